@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace plendra {
+
+// The one place where the database's Windows-1251 bytes meet Qt's Unicode strings.
+QString FromCp1251(std::string_view bytes);
+
+// Characters that Windows-1251 cannot hold become "?"; check with UnencodableCharacters first
+// where that would lose data.
+std::string ToCp1251(const QString& text);
+
+// The distinct characters of text that Windows-1251 cannot hold, in order of first appearance;
+// empty when the whole text can be stored.
+QString UnencodableCharacters(const QString& text);
+
+}  // namespace plendra

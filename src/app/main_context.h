@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/services.h"
+#include "storage/blocks.h"
+#include "storage/database_text.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace plendra {
+
+// What the pages and editors need from the main window, which owns the database text and the
+// current user name for the whole run.
+class MainContext {
+public:
+    virtual ~MainContext() = default;
+
+    virtual const Services& services() const = 0;
+    virtual DatabaseText& database() = 0;
+    virtual QString userName() const = 0;
+    // The main window, parent of message boxes and disabled while an editor is open.
+    virtual QWidget* mainWindow() = 0;
+
+    // Writes the database text to the current user's file; reports a failure with "Ошибка!"
+    // itself and returns false then.
+    virtual bool SaveDatabase() = 0;
+    // FillContactsList, FillNotesList, FillCalendarList, FillLinksList, FillTasksList.
+    virtual void RefreshAllLists() = 0;
+    // Opens the editor of a kind for a new record (the pages' "Новый" drop-down menu).
+    virtual void OpenNewRecordEditor(RecordKind kind) = 0;
+};
+
+}  // namespace plendra

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace plendra::test {
+
+// A fresh program folder made from the repository's data/ folder, removed with the object.
+class TempProgramFolder {
+public:
+    TempProgramFolder();
+
+    QString path() const { return dir_.path(); }
+    // The absolute path of a file given relative to the folder ("db/list.tpc").
+    QString file(const QString& relative) const;
+    QByteArray read(const QString& relative) const;
+    void write(const QString& relative, const QByteArray& bytes) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace plendra::test

@@ -1,0 +1,55 @@
+#include "support/test_services.h"
+
+namespace plendra::test {
+
+void ScriptedMessages::Inform(QWidget*, const QString& text) {
+    boxes_.push_back({Kind::Inform, {}, text});
+}
+
+void ScriptedMessages::Error(QWidget*, const QString& text) {
+    boxes_.push_back({Kind::Error, {}, text});
+}
+
+bool ScriptedMessages::Ask(QWidget*, const QString& caption, const QString& question) {
+    boxes_.push_back({Kind::Ask, caption, question});
+    if (answers_.empty()) {
+        return false;
+    }
+    const bool yes = answers_.front();
+    answers_.pop_front();
+    return yes;
+}
+
+QStringList ScriptedMessages::texts() const {
+    QStringList result;
+    for (const Box& box : boxes_) {
+        result << box.text;
+    }
+    return result;
+}
+
+std::optional<QString> ScriptedDialogs::OpenFile(QWidget*, const QString&, const QString&) {
+    ++fileDialogsShown;
+    if (files.empty()) {
+        return std::nullopt;
+    }
+    auto answer = files.front();
+    files.pop_front();
+    return answer;
+}
+
+std::optional<QColor> ScriptedDialogs::PickColour(QWidget*, const QColor&) {
+    if (colours.empty()) {
+        return std::nullopt;
+    }
+    auto answer = colours.front();
+    colours.pop_front();
+    return answer;
+}
+
+TestServices::TestServices(const QString& folder, QDateTime now)
+    : clock(std::move(now)),
+      paths(folder, folder),
+      services{clock, messages, sound, shell, dialogs, paths} {}
+
+}  // namespace plendra::test

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/services.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace plendra::test {
+
+// A clock that stands still until the test moves it.
+class FakeClock : public Clock {
+public:
+    explicit FakeClock(QDateTime now) : now_(std::move(now)) {}
+    QDateTime Now() const override { return now_; }
+    void Set(QDateTime now) { now_ = std::move(now); }
+    void Advance(qint64 seconds) { now_ = now_.addSecs(seconds); }
+
+private:
+    QDateTime now_;
+};
+
+// Records every box; answers questions from a script (an empty script answers "No").
+class ScriptedMessages : public Messages {
+public:
+    enum class Kind { Inform, Error, Ask };
+    struct Box {
+        Kind kind;
+        QString caption;
+        QString text;
+    };
+
+    void Inform(QWidget* parent, const QString& text) override;
+    void Error(QWidget* parent, const QString& text) override;
+    bool Ask(QWidget* parent, const QString& caption, const QString& question) override;
+
+    void AnswerNext(bool yes) { answers_.push_back(yes); }
+    const std::vector<Box>& boxes() const { return boxes_; }
+    // The texts of all boxes shown so far, in order.
+    QStringList texts() const;
+    void clear() { boxes_.clear(); }
+
+private:
+    std::vector<Box> boxes_;
+    std::deque<bool> answers_;
+};
+
+class FakeSoundPlayer : public SoundPlayer {
+public:
+    void PlayLooped(const QString& wavFile) override { playing = wavFile; }
+    void Stop() override { playing.reset(); }
+    std::optional<QString> playing;
+};
+
+class RecordingShell : public Shell {
+public:
+    void Open(const QString& target) override { opened << target; }
+    void StartProgram(const QString& program) override { started << program; }
+    QStringList opened;
+    QStringList started;
+};
+
+// Answers file and colour dialogs from a script; an empty script cancels.
+class ScriptedDialogs : public Dialogs {
+public:
+    std::optional<QString> OpenFile(QWidget* parent, const QString& caption,
+                                    const QString& filter) override;
+    std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) override;
+
+    std::deque<std::optional<QString>> files;
+    std::deque<std::optional<QColor>> colours;
+    int fileDialogsShown = 0;
+};
+
+class FixedPaths : public Paths {
+public:
+    FixedPaths(QString programFolder, QString currentDirectory)
+        : program_(std::move(programFolder)), current_(std::move(currentDirectory)) {}
+    QString ProgramFolder() const override { return program_; }
+    QString CurrentDirectory() const override { return current_; }
+
+private:
+    QString program_;
+    QString current_;
+};
+
+// All test services at once, with the clock at the given moment and both path bases on one
+// folder.
+struct TestServices {
+    TestServices(const QString& folder, QDateTime now);
+
+    FakeClock clock;
+    ScriptedMessages messages;
+    FakeSoundPlayer sound;
+    RecordingShell shell;
+    ScriptedDialogs dialogs;
+    FixedPaths paths;
+    Services services;
+};
+
+}  // namespace plendra::test
