@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace plendra {
+
+// UTF-8 form of Windows-1251 bytes, for messages and file names built from stored texts (the
+// core has no Qt; the windows use app/cp1251.h). The one unassigned byte 0x98 becomes U+FFFD.
+std::string Cp1251ToUtf8(std::string_view bytes);
+
+// A file or folder name made from a stored Windows-1251 text (a user name, a note title): the
+// file system of this platform names files in UTF-8.
+std::filesystem::path PathFromCp1251(std::string_view bytes);
+
+}  // namespace plendra

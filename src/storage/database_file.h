@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plendra {
+
+// The user database file form: the Base64 encoding of the database text's bytes, cut into
+// chunks of 45 input bytes, one output line of (at most) 60 characters per chunk, CR LF after
+// every line, nothing before or after. Empty bytes give an empty file.
+std::string EncodeDatabaseFile(std::string_view bytes);
+
+struct DecodedFile {
+    std::string bytes;  // what was decoded up to the end or up to the failure
+    bool ok = true;     // false when decoding met a group it could not read
+};
+
+// Reads the user database file form line by line:
+// - a line runs up to its LF; a CR in front of the LF is not part of it. Lines longer than
+//   the 198 characters our own files could hold (60) are read in full, not cut; the last line
+//   may end without CR LF (a CR at the very end of the file is dropped as a line end);
+// - lines of two characters or fewer and lines starting with "====" are skipped;
+// - leading characters outside the alphabet are passed over; a CR, LF or "=" among them ends
+//   decoding; a line with no alphabet character is skipped;
+// - then groups of four characters (an alphabet character and the next three) give 3 bytes,
+//   a "=" third gives 1 byte, a "=" fourth 2 bytes, after which the rest of that line is read
+//   and decoding ends; characters outside the alphabet between groups are passed over;
+// - the last group of the file gives all its bytes.
+// A group cut short by its line's end, a "=" in a group's first two places or a character
+// outside the alphabet inside a group is a failure: decoding stops there with ok = false and
+// the bytes decoded before that group.
+DecodedFile DecodeDatabaseFile(std::string_view fileBytes);
+
+}  // namespace plendra

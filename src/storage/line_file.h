@@ -1,0 +1,37 @@
+#pragma once
+
+#include "storage/database_text.h"
+#include "storage/result.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace plendra {
+
+// Splits file bytes into lines at CR LF, a lone CR or a lone LF. The last line need not end
+// with a line end; an empty input gives no lines.
+Lines SplitLines(std::string_view bytes);
+
+// The file form of lines: CR LF after every line, the last one included.
+std::string JoinLines(const Lines& lines);
+
+// The path as it appears in a message (UTF-8 on this platform).
+std::string DisplayPath(const std::filesystem::path& file);
+
+// The whole file; an error naming the file when it is missing or unreadable.
+Result<std::string> ReadFileBytes(const std::filesystem::path& file);
+
+// The file's lines (see SplitLines); an error naming the file when it cannot be read.
+Result<Lines> ReadLineFile(const std::filesystem::path& file);
+
+// Replaces file with bytes so that a crash or a full disk never leaves it half written: the
+// bytes go to a temporary file in the same folder, which is flushed, synced and renamed over
+// the target; then the folder is synced. On any failure the old file is untouched and the
+// temporary file is removed. Every file the program writes goes through here.
+Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// WriteFileAtomically of JoinLines(lines).
+Result<void> WriteLineFile(const std::filesystem::path& file, const Lines& lines);
+
+}  // namespace plendra

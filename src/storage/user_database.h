@@ -1,0 +1,46 @@
+#pragma once
+
+#include "storage/database_text.h"
+#include "storage/result.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace plendra {
+
+// base/db/<user>.tdb; the Windows-1251 user name becomes a UTF-8 file name.
+std::filesystem::path UserDatabasePath(const std::filesystem::path& base,
+                                       std::string_view userNameCp1251);
+
+enum class LoadOutcome {
+    Loaded,         // the text holds the user's database and the password matched
+    WrongPassword,  // the text is empty; the caller ends the program
+    Missing,        // no readable database file for this name (or an unsafe name); text empty
+    Damaged,        // fewer than the 63 header lines; text empty
+};
+
+struct LoadReport {
+    LoadOutcome outcome = LoadOutcome::Missing;
+    // The file could not be decoded completely; the text holds what was decoded ("Ошибка!").
+    bool decodingFailed = false;
+    // Line 62 held the password in clear text and now holds a verifier; the file gets it at
+    // the next SaveDatabase.
+    bool verifierUpgraded = false;
+    // For every outcome but Loaded: the message to show (UTF-8).
+    std::string message;
+};
+
+// Fills text from currentDirectory/db/<user>.tdb, decoded in memory (no temporary file), and
+// tests the password against line 62. Nothing is written to disk.
+LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
+                        std::string_view passwordCp1251,
+                        const std::filesystem::path& currentDirectory);
+
+// Encodes text and replaces programFolder/db/<user>.tdb atomically; the previous file stays
+// as it was on any failure ("Ошибка!"). A text without the header block is never written, so
+// a failed load cannot wipe a database.
+Result<void> SaveDatabase(const DatabaseText& text, std::string_view userNameCp1251,
+                          const std::filesystem::path& programFolder);
+
+}  // namespace plendra
