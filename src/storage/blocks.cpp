@@ -1,6 +1,10 @@
 #include "storage/blocks.h"
 
+#include "storage/integer_text.h"
+#include "storage/record_counter.h"
+
 #include <array>
+#include <vector>
 
 namespace plendra {
 
@@ -34,14 +38,202 @@ BlockTags TagsOf(ListKind kind) {
 
 std::optional<std::string_view> MatchingTagLine(std::string_view text) {
     static constexpr std::array<std::string_view, 8> kOpeningTags = {
-        "<contact>", "<note>", "<calendar>", "<link>", "<todo>",
-        "<groups>",  "<categories>", "<places>"};
+        "<contact>", "<note>",   "<calendar>",   "<link>",
+        "<todo>",    "<groups>", "<categories>", "<places>"};
     for (std::string_view tag : kOpeningTags) {
         if (text == tag) {
             return tag;
         }
     }
     return std::nullopt;
+}
+
+}  // namespace plendra
+
+namespace plendra {
+namespace {
+
+constexpr std::size_t kNoteCountOffset = 2;
+// Tag, number, count, title and closing tag; the body lines come on top.
+constexpr std::size_t kNoteFrameLines = 5;
+
+struct ListBounds {
+    std::size_t open;
+    std::size_t close;
+};
+
+Result<ListBounds> FindListBlock(const DatabaseText& text, ListKind kind) {
+    const BlockTags tags = TagsOf(kind);
+    const Lines& lines = text.lines();
+    std::size_t open = 0;
+    while (open < lines.size() && lines[open] != tags.open) {
+        ++open;
+    }
+    if (open == lines.size()) {
+        return Error{"В базе данных нет списка " + std::string(tags.open) + "."};
+    }
+    std::size_t close = open + 1;
+    while (close < lines.size() && lines[close] != tags.close) {
+        ++close;
+    }
+    if (close == lines.size()) {
+        return Error{"Список " + std::string(tags.open) + " в базе данных не закрыт строкой " +
+                     std::string(tags.close) + "."};
+    }
+    return ListBounds{open, close};
+}
+
+}  // namespace
+
+Result<RecordNumber> RecordNumberAt(const DatabaseText& text, std::size_t tagLine) {
+    if (tagLine + 1 >= text.size()) {
+        return Error{NotAnIntegerMessage("")};
+    }
+    const Result<long long> number = ParseInteger(text.line(tagLine + 1));
+    if (!number) {
+        return number.error();
+    }
+    return RecordNumber(*number);
+}
+
+Result<std::optional<std::size_t>> FindRecord(const DatabaseText& text, RecordKind kind,
+                                              RecordNumber number) {
+    const std::string_view open = TagsOf(kind).open;
+    const Lines& lines = text.lines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] != open) {
+            continue;
+        }
+        const Result<RecordNumber> found = RecordNumberAt(text, i);
+        if (!found) {
+            return found.error();
+        }
+        if (*found == number) {
+            return std::optional<std::size_t>(i);
+        }
+    }
+    return std::optional<std::size_t>();
+}
+
+Result<std::size_t> BlockLength(const DatabaseText& text, RecordKind kind, std::size_t tagLine) {
+    const BlockTags tags = TagsOf(kind);
+    std::size_t length = tags.fixedLength;
+    if (kind == RecordKind::Note) {
+        const std::size_t countLine = tagLine + kNoteCountOffset;
+        const Result<long long> count =
+            ParseInteger(countLine < text.size() ? std::string_view(text.line(countLine)) : "");
+        if (!count) {
+            return count.error();
+        }
+        if (*count < 0 || std::size_t(*count) > text.size()) {
+            return Error{"Число строк заметки в строке " + std::to_string(countLine) +
+                         " недопустимо: " + std::to_string(*count) + "."};
+        }
+        length = kNoteFrameLines + std::size_t(*count);
+    }
+    if (tagLine + length > text.size()) {
+        return Error{"Запись " + std::string(tags.open) + " в строке " + std::to_string(tagLine) +
+                     " выходит за конец базы данных."};
+    }
+    return length;
+}
+
+void ForEachRecord(const DatabaseText& text, RecordKind kind,
+                   const std::function<void(std::size_t tagLine)>& visit) {
+    const std::string_view open = TagsOf(kind).open;
+    const Lines& lines = text.lines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == open) {
+            visit(i);
+        }
+    }
+}
+
+Result<int> DeleteRecord(DatabaseText& text, RecordKind kind, RecordNumber number) {
+    const std::string_view open = TagsOf(kind).open;
+    const Lines& lines = text.lines();
+    struct Range {
+        std::size_t first;
+        std::size_t count;
+    };
+    std::vector<Range> doomed;
+    std::size_t i = 0;
+    while (i < lines.size()) {
+        if (lines[i] != open) {
+            ++i;
+            continue;
+        }
+        const Result<RecordNumber> found = RecordNumberAt(text, i);
+        if (!found) {
+            return found.error();
+        }
+        if (*found != number) {
+            ++i;
+            continue;
+        }
+        const Result<std::size_t> length = BlockLength(text, kind, i);
+        if (!length) {
+            return length.error();
+        }
+        doomed.push_back({i, *length});
+        i += *length;
+    }
+    for (auto range = doomed.rbegin(); range != doomed.rend(); ++range) {
+        text.erase(range->first, range->count);
+    }
+    return int(doomed.size());
+}
+
+void AppendRecord(DatabaseText& text, RecordKind kind, RecordNumber number, const Lines& fields) {
+    const BlockTags tags = TagsOf(kind);
+    Lines block;
+    block.reserve(fields.size() + 3);
+    block.emplace_back(tags.open);
+    block.push_back(std::to_string(number));
+    block.insert(block.end(), fields.begin(), fields.end());
+    block.emplace_back(tags.close);
+    text.append(block);
+}
+
+Result<RecordNumber> AppendNewRecord(DatabaseText& text, RecordKind kind, const Lines& fields,
+                                     const std::filesystem::path& counterBase) {
+    const Result<RecordNumber> number = NextRecordNumber(counterBase);
+    if (!number) {
+        return number.error();
+    }
+    AppendRecord(text, kind, *number, fields);
+    return *number;
+}
+
+Result<RecordNumber> ReplaceRecord(DatabaseText& text, RecordKind kind, RecordNumber oldNumber,
+                                   const Lines& fields, const std::filesystem::path& counterBase) {
+    const Result<RecordNumber> number = NextRecordNumber(counterBase);
+    if (!number) {
+        return number.error();
+    }
+    if (const Result<int> deleted = DeleteRecord(text, kind, oldNumber); !deleted) {
+        return deleted.error();
+    }
+    AppendRecord(text, kind, *number, fields);
+    return *number;
+}
+
+Result<Lines> ReadListBlock(const DatabaseText& text, ListKind kind) {
+    const Result<ListBounds> bounds = FindListBlock(text, kind);
+    if (!bounds) {
+        return bounds.error();
+    }
+    const auto first = text.lines().begin() + std::ptrdiff_t(bounds->open + 1);
+    return Lines(first, text.lines().begin() + std::ptrdiff_t(bounds->close));
+}
+
+Result<void> RewriteListBlock(DatabaseText& text, ListKind kind, const Lines& entries) {
+    const Result<ListBounds> bounds = FindListBlock(text, kind);
+    if (!bounds) {
+        return bounds.error();
+    }
+    text.replace(bounds->open + 1, bounds->close - bounds->open - 1, entries);
+    return {};
 }
 
 }  // namespace plendra

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -31,7 +32,50 @@ BlockTags TagsOf(ListKind kind);
 // lists): a field or list entry equal to one would be taken for the start of a block.
 std::optional<std::string_view> MatchingTagLine(std::string_view text);
 
-// --- the operations below are declared in blocks.h and implemented in blocks.cpp by the
-// storage subsystem; see that file for the exact contract of each. ---
+// Block operations every record kind uses. Scans run over all lines from line 0 and compare
+// lines byte for byte with the kind's opening tag.
+
+// The record number on the line after tagLine; the conversion error when it is not an integer
+// (or the tag is the last line).
+Result<RecordNumber> RecordNumberAt(const DatabaseText& text, std::size_t tagLine);
+
+// The tag line of the first block of kind with number. A tag line of that kind whose next line
+// is not a number stops the scan with the conversion error.
+Result<std::optional<std::size_t>> FindRecord(const DatabaseText& text, RecordKind kind,
+                                              RecordNumber number);
+
+// Lines of the block starting at tagLine: the kind's fixed length, for a note 5 plus the count
+// at offset 2. An error when the count is not a number or the block runs past the end.
+Result<std::size_t> BlockLength(const DatabaseText& text, RecordKind kind, std::size_t tagLine);
+
+// Calls visit with every line that equals the kind's opening tag, from the top.
+void ForEachRecord(const DatabaseText& text, RecordKind kind,
+                   const std::function<void(std::size_t tagLine)>& visit);
+
+// Removes every block of kind with number; returns how many. On an error (a number or note
+// count that is no number, a block running past the end) nothing is removed.
+Result<int> DeleteRecord(DatabaseText& text, RecordKind kind, RecordNumber number);
+
+// Appends tag, number, fields and closing tag. fields are the lines from offset 2 to n-2 (for a
+// note the count line first).
+void AppendRecord(DatabaseText& text, RecordKind kind, RecordNumber number, const Lines& fields);
+
+// Takes a number with NextRecordNumber(counterBase), then appends the block. On a counter error
+// nothing is appended.
+Result<RecordNumber> AppendNewRecord(DatabaseText& text, RecordKind kind, const Lines& fields,
+                                     const std::filesystem::path& counterBase);
+
+// Saving an edited record: a new number first, then the old blocks are deleted and the new one
+// appended at the end. On any error the text is unchanged (the counter may have moved on).
+Result<RecordNumber> ReplaceRecord(DatabaseText& text, RecordKind kind, RecordNumber oldNumber,
+                                   const Lines& fields, const std::filesystem::path& counterBase);
+
+// The entries of a list block: the lines strictly between the first opening tag and the next
+// closing tag. An error when the block is missing or not closed.
+Result<Lines> ReadListBlock(const DatabaseText& text, ListKind kind);
+
+// Replaces exactly the lines between the first opening tag and the next closing tag by entries;
+// an empty list leaves the two tag lines. Nothing changes on an error.
+Result<void> RewriteListBlock(DatabaseText& text, ListKind kind, const Lines& entries);
 
 }  // namespace plendra

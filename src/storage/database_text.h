@@ -13,7 +13,7 @@ using Lines = std::vector<std::string>;
 // The decoded user database: the one store every part of the program reads and changes, line
 // by line, at fixed offsets from tag lines. Lines 0 to 62 are the header block.
 class DatabaseText {
-public:
+  public:
     static constexpr std::size_t kHeaderLines = 63;
     static constexpr std::size_t kVerifierLine = 62;
 
@@ -41,7 +41,7 @@ public:
         lines_.insert(lines_.begin() + std::ptrdiff_t(first), with.begin(), with.end());
     }
 
-private:
+  private:
     Lines lines_;
 };
 

@@ -14,11 +14,11 @@ namespace plendra {
 // Lines of the header block by meaning. Runs of column widths are given by their first line
 // and their count.
 namespace header {
-inline constexpr std::size_t kStartPage = 0;         // "0".."5": contacts .. clock
-inline constexpr std::size_t kTodayForm = 1;         // "0" standard, "1" all-in-one
-inline constexpr std::size_t kWindowState = 2;       // "nor", "min", "max"
-inline constexpr std::size_t kCloseToTray = 3;       // flag
-inline constexpr std::size_t kContactsWidths = 4;    // 3 columns
+inline constexpr std::size_t kStartPage = 0;       // "0".."5": contacts .. clock
+inline constexpr std::size_t kTodayForm = 1;       // "0" standard, "1" all-in-one
+inline constexpr std::size_t kWindowState = 2;     // "nor", "min", "max"
+inline constexpr std::size_t kCloseToTray = 3;     // flag
+inline constexpr std::size_t kContactsWidths = 4;  // 3 columns
 inline constexpr std::size_t kContactsColumns = 3;
 inline constexpr std::size_t kContactsText = 7;
 inline constexpr std::size_t kContactsBackground = 8;
@@ -55,8 +55,12 @@ inline constexpr std::size_t kAlarmSound = 50;   // "0" standard or a WAV path
 inline constexpr std::size_t kSignalSound = 51;  // "0" standard or a WAV path
 inline constexpr int kAlarmClocks = 5;
 // Text and background colour lines of alarm clock n (1 to 5).
-constexpr std::size_t AlarmText(int clock) { return std::size_t(50 + 2 * clock); }
-constexpr std::size_t AlarmBackground(int clock) { return std::size_t(51 + 2 * clock); }
+constexpr std::size_t AlarmText(int clock) {
+    return std::size_t(50 + 2 * clock);
+}
+constexpr std::size_t AlarmBackground(int clock) {
+    return std::size_t(51 + 2 * clock);
+}
 inline constexpr std::size_t kPasswordVerifier = 62;
 }  // namespace header
 

@@ -1,0 +1,172 @@
+#include "app/enter.h"
+
+#include "app/cp1251.h"
+#include "app/icons.h"
+#include "app/main_form.h"
+#include "app/path_conversion.h"
+#include "app/program_windows.h"
+#include "app/window_placement.h"
+#include "storage/accounts.h"
+#include "storage/reg_form.h"
+
+#include <QCloseEvent>
+#include <QCollator>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace plendra {
+
+namespace {
+
+constexpr int kFadeStep = 5;
+constexpr int kOpaque = 255;
+
+QPushButton* AddButton(QHBoxLayout* row, const QString& objectName, const QString& text,
+                       QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    row->addWidget(button);
+    return button;
+}
+
+}  // namespace
+
+TForm22::TForm22(const Services& services, ProgramWindows& windows)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowStaysOnTopHint),
+      services_(services),
+      windows_(windows),
+      users_(new QComboBox(this)),
+      pass_(new QLineEdit(this)),
+      fadeTimer_(new QTimer(this)) {
+    setObjectName(QStringLiteral("Form22"));
+    setWindowTitle(QStringLiteral("Вход..."));
+
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setPixmap(ProgramIcon(QStringLiteral("program")).pixmap(64, 64));
+    picture->setAlignment(Qt::AlignTop);
+
+    users_->setObjectName(QStringLiteral("users"));
+    users_->setEditable(false);
+    users_->setMinimumWidth(200);
+    auto* usersLabel = new QLabel(QStringLiteral("Выберите пользователя:"), this);
+    usersLabel->setBuddy(users_);
+
+    pass_->setObjectName(QStringLiteral("pass"));
+    pass_->setEchoMode(QLineEdit::Password);
+    auto* passLabel = new QLabel(QStringLiteral("Пароль:"), this);
+    passLabel->setBuddy(pass_);
+
+    auto* buttons = new QHBoxLayout;
+    QPushButton* newUser = AddButton(buttons, QStringLiteral("NewButton"), QStringLiteral("Новый"), this);
+    buttons->addStretch();
+    QPushButton* enter = AddButton(buttons, QStringLiteral("EnterButton"), QStringLiteral("Войти"), this);
+    QPushButton* leave = AddButton(buttons, QStringLiteral("ExitButton"), QStringLiteral("Выйти"), this);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(picture, 0, 0, 4, 1);
+    layout->addWidget(usersLabel, 0, 1);
+    layout->addWidget(users_, 1, 1);
+    layout->addWidget(passLabel, 2, 1);
+    layout->addWidget(pass_, 3, 1);
+    layout->addLayout(buttons, 4, 0, 1, 2);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    fadeTimer_->setObjectName(QStringLiteral("Timer1"));
+    fadeTimer_->setInterval(1);
+
+    connect(newUser, &QPushButton::clicked, this, [this] { windows_.newUser().show(); });
+    connect(enter, &QPushButton::clicked, this, &TForm22::LogIn);
+    connect(pass_, &QLineEdit::returnPressed, this, &TForm22::LogIn);
+    connect(leave, &QPushButton::clicked, this, [this] { windows_.main().EndProgram(); });
+    connect(fadeTimer_, &QTimer::timeout, this, &TForm22::FadeStep);
+}
+
+void TForm22::ReloadUsers() {
+    const QString chosen = users_->currentIndex() >= 0 ? users_->currentText() : QString();
+    const Result<Lines> list = ReadUserList(FileSystemPath(services_.paths.CurrentDirectory()));
+    if (!list) {
+        services_.messages.Error(this, QString::fromStdString(list.error().message));
+    }
+    QStringList names;
+    if (list) {
+        for (const std::string& line : list.value()) {
+            if (!line.empty()) {
+                names << FromCp1251(line);
+            }
+        }
+    }
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    std::sort(names.begin(), names.end(), collator);
+
+    users_->clear();
+    users_->addItems(names);
+    users_->setCurrentIndex(names.indexOf(chosen));
+}
+
+void TForm22::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        ReloadUsers();
+        CentreOnScreen(*this);
+    }
+}
+
+void TForm22::closeEvent(QCloseEvent* event) {
+    // The window has no close button; leaving goes through "Выйти" so that the program never
+    // stays behind with a disabled, faded main window.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TForm22::LogIn() {
+    if (users_->currentIndex() < 0) {
+        return;
+    }
+    TForm1& main = windows_.main();
+    switch (main.LoadDatabase(users_->currentText(), pass_->text())) {
+        case TForm1::LoginResult::WrongPassword:
+            main.EndProgram();
+            return;
+        case TForm1::LoginResult::Unavailable:
+            return;
+        case TForm1::LoginResult::Loaded:
+            break;
+    }
+    pass_->clear();
+    StartFade();
+    main.setEnabled(true);
+    main.setWindowOpacity(1.0);
+    main.ApplyStartupSettings();
+    main.RefreshAllLists();
+}
+
+void TForm22::StartFade() {
+    risingLevel_ = 0;
+    fallingLevel_ = kOpaque;
+    fadeTimer_->start();
+}
+
+void TForm22::FadeStep() {
+    if (risingLevel_ >= kOpaque) {
+        fadeTimer_->stop();
+        hide();
+        return;
+    }
+    setWindowOpacity(double(fallingLevel_) / kOpaque);
+    fallingLevel_ -= kFadeStep;
+    risingLevel_ += kFadeStep;
+}
+
+}  // namespace plendra

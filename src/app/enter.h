@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/services.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QTimer;
+
+namespace plendra {
+
+class ProgramWindows;
+
+// The login window: choose a user, type the password, "Войти". A successful login loads the
+// user's database into the main window and fades this window out.
+class TForm22 : public QWidget {
+    Q_OBJECT
+public:
+    TForm22(const Services& services, ProgramWindows& windows);
+
+    // Fills `users` from the user list file (current directory), alphabetically, with no name
+    // chosen; a name chosen before stays chosen while it is still listed.
+    void ReloadUsers();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void LogIn();
+    void StartFade();
+    void FadeStep();
+
+    const Services& services_;
+    ProgramWindows& windows_;
+    QComboBox* users_;
+    QLineEdit* pass_;
+    QTimer* fadeTimer_;
+    int risingLevel_ = 0;
+    int fallingLevel_ = 255;
+};
+
+}  // namespace plendra

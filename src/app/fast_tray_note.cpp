@@ -1,0 +1,40 @@
+#include "app/fast_tray_note.h"
+
+#include "app/window_placement.h"
+
+#include <QHideEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace plendra {
+
+TForm15::TForm15() : QWidget(nullptr, kSmallWindowFlags), note_(new QPlainTextEdit(this)) {
+    setObjectName(QStringLiteral("Form15"));
+    setWindowTitle(QStringLiteral("Быстр. запись"));
+    setFixedSize(320, 240);
+
+    note_->setObjectName(QStringLiteral("Fnot"));
+    note_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("OKButton"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(note_);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+}
+
+void TForm15::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    note_->setFocus();
+}
+
+void TForm15::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) {
+        note_->clear();
+    }
+}
+
+}  // namespace plendra

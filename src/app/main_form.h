@@ -1,0 +1,137 @@
+#pragma once
+
+#include "app/main_context.h"
+#include "app/services.h"
+#include "storage/database_text.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCloseEvent;
+class QEvent;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTimer;
+
+namespace plendra {
+
+class CalendarPage;
+class ClockPage;
+class ContactsPage;
+class LinksPage;
+class NotesPage;
+class ProgramWindows;
+class TasksPage;
+
+// The main window: owns the database text and the current user name for the whole run, holds
+// the six pages, the main menu, the toolbar, the tray icon and the timers, and forwards the
+// pages' work to their page classes.
+class TForm1 : public QMainWindow, public MainContext {
+    Q_OBJECT
+public:
+    enum class LoginResult { Loaded, WrongPassword, Unavailable };
+    // Pages of MainField, in order; the last one holds no visible control and is shown until
+    // the login applies the start page.
+    enum Page { kContactsPage, kNotesPage, kCalendarPage, kLinksPage, kTasksPage, kClockPage,
+                kPersonalPage };
+
+    TForm1(const Services& services, ProgramWindows& windows);
+    ~TForm1() override;
+
+    // MainContext
+    const Services& services() const override { return services_; }
+    DatabaseText& database() override { return database_; }
+    QString userName() const override { return username_; }
+    QWidget* mainWindow() override { return this; }
+    bool SaveDatabase() override;
+    void RefreshAllLists() override;
+    void OpenNewRecordEditor(RecordKind kind) override;
+
+    // Sets the user name and loads that user's database; shows the messages of a failed
+    // decoding, a wrong password and a missing or damaged file itself.
+    LoginResult LoadDatabase(const QString& userName, const QString& password);
+    // Applies line 3 and the looks lines; false when a line failed to convert (the error box
+    // was shown and the later lines were not applied).
+    bool ApplyHeaderSettings();
+    void ApplyStartupSettings();
+
+    void MinimizeToTray();
+    void RestoreFromTray();
+    bool CloseMinimizes() const { return closeMinimizes_; }
+
+    // Fades the main window out and shows the login window at the end.
+    void StartEntranceFade();
+    // Ends the program whatever CloseMinimizes says.
+    void EndProgram();
+    // Shows one of the six pages (kContactsPage .. kClockPage) and names it in StateName.
+    void ShowPage(int index);
+    int CurrentPage() const;
+
+    ContactsPage& contactsPage() const { return *contactsPage_; }
+    NotesPage& notesPage() const { return *notesPage_; }
+    CalendarPage& calendarPage() const { return *calendarPage_; }
+    LinksPage& linksPage() const { return *linksPage_; }
+    TasksPage& tasksPage() const { return *tasksPage_; }
+    ClockPage& clockPage() const { return *clockPage_; }
+
+    // The one-second tick (stopped by windows that show a file dialog) and the one-shot timer
+    // the quick alarm window starts.
+    QTimer& tickTimer() const { return *Timer1; }
+    QTimer& trayAlarmTimer() const { return *TrayAl; }
+
+    // Whether the desktop shows a tray; without one, minimizing keeps the task-bar button so
+    // the window can be found again. Replaceable so that both paths can be exercised.
+    void SetTrayAvailableQuery(std::function<bool()> query) { trayAvailable_ = std::move(query); }
+
+signals:
+    void programEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreatePages();
+    void CreateTimers();
+    void CreateMainMenu();
+    void CreateMainToolbar();
+    void CreateTray();
+    void FadeStep();
+    void Tick();
+    void OpenHelp();
+    void OpenConverter();
+    QMenu* AddNewRecordMenu(QMenu* parent);
+
+    const Services& services_;
+    ProgramWindows& windows_;
+    DatabaseText database_;
+    QString username_;
+    bool closeMinimizes_ = false;
+    bool ending_ = false;
+    int fadeLevel_ = 255;
+    std::function<bool()> trayAvailable_;
+
+    QStackedWidget* MainField = nullptr;
+    QLabel* StateName = nullptr;
+    QSystemTrayIcon* TrayIcon1 = nullptr;
+    QTimer* entertimer = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* MinimizeT = nullptr;
+    QTimer* TrayAl = nullptr;
+
+    // Destroyed before the widgets of their tabs.
+    std::unique_ptr<ContactsPage> contactsPage_;
+    std::unique_ptr<NotesPage> notesPage_;
+    std::unique_ptr<CalendarPage> calendarPage_;
+    std::unique_ptr<LinksPage> linksPage_;
+    std::unique_ptr<TasksPage> tasksPage_;
+    std::unique_ptr<ClockPage> clockPage_;
+};
+
+}  // namespace plendra

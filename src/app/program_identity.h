@@ -1,0 +1,12 @@
+#pragma once
+
+namespace plendra {
+
+// The program's title: the task bar entry, the caption of plain message boxes and the start of
+// the main window's title.
+inline constexpr char kProgramTitle[] = "Tavimo Plendra 2.2DB";
+
+// The root of the maker's web site, where the update information page lives.
+inline constexpr char kMakerSite[] = "https://plendra.example/";
+
+}  // namespace plendra

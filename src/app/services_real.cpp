@@ -1,0 +1,95 @@
+#include "app/services_real.h"
+
+#include "app/program_identity.h"
+
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QUrl>
+
+namespace plendra {
+
+namespace {
+
+QString ProgramTitle() { return QString::fromUtf8(kProgramTitle); }
+
+bool IsOpenableAddress(const QUrl& url) {
+    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"),
+                                     QStringLiteral("ftp"), QStringLiteral("mailto")};
+    return url.isValid() && schemes.contains(url.scheme().toLower());
+}
+
+void ReportNotOpened(const QString& target) {
+    QMessageBox::critical(nullptr, ProgramTitle(),
+                          QStringLiteral("Не удалось открыть \"%1\".").arg(target));
+}
+
+}  // namespace
+
+QDateTime QtClock::Now() const { return QDateTime::currentDateTime(); }
+
+void BoxMessages::Inform(QWidget* parent, const QString& text) {
+    QMessageBox::information(parent, ProgramTitle(), text);
+}
+
+void BoxMessages::Error(QWidget* parent, const QString& text) {
+    QMessageBox::critical(parent, ProgramTitle(), text);
+}
+
+bool BoxMessages::Ask(QWidget* parent, const QString& caption, const QString& question) {
+    return QMessageBox::question(parent, caption, question, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void QtSoundPlayer::PlayLooped(const QString& wavFile) {
+    effect_.stop();
+    effect_.setSource(QUrl::fromLocalFile(QFileInfo(wavFile).absoluteFilePath()));
+    effect_.setLoopCount(QSoundEffect::Infinite);
+    effect_.play();
+}
+
+void QtSoundPlayer::Stop() { effect_.stop(); }
+
+void DesktopShell::Open(const QString& target) {
+    const QFileInfo file(target);
+    const QUrl url =
+        file.exists() ? QUrl::fromLocalFile(file.absoluteFilePath()) : QUrl::fromUserInput(target);
+    if ((!url.isLocalFile() && !IsOpenableAddress(url)) || !QDesktopServices::openUrl(url)) {
+        ReportNotOpened(target);
+    }
+}
+
+void DesktopShell::StartProgram(const QString& program) {
+    if (!QProcess::startDetached(program, {})) {
+        QMessageBox::critical(nullptr, ProgramTitle(),
+                              QStringLiteral("Не удалось запустить программу \"%1\".").arg(program));
+    }
+}
+
+std::optional<QString> QtDialogs::OpenFile(QWidget* parent, const QString& caption,
+                                           const QString& filter) {
+    const QString file = QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    if (file.isEmpty()) {
+        return std::nullopt;
+    }
+    return file;
+}
+
+std::optional<QColor> QtDialogs::PickColour(QWidget* parent, const QColor& initial) {
+    const QColor colour = QColorDialog::getColor(initial, parent);
+    if (!colour.isValid()) {
+        return std::nullopt;
+    }
+    return colour;
+}
+
+QString ExecutablePaths::ProgramFolder() const { return QCoreApplication::applicationDirPath(); }
+
+QString ExecutablePaths::CurrentDirectory() const { return QDir::currentPath(); }
+
+}  // namespace plendra

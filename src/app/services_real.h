@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/services.h"
+
+#include <QSoundEffect>
+
+namespace plendra {
+
+class QtClock : public Clock {
+public:
+    QDateTime Now() const override;
+};
+
+// Message boxes of the platform; plain boxes carry the program title.
+class BoxMessages : public Messages {
+public:
+    void Inform(QWidget* parent, const QString& text) override;
+    void Error(QWidget* parent, const QString& text) override;
+    bool Ask(QWidget* parent, const QString& caption, const QString& question) override;
+};
+
+class QtSoundPlayer : public SoundPlayer {
+public:
+    void PlayLooped(const QString& wavFile) override;
+    void Stop() override;
+
+private:
+    QSoundEffect effect_;
+};
+
+// The desktop's default handlers. Existing local files open as files; anything else is an
+// address, opened only with a web or mail scheme, so that a stored address cannot hand an
+// arbitrary URL scheme handler of the system a command. Failures show the platform error box.
+class DesktopShell : public Shell {
+public:
+    void Open(const QString& target) override;
+    void StartProgram(const QString& program) override;
+};
+
+class QtDialogs : public Dialogs {
+public:
+    std::optional<QString> OpenFile(QWidget* parent, const QString& caption,
+                                    const QString& filter) override;
+    std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) override;
+};
+
+class ExecutablePaths : public Paths {
+public:
+    QString ProgramFolder() const override;
+    QString CurrentDirectory() const override;
+};
+
+// The services of a real run; made after the QApplication.
+struct RealServices {
+    QtClock clock;
+    BoxMessages messages;
+    QtSoundPlayer sound;
+    DesktopShell shell;
+    QtDialogs dialogs;
+    ExecutablePaths paths;
+    Services services{clock, messages, sound, shell, dialogs, paths};
+};
+
+}  // namespace plendra

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "storage/database_text.h"
+#include "storage/result.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace plendra {
+
+// The Windows-1251 lines of typed texts that are to become lines of the database text, or why
+// they cannot: a text equal to a tag line would be taken for the start of a block
+// ("Поле не может совпадать со служебной строкой <tag>."), and a character Windows-1251 cannot
+// hold would be lost ("Текст содержит символы, которые нельзя сохранить: <characters>.").
+Result<Lines> StorableLines(const QStringList& texts);
+
+// The lines of a multi-line text box as they are stored: one per line break typed; a final
+// empty line after the last line break does not count, so an empty box has no lines and a box
+// holding only a line break has one empty line.
+QStringList BoxLines(const QString& boxText);
+
+}  // namespace plendra

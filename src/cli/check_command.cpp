@@ -1,0 +1,39 @@
+#include "cli/cli_io.h"
+#include "cli/commands.h"
+#include "storage/database_file.h"
+#include "storage/line_file.h"
+#include "storage/structure_check.h"
+
+#include <iostream>
+
+namespace plendra::cli {
+
+// Decodes a user database file and lists every structural problem with its line number
+// (counted from 0, as the header lines are numbered), or one summary line for a sound file.
+int RunCheck(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        return PrintUsage("check FILE");
+    }
+    const std::optional<std::string> stored = ReadInput(args[0]);
+    if (!stored) {
+        return kExitUsage;
+    }
+    const DecodedFile decoded = DecodeDatabaseFile(*stored);
+    const StructureReport report = CheckStructure(DatabaseText(SplitLines(decoded.bytes)));
+    if (!decoded.ok) {
+        std::cout << args[0] << ": декодирование прервано, проверена прочитанная часть\n";
+    }
+    for (const StructureProblem& problem : report.problems) {
+        std::cout << args[0] << ": строка " << problem.line << ": " << problem.message << "\n";
+    }
+    if (!decoded.ok || !report.problems.empty()) {
+        return kExitProblems;
+    }
+    const auto& counts = report.recordCounts;
+    std::cout << args[0] << ": в порядке; контактов " << counts[0] << ", заметок " << counts[1]
+              << ", записей календаря " << counts[2] << ", ссылок " << counts[3] << ", задач "
+              << counts[4] << "\n";
+    return kExitDone;
+}
+
+}  // namespace plendra::cli

@@ -1,0 +1,51 @@
+#include "cli/cli_io.h"
+
+#include "storage/line_file.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace plendra::cli {
+
+std::optional<InputOutput> ParseInputOutput(const std::vector<std::string>& args) {
+    if (args.size() == 1 && args[0] != "-o") {
+        return InputOutput{args[0], std::nullopt};
+    }
+    if (args.size() == 3 && args[0] != "-o" && args[1] == "-o") {
+        return InputOutput{args[0], args[2]};
+    }
+    return std::nullopt;
+}
+
+int PrintUsage(std::string_view usage) {
+    std::cerr << "Использование: plendra-cli " << usage << "\n";
+    return 2;
+}
+
+std::optional<std::string> ReadInput(const std::string& file) {
+    Result<std::string> bytes = ReadFileBytes(file);
+    if (!bytes) {
+        std::cerr << bytes.error().message << "\n";
+        return std::nullopt;
+    }
+    return std::move(bytes).value();
+}
+
+bool WriteOutput(const std::optional<std::string>& file, std::string_view bytes) {
+    if (!file) {
+        std::cout.write(bytes.data(), std::streamsize(bytes.size()));
+        std::cout.flush();
+        if (!std::cout) {
+            std::cerr << "Не удалось записать в стандартный вывод.\n";
+            return false;
+        }
+        return true;
+    }
+    if (const Result<void> written = WriteFileAtomically(*file, bytes); !written) {
+        std::cerr << written.error().message << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace plendra::cli

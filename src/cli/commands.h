@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plendra::cli {
+
+// Each command takes the arguments after its name and returns the exit code: 0 done, 1 the
+// file has problems (check), 2 wrong arguments or a file that cannot be read or written.
+int RunDecode(const std::vector<std::string>& args);
+int RunEncode(const std::vector<std::string>& args);
+int RunCheck(const std::vector<std::string>& args);
+int RunConvert(const std::vector<std::string>& args);
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitProblems = 1;
+inline constexpr int kExitUsage = 2;
+
+}  // namespace plendra::cli

@@ -1,0 +1,104 @@
+#include "records/link_records.h"
+
+#include "records/record_save.h"
+
+namespace plendra {
+
+namespace {
+
+constexpr std::size_t kNameOffset = 2;
+constexpr std::size_t kPrefixOffset = 3;
+constexpr std::size_t kAddressOffset = 4;
+constexpr std::size_t kCommentOffset = 5;
+constexpr std::size_t kLinkLength = 7;
+
+LinkContent LinkAt(const Lines& lines, std::size_t tagLine) {
+    return {lines[tagLine + kNameOffset], lines[tagLine + kPrefixOffset],
+            lines[tagLine + kAddressOffset], lines[tagLine + kCommentOffset]};
+}
+
+bool WholeLinkAt(const DatabaseText& text, std::size_t tagLine) {
+    return tagLine + kLinkLength <= text.size();
+}
+
+Error LinkPastEnd() { return Error{"Запись ссылки обрывается в конце базы данных."}; }
+
+}  // namespace
+
+std::optional<int> LinkPrefixIndex(std::string_view storedPrefix) {
+    for (std::size_t index = 0; index < kLinkPrefixes.size(); ++index) {
+        if (storedPrefix.starts_with(kLinkPrefixes[index])) {
+            return int(index);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string FullAddress(const LinkContent& link) { return link.prefix + link.address; }
+
+std::vector<RecordRow> LinkRows(const DatabaseText& text) {
+    std::vector<RecordRow> rows;
+    ForEachRecord(text, RecordKind::Link, [&](std::size_t tagLine) {
+        if (WholeLinkAt(text, tagLine)) {
+            const LinkContent link = LinkAt(text.lines(), tagLine);
+            rows.push_back(
+                {{link.name, link.comment, FullAddress(link)}, text.line(tagLine + 1)});
+        }
+    });
+    return rows;
+}
+
+Result<std::optional<LinkContent>> FindLink(const DatabaseText& text, RecordNumber number) {
+    const Result<std::optional<std::size_t>> tagLine = FindRecord(text, RecordKind::Link, number);
+    if (!tagLine) {
+        return tagLine.error();
+    }
+    if (!*tagLine) {
+        return std::optional<LinkContent>();
+    }
+    if (!WholeLinkAt(text, **tagLine)) {
+        return LinkPastEnd();
+    }
+    return std::optional<LinkContent>(LinkAt(text.lines(), **tagLine));
+}
+
+Result<std::vector<LinkContent>> AllLinks(const DatabaseText& text) {
+    std::vector<LinkContent> links;
+    bool broken = false;
+    ForEachRecord(text, RecordKind::Link, [&](std::size_t tagLine) {
+        if (!WholeLinkAt(text, tagLine)) {
+            broken = true;
+        } else if (!broken) {
+            links.push_back(LinkAt(text.lines(), tagLine));
+        }
+    });
+    if (broken) {
+        return LinkPastEnd();
+    }
+    return links;
+}
+
+Result<int> DeleteLink(DatabaseText& text, RecordNumber number) {
+    return DeleteRecord(text, RecordKind::Link, number);
+}
+
+Result<void> ValidateLink(const LinkContent& link, bool prefixChosen) {
+    if (link.name.empty()) {
+        return Error{"Отсутствует имя ссылки!"};
+    }
+    if (!prefixChosen) {
+        return Error{"Отсутствует префикс!"};
+    }
+    if (link.address.empty()) {
+        return Error{"Отсутствует адрес!"};
+    }
+    return {};
+}
+
+Result<RecordNumber> SaveLink(DatabaseText& text, std::optional<RecordNumber> edited,
+                              const LinkContent& link, const std::filesystem::path& counterBase) {
+    return SaveRecord(text, RecordKind::Link, edited,
+                      {link.name, link.prefix, link.address, link.comment}, counterBase);
+}
+
+}  // namespace plendra

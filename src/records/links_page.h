@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+namespace plendra {
+
+class MainContext;
+class ProgramWindows;
+class ReportView;
+
+// The links page of the main window: the list `LinkView` with its toolbar and pop-up menu,
+// open, edit, delete and the export to Internet shortcut files.
+class LinksPage : public QObject {
+    Q_OBJECT
+public:
+    LinksPage(QWidget* tab, MainContext& main, ProgramWindows& windows);
+
+    // FillLinksList: one row per link, sorted by name.
+    void Fill();
+    ReportView& view() const { return *LinkView; }
+
+    // Hands the selected link's full address to the shell; nothing without a selection.
+    void OpenSelected();
+    void EditSelected();
+    void DeleteSelected();
+    // ExportLinks: one shortcut file per link in the current directory's "export/links".
+    void ExportAll();
+
+private:
+    MainContext& main_;
+    ProgramWindows& windows_;
+    ReportView* LinkView;
+};
+
+}  // namespace plendra

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/editor_frame.h"
+#include "storage/blocks.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace plendra {
+
+// The link editor: name, prefix, address and comment.
+class TForm8 : public RecordEditor {
+    Q_OBJECT
+public:
+    explicit TForm8(MainContext& main);
+
+    void OpenForNew();
+    // A new link filled in by another editor (the contact editor offers the contact's web
+    // address); prefix selects the matching one of the six, else the selection stays.
+    void OpenForNew(const QString& name, const QString& prefix, const QString& address,
+                    const QString& comment);
+    // Edit mode for the link with number, when there is one; otherwise nothing happens.
+    void OpenLinkEditor(RecordNumber number);
+
+protected:
+    void Clear() override;
+    Result<void> Validate() const override;
+    QStringList TypedLines() const override;
+    Result<void> Write(const Lines& lines) override;
+
+private:
+    void SelectPrefix(const QString& storedPrefix);
+
+    QLineEdit* Name;
+    QComboBox* Pref;
+    QLineEdit* Url;
+    QLineEdit* Text;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QLineEdit* number;
+};
+
+}  // namespace plendra

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+namespace plendra {
+
+class MainContext;
+class ProgramWindows;
+class ReportView;
+
+// The notes page of the main window: the list `NoteShow` with its toolbar and pop-up menu,
+// edit, delete and the export to text files.
+class NotesPage : public QObject {
+    Q_OBJECT
+public:
+    NotesPage(QWidget* tab, MainContext& main, ProgramWindows& windows);
+
+    // FillNotesList: one row per note, sorted by title unless header line 14 is "0".
+    void Fill();
+    ReportView& view() const { return *NoteShow; }
+
+    void EditSelected();
+    void DeleteSelected();
+    // ExportNotes: one text file per note in the program folder's "export/notes".
+    void ExportAll();
+
+private:
+    MainContext& main_;
+    ProgramWindows& windows_;
+    ReportView* NoteShow;
+};
+
+}  // namespace plendra

@@ -1,0 +1,189 @@
+#include "records/task_records.h"
+
+#include "records/record_save.h"
+#include "storage/integer_text.h"
+
+#include <algorithm>
+
+namespace plendra {
+
+// "1.Высокий", "2.Средний", "3.Низкий" in Windows-1251.
+const std::array<std::string, 3> kTaskPriorities = {
+    "1.\xC2\xFB\xF1\xEE\xEA\xE8\xE9", "2.\xD1\xF0\xE5\xE4\xED\xE8\xE9",
+    "3.\xCD\xE8\xE7\xEA\xE8\xE9"};
+
+namespace {
+
+constexpr std::size_t kPriorityOffset = 2;
+constexpr std::size_t kCommentOffset = 3;
+constexpr std::size_t kDayOffset = 4;
+constexpr std::size_t kMonthOffset = 5;
+constexpr std::size_t kYearOffset = 6;
+constexpr std::size_t kDoneOffset = 7;
+constexpr std::size_t kTaskLength = 9;
+
+const std::string kNotDone = "0";
+const std::string kDone = "1";
+// "Нет" and "Да" in Windows-1251.
+const std::string kNoText = "\xCD\xE5\xF2";
+const std::string kYesText = "\xC4\xE0";
+
+bool WholeTaskAt(const DatabaseText& text, std::size_t tagLine) {
+    return tagLine + kTaskLength <= text.size();
+}
+
+TaskContent TaskAt(const Lines& lines, std::size_t tagLine) {
+    return {lines[tagLine + kPriorityOffset], lines[tagLine + kCommentOffset],
+            lines[tagLine + kDayOffset],      lines[tagLine + kMonthOffset],
+            lines[tagLine + kYearOffset],     lines[tagLine + kDoneOffset]};
+}
+
+std::optional<long long> Value(const std::string& digits) {
+    return digits.empty() ? std::nullopt : TryParseInteger(digits);
+}
+
+bool OneOf(const std::string& month, std::initializer_list<std::string_view> months) {
+    return std::find(months.begin(), months.end(), month) != months.end();
+}
+
+}  // namespace
+
+std::optional<int> TaskPriorityIndex(std::string_view storedPriority) {
+    for (std::size_t index = 0; index < kTaskPriorities.size(); ++index) {
+        if (storedPriority.starts_with(kTaskPriorities[index])) {
+            return int(index);
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<RecordRow> TaskRows(const DatabaseText& text) {
+    // Groups in list order: open tasks by priority, then done tasks by priority.
+    std::array<std::vector<RecordRow>, 6> groups;
+    ForEachRecord(text, RecordKind::Task, [&](std::size_t tagLine) {
+        if (!WholeTaskAt(text, tagLine)) {
+            return;
+        }
+        const TaskContent task = TaskAt(text.lines(), tagLine);
+        const auto priority =
+            std::find(kTaskPriorities.begin(), kTaskPriorities.end(), task.priority);
+        if (priority == kTaskPriorities.end() || (task.done != kNotDone && task.done != kDone)) {
+            return;
+        }
+        const std::size_t group =
+            std::size_t(priority - kTaskPriorities.begin()) + (task.done == kDone ? 3 : 0);
+        groups[group].push_back(
+            {{task.priority, task.done == kNotDone ? kNoText : kYesText, task.comment,
+              task.day + "." + task.month + "." + task.year},
+             text.line(tagLine + 1)});
+    });
+    std::vector<RecordRow> rows;
+    for (std::vector<RecordRow>& group : groups) {
+        rows.insert(rows.end(), std::make_move_iterator(group.begin()),
+                    std::make_move_iterator(group.end()));
+    }
+    return rows;
+}
+
+Result<std::optional<TaskContent>> FindTask(const DatabaseText& text, RecordNumber number) {
+    const Result<std::optional<std::size_t>> tagLine = FindRecord(text, RecordKind::Task, number);
+    if (!tagLine) {
+        return tagLine.error();
+    }
+    if (!*tagLine) {
+        return std::optional<TaskContent>();
+    }
+    if (!WholeTaskAt(text, **tagLine)) {
+        return Error{"Запись дела обрывается в конце базы данных."};
+    }
+    return std::optional<TaskContent>(TaskAt(text.lines(), **tagLine));
+}
+
+Result<int> DeleteTask(DatabaseText& text, RecordNumber number) {
+    return DeleteRecord(text, RecordKind::Task, number);
+}
+
+Result<int> ToggleTaskDone(DatabaseText& text, RecordNumber number) {
+    std::vector<std::size_t> found;
+    std::optional<Error> failure;
+    ForEachRecord(text, RecordKind::Task, [&](std::size_t tagLine) {
+        if (failure) {
+            return;
+        }
+        const Result<RecordNumber> blockNumber = RecordNumberAt(text, tagLine);
+        if (!blockNumber) {
+            failure = blockNumber.error();
+        } else if (*blockNumber == number) {
+            if (WholeTaskAt(text, tagLine)) {
+                found.push_back(tagLine);
+            } else {
+                failure = Error{"Запись дела обрывается в конце базы данных."};
+            }
+        }
+    });
+    if (failure) {
+        return *failure;
+    }
+    for (const std::size_t tagLine : found) {
+        const std::string& done = text.line(tagLine + kDoneOffset);
+        if (done == kNotDone || done == kDone) {
+            text.setLine(tagLine + kDoneOffset, done == kNotDone ? kDone : kNotDone);
+        }
+    }
+    return int(found.size());
+}
+
+DayAndMonth CorrectDayAndMonth(const DayAndMonth& typed, DateField changed) {
+    DayAndMonth date = typed;
+    if (changed == DateField::Day) {
+        if (const auto day = Value(date.day); day && *day >= 32) {
+            date.day = "31";
+        }
+    } else if (const auto month = Value(date.month); month && *month > 12) {
+        date.month = "12";
+    }
+    const auto day = Value(date.day);
+    if (!day || date.month.empty()) {
+        return date;
+    }
+    if (OneOf(date.month, {"1", "3", "5", "7", "8", "10", "12"}) && *day >= 32) {
+        date.day = "31";
+    } else if (OneOf(date.month, {"4", "6", "9", "11"}) && *day > 30) {
+        date.day = "30";
+    } else if (date.month == "2" && *day >= 30) {
+        date.day = "29";
+    }
+    return date;
+}
+
+Result<void> ValidateTask(const TaskContent& task, bool priorityChosen, CalendarDay today) {
+    if (!priorityChosen) {
+        return Error{"Приоритет не задан."};
+    }
+    if (task.comment.empty()) {
+        return Error{"Отсутствует комментарий."};
+    }
+    if (task.day.empty() || task.month.empty() || task.year.empty()) {
+        return Error{"Дата выполнения задана не полностью."};
+    }
+    for (const std::string* digits : {&task.year, &task.month, &task.day}) {
+        if (!TryParseInteger(*digits)) {
+            return Error{NotAnIntegerMessage(*digits)};
+        }
+    }
+    const CalendarDay due{*TryParseInteger(task.day), *TryParseInteger(task.month),
+                          *TryParseInteger(task.year)};
+    if (IsPastDay(due, today)) {
+        return Error{"Дата выполнения уже прошла."};
+    }
+    return {};
+}
+
+Result<RecordNumber> SaveTask(DatabaseText& text, std::optional<RecordNumber> edited,
+                              const TaskContent& task, const std::filesystem::path& counterBase) {
+    return SaveRecord(text, RecordKind::Task, edited,
+                      {task.priority, task.comment, task.day, task.month, task.year, kNotDone},
+                      counterBase);
+}
+
+}  // namespace plendra

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "records/calendar_day.h"
+#include "records/record_rows.h"
+#include "storage/blocks.h"
+#include "storage/database_text.h"
+#include "storage/result.h"
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plendra {
+
+// A task block: "<todo>", number, priority, comment, due day, month, year (digits as typed),
+// done flag "0"/"1", "</todo>".
+struct TaskContent {
+    std::string priority;
+    std::string comment;
+    std::string day;
+    std::string month;
+    std::string year;
+    std::string done;
+};
+
+// The priority item texts of the task editor, in their order (Windows-1251).
+extern const std::array<std::string, 3> kTaskPriorities;
+
+// The editor's priority item for a stored priority line: the first item the line starts with;
+// none when it starts with none of them.
+std::optional<int> TaskPriorityIndex(std::string_view storedPriority);
+
+// Rows of the tasks list: open tasks of priority 1, 2, 3, then done tasks of priority 1, 2, 3,
+// each group in database order. Cells: priority, "Нет"/"Да", comment, day.month.year; tasks
+// with another priority or flag text are not listed.
+std::vector<RecordRow> TaskRows(const DatabaseText& text);
+
+// The first task with number, none when there is none; an error for a broken block on the way.
+Result<std::optional<TaskContent>> FindTask(const DatabaseText& text, RecordNumber number);
+
+// Removes every task block with number; how many were removed.
+Result<int> DeleteTask(DatabaseText& text, RecordNumber number);
+
+// Switches the done flag of every task with number between "0" and "1" (another value stays);
+// how many tasks were found. Nothing changes on an error.
+Result<int> ToggleTaskDone(DatabaseText& text, RecordNumber number);
+
+// The field whose text changed and started the correction.
+enum class DateField { Day, Month };
+
+struct DayAndMonth {
+    std::string day;
+    std::string month;
+};
+
+// The task editor's automatic correction of day and month after day or month changed: a day
+// above 31 becomes "31" and a month above 12 becomes "12" (each only when it changed itself);
+// then a day too large for the month text becomes "31", "30" or "29" (February always 29).
+// Months are recognised by their exact text ("04" is not April); nothing is ever raised.
+DayAndMonth CorrectDayAndMonth(const DayAndMonth& typed, DateField changed);
+
+// The editor's checks in their order: "Приоритет не задан.", "Отсутствует комментарий.",
+// "Дата выполнения задана не полностью.", "Дата выполнения уже прошла." (today is accepted).
+Result<void> ValidateTask(const TaskContent& task, bool priorityChosen, CalendarDay today);
+
+// Appends the task as not done, or replaces the edited one (which is then not done either);
+// the new record number.
+Result<RecordNumber> SaveTask(DatabaseText& text, std::optional<RecordNumber> edited,
+                              const TaskContent& task, const std::filesystem::path& counterBase);
+
+}  // namespace plendra

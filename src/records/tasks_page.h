@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+namespace plendra {
+
+class MainContext;
+class ProgramWindows;
+class ReportView;
+
+// The tasks page of the main window: the list `TodoView` grouped by done flag and priority,
+// with its toolbar and pop-up menu: edit, delete and the switch of the done flag.
+class TasksPage : public QObject {
+    Q_OBJECT
+public:
+    TasksPage(QWidget* tab, MainContext& main, ProgramWindows& windows);
+
+    // FillTasksList: open tasks by priority, then done tasks by priority.
+    void Fill();
+    ReportView& view() const { return *TodoView; }
+
+    void EditSelected();
+    void DeleteSelected();
+    // ToggleTaskDone of the selected task.
+    void ToggleSelected();
+
+private:
+    MainContext& main_;
+    ProgramWindows& windows_;
+    ReportView* TodoView;
+};
+
+}  // namespace plendra

@@ -1,0 +1,107 @@
+#include "storage/accounts.h"
+
+#include "storage/line_file.h"
+#include "storage/password.h"
+#include "storage/user_database.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
+
+namespace plendra {
+namespace {
+
+bool IsForbiddenInName(char c) {
+    const auto byte = std::uint8_t(c);
+    return byte < 0x20 || byte == 0x7F ||
+           std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::filesystem::path UserListPath(const std::filesystem::path& base) {
+    return base / "db" / "list.tpc";
+}
+
+std::filesystem::path TemplateDatabasePath(const std::filesystem::path& base) {
+    return base / "db" / "default.tdb";
+}
+
+Result<void> CheckUserName(std::string_view nameCp1251) {
+    const Error refused{"Недопустимое имя пользователя."};
+    if (nameCp1251.empty() || nameCp1251.size() > kMaxUserNameLength || nameCp1251 == "." ||
+        nameCp1251 == "..") {
+        return refused;
+    }
+    const auto atEdge = [](char c) { return c == ' ' || c == '.'; };
+    if (atEdge(nameCp1251.front()) || atEdge(nameCp1251.back()) ||
+        std::any_of(nameCp1251.begin(), nameCp1251.end(), IsForbiddenInName)) {
+        return refused;
+    }
+    return {};
+}
+
+Result<void> CreateUser(std::string_view nameCp1251, std::string_view passwordCp1251,
+                        const std::filesystem::path& programFolder,
+                        const std::filesystem::path& currentDirectory) {
+    return CreateUser(nameCp1251, passwordCp1251, programFolder, currentDirectory,
+                      kVerifierIterations);
+}
+
+Result<void> CreateUser(std::string_view nameCp1251, std::string_view passwordCp1251,
+                        const std::filesystem::path& programFolder,
+                        const std::filesystem::path& currentDirectory, int verifierIterations) {
+    const bool nameUsable = CheckUserName(nameCp1251).ok();
+    const std::filesystem::path database = UserDatabasePath(programFolder, nameCp1251);
+    std::error_code ignored;
+    if (nameUsable && std::filesystem::exists(database, ignored)) {
+        return Error{"Пользователь с таким именем уже существует!"};
+    }
+    if (nameCp1251.empty() || passwordCp1251.empty()) {
+        return Error{"Не задано имя или пароль!"};
+    }
+    if (!nameUsable) {
+        return Error{"Недопустимое имя пользователя."};
+    }
+
+    const std::filesystem::path templateFile = TemplateDatabasePath(currentDirectory);
+    Result<Lines> templateLines = ReadLineFile(templateFile);
+    if (!templateLines) {
+        return Error{"Не удалось прочитать шаблон базы данных " + DisplayPath(templateFile) + "."};
+    }
+    Lines text = std::move(templateLines).value();
+    if (text.size() < DatabaseText::kHeaderLines) {
+        return Error{"Шаблон базы данных " + DisplayPath(templateFile) + " повреждён."};
+    }
+    Result<Lines> users = ReadUserList(currentDirectory);
+    if (!users) {
+        return users.error();
+    }
+
+    text[DatabaseText::kVerifierLine] = MakePasswordVerifier(passwordCp1251, verifierIterations);
+    if (!SaveDatabase(DatabaseText(std::move(text)), nameCp1251, programFolder)) {
+        return Error{"Ошибка!"};
+    }
+    Lines names = std::move(users).value();
+    if (std::find(names.begin(), names.end(), nameCp1251) != names.end()) {
+        return {};
+    }
+    names.emplace_back(nameCp1251);
+    if (Result<void> listed = WriteLineFile(UserListPath(currentDirectory), names); !listed) {
+        // A database nobody can choose at login would only block the name.
+        std::filesystem::remove(database, ignored);
+        return listed.error();
+    }
+    return {};
+}
+
+Result<Lines> ReadUserList(const std::filesystem::path& currentDirectory) {
+    const std::filesystem::path file = UserListPath(currentDirectory);
+    std::error_code ignored;
+    if (!std::filesystem::exists(file, ignored) && !ignored) {
+        return Lines{};
+    }
+    return ReadLineFile(file);
+}
+
+}  // namespace plendra

@@ -1,0 +1,41 @@
+#include "storage/record_counter.h"
+
+#include "storage/integer_text.h"
+#include "storage/line_file.h"
+
+#include <limits>
+
+namespace plendra {
+
+std::filesystem::path CounterPath(const std::filesystem::path& base) {
+    return base / "db" / "counter.tpc";
+}
+
+Result<RecordNumber> NextRecordNumber(const std::filesystem::path& base) {
+    const std::filesystem::path file = CounterPath(base);
+    Result<Lines> lines = ReadLineFile(file);
+    if (!lines) {
+        return lines.error();
+    }
+    Lines counter = std::move(lines).value();
+    const std::string first = counter.empty() ? std::string() : counter.front();
+    const Result<long long> issued = ParseInteger(first);
+    if (!issued) {
+        return issued.error();
+    }
+    if (*issued < 0 || *issued == std::numeric_limits<long long>::max()) {
+        return Error{"Счётчик номеров записей в файле " + DisplayPath(file) + " повреждён: \"" +
+                     first + "\"."};
+    }
+    const RecordNumber next = *issued + 1;
+    if (counter.empty()) {
+        counter.emplace_back();
+    }
+    counter.front() = std::to_string(next);
+    if (Result<void> written = WriteLineFile(file, counter); !written) {
+        return written.error();
+    }
+    return next;
+}
+
+}  // namespace plendra

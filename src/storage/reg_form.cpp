@@ -1,0 +1,108 @@
+#include "storage/reg_form.h"
+
+#include "app/cp1251.h"
+#include "app/enter.h"
+#include "app/path_conversion.h"
+#include "app/program_windows.h"
+#include "app/storable_text.h"
+#include "app/window_placement.h"
+#include "storage/accounts.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace plendra {
+
+TRegForm::TRegForm(const Services& services, ProgramWindows& windows)
+    : QWidget(nullptr, kSmallWindowFlags),
+      services_(services),
+      windows_(windows),
+      name_(new QLineEdit(this)),
+      pass_(new QLineEdit(this)) {
+    setObjectName(QStringLiteral("RegForm"));
+    setWindowTitle(QStringLiteral("Новый пользователь"));
+
+    auto* box = new QGroupBox(QStringLiteral("Новый пользователь"), this);
+    box->setObjectName(QStringLiteral("GroupBox1"));
+
+    name_->setObjectName(QStringLiteral("name"));
+    name_->setMaxLength(int(kMaxUserNameLength));
+    pass_->setObjectName(QStringLiteral("pass"));
+    pass_->setEchoMode(QLineEdit::Password);
+    auto* nameLabel = new QLabel(QStringLiteral("Имя:"), box);
+    nameLabel->setBuddy(name_);
+    auto* passLabel = new QLabel(QStringLiteral("Пароль:"), box);
+    passLabel->setBuddy(pass_);
+
+    auto* save = new QPushButton(QStringLiteral("Сохранить"), box);
+    save->setObjectName(QStringLiteral("SaveButton"));
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"), box);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+
+    auto* fields = new QFormLayout;
+    fields->addRow(nameLabel, name_);
+    fields->addRow(passLabel, pass_);
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->addLayout(fields);
+    boxLayout->addLayout(buttons);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(box);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(save, &QPushButton::clicked, this, &TRegForm::Save);
+    connect(pass_, &QLineEdit::returnPressed, this, &TRegForm::Save);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TRegForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        CentreOnScreen(*this);
+    }
+}
+
+void TRegForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) {
+        name_->clear();
+        pass_->clear();
+    }
+}
+
+void TRegForm::Save() {
+    const Result<Lines> name = StorableLines({name_->text()});
+    if (!name) {
+        services_.messages.Inform(this, QString::fromStdString(name.error().message));
+        return;
+    }
+    // The password's characters are not repeated in a message box.
+    const QString password = pass_->text();
+    if (!UnencodableCharacters(password).isEmpty()) {
+        services_.messages.Inform(this,
+                                  QStringLiteral("Пароль содержит символы, которые нельзя сохранить."));
+        return;
+    }
+    const Result<void> created =
+        CreateUser(name->front(), ToCp1251(password),
+                   FileSystemPath(services_.paths.ProgramFolder()),
+                   FileSystemPath(services_.paths.CurrentDirectory()));
+    if (!created) {
+        services_.messages.Inform(this, QString::fromStdString(created.error().message));
+        return;
+    }
+    windows_.login().ReloadUsers();
+    close();
+}
+
+}  // namespace plendra

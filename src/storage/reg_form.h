@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/services.h"
+
+#include <QWidget>
+
+class QLineEdit;
+
+namespace plendra {
+
+class ProgramWindows;
+
+// The new-user window, opened from the login window: creates an account with the template's
+// settings and lists, and puts the new name into the login window's list at once.
+class TRegForm : public QWidget {
+    Q_OBJECT
+public:
+    TRegForm(const Services& services, ProgramWindows& windows);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void Save();
+
+    const Services& services_;
+    ProgramWindows& windows_;
+    QLineEdit* name_;
+    QLineEdit* pass_;
+};
+
+}  // namespace plendra

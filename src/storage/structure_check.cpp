@@ -1,0 +1,146 @@
+#include "storage/structure_check.h"
+
+#include "storage/cp1251_text.h"
+#include "storage/integer_text.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace plendra {
+namespace {
+
+constexpr std::array<RecordKind, 5> kRecordKinds = {RecordKind::Contact, RecordKind::Note,
+                                                    RecordKind::Calendar, RecordKind::Link,
+                                                    RecordKind::Task};
+constexpr std::array<ListKind, 3> kListKinds = {ListKind::Groups, ListKind::Categories,
+                                                ListKind::Places};
+
+std::optional<RecordKind> RecordKindOpenedBy(std::string_view line) {
+    for (const RecordKind kind : kRecordKinds) {
+        if (line == TagsOf(kind).open) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string Tag(std::string_view tag) {
+    return std::string(tag);
+}
+
+class Checker {
+  public:
+    explicit Checker(const DatabaseText& text) : text_(text) {}
+
+    StructureReport Run() {
+        if (!text_.hasHeader()) {
+            Report(text_.size(),
+                   "в базе данных " + std::to_string(text_.size()) + " строк, меньше " +
+                       std::to_string(DatabaseText::kHeaderLines) + " строк заголовка");
+        }
+        std::size_t i = 0;
+        while (i < text_.size()) {
+            const std::optional<RecordKind> kind = RecordKindOpenedBy(text_.line(i));
+            i += kind ? CheckRecord(*kind, i) : 1;
+        }
+        for (const ListKind kind : kListKinds) {
+            CheckList(kind);
+        }
+        std::stable_sort(report_.problems.begin(), report_.problems.end(),
+                         [](const StructureProblem& a, const StructureProblem& b) {
+                             return a.line < b.line;
+                         });
+        return std::move(report_);
+    }
+
+  private:
+    void Report(std::size_t line, std::string message) {
+        report_.problems.push_back({line, std::move(message)});
+    }
+
+    std::string_view LineOrEmpty(std::size_t line) const {
+        return line < text_.size() ? std::string_view(text_.line(line)) : std::string_view();
+    }
+
+    // Checks the block at tagLine and returns how many lines the scan may pass over: the whole
+    // block when it is sound, else only its tag line.
+    std::size_t CheckRecord(RecordKind kind, std::size_t tagLine) {
+        const BlockTags tags = TagsOf(kind);
+        bool sound = true;
+        const std::string_view numberText = LineOrEmpty(tagLine + 1);
+        const std::optional<long long> number = TryParseInteger(numberText);
+        if (!number || *number < 1) {
+            Report(tagLine + 1, "номер записи " + Tag(tags.open) + " \"" +
+                                    Cp1251ToUtf8(numberText) +
+                                    "\" не является положительным целым числом");
+            sound = false;
+        } else if (const auto [earlier, fresh] = numbers_.emplace(*number, tagLine); !fresh) {
+            Report(tagLine + 1, "номер записи " + std::to_string(*number) +
+                                    " уже занят записью в строке " +
+                                    std::to_string(earlier->second));
+        }
+        std::size_t length = tags.fixedLength;
+        if (kind == RecordKind::Note) {
+            const std::string_view countText = LineOrEmpty(tagLine + 2);
+            const std::optional<long long> count = TryParseInteger(countText);
+            if (!count || *count < 0) {
+                Report(tagLine + 2, "число строк заметки \"" + Cp1251ToUtf8(countText) +
+                                        "\" не является числом");
+                return 1;
+            }
+            length = 5 + std::size_t(*count);
+        }
+        if (tagLine + length > text_.size()) {
+            Report(tagLine, "запись " + Tag(tags.open) + " выходит за конец базы данных");
+            return 1;
+        }
+        const std::size_t closeLine = tagLine + length - 1;
+        if (text_.line(closeLine) != tags.close) {
+            Report(closeLine, "на месте закрывающей строки " + Tag(tags.close) + " стоит \"" +
+                                  Cp1251ToUtf8(text_.line(closeLine)) + "\"");
+            return 1;
+        }
+        if (sound) {
+            ++report_.recordCounts[std::size_t(kind)];
+        }
+        return sound ? length : 1;
+    }
+
+    void CheckList(ListKind kind) {
+        const BlockTags tags = TagsOf(kind);
+        std::optional<std::size_t> first;
+        for (std::size_t i = 0; i < text_.size(); ++i) {
+            if (text_.line(i) != tags.open) {
+                continue;
+            }
+            if (first) {
+                Report(i, "список " + Tag(tags.open) + " повторяется (первый в строке " +
+                              std::to_string(*first) + ")");
+                continue;
+            }
+            first = i;
+            std::size_t close = i + 1;
+            while (close < text_.size() && text_.line(close) != tags.close) {
+                ++close;
+            }
+            if (close == text_.size()) {
+                Report(i, "список " + Tag(tags.open) + " не закрыт строкой " + Tag(tags.close));
+            }
+        }
+        if (!first) {
+            Report(text_.size(), "нет списка " + Tag(tags.open));
+        }
+    }
+
+    const DatabaseText& text_;
+    StructureReport report_;
+    std::unordered_map<long long, std::size_t> numbers_;
+};
+
+}  // namespace
+
+StructureReport CheckStructure(const DatabaseText& text) {
+    return Checker(text).Run();
+}
+
+}  // namespace plendra

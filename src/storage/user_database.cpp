@@ -1,0 +1,70 @@
+#include "storage/user_database.h"
+
+#include "storage/accounts.h"
+#include "storage/cp1251_text.h"
+#include "storage/database_file.h"
+#include "storage/line_file.h"
+#include "storage/password.h"
+
+namespace plendra {
+
+std::filesystem::path UserDatabasePath(const std::filesystem::path& base,
+                                       std::string_view userNameCp1251) {
+    return base / "db" / PathFromCp1251(std::string(userNameCp1251) + ".tdb");
+}
+
+LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
+                        std::string_view passwordCp1251,
+                        const std::filesystem::path& currentDirectory) {
+    text.clear();
+    LoadReport report;
+    if (const Result<void> safe = CheckUserName(userNameCp1251); !safe) {
+        report.outcome = LoadOutcome::Missing;
+        report.message = safe.error().message;
+        return report;
+    }
+    const std::filesystem::path file = UserDatabasePath(currentDirectory, userNameCp1251);
+    const Result<std::string> stored = ReadFileBytes(file);
+    if (!stored) {
+        report.outcome = LoadOutcome::Missing;
+        report.message = stored.error().message;
+        return report;
+    }
+    const DecodedFile decoded = DecodeDatabaseFile(*stored);
+    report.decodingFailed = !decoded.ok;
+    Lines lines = SplitLines(decoded.bytes);
+    if (lines.size() < DatabaseText::kHeaderLines) {
+        report.outcome = LoadOutcome::Damaged;
+        report.message = "Файл " + DisplayPath(file) + " повреждён: в нём меньше " +
+                         std::to_string(DatabaseText::kHeaderLines) + " строк.";
+        return report;
+    }
+    std::string& verifier = lines[DatabaseText::kVerifierLine];
+    if (!PasswordMatches(passwordCp1251, verifier)) {
+        report.outcome = LoadOutcome::WrongPassword;
+        report.message = "Неправильный пароль! Программа будет закрыта!";
+        return report;
+    }
+    if (IsClearTextPassword(verifier)) {
+        verifier = MakePasswordVerifier(passwordCp1251);
+        report.verifierUpgraded = true;
+    }
+    text.assign(std::move(lines));
+    report.outcome = LoadOutcome::Loaded;
+    return report;
+}
+
+Result<void> SaveDatabase(const DatabaseText& text, std::string_view userNameCp1251,
+                          const std::filesystem::path& programFolder) {
+    const Error failed{"Ошибка!"};
+    if (!text.hasHeader() || !CheckUserName(userNameCp1251)) {
+        return failed;
+    }
+    const std::string encoded = EncodeDatabaseFile(JoinLines(text.lines()));
+    if (!WriteFileAtomically(UserDatabasePath(programFolder, userNameCp1251), encoded)) {
+        return failed;
+    }
+    return {};
+}
+
+}  // namespace plendra

@@ -1,0 +1,52 @@
+# Runs plendra-cli on a plain database text: encode then decode must give back the very bytes,
+# check must pass the sound file and fail a damaged one, and misuse must exit with 2.
+# Arguments: -DCLI=<plendra-cli> -DFIXTURE=<plain database text> -DWORK=<scratch folder>
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(run_cli expected_exit)
+  execute_process(COMMAND ${CLI} ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT code EQUAL expected_exit)
+    message(FATAL_ERROR "plendra-cli ${ARGN}: exit ${code}, expected ${expected_exit}\n${out}${err}")
+  endif()
+  set(cli_output "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+run_cli(0 encode ${FIXTURE} -o ${WORK}/user.tdb)
+run_cli(0 decode ${WORK}/user.tdb -o ${WORK}/decoded.txt)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${FIXTURE} ${WORK}/decoded.txt
+                RESULT_VARIABLE same)
+if(NOT same EQUAL 0)
+  message(FATAL_ERROR "decode(encode(x)) differs from x")
+endif()
+file(STRINGS ${WORK}/user.tdb encoded_lines)
+foreach(line IN LISTS encoded_lines)
+  string(LENGTH "${line}" length)
+  if(length GREATER 61)
+    message(FATAL_ERROR "encoded line longer than 60 characters: ${line}")
+  endif()
+endforeach()
+
+run_cli(0 check ${WORK}/user.tdb)
+if(NOT cli_output MATCHES "контактов 0")
+  message(FATAL_ERROR "check summary missing: ${cli_output}")
+endif()
+
+# The template without its places list's closing tag and with a contact cut short.
+file(READ ${FIXTURE} plain)
+string(REPLACE "</places>" "<contact>\n7" damaged "${plain}")
+file(WRITE ${WORK}/damaged.txt "${damaged}")
+run_cli(0 encode ${WORK}/damaged.txt -o ${WORK}/damaged.tdb)
+run_cli(1 check ${WORK}/damaged.tdb)
+if(NOT cli_output MATCHES "</places>" OR NOT cli_output MATCHES "<contact>")
+  message(FATAL_ERROR "check did not name both problems: ${cli_output}")
+endif()
+
+run_cli(2 check)
+run_cli(2 decode ${WORK}/user.tdb -o)
+run_cli(2 encode ${WORK}/missing.txt)
+if(NOT cli_output MATCHES "missing.txt")
+  message(FATAL_ERROR "missing file not named: ${cli_output}")
+endif()
+run_cli(2 frobnicate)
