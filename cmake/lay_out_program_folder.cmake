@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Copies the shipped data into the program folder. Files the program writes (user list,
 # counter, alarm clocks, rates, user databases) are copied only where missing, so a rebuild
 # never resets a user's data; files the program only reads are kept current.

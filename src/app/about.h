@@ -9,10 +9,10 @@ namespace plendra {
 // "О программе": product, version, freeware notice and how to reach the makers.
 class TAboutBox : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TAboutBox(const Services& services);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 };
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <filesystem>
 #include <optional>
 
 class QHideEvent;
@@ -27,7 +28,7 @@ class MainContext;
 // write into the database text, SaveDatabase, RefreshAllLists, close.
 class RecordEditor : public QWidget {
     Q_OBJECT
-public:
+  public:
     RecordEditor(MainContext& main, const QString& objectName, const QString& caption);
 
     // The mode kept in the hidden field `edit`: "1" while an existing record is edited.
@@ -37,7 +38,7 @@ public:
     // "Сохранить": stores the record, or shows why not and stays open.
     void Save();
 
-protected:
+  protected:
     MainContext& main() const { return main_; }
 
     // Lays content out in the window and fixes the window's size to it.
@@ -54,9 +55,12 @@ protected:
     // Writes the record from the storable form of TypedLines() into the database text.
     virtual Result<void> Write(const Lines& lines) = 0;
 
-    // Appends a record of kind, or, when editing, replaces the record whose number is the text
-    // of numberField (a new number, the block moved to the end).
-    Result<void> StoreRecord(RecordKind kind, const QLineEdit& numberField, const Lines& fields);
+    // The number of the record being edited (the text of numberField) while editing; none for
+    // a new record.
+    Result<std::optional<RecordNumber>> EditedRecord(const QLineEdit& numberField) const;
+    // The base of the counter file: the record editors take numbers against the current
+    // directory.
+    std::filesystem::path CounterBase() const;
 
     // A hidden field of the window's state (the record number being edited).
     QLineEdit* AddHiddenField(const QString& objectName);
@@ -64,7 +68,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
     MainContext& main_;
     QLineEdit* edit_;
 };
@@ -77,8 +81,5 @@ void AcceptDigitsOnly(QLineEdit* field);
 
 // The record number in a field's text (a hidden number field, a list's number column).
 Result<RecordNumber> RecordNumberText(const QString& text);
-
-// Shows an unforeseen failure in the platform's error box, parented to parent.
-void ShowFailure(MainContext& main, QWidget* parent, const Error& error);
 
 }  // namespace plendra

@@ -66,10 +66,13 @@ TForm22::TForm22(const Services& services, ProgramWindows& windows)
     passLabel->setBuddy(pass_);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* newUser = AddButton(buttons, QStringLiteral("NewButton"), QStringLiteral("Новый"), this);
+    QPushButton* newUser =
+        AddButton(buttons, QStringLiteral("NewButton"), QStringLiteral("Новый"), this);
     buttons->addStretch();
-    QPushButton* enter = AddButton(buttons, QStringLiteral("EnterButton"), QStringLiteral("Войти"), this);
-    QPushButton* leave = AddButton(buttons, QStringLiteral("ExitButton"), QStringLiteral("Выйти"), this);
+    QPushButton* enter =
+        AddButton(buttons, QStringLiteral("EnterButton"), QStringLiteral("Войти"), this);
+    QPushButton* leave =
+        AddButton(buttons, QStringLiteral("ExitButton"), QStringLiteral("Выйти"), this);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(picture, 0, 0, 4, 1);
@@ -93,9 +96,6 @@ TForm22::TForm22(const Services& services, ProgramWindows& windows)
 void TForm22::ReloadUsers() {
     const QString chosen = users_->currentIndex() >= 0 ? users_->currentText() : QString();
     const Result<Lines> list = ReadUserList(FileSystemPath(services_.paths.CurrentDirectory()));
-    if (!list) {
-        services_.messages.Error(this, QString::fromStdString(list.error().message));
-    }
     QStringList names;
     if (list) {
         for (const std::string& line : list.value()) {
@@ -103,6 +103,8 @@ void TForm22::ReloadUsers() {
                 names << FromCp1251(line);
             }
         }
+    } else {
+        services_.messages.Error(this, QString::fromStdString(list.error().message));
     }
     QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
     std::sort(names.begin(), names.end(), collator);
@@ -153,6 +155,8 @@ void TForm22::LogIn() {
 }
 
 void TForm22::StartFade() {
+    // There is one login per run: the controls stay dead while the window fades out.
+    setEnabled(false);
     risingLevel_ = 0;
     fallingLevel_ = kOpaque;
     fadeTimer_->start();

@@ -16,18 +16,18 @@ class ProgramWindows;
 // user's database into the main window and fades this window out.
 class TForm22 : public QWidget {
     Q_OBJECT
-public:
+  public:
     TForm22(const Services& services, ProgramWindows& windows);
 
     // Fills `users` from the user list file (current directory), alphabetically, with no name
     // chosen; a name chosen before stays chosen while it is still listed.
     void ReloadUsers();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void LogIn();
     void StartFade();
     void FadeStep();

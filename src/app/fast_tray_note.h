@@ -10,14 +10,14 @@ namespace plendra {
 // emptied whenever the window hides.
 class TForm15 : public QWidget {
     Q_OBJECT
-public:
+  public:
     TForm15();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
     QPlainTextEdit* note_;
 };
 

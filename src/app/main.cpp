@@ -1,1 +1,37 @@
-int main() { return 0; }
+#include "app/icons.h"
+#include "app/main_form.h"
+#include "app/program_identity.h"
+#include "app/program_windows.h"
+#include "app/services_real.h"
+#include "app/single_instance.h"
+#include "app/window_placement.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    using namespace plendra;
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
+    QApplication::setWindowIcon(ProgramIcon(QStringLiteral("program")));
+    // The main window may sit hidden in the tray while a small window closes; the program
+    // ends only when the main window says so.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    RealServices platform;
+    const SingleInstance instance(platform.paths.ProgramFolder());
+    if (!instance.IsFirst()) {
+        platform.messages.Inform(nullptr, QStringLiteral("Программа уже запущена."));
+        return 0;
+    }
+
+    ProgramWindows windows(platform.services);
+    TForm1& mainWindow = windows.main();
+    QObject::connect(&mainWindow, &TForm1::programEnded, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    mainWindow.setWindowOpacity(1.0);
+    CentreOnScreen(mainWindow);
+    mainWindow.show();
+    mainWindow.StartEntranceFade();
+    return QApplication::exec();
+}

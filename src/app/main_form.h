@@ -34,12 +34,19 @@ class TasksPage;
 // pages' work to their page classes.
 class TForm1 : public QMainWindow, public MainContext {
     Q_OBJECT
-public:
+  public:
     enum class LoginResult { Loaded, WrongPassword, Unavailable };
     // Pages of MainField, in order; the last one holds no visible control and is shown until
     // the login applies the start page.
-    enum Page { kContactsPage, kNotesPage, kCalendarPage, kLinksPage, kTasksPage, kClockPage,
-                kPersonalPage };
+    enum Page {
+        kContactsPage,
+        kNotesPage,
+        kCalendarPage,
+        kLinksPage,
+        kTasksPage,
+        kClockPage,
+        kPersonalPage
+    };
 
     TForm1(const Services& services, ProgramWindows& windows);
     ~TForm1() override;
@@ -89,14 +96,14 @@ public:
     // the window can be found again. Replaceable so that both paths can be exercised.
     void SetTrayAvailableQuery(std::function<bool()> query) { trayAvailable_ = std::move(query); }
 
-signals:
+  signals:
     void programEnded();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void CreatePages();
     void CreateTimers();
     void CreateMainMenu();

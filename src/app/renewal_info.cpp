@@ -20,7 +20,9 @@ constexpr int kTransferTimeoutMs = 15000;
 
 }  // namespace
 
-QUrl TForm20::DefaultSite() { return QUrl(QString::fromUtf8(kMakerSite)); }
+QUrl TForm20::DefaultSite() {
+    return QUrl(QString::fromUtf8(kMakerSite));
+}
 
 TForm20::TForm20(const Services& services, const QUrl& site)
     : QWidget(nullptr, kSmallWindowFlags),

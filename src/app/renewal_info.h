@@ -17,17 +17,17 @@ namespace plendra {
 // desktop shell.
 class TForm20 : public QWidget {
     Q_OBJECT
-public:
+  public:
     // site: the root the page "renewal_tavimo.html" is fetched from; the maker's site in the
     // program.
     explicit TForm20(const Services& services, const QUrl& site = DefaultSite());
 
     static QUrl DefaultSite();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void Fetch();
     void ShowPage(QNetworkReply* reply);
 

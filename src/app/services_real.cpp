@@ -16,7 +16,9 @@ namespace plendra {
 
 namespace {
 
-QString ProgramTitle() { return QString::fromUtf8(kProgramTitle); }
+QString ProgramTitle() {
+    return QString::fromUtf8(kProgramTitle);
+}
 
 bool IsOpenableAddress(const QUrl& url) {
     static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"),
@@ -31,7 +33,9 @@ void ReportNotOpened(const QString& target) {
 
 }  // namespace
 
-QDateTime QtClock::Now() const { return QDateTime::currentDateTime(); }
+QDateTime QtClock::Now() const {
+    return QDateTime::currentDateTime();
+}
 
 void BoxMessages::Inform(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, ProgramTitle(), text);
@@ -53,7 +57,9 @@ void QtSoundPlayer::PlayLooped(const QString& wavFile) {
     effect_.play();
 }
 
-void QtSoundPlayer::Stop() { effect_.stop(); }
+void QtSoundPlayer::Stop() {
+    effect_.stop();
+}
 
 void DesktopShell::Open(const QString& target) {
     const QFileInfo file(target);
@@ -66,8 +72,9 @@ void DesktopShell::Open(const QString& target) {
 
 void DesktopShell::StartProgram(const QString& program) {
     if (!QProcess::startDetached(program, {})) {
-        QMessageBox::critical(nullptr, ProgramTitle(),
-                              QStringLiteral("Не удалось запустить программу \"%1\".").arg(program));
+        QMessageBox::critical(
+            nullptr, ProgramTitle(),
+            QStringLiteral("Не удалось запустить программу \"%1\".").arg(program));
     }
 }
 
@@ -88,8 +95,12 @@ std::optional<QColor> QtDialogs::PickColour(QWidget* parent, const QColor& initi
     return colour;
 }
 
-QString ExecutablePaths::ProgramFolder() const { return QCoreApplication::applicationDirPath(); }
+QString ExecutablePaths::ProgramFolder() const {
+    return QCoreApplication::applicationDirPath();
+}
 
-QString ExecutablePaths::CurrentDirectory() const { return QDir::currentPath(); }
+QString ExecutablePaths::CurrentDirectory() const {
+    return QDir::currentPath();
+}
 
 }  // namespace plendra

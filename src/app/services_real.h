@@ -7,24 +7,24 @@
 namespace plendra {
 
 class QtClock : public Clock {
-public:
+  public:
     QDateTime Now() const override;
 };
 
 // Message boxes of the platform; plain boxes carry the program title.
 class BoxMessages : public Messages {
-public:
+  public:
     void Inform(QWidget* parent, const QString& text) override;
     void Error(QWidget* parent, const QString& text) override;
     bool Ask(QWidget* parent, const QString& caption, const QString& question) override;
 };
 
 class QtSoundPlayer : public SoundPlayer {
-public:
+  public:
     void PlayLooped(const QString& wavFile) override;
     void Stop() override;
 
-private:
+  private:
     QSoundEffect effect_;
 };
 
@@ -32,20 +32,20 @@ private:
 // address, opened only with a web or mail scheme, so that a stored address cannot hand an
 // arbitrary URL scheme handler of the system a command. Failures show the platform error box.
 class DesktopShell : public Shell {
-public:
+  public:
     void Open(const QString& target) override;
     void StartProgram(const QString& program) override;
 };
 
 class QtDialogs : public Dialogs {
-public:
+  public:
     std::optional<QString> OpenFile(QWidget* parent, const QString& caption,
                                     const QString& filter) override;
     std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) override;
 };
 
 class ExecutablePaths : public Paths {
-public:
+  public:
     QString ProgramFolder() const override;
     QString CurrentDirectory() const override;
 };

@@ -10,7 +10,7 @@ namespace plendra {
 // system's temporary folder, named after the program folder, so nothing inside the program
 // folder is touched; it goes with the object (or with the process, should it die).
 class SingleInstance {
-public:
+  public:
     explicit SingleInstance(const QString& programFolder);
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -21,7 +21,7 @@ public:
     // The lock file of a program folder (one per canonical folder path).
     static QString LockFilePath(const QString& programFolder);
 
-private:
+  private:
     QLockFile lock_;
     bool first_;
 };

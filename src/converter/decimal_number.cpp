@@ -8,9 +8,13 @@
 namespace plendra {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-Error NotANumber() { return Error{std::string(kNotANumberMessage)}; }
+Error NotANumber() {
+    return Error{std::string(kNotANumberMessage)};
+}
 
 }  // namespace
 
@@ -70,8 +74,8 @@ std::string FormatGeneral(double value) {
     }
     // 15 significant digits, correctly rounded: "d.dddddddddddddde+XX".
     char scientific[40];
-    const auto written = std::to_chars(scientific, scientific + sizeof scientific,
-                                       std::fabs(value), std::chars_format::scientific, 14);
+    const auto written = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value),
+                                       std::chars_format::scientific, 14);
     const std::string_view text(scientific, std::size_t(written.ptr - scientific));
     const std::size_t e = text.find('e');
     std::string digits = std::string(1, text[0]) + std::string(text.substr(2, e - 2));

@@ -21,7 +21,9 @@ bool WholeLinkAt(const DatabaseText& text, std::size_t tagLine) {
     return tagLine + kLinkLength <= text.size();
 }
 
-Error LinkPastEnd() { return Error{"Запись ссылки обрывается в конце базы данных."}; }
+Error LinkPastEnd() {
+    return Error{"Запись ссылки обрывается в конце базы данных."};
+}
 
 }  // namespace
 
@@ -34,15 +36,16 @@ std::optional<int> LinkPrefixIndex(std::string_view storedPrefix) {
     return std::nullopt;
 }
 
-std::string FullAddress(const LinkContent& link) { return link.prefix + link.address; }
+std::string FullAddress(const LinkContent& link) {
+    return link.prefix + link.address;
+}
 
 std::vector<RecordRow> LinkRows(const DatabaseText& text) {
     std::vector<RecordRow> rows;
     ForEachRecord(text, RecordKind::Link, [&](std::size_t tagLine) {
         if (WholeLinkAt(text, tagLine)) {
             const LinkContent link = LinkAt(text.lines(), tagLine);
-            rows.push_back(
-                {{link.name, link.comment, FullAddress(link)}, text.line(tagLine + 1)});
+            rows.push_back({{link.name, link.comment, FullAddress(link)}, text.line(tagLine + 1)});
         }
     });
     return rows;

@@ -23,8 +23,8 @@ struct LinkContent {
 };
 
 // The six prefixes the link editor offers, in their order.
-inline constexpr std::array<std::string_view, 6> kLinkPrefixes = {
-    "http://", "shttp://", "ftp://", "ed2k://", "news://", "mailto:"};
+inline constexpr std::array<std::string_view, 6> kLinkPrefixes = {"http://", "shttp://", "ftp://",
+                                                                  "ed2k://", "news://",  "mailto:"};
 
 // The index of the first prefix that the stored prefix line starts with, tested in the order
 // of kLinkPrefixes; none when it starts with none of them.

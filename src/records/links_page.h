@@ -14,7 +14,7 @@ class ReportView;
 // open, edit, delete and the export to Internet shortcut files.
 class LinksPage : public QObject {
     Q_OBJECT
-public:
+  public:
     LinksPage(QWidget* tab, MainContext& main, ProgramWindows& windows);
 
     // FillLinksList: one row per link, sorted by name.
@@ -28,7 +28,7 @@ public:
     // ExportLinks: one shortcut file per link in the current directory's "export/links".
     void ExportAll();
 
-private:
+  private:
     MainContext& main_;
     ProgramWindows& windows_;
     ReportView* LinkView;

@@ -12,7 +12,7 @@ namespace plendra {
 // The link editor: name, prefix, address and comment.
 class TForm8 : public RecordEditor {
     Q_OBJECT
-public:
+  public:
     explicit TForm8(MainContext& main);
 
     void OpenForNew();
@@ -23,13 +23,13 @@ public:
     // Edit mode for the link with number, when there is one; otherwise nothing happens.
     void OpenLinkEditor(RecordNumber number);
 
-protected:
+  protected:
     void Clear() override;
     Result<void> Validate() const override;
     QStringList TypedLines() const override;
     Result<void> Write(const Lines& lines) override;
 
-private:
+  private:
     void SelectPrefix(const QString& storedPrefix);
 
     QLineEdit* Name;

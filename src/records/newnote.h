@@ -12,20 +12,20 @@ namespace plendra {
 // The note editor: a title and a body of any number of lines.
 class TForm4 : public RecordEditor {
     Q_OBJECT
-public:
+  public:
     explicit TForm4(MainContext& main);
 
     void OpenForNew();
     // Edit mode for the note with number; shown with empty fields when there is none.
     void OpenNoteEditor(RecordNumber number);
 
-protected:
+  protected:
     void Clear() override;
     Result<void> Validate() const override;
     QStringList TypedLines() const override;
     Result<void> Write(const Lines& lines) override;
 
-private:
+  private:
     QLineEdit* Caption;
     QPlainTextEdit* Note;
     QPushButton* Button1;

@@ -13,20 +13,20 @@ namespace plendra {
 // month.
 class TForm9 : public RecordEditor {
     Q_OBJECT
-public:
+  public:
     explicit TForm9(MainContext& main);
 
     void OpenForNew();
     // Edit mode for the task with number, when there is one; otherwise nothing happens.
     void OpenTaskEditor(RecordNumber number);
 
-protected:
+  protected:
     void Clear() override;
     Result<void> Validate() const override;
     QStringList TypedLines() const override;
     Result<void> Write(const Lines& lines) override;
 
-private:
+  private:
     void CorrectDate(bool dayChanged);
 
     QComboBox* Priority;

@@ -78,11 +78,11 @@ Result<int> DeleteNote(DatabaseText& text, RecordNumber number) {
     return DeleteRecord(text, RecordKind::Note, number);
 }
 
-Result<void> ValidateNote(const std::string& title, const Lines& body) {
+Result<void> ValidateNote(std::string_view title, std::string_view bodyText) {
     if (title.empty()) {
         return Error{"Отсутствует заголовок"};
     }
-    if (body.empty()) {
+    if (bodyText.empty()) {
         return Error{"Отсутствует текст"};
     }
     return {};

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plendra {
@@ -34,8 +35,9 @@ Result<std::vector<NoteContent>> AllNotes(const DatabaseText& text);
 // Removes every note block with number (N + 5 lines each); how many were removed.
 Result<int> DeleteNote(DatabaseText& text, RecordNumber number);
 
-// The editor's checks: "Отсутствует заголовок", then "Отсутствует текст".
-Result<void> ValidateNote(const std::string& title, const Lines& body);
+// The editor's checks of the title and the whole body text: "Отсутствует заголовок", then
+// "Отсутствует текст".
+Result<void> ValidateNote(std::string_view title, std::string_view bodyText);
 
 // Appends the note, or replaces the edited one; the new record number.
 Result<RecordNumber> SaveNote(DatabaseText& text, std::optional<RecordNumber> edited,

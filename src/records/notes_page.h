@@ -14,7 +14,7 @@ class ReportView;
 // edit, delete and the export to text files.
 class NotesPage : public QObject {
     Q_OBJECT
-public:
+  public:
     NotesPage(QWidget* tab, MainContext& main, ProgramWindows& windows);
 
     // FillNotesList: one row per note, sorted by title unless header line 14 is "0".
@@ -26,7 +26,7 @@ public:
     // ExportNotes: one text file per note in the program folder's "export/notes".
     void ExportAll();
 
-private:
+  private:
     MainContext& main_;
     ProgramWindows& windows_;
     ReportView* NoteShow;

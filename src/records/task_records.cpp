@@ -8,9 +8,9 @@
 namespace plendra {
 
 // "1.Высокий", "2.Средний", "3.Низкий" in Windows-1251.
-const std::array<std::string, 3> kTaskPriorities = {
-    "1.\xC2\xFB\xF1\xEE\xEA\xE8\xE9", "2.\xD1\xF0\xE5\xE4\xED\xE8\xE9",
-    "3.\xCD\xE8\xE7\xEA\xE8\xE9"};
+const std::array<std::string, 3> kTaskPriorities = {"1.\xC2\xFB\xF1\xEE\xEA\xE8\xE9",
+                                                    "2.\xD1\xF0\xE5\xE4\xED\xE8\xE9",
+                                                    "3.\xCD\xE8\xE7\xEA\xE8\xE9"};
 
 namespace {
 
@@ -72,10 +72,9 @@ std::vector<RecordRow> TaskRows(const DatabaseText& text) {
         }
         const std::size_t group =
             std::size_t(priority - kTaskPriorities.begin()) + (task.done == kDone ? 3 : 0);
-        groups[group].push_back(
-            {{task.priority, task.done == kNotDone ? kNoText : kYesText, task.comment,
-              task.day + "." + task.month + "." + task.year},
-             text.line(tagLine + 1)});
+        groups[group].push_back({{task.priority, task.done == kNotDone ? kNoText : kYesText,
+                                  task.comment, task.day + "." + task.month + "." + task.year},
+                                 text.line(tagLine + 1)});
     });
     std::vector<RecordRow> rows;
     for (std::vector<RecordRow>& group : groups) {

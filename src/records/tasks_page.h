@@ -14,7 +14,7 @@ class ReportView;
 // with its toolbar and pop-up menu: edit, delete and the switch of the done flag.
 class TasksPage : public QObject {
     Q_OBJECT
-public:
+  public:
     TasksPage(QWidget* tab, MainContext& main, ProgramWindows& windows);
 
     // FillTasksList: open tasks by priority, then done tasks by priority.
@@ -26,7 +26,7 @@ public:
     // ToggleTaskDone of the selected task.
     void ToggleSelected();
 
-private:
+  private:
     MainContext& main_;
     ProgramWindows& windows_;
     ReportView* TodoView;

@@ -88,7 +88,7 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 Result<std::string_view> HeaderLine(const DatabaseText& text, std::size_t line) {
     if (line >= text.size()) {
-        return Error{"В базе данных нет строки " + std::to_string(line) + "."};
+        return Error{std::string("В базе данных нет строки ").append(std::to_string(line)) + "."};
     }
     return std::string_view(text.line(line));
 }
@@ -135,7 +135,10 @@ Result<std::uint32_t> ParseColourText(std::string_view text) {
     // A colour is a 32-bit value, whether written as a signed or an unsigned number.
     const std::optional<long long> value = TryParseInteger(text);
     if (!value || *value < -0x80000000LL || *value > 0xFFFFFFFFLL) {
-        return Error{"\"" + Cp1251ToUtf8(text) + "\" не является цветом."};
+        std::string message(1, '"');
+        message += Cp1251ToUtf8(text);
+        message += "\" не является цветом.";
+        return Error{std::move(message)};
     }
     return std::uint32_t(*value);
 }

@@ -59,7 +59,10 @@ std::optional<long long> TryParseInteger(std::string_view text) {
 }
 
 std::string NotAnIntegerMessage(std::string_view textCp1251) {
-    return "\"" + Cp1251ToUtf8(textCp1251) + "\" не является целым числом.";
+    std::string message(1, '"');
+    message += Cp1251ToUtf8(textCp1251);
+    message += "\" не является целым числом.";
+    return message;
 }
 
 Result<long long> ParseInteger(std::string_view textCp1251) {

@@ -6,16 +6,23 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace plendra {
 namespace {
 
+// "<what> <file>."
+Error FileError(std::string_view what, const std::filesystem::path& file) {
+    std::string message(what);
+    message += ' ';
+    message += DisplayPath(file);
+    message += '.';
+    return Error{std::move(message)};
+}
+
 Error CannotWrite(const std::filesystem::path& file) {
-    return Error{"Не удалось записать файл " + DisplayPath(file) + "."};
+    return FileError("Не удалось записать файл", file);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -54,19 +61,26 @@ void SyncFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 Lines SplitLines(std::string_view bytes) {
+    // Counting first spares the vector its regrowths on a database of a million lines.
+    std::size_t ends = 0;
+    for (const char c : bytes) {
+        ends += c == '\r' || c == '\n';
+    }
     Lines lines;
-    std::size_t start = 0;
-    const std::size_t size = bytes.size();
-    while (start < size) {
-        std::size_t end = start;
-        while (end < size && bytes[end] != '\r' && bytes[end] != '\n') {
-            ++end;
+    lines.reserve(ends + 1);
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const char* start = begin;
+    while (start < end) {
+        const char* stop = start;
+        while (stop < end && *stop != '\r' && *stop != '\n') {
+            ++stop;
         }
-        lines.emplace_back(bytes.substr(start, end - start));
-        if (end < size && bytes[end] == '\r' && end + 1 < size && bytes[end + 1] == '\n') {
-            ++end;
+        lines.emplace_back(start, stop);
+        if (stop + 1 < end && stop[0] == '\r' && stop[1] == '\n') {
+            ++stop;
         }
-        start = end + 1;
+        start = stop + 1;
     }
     return lines;
 }
@@ -92,16 +106,16 @@ std::string DisplayPath(const std::filesystem::path& file) {
 Result<std::string> ReadFileBytes(const std::filesystem::path& file) {
     std::error_code ignored;
     if (std::filesystem::is_directory(file, ignored)) {
-        return Error{"Не удалось открыть файл " + DisplayPath(file) + "."};
+        return FileError("Не удалось открыть файл", file);
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        return Error{"Не удалось открыть файл " + DisplayPath(file) + "."};
+        return FileError("Не удалось открыть файл", file);
     }
     std::ostringstream content;
     content << in.rdbuf();
     if (in.bad()) {
-        return Error{"Не удалось прочитать файл " + DisplayPath(file) + "."};
+        return FileError("Не удалось прочитать файл", file);
     }
     return std::move(content).str();
 }
@@ -117,7 +131,10 @@ Result<Lines> ReadLineFile(const std::filesystem::path& file) {
 Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
     const std::filesystem::path folder =
         file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string hidden(1, '.');
+    hidden += file.filename().string();
+    hidden += ".XXXXXX";
+    std::string temporary = (folder / hidden).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         return CannotWrite(file);

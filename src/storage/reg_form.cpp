@@ -89,14 +89,13 @@ void TRegForm::Save() {
     // The password's characters are not repeated in a message box.
     const QString password = pass_->text();
     if (!UnencodableCharacters(password).isEmpty()) {
-        services_.messages.Inform(this,
-                                  QStringLiteral("Пароль содержит символы, которые нельзя сохранить."));
+        services_.messages.Inform(
+            this, QStringLiteral("Пароль содержит символы, которые нельзя сохранить."));
         return;
     }
-    const Result<void> created =
-        CreateUser(name->front(), ToCp1251(password),
-                   FileSystemPath(services_.paths.ProgramFolder()),
-                   FileSystemPath(services_.paths.CurrentDirectory()));
+    const Result<void> created = CreateUser(name->front(), ToCp1251(password),
+                                            FileSystemPath(services_.paths.ProgramFolder()),
+                                            FileSystemPath(services_.paths.CurrentDirectory()));
     if (!created) {
         services_.messages.Inform(this, QString::fromStdString(created.error().message));
         return;

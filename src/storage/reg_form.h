@@ -14,14 +14,14 @@ class ProgramWindows;
 // settings and lists, and puts the new name into the login window's list at once.
 class TRegForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     TRegForm(const Services& services, ProgramWindows& windows);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
     void Save();
 
     const Services& services_;

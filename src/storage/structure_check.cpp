@@ -46,10 +46,9 @@ class Checker {
         for (const ListKind kind : kListKinds) {
             CheckList(kind);
         }
-        std::stable_sort(report_.problems.begin(), report_.problems.end(),
-                         [](const StructureProblem& a, const StructureProblem& b) {
-                             return a.line < b.line;
-                         });
+        std::stable_sort(
+            report_.problems.begin(), report_.problems.end(),
+            [](const StructureProblem& a, const StructureProblem& b) { return a.line < b.line; });
         return std::move(report_);
     }
 

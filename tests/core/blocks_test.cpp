@@ -1,4 +1,6 @@
 #include "storage/blocks.h"
+#include "storage/record_counter.h"
+#include "storage_temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,155 @@ TEST(TagLines, OpeningTagsOfRecordsAndListsAreRecognisedExactly) {
     for (std::string_view text : {"<Note>", " <note>", "<note> ", "note", ""}) {
         EXPECT_FALSE(MatchingTagLine(text).has_value()) << text;
     }
+}
+
+Lines Fields(std::size_t count, const std::string& prefix) {
+    Lines fields;
+    for (std::size_t i = 0; i < count; ++i) {
+        fields.push_back(prefix + std::to_string(i));
+    }
+    return fields;
+}
+
+// Header, the three lists, a contact 5, a note 6 with two body lines, links 7 and 7 again and a
+// task 8.
+DatabaseText SampleText() {
+    DatabaseText text(Lines(63, "h"));
+    text.append({"<groups>", "g1", "</groups>", "<categories>", "</categories>", "<places>", "p1",
+                 "p2", "</places>"});
+    AppendRecord(text, RecordKind::Contact, 5, Fields(23, "c"));
+    AppendRecord(text, RecordKind::Note, 6, {"2", "title", "body1", "body2"});
+    AppendRecord(text, RecordKind::Link, 7, Fields(4, "l"));
+    AppendRecord(text, RecordKind::Task, 8, Fields(6, "t"));
+    AppendRecord(text, RecordKind::Link, 7, Fields(4, "m"));
+    return text;
+}
+
+TEST(Blocks, FindGoesByKindAndNumber) {
+    const DatabaseText text = SampleText();
+    EXPECT_EQ(FindRecord(text, RecordKind::Contact, 5)->value_or(0), 72u);
+    EXPECT_EQ(text.line(72 + 25), "</contact>");
+    EXPECT_EQ(FindRecord(text, RecordKind::Note, 6)->value_or(0), 98u);
+    EXPECT_FALSE(FindRecord(text, RecordKind::Note, 5)->has_value());
+    EXPECT_EQ(*BlockLength(text, RecordKind::Note, 98), 7u);
+    EXPECT_EQ(*BlockLength(text, RecordKind::Contact, 72), 26u);
+
+    std::vector<std::size_t> links;
+    ForEachRecord(text, RecordKind::Link, [&links](std::size_t line) { links.push_back(line); });
+    EXPECT_EQ(links, (std::vector<std::size_t>{105, 121}));
+}
+
+TEST(Blocks, ATagWithoutANumberStopsItsKindsScan) {
+    DatabaseText text = SampleText();
+    text.append({"<link>", "seven"});
+    const auto found = FindRecord(text, RecordKind::Link, 99);
+    ASSERT_FALSE(found.ok());
+    EXPECT_EQ(found.error().message, "\"seven\" не является целым числом.");
+    EXPECT_TRUE(FindRecord(text, RecordKind::Task, 8)->has_value());
+    const Lines before = text.lines();
+    EXPECT_FALSE(DeleteRecord(text, RecordKind::Link, 7).ok());
+    EXPECT_EQ(text.lines(), before);
+}
+
+TEST(Blocks, DeleteRemovesEveryBlockOfThatNumberAndNothingElse) {
+    DatabaseText text = SampleText();
+    const std::size_t size = text.size();
+    EXPECT_EQ(*DeleteRecord(text, RecordKind::Note, 6), 1);
+    EXPECT_EQ(text.size(), size - 7);
+    EXPECT_EQ(text.line(97), "</contact>");
+    EXPECT_EQ(text.line(98), "<link>");
+
+    EXPECT_EQ(*DeleteRecord(text, RecordKind::Link, 7), 2);
+    EXPECT_EQ(*DeleteRecord(text, RecordKind::Link, 7), 0);
+    EXPECT_EQ(text.size(), size - 7 - 14);
+    EXPECT_TRUE(FindRecord(text, RecordKind::Task, 8)->has_value());
+}
+
+TEST(Blocks, DeleteRefusesBlocksItCannotMeasure) {
+    DatabaseText badCount = SampleText();
+    badCount.append({"<note>", "9", "many", "x", "</note>"});
+    DatabaseText pastTheEnd = SampleText();
+    pastTheEnd.append({"<note>", "9", "3", "x", "</note>"});
+    DatabaseText shortTask = SampleText();
+    shortTask.append({"<todo>", "9", "</todo>"});
+    for (auto [text, kind] :
+         {std::pair{badCount, RecordKind::Note}, std::pair{pastTheEnd, RecordKind::Note},
+          std::pair{shortTask, RecordKind::Task}}) {
+        const Lines before = text.lines();
+        EXPECT_FALSE(DeleteRecord(text, kind, 9).ok());
+        EXPECT_EQ(text.lines(), before);
+    }
+}
+
+TEST(RecordCounter, IssuesTheNextNumberAndKeepsTheOtherLines) {
+    testing::TempFolder folder;
+    testing::WriteBytes(CounterPath(folder.path()), "41\r\nkept\n");
+    EXPECT_EQ(*NextRecordNumber(folder.path()), 42);
+    EXPECT_EQ(testing::ReadBytes(CounterPath(folder.path())), "42\r\nkept\r\n");
+    EXPECT_EQ(*NextRecordNumber(folder.path()), 43);
+}
+
+TEST(RecordCounter, MissingOrBrokenCounterIssuesNothing) {
+    testing::TempFolder folder;
+    DatabaseText text = SampleText();
+    const Lines before = text.lines();
+    const auto missing = AppendNewRecord(text, RecordKind::Task, Fields(6, "t"), folder.path());
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().message.find("counter.tpc"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(CounterPath(folder.path())));
+
+    for (std::string_view stored : {"", "abc\r\n", "-3\r\n"}) {
+        testing::WriteBytes(CounterPath(folder.path()), stored);
+        EXPECT_FALSE(ReplaceRecord(text, RecordKind::Task, 8, Fields(6, "u"), folder.path()).ok())
+            << stored;
+        EXPECT_EQ(testing::ReadBytes(CounterPath(folder.path())), stored);
+    }
+    EXPECT_EQ(text.lines(), before);
+}
+
+TEST(Blocks, AppendAndReplaceTakeFreshNumbersAndGoToTheEnd) {
+    testing::TempFolder folder;
+    testing::WriteBytes(CounterPath(folder.path()), "41\r\n");
+    DatabaseText text = SampleText();
+    EXPECT_EQ(*AppendNewRecord(text, RecordKind::Link, {"n", "c", "u", "x"}, folder.path()), 42);
+    const Lines tail(text.lines().end() - 7, text.lines().end());
+    EXPECT_EQ(tail, (Lines{"<link>", "42", "n", "c", "u", "x", "</link>"}));
+
+    const std::size_t size = text.size();
+    EXPECT_EQ(*ReplaceRecord(text, RecordKind::Contact, 5, Fields(23, "d"), folder.path()), 43);
+    EXPECT_EQ(text.size(), size);
+    EXPECT_FALSE(FindRecord(text, RecordKind::Contact, 5)->has_value());
+    EXPECT_EQ(*FindRecord(text, RecordKind::Contact, 43), text.size() - 26);
+    EXPECT_EQ(text.line(text.size() - 24), "d0");
+}
+
+TEST(ListBlocks, ReadAndRewriteTouchOnlyTheLinesBetweenTheTags) {
+    DatabaseText text = SampleText();
+    EXPECT_EQ(*ReadListBlock(text, ListKind::Groups), Lines{"g1"});
+    EXPECT_TRUE(ReadListBlock(text, ListKind::Categories)->empty());
+
+    const Lines before = text.lines();
+    ASSERT_TRUE(RewriteListBlock(text, ListKind::Places, {}).ok());
+    EXPECT_EQ(text.line(68), "<places>");
+    EXPECT_EQ(text.line(69), "</places>");
+    EXPECT_EQ(text.size(), before.size() - 2);
+    ASSERT_TRUE(RewriteListBlock(text, ListKind::Places, {"a", "b", "c"}).ok());
+    Lines expected = before;
+    expected.erase(expected.begin() + 69, expected.begin() + 71);
+    expected.insert(expected.begin() + 69, {"a", "b", "c"});
+    EXPECT_EQ(text.lines(), expected);
+}
+
+TEST(ListBlocks, MissingOrUnclosedListIsAnError) {
+    DatabaseText text(Lines(63, "h"));
+    text.append({"<places>", "p1"});
+    const auto missing = ReadListBlock(text, ListKind::Groups);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().message, "В базе данных нет списка <groups>.");
+    const Lines before = text.lines();
+    EXPECT_FALSE(ReadListBlock(text, ListKind::Places).ok());
+    EXPECT_FALSE(RewriteListBlock(text, ListKind::Places, {"x"}).ok());
+    EXPECT_EQ(text.lines(), before);
 }
 
 }  // namespace

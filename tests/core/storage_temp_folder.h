@@ -12,7 +12,7 @@ namespace plendra::testing {
 
 // A fresh folder with a db subfolder under the system's temporary folder, removed afterwards.
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::random_device random;
         path_ = std::filesystem::temp_directory_path() /
@@ -31,7 +31,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path db() const { return path_ / "db"; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -14,7 +14,7 @@ namespace plendra::test {
 // 2026-12-21 10:00 local time and both path bases on the folder, and every window created once,
 // as at start. Nothing is shown until a test shows it.
 class ProgramFixture {
-public:
+  public:
     // Work factor of the verifiers CreateUser writes: logging in to such an account is fast.
     static constexpr int kTestVerifierIterations = 1000;
 
@@ -38,7 +38,7 @@ public:
     TempProgramFolder folder;
     TestServices services;
 
-private:
+  private:
     std::unique_ptr<ProgramWindows> windows_;
 };
 

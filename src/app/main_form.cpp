@@ -1,0 +1,210 @@
+#include "app/main_form.h"
+
+#include "alarms/clock_page.h"
+#include "app/cp1251.h"
+#include "app/enter.h"
+#include "app/icons.h"
+#include "app/path_conversion.h"
+#include "app/program_identity.h"
+#include "app/program_windows.h"
+#include "calendar/calendar_page.h"
+#include "contacts/contacts_page.h"
+#include "records/links_page.h"
+#include "records/newlink.h"
+#include "records/newnote.h"
+#include "records/newtodo.h"
+#include "records/notes_page.h"
+#include "records/tasks_page.h"
+#include "storage/user_database.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace plendra {
+
+namespace {
+
+struct PageName {
+    const char* objectName;
+    const char* stateName;
+};
+
+// MainField's pages in order, with the name StateName shows for each.
+constexpr PageName kPages[] = {
+    {"TabContact", "Контакты"}, {"TabNote", "Заметки"}, {"TabCalendar", "Календарь"},
+    {"TabLinks", "Ссылки"},     {"TabTodo", "Задачи"},  {"TabClock", "Часы/будильники"},
+    {"TabPersonal", ""},
+};
+
+constexpr int kFadeStart = 255;
+constexpr int kFadeStep = 5;
+
+}  // namespace
+
+TForm1::TForm1(const Services& services, ProgramWindows& windows)
+    : services_(services),
+      windows_(windows),
+      trayAvailable_(&QSystemTrayIcon::isSystemTrayAvailable) {
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(QString::fromUtf8(kProgramTitle) + QStringLiteral(" — персональный органайзер"));
+    setWindowIcon(ProgramIcon(QStringLiteral("program")));
+    resize(900, 600);
+
+    CreatePages();
+    CreateMainToolbar();
+    CreateMainMenu();
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    CreateTray();
+    CreateTimers();
+    Tick();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreatePages() {
+    MainField = new QStackedWidget(this);
+    MainField->setObjectName(QStringLiteral("MainField"));
+    QWidget* tabs[std::size(kPages)];
+    for (size_t page = 0; page < std::size(kPages); ++page) {
+        tabs[page] = new QWidget(MainField);
+        tabs[page]->setObjectName(QString::fromLatin1(kPages[page].objectName));
+        MainField->addWidget(tabs[page]);
+    }
+    contactsPage_ = std::make_unique<ContactsPage>(tabs[kContactsPage], *this, windows_);
+    notesPage_ = std::make_unique<NotesPage>(tabs[kNotesPage], *this, windows_);
+    calendarPage_ = std::make_unique<CalendarPage>(tabs[kCalendarPage], *this, windows_);
+    linksPage_ = std::make_unique<LinksPage>(tabs[kLinksPage], *this, windows_);
+    tasksPage_ = std::make_unique<TasksPage>(tabs[kTasksPage], *this, windows_);
+    clockPage_ = std::make_unique<ClockPage>(tabs[kClockPage]);
+    MainField->setCurrentIndex(kPersonalPage);
+    setCentralWidget(MainField);
+}
+
+void TForm1::CreateTimers() {
+    entertimer = new QTimer(this);
+    entertimer->setObjectName(QStringLiteral("entertimer"));
+    entertimer->setInterval(1);
+    connect(entertimer, &QTimer::timeout, this, &TForm1::FadeStep);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Tick);
+    Timer1->start();
+
+    MinimizeT = new QTimer(this);
+    MinimizeT->setObjectName(QStringLiteral("MinimizeT"));
+    MinimizeT->setInterval(500);
+    MinimizeT->setSingleShot(true);
+    connect(MinimizeT, &QTimer::timeout, this, &TForm1::MinimizeToTray);
+
+    TrayAl = new QTimer(this);
+    TrayAl->setObjectName(QStringLiteral("TrayAl"));
+    TrayAl->setInterval(1000);
+    TrayAl->setSingleShot(true);
+}
+
+bool TForm1::SaveDatabase() {
+    const Result<void> saved = plendra::SaveDatabase(
+        database_, ToCp1251(username_), FileSystemPath(services_.paths.ProgramFolder()));
+    if (!saved) {
+        services_.messages.Inform(this, QStringLiteral("Ошибка!"));
+        return false;
+    }
+    return true;
+}
+
+void TForm1::RefreshAllLists() {
+    contactsPage_->Fill();
+    notesPage_->Fill();
+    calendarPage_->Fill();
+    linksPage_->Fill();
+    tasksPage_->Fill();
+}
+
+void TForm1::OpenNewRecordEditor(RecordKind kind) {
+    switch (kind) {
+        case RecordKind::Note:
+            windows_.noteEditor().OpenForNew();
+            break;
+        case RecordKind::Link:
+            windows_.linkEditor().OpenForNew();
+            break;
+        case RecordKind::Task:
+            windows_.taskEditor().OpenForNew();
+            break;
+        case RecordKind::Contact:
+        case RecordKind::Calendar:
+            // No editor yet: every control that asks for one is disabled
+            // (RecordEditorAvailable).
+            break;
+    }
+}
+
+TForm1::LoginResult TForm1::LoadDatabase(const QString& userName, const QString& password) {
+    username_ = userName;
+    const LoadReport report =
+        plendra::LoadDatabase(database_, ToCp1251(userName), ToCp1251(password),
+                              FileSystemPath(services_.paths.CurrentDirectory()));
+    if (report.decodingFailed) {
+        services_.messages.Inform(this, QStringLiteral("Ошибка!"));
+    }
+    switch (report.outcome) {
+        case LoadOutcome::Loaded:
+            return LoginResult::Loaded;
+        case LoadOutcome::WrongPassword:
+            services_.messages.Inform(this, QString::fromStdString(report.message));
+            return LoginResult::WrongPassword;
+        case LoadOutcome::Missing:
+        case LoadOutcome::Damaged:
+            break;
+    }
+    // Nobody is logged in: nothing may be saved under this name.
+    username_.clear();
+    services_.messages.Inform(this, QString::fromStdString(report.message));
+    return LoginResult::Unavailable;
+}
+
+void TForm1::ShowPage(int index) {
+    if (index < kContactsPage || index > kClockPage) {
+        return;
+    }
+    MainField->setCurrentIndex(index);
+    StateName->setText(QString::fromUtf8(kPages[index].stateName));
+}
+
+int TForm1::CurrentPage() const {
+    return MainField->currentIndex();
+}
+
+void TForm1::StartEntranceFade() {
+    fadeLevel_ = kFadeStart;
+    entertimer->start();
+}
+
+void TForm1::FadeStep() {
+    fadeLevel_ -= kFadeStep;
+    if (fadeLevel_ != 0) {
+        setWindowOpacity(fadeLevel_ / double(kFadeStart));
+        return;
+    }
+    // The window stays at the last level, nearly transparent, behind the login window.
+    windows_.login().show();
+    setEnabled(false);
+    entertimer->stop();
+}
+
+void TForm1::Tick() {
+    clockPage_->ShowTime(services_.clock.Now());
+}
+
+void TForm1::EndProgram() {
+    ending_ = true;
+    TrayIcon1->hide();
+    emit programEnded();
+}
+
+}  // namespace plendra

@@ -1,0 +1,185 @@
+// The main window's menu bar and toolbar.
+#include "app/main_form.h"
+
+#include "app/about.h"
+#include "app/icons.h"
+#include "app/page_toolbar.h"
+#include "app/program_windows.h"
+#include "converter/converter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace plendra {
+
+namespace {
+
+QAction* AddItem(QMenu* menu, const char* name, const QString& text,
+                 const QKeySequence& shortcut = {}) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+// An item whose window comes with a later part of the program: shown, not yet usable.
+QAction* AddPendingItem(QMenu* menu, const char* name, const QString& text,
+                        const QKeySequence& shortcut = {}) {
+    QAction* action = AddItem(menu, name, text, shortcut);
+    action->setEnabled(false);
+    return action;
+}
+
+struct NewRecordItem {
+    RecordKind kind;
+    const char* name;
+    const char* text;
+    QKeyCombination shortcut;
+};
+
+constexpr NewRecordItem kNewRecordItems[] = {
+    {RecordKind::Contact, "NewContact", "Контакт", Qt::CTRL | Qt::ALT | Qt::Key_C},
+    {RecordKind::Note, "NewNote", "Заметка", Qt::CTRL | Qt::ALT | Qt::Key_W},
+    {RecordKind::Calendar, "NewCalendarEntry", "Запись календаря", Qt::CTRL | Qt::ALT | Qt::Key_N},
+    {RecordKind::Link, "NewLink", "Ссылка", Qt::CTRL | Qt::ALT | Qt::Key_L},
+    {RecordKind::Task, "NewTask", "Дело", Qt::CTRL | Qt::ALT | Qt::Key_D},
+};
+
+struct PageCommand {
+    int page;
+    const char* name;
+    const char* menuText;
+    const char* hint;
+    const char* icon;
+};
+
+constexpr PageCommand kPageCommands[] = {
+    {TForm1::kContactsPage, "ShowContacts", "Контакты", "Контакты", "contacts"},
+    {TForm1::kNotesPage, "ShowNotes", "Заметки", "Заметки", "notes"},
+    {TForm1::kCalendarPage, "ShowCalendar", "Календарь", "Календарь", "calendar"},
+    {TForm1::kLinksPage, "ShowLinks", "Ссылки", "Ссылки", "links"},
+    {TForm1::kTasksPage, "ShowTasks", "Дела", "Дела", "tasks"},
+    {TForm1::kClockPage, "ShowClock", "Часы и будильник", "Часы", "clock"},
+};
+
+// Design names of the main menu's switch-off items of alarm clocks 1 to 5.
+constexpr const char* kAlarmSwitchOffItems[] = {"N111", "N112", "N113", "N114", "N115"};
+
+}  // namespace
+
+QMenu* TForm1::AddNewRecordMenu(QMenu* parent) {
+    QMenu* menu = parent->addMenu(QStringLiteral("Новое"));
+    for (const NewRecordItem& item : kNewRecordItems) {
+        QAction* action =
+            AddItem(menu, item.name, QString::fromUtf8(item.text), QKeySequence(item.shortcut));
+        action->setEnabled(RecordEditorAvailable(item.kind));
+        const RecordKind kind = item.kind;
+        connect(action, &QAction::triggered, this, [this, kind] { OpenNewRecordEditor(kind); });
+    }
+    return menu;
+}
+
+void TForm1::CreateMainMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    QMenu* actions = bar->addMenu(QStringLiteral("Действия"));
+    AddNewRecordMenu(actions);
+    QMenu* alarms = actions->addMenu(QStringLiteral("Будильники"));
+    AddPendingItem(alarms, "SetAlarm", QStringLiteral("Установить"));
+    for (int clock = 1; clock <= 5; ++clock) {
+        AddPendingItem(alarms, kAlarmSwitchOffItems[clock - 1],
+                       QStringLiteral("Выкл. %1 будильник").arg(clock));
+    }
+    AddPendingItem(actions, "ShowToday", QStringLiteral("На сегодня"),
+                   QKeySequence(Qt::CTRL | Qt::Key_D));
+    actions->addSeparator();
+    connect(AddItem(actions, "Minimize", QStringLiteral("Свернуть")), &QAction::triggered, this,
+            &TForm1::MinimizeToTray);
+    connect(AddItem(actions, "Quit", QStringLiteral("Выход")), &QAction::triggered, this,
+            &TForm1::EndProgram);
+
+    QMenu* database = bar->addMenu(QStringLiteral("База данных"));
+    AddPendingItem(database, "ComplexSearch", QStringLiteral("Комплексный поиск"));
+
+    QMenu* service = bar->addMenu(QStringLiteral("Сервис"));
+    QMenu* contacts = service->addMenu(QStringLiteral("Контакты"));
+    AddPendingItem(contacts, "ImportContacts", QStringLiteral("Импорт из версий 1.0-2.0"));
+    AddPendingItem(contacts, "ExportContacts", QStringLiteral("Экспорт в *.csv файл"));
+    QMenu* notes = service->addMenu(QStringLiteral("Заметки"));
+    // The design gives this item no action; the notes page's toolbar exports.
+    AddPendingItem(notes, "ExportNotesItem", QStringLiteral("Экспорт в *.txt файлы"));
+    QMenu* calendar = service->addMenu(QStringLiteral("Календарь"));
+    AddPendingItem(calendar, "N78", QStringLiteral("Редактировать список категорий"));
+    AddPendingItem(calendar, "N79", QStringLiteral("Редактировать список мест"));
+    AddPendingItem(calendar, "N80", QStringLiteral("Удалить прошедшие события (Автоудаление)"));
+
+    // The menu title itself is the command.
+    QAction* settings = bar->addAction(QStringLiteral("Настройки"));
+    settings->setObjectName(QStringLiteral("Settings"));
+    settings->setEnabled(false);
+
+    QMenu* window = bar->addMenu(QStringLiteral("Окно"));
+    for (const PageCommand& command : kPageCommands) {
+        const int page = command.page;
+        connect(AddItem(window, command.name, QString::fromUtf8(command.menuText)),
+                &QAction::triggered, this, [this, page] { ShowPage(page); });
+    }
+
+    QMenu* help = bar->addMenu(QStringLiteral("Помощь"));
+    connect(AddItem(help, "Help", QStringLiteral("Помощь...")), &QAction::triggered, this,
+            &TForm1::OpenHelp);
+    connect(AddItem(help, "About", QStringLiteral("О программе")), &QAction::triggered, this,
+            [this] { windows_.about().show(); });
+}
+
+void TForm1::CreateMainToolbar() {
+    QToolBar* toolbar = addToolBar(QStringLiteral("Окно"));
+    toolbar->setObjectName(QStringLiteral("ToolBar1"));
+    toolbar->setIconSize(QSize(24, 24));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    for (const PageCommand& command : kPageCommands) {
+        const int page = command.page;
+        connect(AddToolButton(toolbar, QString::fromLatin1(command.icon),
+                              QString::fromUtf8(command.hint)),
+                &QAction::triggered, this, [this, page] { ShowPage(page); });
+    }
+    toolbar->addSeparator();
+    connect(AddToolButton(toolbar, QStringLiteral("converter"), QStringLiteral("Ковертер")),
+            &QAction::triggered, this, &TForm1::OpenConverter);
+    AddToolButton(toolbar, QStringLiteral("today"), QStringLiteral("На сегодня"))
+        ->setEnabled(false);
+    AddToolButton(toolbar, QStringLiteral("settings"), QStringLiteral("Настройки"))
+        ->setEnabled(false);
+    toolbar->addSeparator();
+
+    toolbar->addWidget(new QLabel(QStringLiteral("Окно: "), toolbar));
+    StateName = new QLabel(toolbar);
+    StateName->setObjectName(QStringLiteral("StateName"));
+    QFont bold = StateName->font();
+    bold.setBold(true);
+    StateName->setFont(bold);
+    toolbar->addWidget(StateName);
+}
+
+void TForm1::OpenHelp() {
+    services_.shell.Open(
+        QDir(services_.paths.CurrentDirectory()).filePath(QStringLiteral("help/index.html")));
+}
+
+void TForm1::OpenConverter() {
+    TForm19& converter = windows_.converter();
+    converter.show();
+    converter.raise();
+    converter.activateWindow();
+}
+
+}  // namespace plendra

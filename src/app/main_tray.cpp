@@ -1,0 +1,84 @@
+// The tray icon and how the main window minimizes, restores and closes.
+#include "app/main_form.h"
+
+#include "app/icons.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace plendra {
+
+void TForm1::CreateTray() {
+    TrayIcon1 = new QSystemTrayIcon(ProgramIcon(QStringLiteral("program")), this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("TrayMenu"));
+    QAction* today = menu->addAction(QStringLiteral("На сегодня"));
+    today->setObjectName(QStringLiteral("TrayToday"));
+    today->setEnabled(false);
+    QAction* restore = menu->addAction(QStringLiteral("Восстановить"));
+    restore->setObjectName(QStringLiteral("TrayRestore"));
+    connect(restore, &QAction::triggered, this, &TForm1::RestoreFromTray);
+    QAction* minimize = menu->addAction(QStringLiteral("Свернуть"));
+    minimize->setObjectName(QStringLiteral("TrayMinimize"));
+    connect(minimize, &QAction::triggered, this, &TForm1::MinimizeToTray);
+    menu->addSeparator();
+    QAction* quit = menu->addAction(QStringLiteral("Выключить"));
+    quit->setObjectName(QStringLiteral("TrayQuit"));
+    connect(quit, &QAction::triggered, this, &TForm1::EndProgram);
+    TrayIcon1->setContextMenu(menu);
+
+    connect(TrayIcon1, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick) {
+                    RestoreFromTray();
+                }
+            });
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        TrayIcon1->show();
+    }
+}
+
+void TForm1::MinimizeToTray() {
+    if (trayAvailable_()) {
+        hide();
+    } else {
+        // Without a tray the task-bar button is the only way back.
+        showMinimized();
+    }
+}
+
+void TForm1::RestoreFromTray() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (ending_) {
+        event->accept();
+        return;
+    }
+    if (closeMinimizes_) {
+        event->ignore();
+        MinimizeToTray();
+        return;
+    }
+    event->accept();
+    EndProgram();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible() &&
+        trayAvailable_()) {
+        // Hiding inside the state change confuses some window managers; hide right after it.
+        QTimer::singleShot(0, this, &TForm1::MinimizeToTray);
+    }
+}
+
+}  // namespace plendra

@@ -1,0 +1,32 @@
+#include "app/program_windows.h"
+
+#include "app/about.h"
+#include "app/enter.h"
+#include "app/fast_tray_note.h"
+#include "app/main_form.h"
+#include "app/renewal_info.h"
+#include "app/sendmail.h"
+#include "converter/converter.h"
+#include "records/newlink.h"
+#include "records/newnote.h"
+#include "records/newtodo.h"
+#include "storage/reg_form.h"
+
+namespace plendra {
+
+ProgramWindows::ProgramWindows(const Services& services)
+    : main_(std::make_unique<TForm1>(services, *this)),
+      noteEditor_(std::make_unique<TForm4>(*main_)),
+      linkEditor_(std::make_unique<TForm8>(*main_)),
+      about_(std::make_unique<TAboutBox>(services)),
+      taskEditor_(std::make_unique<TForm9>(*main_)),
+      quickNote_(std::make_unique<TForm15>()),
+      converter_(std::make_unique<TForm19>(services, main_.get())),
+      updateInformation_(std::make_unique<TForm20>(services)),
+      login_(std::make_unique<TForm22>(services, *this)),
+      mail_(std::make_unique<TMailForm>()),
+      newUser_(std::make_unique<TRegForm>(services, *this)) {}
+
+ProgramWindows::~ProgramWindows() = default;
+
+}  // namespace plendra

@@ -1,0 +1,37 @@
+#include "app/storable_text.h"
+
+#include "app/cp1251.h"
+#include "storage/blocks.h"
+
+namespace plendra {
+
+Result<Lines> StorableLines(const QStringList& texts) {
+    // Line breaks are storable, so the joined texts show every unstorable character once.
+    const QString unencodable = UnencodableCharacters(texts.join(u'\n'));
+    if (!unencodable.isEmpty()) {
+        return Error{
+            "Текст содержит символы, которые нельзя сохранить: " + unencodable.toStdString() + "."};
+    }
+    Lines lines;
+    lines.reserve(size_t(texts.size()));
+    for (const QString& text : texts) {
+        std::string line = ToCp1251(text);
+        if (const auto tag = MatchingTagLine(line)) {
+            return Error{"Поле не может совпадать со служебной строкой " + std::string(*tag) + "."};
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+QStringList BoxLines(const QString& boxText) {
+    QString text = boxText;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(u'\n');
+    if (lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
+}
+
+}  // namespace plendra

@@ -1,0 +1,298 @@
+#include "converter/converter.h"
+
+#include "app/cp1251.h"
+#include "converter/decimal_number.h"
+#include "converter/quantity_conversion.h"
+#include "converter/unit_pages.h"
+
+#include <QFile>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace plendra {
+namespace {
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+std::string DecimalSeparator() {
+    const QString point = QLocale().decimalPoint();
+    return point.isEmpty() ? std::string(".") : point.toStdString();
+}
+
+QLabel* BuddyLabel(const QString& caption, QLineEdit* edit, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setBuddy(edit);
+    return label;
+}
+
+}  // namespace
+
+TForm19::TForm19(const Services& services, QWidget* mainWindow)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
+      services_(services),
+      mainWindow_(mainWindow),
+      separator_(DecimalSeparator()) {
+    setWindowTitle(QStringLiteral("Конвертер величин"));
+    pages_ = new QTabWidget(this);
+    // All tabs stay in sight: the window is made wide enough instead of scrolling them.
+    pages_->setUsesScrollButtons(false);
+    pages_->setElideMode(Qt::ElideNone);
+    pages_->addTab(BuildCurrencyPage(), QStringLiteral("Деньги"));
+    const std::vector<QuantityPage>& quantities = QuantityPages();
+    for (std::size_t i = 0; i < quantities.size(); ++i) {
+        pages_->addTab(BuildQuantityPage(i, quantities[i]), FromUtf8(quantities[i].caption));
+    }
+    pages_->setCurrentIndex(0);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages_);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QLineEdit* TForm19::AddEdit(const QString& name, QWidget* parent, std::optional<EditRole> role) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edits_.insert(name, edit);
+    if (role) {
+        roles_.insert(edit, *role);
+        edit->installEventFilter(this);
+    }
+    return edit;
+}
+
+QWidget* TForm19::BuildCurrencyPage() {
+    auto* page = new QWidget(pages_);
+    auto* layout = new QVBoxLayout(page);
+
+    auto* amounts = new QGridLayout;
+    for (std::size_t n = 0; n < kAmountEdits.size(); ++n) {
+        EditRole role;
+        role.recompute = EditRole::Recompute::Amounts;
+        role.index = n;
+        QLineEdit* edit = AddEdit(FromUtf8(kAmountEdits[n]), page, role);
+        QLabel* label = nullptr;
+        if (n == 0) {
+            label = BuddyLabel(QStringLiteral("руб."), edit, page);
+        } else {
+            label = BuddyLabel(QStringLiteral("валюта %1,").arg(n), edit, page);
+            label->setObjectName(QStringLiteral("v%1").arg(n));
+            currencyLabels_[n - 1] = label;
+        }
+        amounts->addWidget(label, int(n), 0);
+        amounts->addWidget(edit, int(n), 1);
+    }
+    layout->addLayout(amounts);
+
+    auto* ratesBox = new QGroupBox(QStringLiteral("Курсы валют"), page);
+    auto* rates = new QGridLayout(ratesBox);
+    for (std::size_t n = 0; n < kCurrencies; ++n) {
+        const int row = int(n);
+        QLineEdit* rate = AddEdit(QStringLiteral("c%1").arg(n + 1), ratesBox, EditRole{});
+        QLineEdit* sign = AddEdit(QStringLiteral("s%1").arg(n + 1), ratesBox, std::nullopt);
+        rates->addWidget(BuddyLabel(QStringLiteral("Валюта %1").arg(n + 1), rate, ratesBox), row,
+                         0);
+        rates->addWidget(rate, row, 1);
+        rates->addWidget(BuddyLabel(QStringLiteral("руб. за единицу, знак:"), sign, ratesBox), row,
+                         2);
+        rates->addWidget(sign, row, 3);
+        rateEdits_[n] = rate;
+        signEdits_[n] = sign;
+    }
+    auto* save = new QPushButton(QStringLiteral("Сохранить"), ratesBox);
+    save->setObjectName(QStringLiteral("Button1"));
+    connect(save, &QPushButton::clicked, this, &TForm19::Button1Click);
+    rates->addWidget(save, int(kCurrencies), 3, Qt::AlignRight);
+    layout->addWidget(ratesBox);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* TForm19::BuildQuantityPage(std::size_t pageIndex, const QuantityPage& quantity) {
+    auto* page = new QWidget(pages_);
+    auto* layout = new QFormLayout(page);
+    for (std::size_t unit = 0; unit < quantity.units.size(); ++unit) {
+        EditRole role;
+        role.sign = quantity.units[unit].sign;
+        role.recompute = EditRole::Recompute::QuantityPage;
+        role.page = pageIndex;
+        role.index = unit;
+        QLineEdit* edit = AddEdit(FromUtf8(quantity.units[unit].name), page, role);
+        layout->addRow(BuddyLabel(FromUtf8(quantity.units[unit].caption), edit, page), edit);
+    }
+    return page;
+}
+
+bool TForm19::eventFilter(QObject* watched, QEvent* event) {
+    const auto role = roles_.constFind(watched);
+    if (role == roles_.constEnd()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto* edit = static_cast<QLineEdit*>(watched);
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Tab and Backtab move the focus; they are no characters typed into the edit.
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+            return FilterKey(edit, role->sign, key->text());
+        }
+    } else if (event->type() == QEvent::KeyRelease &&
+               !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+        RecomputeFrom(edit, *role);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// True when the key is taken here: discarded, or entered in its filtered form.
+bool TForm19::FilterKey(QLineEdit* edit, NumberSign sign, const QString& typed) {
+    if (typed.isEmpty()) {
+        return false;  // navigation and modifier keys
+    }
+    QString entered;
+    for (const char32_t character : typed.toUcs4()) {
+        const std::optional<std::string> passed = FilterTypedCharacter(
+            (edit->text() + entered).toStdString(), character, separator_, sign);
+        if (passed) {
+            entered += QString::fromStdString(*passed);
+        }
+    }
+    if (entered == typed) {
+        return false;  // the edit takes the key as it is, backspace included
+    }
+    entered.remove(QChar(kBackspace));
+    if (!entered.isEmpty()) {
+        edit->insert(entered);
+    }
+    return true;
+}
+
+void TForm19::RecomputeFrom(QLineEdit* edit, const EditRole& role) {
+    const std::string text = edit->text().toStdString();
+    Result<EditTexts> texts = EditTexts{};
+    switch (role.recompute) {
+        case EditRole::Recompute::None:
+            return;
+        case EditRole::Recompute::QuantityPage:
+            texts = RecomputeQuantityPage(QuantityPages()[role.page], role.index, text, separator_);
+            break;
+        case EditRole::Recompute::Amounts:
+            texts = RecomputeAmounts(role.index, text, rates_, separator_);
+            break;
+    }
+    if (!texts) {
+        ShowMessage(texts.error().message, IsConversionError(texts.error()));
+        return;
+    }
+    SetTexts(*texts);
+}
+
+void TForm19::SetTexts(const EditTexts& texts) {
+    for (const EditText& text : texts) {
+        edits_.value(FromUtf8(text.edit))->setText(FromUtf8(text.text));
+    }
+}
+
+void TForm19::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    if (const QScreen* desktop = screen()) {
+        move(desktop->availableGeometry().center() - rect().center());
+    }
+    if (mainWindow_) {
+        mainWindow_->setEnabled(false);
+    }
+    LoadRates();
+}
+
+void TForm19::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous() && mainWindow_) {
+        mainWindow_->setEnabled(true);
+    }
+}
+
+std::filesystem::path TForm19::RatesFile() const {
+    return std::filesystem::path(
+               QFile::encodeName(services_.paths.CurrentDirectory()).toStdString()) /
+           kRatesFileName;
+}
+
+void TForm19::LoadRates() {
+    const LoadedRates loaded = LoadRatesFile(RatesFile(), separator_);
+    for (std::size_t line = 0; line < loaded.lines.size(); ++line) {
+        QLineEdit* edit = line % 2 == 0 ? rateEdits_[line / 2] : signEdits_[line / 2];
+        edit->setText(FromCp1251(loaded.lines[line]));
+    }
+    UpdateCurrencyCaptions();
+    rates_ = loaded.rates;
+    if (!rates_) {
+        ShowMessage(kRatesDamagedMessage, false);
+    }
+}
+
+void TForm19::Button1Click() {
+    std::array<std::string, kCurrencies> rateTexts;
+    QString allTexts;
+    for (std::size_t n = 0; n < kCurrencies; ++n) {
+        rateTexts[n] = rateEdits_[n]->text().toStdString();
+        allTexts += rateEdits_[n]->text() + signEdits_[n]->text();
+    }
+    const Result<CurrencyRates> held = RatesForSaving(rateTexts, separator_);
+    if (!held) {
+        ShowMessage(held.error().message, IsConversionError(held.error()));
+        return;
+    }
+    // The file holds Windows-1251 text; a sign it cannot hold would come back as "?".
+    const QString unencodable = UnencodableCharacters(allTexts);
+    if (!unencodable.isEmpty()) {
+        ShowMessage(QStringLiteral("Эти символы нельзя сохранить в файле курсов валют: %1")
+                        .arg(unencodable)
+                        .toStdString(),
+                    false);
+        return;
+    }
+    RateTexts texts;
+    for (std::size_t n = 0; n < kCurrencies; ++n) {
+        texts.rates[n] = ToCp1251(rateEdits_[n]->text());
+        texts.signs[n] = ToCp1251(signEdits_[n]->text());
+    }
+    const Result<void> saved = SaveRatesFile(RatesFile(), texts);
+    if (!saved) {
+        ShowMessage(saved.error().message, true);
+        return;
+    }
+    UpdateCurrencyCaptions();
+    rates_ = *held;
+    ShowMessage(kRatesSavedMessage, false);
+}
+
+void TForm19::UpdateCurrencyCaptions() {
+    for (std::size_t n = 0; n < kCurrencies; ++n) {
+        currencyLabels_[n]->setText(QStringLiteral("валюта %1, ").arg(n + 1) +
+                                    signEdits_[n]->text());
+    }
+}
+
+void TForm19::ShowMessage(std::string_view message, bool platformError) {
+    const QString text = FromUtf8(message);
+    if (platformError) {
+        services_.messages.Error(this, text);
+    } else {
+        services_.messages.Inform(this, text);
+    }
+}
+
+}  // namespace plendra

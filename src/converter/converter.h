@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/services.h"
+#include "converter/currency.h"
+#include "converter/key_filter.h"
+
+#include <QHash>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+
+namespace plendra {
+
+struct QuantityPage;
+
+// The converter window: the currency page "Деньги" and ten pages of physical quantities, each
+// edit rewriting the other edits of its page as the user types. Created once and only shown
+// and hidden; while it is shown the main window is disabled.
+class TForm19 : public QWidget {
+    Q_OBJECT
+
+  public:
+    TForm19(const Services& services, QWidget* mainWindow);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+  private:
+    // What an edit does with keys: its filter, and what its key release recomputes.
+    struct EditRole {
+        enum class Recompute { None, QuantityPage, Amounts };
+        NumberSign sign = NumberSign::Unsigned;
+        Recompute recompute = Recompute::None;
+        std::size_t page = 0;   // quantity page index
+        std::size_t index = 0;  // unit of the quantity page, or index into kAmountEdits
+    };
+
+    QWidget* BuildCurrencyPage();
+    QWidget* BuildQuantityPage(std::size_t pageIndex, const QuantityPage& page);
+    QLineEdit* AddEdit(const QString& name, QWidget* parent, std::optional<EditRole> role);
+
+    bool FilterKey(QLineEdit* edit, NumberSign sign, const QString& typed);
+    void RecomputeFrom(QLineEdit* edit, const EditRole& role);
+    void SetTexts(const EditTexts& texts);
+
+    void LoadRates();
+    void Button1Click();
+    void UpdateCurrencyCaptions();
+    std::filesystem::path RatesFile() const;
+
+    // The one place where this window's messages become boxes: the platform's error box for
+    // errors nobody foresaw (a text that is no number, a failed write), else a plain box.
+    void ShowMessage(std::string_view message, bool platformError);
+
+    const Services& services_;
+    QWidget* mainWindow_;
+    std::string separator_;
+    QTabWidget* pages_ = nullptr;
+    QHash<QString, QLineEdit*> edits_;
+    QHash<QObject*, EditRole> roles_;
+    std::array<QLineEdit*, kCurrencies> rateEdits_{};
+    std::array<QLineEdit*, kCurrencies> signEdits_{};
+    std::array<QLabel*, kCurrencies> currencyLabels_{};
+    std::optional<CurrencyRates> rates_;
+};
+
+}  // namespace plendra

@@ -1,0 +1,130 @@
+#include "records/newlink.h"
+
+#include "app/cp1251.h"
+#include "app/main_context.h"
+#include "records/link_records.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace plendra {
+
+TForm8::TForm8(MainContext& main)
+    : RecordEditor(main, QStringLiteral("Form8"),
+                   QStringLiteral("Новая ссылка/редактировать  ссылку")),
+      Name(new QLineEdit(this)),
+      Pref(new QComboBox(this)),
+      Url(new QLineEdit(this)),
+      Text(new QLineEdit(this)),
+      Button1(new QPushButton(QStringLiteral("Сохранить"), this)),
+      Button2(new QPushButton(QStringLiteral("Отмена"), this)),
+      number(AddHiddenField(QStringLiteral("number"))) {
+    Name->setObjectName(QStringLiteral("Name"));
+    Pref->setObjectName(QStringLiteral("Pref"));
+    Pref->setAccessibleName(QStringLiteral("Префикс"));
+    for (const std::string_view prefix : kLinkPrefixes) {
+        Pref->addItem(FromCp1251(prefix));
+    }
+    Pref->setCurrentIndex(-1);
+    Url->setObjectName(QStringLiteral("Url"));
+    Url->setMinimumWidth(300);
+    Text->setObjectName(QStringLiteral("Text"));
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2->setObjectName(QStringLiteral("Button2"));
+
+    auto* address = new QHBoxLayout;
+    address->addWidget(Pref);
+    address->addWidget(Url, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* content = new QVBoxLayout;
+    content->addWidget(FieldLabel(QStringLiteral("Название:"), Name));
+    content->addWidget(Name);
+    content->addWidget(FieldLabel(QStringLiteral("Адрес:"), Url));
+    content->addLayout(address);
+    content->addWidget(FieldLabel(QStringLiteral("Комментарий::"), Text));
+    content->addWidget(Text);
+    content->addLayout(buttons);
+    SetContent(content);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm8::Save);
+    connect(Button2, &QPushButton::clicked, this, &TForm8::close);
+}
+
+void TForm8::OpenForNew() {
+    ShowEditor();
+}
+
+void TForm8::OpenForNew(const QString& name, const QString& prefix, const QString& address,
+                        const QString& comment) {
+    SetEditing(false);
+    Name->setText(name);
+    SelectPrefix(prefix);
+    Url->setText(address);
+    Text->setText(comment);
+    ShowEditor();
+}
+
+void TForm8::OpenLinkEditor(RecordNumber recordNumber) {
+    const Result<std::optional<LinkContent>> link = FindLink(main().database(), recordNumber);
+    if (!link) {
+        main().services().messages.Error(main().mainWindow(),
+                                         QString::fromStdString(link.error().message));
+        return;
+    }
+    if (!*link) {
+        return;
+    }
+    SetEditing(true);
+    number->setText(QString::number(recordNumber));
+    Name->setText(FromCp1251((*link)->name));
+    SelectPrefix(FromCp1251((*link)->prefix));
+    Url->setText(FromCp1251((*link)->address));
+    Text->setText(FromCp1251((*link)->comment));
+    ShowEditor();
+}
+
+void TForm8::SelectPrefix(const QString& storedPrefix) {
+    // A prefix that is none of the six keeps the selection the editor had.
+    if (const std::optional<int> index = LinkPrefixIndex(ToCp1251(storedPrefix))) {
+        Pref->setCurrentIndex(*index);
+    }
+}
+
+void TForm8::Clear() {
+    Name->clear();
+    Url->clear();
+    Text->clear();
+}
+
+Result<void> TForm8::Validate() const {
+    return ValidateLink({ToCp1251(Name->text()), ToCp1251(Pref->currentText()),
+                         ToCp1251(Url->text()), ToCp1251(Text->text())},
+                        Pref->currentIndex() >= 0);
+}
+
+QStringList TForm8::TypedLines() const {
+    return {Name->text(), Pref->currentText(), Url->text(), Text->text()};
+}
+
+Result<void> TForm8::Write(const Lines& lines) {
+    const Result<std::optional<RecordNumber>> edited = EditedRecord(*number);
+    if (!edited) {
+        return edited.error();
+    }
+    const Result<RecordNumber> saved = SaveLink(
+        main().database(), *edited, {lines[0], lines[1], lines[2], lines[3]}, CounterBase());
+    if (!saved) {
+        return saved.error();
+    }
+    return {};
+}
+
+}  // namespace plendra

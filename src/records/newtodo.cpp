@@ -1,0 +1,148 @@
+#include "records/newtodo.h"
+
+#include "app/cp1251.h"
+#include "app/main_context.h"
+#include "records/task_records.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace plendra {
+
+TForm9::TForm9(MainContext& main)
+    : RecordEditor(main, QStringLiteral("Form9"), QStringLiteral("Новое дело/редактировать дело")),
+      Priority(new QComboBox(this)),
+      Comm(new QLineEdit(this)),
+      FD(new QLineEdit(this)),
+      FM(new QLineEdit(this)),
+      FY(new QLineEdit(this)),
+      Button1(new QPushButton(QStringLiteral("Сохранить"), this)),
+      Button2(new QPushButton(QStringLiteral("Отмена"), this)),
+      number(AddHiddenField(QStringLiteral("number"))) {
+    Priority->setObjectName(QStringLiteral("Priority"));
+    for (const std::string& priority : kTaskPriorities) {
+        Priority->addItem(FromCp1251(priority));
+    }
+    Priority->setCurrentIndex(-1);
+    Comm->setObjectName(QStringLiteral("Comm"));
+    Comm->setMinimumWidth(320);
+    const struct {
+        QLineEdit* field;
+        const char* name;
+        int maxLength;
+    } dateFields[] = {{FD, "FD", 2}, {FM, "FM", 2}, {FY, "FY", 4}};
+    for (const auto& date : dateFields) {
+        date.field->setObjectName(QString::fromLatin1(date.name));
+        date.field->setMaxLength(date.maxLength);
+        date.field->setFixedWidth(
+            date.field->fontMetrics().horizontalAdvance(u'0') * (date.maxLength + 1) + 12);
+        AcceptDigitsOnly(date.field);
+    }
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2->setObjectName(QStringLiteral("Button2"));
+
+    auto* date = new QHBoxLayout;
+    date->addWidget(FieldLabel(QStringLiteral("Число, месяц, год:"), FD));
+    date->addWidget(FD);
+    date->addWidget(FM);
+    date->addWidget(FY);
+    date->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* content = new QVBoxLayout;
+    content->addWidget(FieldLabel(QStringLiteral("Приоритет:"), Priority));
+    content->addWidget(Priority);
+    content->addWidget(FieldLabel(QStringLiteral("Комментарий:"), Comm));
+    content->addWidget(Comm);
+    content->addWidget(FieldLabel(QStringLiteral("Выполнить до:"), FD));
+    content->addLayout(date);
+    content->addLayout(buttons);
+    SetContent(content);
+
+    connect(FD, &QLineEdit::textChanged, this, [this] { CorrectDate(true); });
+    connect(FM, &QLineEdit::textChanged, this, [this] { CorrectDate(false); });
+    connect(Button1, &QPushButton::clicked, this, &TForm9::Save);
+    connect(Button2, &QPushButton::clicked, this, &TForm9::close);
+}
+
+void TForm9::OpenForNew() {
+    ShowEditor();
+}
+
+void TForm9::OpenTaskEditor(RecordNumber recordNumber) {
+    const Result<std::optional<TaskContent>> task = FindTask(main().database(), recordNumber);
+    if (!task) {
+        main().services().messages.Error(main().mainWindow(),
+                                         QString::fromStdString(task.error().message));
+        return;
+    }
+    if (!*task) {
+        return;
+    }
+    SetEditing(true);
+    number->setText(QString::number(recordNumber));
+    Comm->setText(FromCp1251((*task)->comment));
+    if (const std::optional<int> index = TaskPriorityIndex((*task)->priority)) {
+        Priority->setCurrentIndex(*index);
+    }
+    // Each field set runs the correction, so a stored 31.4 shows as 30.4.
+    FD->setText(FromCp1251((*task)->day));
+    FM->setText(FromCp1251((*task)->month));
+    FY->setText(FromCp1251((*task)->year));
+    ShowEditor();
+}
+
+void TForm9::CorrectDate(bool dayChanged) {
+    const DayAndMonth corrected =
+        CorrectDayAndMonth({ToCp1251(FD->text()), ToCp1251(FM->text())},
+                           dayChanged ? DateField::Day : DateField::Month);
+    // Setting a field changes it again, which corrects once more and then finds nothing to do.
+    if (const QString day = FromCp1251(corrected.day); day != FD->text()) {
+        FD->setText(day);
+    }
+    if (const QString month = FromCp1251(corrected.month); month != FM->text()) {
+        FM->setText(month);
+    }
+}
+
+void TForm9::Clear() {
+    Comm->clear();
+    FD->clear();
+    FM->clear();
+    FY->clear();
+    number->clear();
+}
+
+Result<void> TForm9::Validate() const {
+    const QDate today = main().services().clock.Now().date();
+    return ValidateTask({ToCp1251(Priority->currentText()), ToCp1251(Comm->text()),
+                         ToCp1251(FD->text()), ToCp1251(FM->text()), ToCp1251(FY->text()), "0"},
+                        Priority->currentIndex() >= 0,
+                        CalendarDay{today.day(), today.month(), today.year()});
+}
+
+QStringList TForm9::TypedLines() const {
+    return {Priority->currentText(), Comm->text(), FD->text(), FM->text(), FY->text()};
+}
+
+Result<void> TForm9::Write(const Lines& lines) {
+    const Result<std::optional<RecordNumber>> edited = EditedRecord(*number);
+    if (!edited) {
+        return edited.error();
+    }
+    const Result<RecordNumber> saved =
+        SaveTask(main().database(), *edited,
+                 {lines[0], lines[1], lines[2], lines[3], lines[4], "0"}, CounterBase());
+    if (!saved) {
+        return saved.error();
+    }
+    return {};
+}
+
+}  // namespace plendra

@@ -1,0 +1,345 @@
+#include "records/calendar_day.h"
+#include "records/link_records.h"
+#include "records/note_records.h"
+#include "records/record_export.h"
+#include "records/task_records.h"
+#include "storage/line_file.h"
+#include "storage_temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace plendra {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+const std::string& High() {
+    return kTaskPriorities[0];
+}
+const std::string& Middle() {
+    return kTaskPriorities[1];
+}
+const std::string& Low() {
+    return kTaskPriorities[2];
+}
+
+DatabaseText EmptyDatabase() {
+    DatabaseText text(Lines(63, "h"));
+    text.append(
+        {"<groups>", "</groups>", "<categories>", "</categories>", "<places>", "</places>"});
+    return text;
+}
+
+void AppendNote(DatabaseText& text, RecordNumber number, const std::string& title,
+                const Lines& body) {
+    Lines fields{std::to_string(body.size()), title};
+    fields.insert(fields.end(), body.begin(), body.end());
+    AppendRecord(text, RecordKind::Note, number, fields);
+}
+
+void AppendTask(DatabaseText& text, RecordNumber number, const std::string& priority,
+                const std::string& done) {
+    AppendRecord(text, RecordKind::Task, number,
+                 {priority, "task " + std::to_string(number), "1", "2", "2030", done});
+}
+
+// A program folder whose counter holds 41.
+struct CounterFolder : TempFolder {
+    CounterFolder() { WriteBytes(db() / "counter.tpc", "41\r\n"); }
+};
+
+struct CorrectionCase {
+    DayAndMonth typed;
+    DateField changed;
+    DayAndMonth expected;
+};
+
+TEST(TaskDate, DayAndMonthAreCorrectedAsTyped) {
+    const CorrectionCase cases[] = {
+        {{"35", ""}, DateField::Day, {"31", ""}},
+        {{"31", "2"}, DateField::Month, {"29", "2"}},
+        {{"30", "2"}, DateField::Day, {"29", "2"}},
+        {{"29", "2"}, DateField::Month, {"29", "2"}},
+        {{"31", "4"}, DateField::Month, {"30", "4"}},
+        {{"31", "11"}, DateField::Day, {"30", "11"}},
+        {{"40", "6"}, DateField::Day, {"30", "6"}},
+        // The month is recognised by its text only: "02" and "04" are no February or April.
+        {{"31", "02"}, DateField::Month, {"31", "02"}},
+        {{"31", "04"}, DateField::Day, {"31", "04"}},
+        {{"31", "13"}, DateField::Month, {"31", "12"}},
+        {{"5", "99"}, DateField::Month, {"5", "12"}},
+        // Each field is capped only when it changed itself.
+        {{"5", "13"}, DateField::Day, {"5", "13"}},
+        {{"35", ""}, DateField::Month, {"35", ""}},
+        // Nothing is raised.
+        {{"0", "0"}, DateField::Day, {"0", "0"}},
+        {{"", "2"}, DateField::Month, {"", "2"}},
+    };
+    for (const CorrectionCase& c : cases) {
+        const DayAndMonth result = CorrectDayAndMonth(c.typed, c.changed);
+        EXPECT_EQ(result.day, c.expected.day) << c.typed.day << "." << c.typed.month;
+        EXPECT_EQ(result.month, c.expected.month) << c.typed.day << "." << c.typed.month;
+    }
+}
+
+TEST(TaskDate, PastDaysCompareYearThenMonthThenDay) {
+    const CalendarDay today{21, 12, 2026};
+    EXPECT_FALSE(IsPastDay({21, 12, 2026}, today));
+    EXPECT_TRUE(IsPastDay({20, 12, 2026}, today));
+    EXPECT_TRUE(IsPastDay({31, 11, 2026}, today));
+    EXPECT_TRUE(IsPastDay({1, 1, 2026 - 1000}, today));
+    EXPECT_FALSE(IsPastDay({1, 1, 2027}, today));
+    EXPECT_FALSE(IsPastDay({1, 13, 2026}, today));
+}
+
+TEST(TaskEditorChecks, MessagesComeInOrderAndTodayIsAccepted) {
+    const CalendarDay today{21, 12, 2026};
+    const TaskContent valid{High(), "call", "21", "12", "2026", "0"};
+    EXPECT_TRUE(ValidateTask(valid, true, today).ok());
+
+    struct Case {
+        TaskContent task;
+        bool priorityChosen;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"", "", "", "", "", "0"}, false, "Приоритет не задан."},
+        {{High(), "", "", "", "", "0"}, true, "Отсутствует комментарий."},
+        {{High(), "call", "21", "", "2026", "0"}, true, "Дата выполнения задана не полностью."},
+        {{High(), "call", "20", "12", "2026", "0"}, true, "Дата выполнения уже прошла."},
+        {{High(), "call", "31", "11", "2026", "0"}, true, "Дата выполнения уже прошла."},
+    };
+    for (const Case& c : cases) {
+        const Result<void> checked = ValidateTask(c.task, c.priorityChosen, today);
+        ASSERT_FALSE(checked.ok()) << c.message;
+        EXPECT_EQ(checked.error().message, c.message);
+    }
+}
+
+TEST(NoteRecords, DeleteRemovesCountPlusFiveLinesOfEveryCopyAndNothingElse) {
+    DatabaseText text = EmptyDatabase();
+    AppendNote(text, 5, "before", {"b"});
+    AppendNote(text, 6, "doomed", {"one", "two", "three"});
+    AppendRecord(text, RecordKind::Link, 7, {"n", "http://", "x", ""});
+    AppendNote(text, 6, "doomed again", {});
+    AppendNote(text, 8, "after", {"a1", "a2"});
+    DatabaseText expected = EmptyDatabase();
+    AppendNote(expected, 5, "before", {"b"});
+    AppendRecord(expected, RecordKind::Link, 7, {"n", "http://", "x", ""});
+    AppendNote(expected, 8, "after", {"a1", "a2"});
+
+    const Result<int> removed = DeleteNote(text, 6);
+    ASSERT_TRUE(removed.ok());
+    EXPECT_EQ(*removed, 2);
+    EXPECT_EQ(text.lines(), expected.lines());
+}
+
+TEST(NoteRecords, SavingAnEditedNoteGivesItANewNumberAtTheEnd) {
+    const CounterFolder folder;
+    DatabaseText text = EmptyDatabase();
+    AppendNote(text, 5, "old", {"line"});
+    AppendNote(text, 6, "other", {"x"});
+
+    const Result<RecordNumber> saved =
+        SaveNote(text, RecordNumber(5), {"new", {"grown", "", "body"}}, folder.path());
+    ASSERT_TRUE(saved.ok()) << saved.error().message;
+    EXPECT_EQ(*saved, 42);
+    EXPECT_EQ(ReadBytes(folder.db() / "counter.tpc"), "42\r\n");
+
+    DatabaseText expected = EmptyDatabase();
+    AppendNote(expected, 6, "other", {"x"});
+    expected.append({"<note>", "42", "3", "new", "grown", "", "body", "</note>"});
+    EXPECT_EQ(text.lines(), expected.lines());
+
+    const auto found = FindNote(text, 42);
+    ASSERT_TRUE(found.ok() && found->has_value());
+    EXPECT_EQ((*found)->body, (Lines{"grown", "", "body"}));
+}
+
+TEST(NoteRecords, ANewNoteIsAppendedAndAFailedCounterChangesNothing) {
+    const CounterFolder folder;
+    DatabaseText text = EmptyDatabase();
+    ASSERT_TRUE(SaveNote(text, std::nullopt, {"t", {""}}, folder.path()).ok());
+    EXPECT_EQ(Lines(text.lines().end() - 6, text.lines().end()),
+              (Lines{"<note>", "42", "1", "t", "", "</note>"}));
+
+    std::filesystem::remove(folder.db() / "counter.tpc");
+    const DatabaseText before = text;
+    EXPECT_FALSE(SaveNote(text, RecordNumber(42), {"t2", {"x"}}, folder.path()).ok());
+    EXPECT_EQ(text.lines(), before.lines());
+}
+
+TEST(NoteRecords, ChecksAndListRows) {
+    EXPECT_EQ(ValidateNote("", "").error().message, "Отсутствует заголовок");
+    EXPECT_EQ(ValidateNote("t", "").error().message, "Отсутствует текст");
+    EXPECT_TRUE(ValidateNote("t", "\n").ok());
+
+    DatabaseText text = EmptyDatabase();
+    AppendNote(text, 9, "b", {"x"});
+    AppendNote(text, 3, "a", {});
+    const std::vector<RecordRow> rows = NoteRows(text);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].cells, Lines{"b"});
+    EXPECT_EQ(rows[0].number, "9");
+    EXPECT_EQ(rows[1].number, "3");
+
+    EXPECT_TRUE(NotesListSorted(text));
+    text.setLine(14, "0");
+    EXPECT_FALSE(NotesListSorted(text));
+}
+
+TEST(LinkRecords, PrefixIsChosenByTheFirstCharactersInOrder) {
+    const std::pair<std::string_view, std::optional<int>> cases[] = {
+        {"http://", 0},   {"shttp://", 1}, {"ftp://", 2},     {"ed2k://", 3},
+        {"news://", 4},   {"mailto:", 5},  {"http://www", 0}, {"mailto:someone", 5},
+        {"https://", {}}, {"HTTP://", {}}, {"http:/", {}},    {"", {}},
+    };
+    for (const auto& [stored, index] : cases) {
+        EXPECT_EQ(LinkPrefixIndex(stored), index) << stored;
+    }
+}
+
+TEST(LinkRecords, RowsShowTheFullAddressAndChecksComeInOrder) {
+    DatabaseText text = EmptyDatabase();
+    AppendRecord(text, RecordKind::Link, 4, {"Mail", "mailto:", "me@example.org", ""});
+    const std::vector<RecordRow> rows = LinkRows(text);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].cells, (Lines{"Mail", "", "mailto:me@example.org"}));
+    EXPECT_EQ(rows[0].number, "4");
+
+    EXPECT_EQ(ValidateLink({"", "", "", ""}, false).error().message, "Отсутствует имя ссылки!");
+    EXPECT_EQ(ValidateLink({"n", "", "", ""}, false).error().message, "Отсутствует префикс!");
+    EXPECT_EQ(ValidateLink({"n", "ftp://", "", ""}, true).error().message, "Отсутствует адрес!");
+    EXPECT_TRUE(ValidateLink({"n", "ftp://", "a", ""}, true).ok());
+}
+
+TEST(TaskRecords, ListGroupsOpenThenDoneByPriorityInDatabaseOrder) {
+    DatabaseText text = EmptyDatabase();
+    AppendTask(text, 1, Low(), "0");
+    AppendTask(text, 2, High(), "1");
+    AppendTask(text, 3, Middle(), "0");
+    AppendTask(text, 4, High(), "0");
+    AppendTask(text, 5, "4.Other", "0");
+    AppendTask(text, 6, High(), "2");
+    AppendTask(text, 7, Low(), "1");
+    AppendTask(text, 8, High(), "0");
+    AppendTask(text, 9, High() + " ", "0");
+
+    std::vector<std::string> order;
+    for (const RecordRow& row : TaskRows(text)) {
+        order.push_back(row.number);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"4", "8", "3", "1", "2", "7"}));
+
+    const std::vector<RecordRow> rows = TaskRows(text);
+    EXPECT_EQ(rows[0].cells, (Lines{High(), "\xCD\xE5\xF2", "task 4", "1.2.2030"}));
+    EXPECT_EQ(rows[4].cells[1], "\xC4\xE0");
+}
+
+TEST(TaskRecords, ToggleSwitchesOnlyZeroAndOneAndReordersTheList) {
+    DatabaseText text = EmptyDatabase();
+    AppendTask(text, 1, High(), "0");
+    AppendTask(text, 2, High(), "1");
+    AppendTask(text, 3, High(), "0");
+    AppendTask(text, 4, High(), "x");
+
+    ASSERT_EQ(*ToggleTaskDone(text, 2), 1);
+    std::vector<std::string> order;
+    for (const RecordRow& row : TaskRows(text)) {
+        order.push_back(row.number);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "3"}));
+
+    ASSERT_EQ(*ToggleTaskDone(text, 4), 1);
+    EXPECT_EQ(text.line(*FindRecord(text, RecordKind::Task, 4).value() + 7), "x");
+    EXPECT_EQ(*ToggleTaskDone(text, 99), 0);
+}
+
+TEST(TaskRecords, SavedTasksKeepTheDigitsAsTypedAndAreNotDone) {
+    const CounterFolder folder;
+    DatabaseText text = EmptyDatabase();
+    AppendTask(text, 5, Low(), "1");
+    ASSERT_TRUE(
+        SaveTask(text, RecordNumber(5), {High(), "c", "31", "02", "2030", "1"}, folder.path())
+            .ok());
+    EXPECT_EQ(Lines(text.lines().end() - 9, text.lines().end()),
+              (Lines{"<todo>", "42", High(), "c", "31", "02", "2030", "0", "</todo>"}));
+    EXPECT_FALSE(FindRecord(text, RecordKind::Task, 5)->has_value());
+}
+
+TEST(RecordExports, FileNamesCannotLeaveTheirFolder) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"plain name", "plain name"},
+        {"../x", "___x"},
+        {"..", "__"},
+        {"a/b\\c", "a_b_c"},
+        {"*?\"<>|:", "_______"},
+        {"tab\there", "tab_here"},
+        {"...", "__."},
+        {"v1.2", "v1.2"},
+    };
+    for (const auto& [name, safe] : cases) {
+        EXPECT_EQ(SafeFileName(name), safe) << name;
+    }
+}
+
+TEST(RecordExports, ShortcutFileHasItsFourLines) {
+    EXPECT_EQ(ShortcutFileBytes("mailto:me@example.org"),
+              "[DEFAULT]\r\nBASEURL=mailto:me@example.org\r\n[InternetShortcut]\r\n"
+              "URL=mailto:me@example.org\r\n");
+}
+
+TEST(RecordExports, NotesGoToTheProgramFolderAndTheLaterTitleWins) {
+    const TempFolder folder;
+    DatabaseText text = EmptyDatabase();
+    AppendNote(text, 1, "../x", {"escape?"});
+    AppendNote(text, 2, "Same", {"first"});
+    AppendNote(text, 3, "Same", {"\xCF\xF0\xE8\xE2\xE5\xF2", ""});
+
+    const Result<int> exported = ExportNotes(text, folder.path());
+    ASSERT_TRUE(exported.ok()) << exported.error().message;
+    EXPECT_EQ(*exported, 3);
+    const std::filesystem::path notes = folder.path() / "export" / "notes";
+    EXPECT_EQ(testing::FileNames(notes), (std::vector<std::string>{"Same.txt", "___x.txt"}));
+    EXPECT_EQ(ReadBytes(notes / "Same.txt"), "\xCF\xF0\xE8\xE2\xE5\xF2\r\n\r\n");
+    EXPECT_EQ(ReadBytes(notes / "___x.txt"), "escape?\r\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "export" / "x.txt"));
+    EXPECT_EQ(NotesExportedMessage(3), "Успешно экспортировано 3 заметок в \"export/notes\".");
+}
+
+TEST(RecordExports, NoNotesWritesNothingAndCountsZero) {
+    const TempFolder folder;
+    const Result<int> exported = ExportNotes(EmptyDatabase(), folder.path());
+    ASSERT_TRUE(exported.ok());
+    EXPECT_EQ(*exported, 0);
+    EXPECT_TRUE(testing::FileNames(folder.path() / "export" / "notes").empty());
+}
+
+TEST(RecordExports, LinksBecomeShortcutFilesNamedSafely) {
+    const TempFolder folder;
+    DatabaseText text = EmptyDatabase();
+    AppendRecord(text, RecordKind::Link, 1, {"Site", "http://", "old.example", ""});
+    AppendRecord(text, RecordKind::Link, 2, {"a/../b", "ftp://", "files.example", "c"});
+    AppendRecord(text, RecordKind::Link, 3, {"Site", "http://", "new.example", ""});
+
+    ASSERT_TRUE(ExportLinks(text, folder.path()).ok());
+    const std::filesystem::path links = folder.path() / "export" / "links";
+    EXPECT_EQ(testing::FileNames(links), (std::vector<std::string>{"Site.url", "a____b.url"}));
+    EXPECT_EQ(ReadBytes(links / "Site.url"), ShortcutFileBytes("http://new.example"));
+}
+
+TEST(RecordExports, AFileThatCannotBeWrittenStopsTheExport) {
+    const TempFolder folder;
+    DatabaseText text = EmptyDatabase();
+    AppendNote(text, 1, "first", {"1"});
+    AppendNote(text, 2, std::string(300, 'n'), {"2"});
+    AppendNote(text, 3, "third", {"3"});
+    EXPECT_FALSE(ExportNotes(text, folder.path()).ok());
+    EXPECT_EQ(testing::FileNames(folder.path() / "export" / "notes"),
+              std::vector<std::string>{"first.txt"});
+}
+
+}  // namespace
+}  // namespace plendra

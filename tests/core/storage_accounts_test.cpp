@@ -1,0 +1,127 @@
+#include "storage/accounts.h"
+#include "storage/line_file.h"
+#include "storage/password.h"
+#include "storage/structure_check.h"
+#include "storage/user_database.h"
+#include "storage_temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace plendra {
+namespace {
+
+using testing::FileNames;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+constexpr int kFastIterations = 10;
+
+// A program folder with the shipped template database and an empty user list.
+class Accounts : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::copy_file(
+            std::filesystem::path(PLENDRA_SOURCE_DIR) / "data" / "db" / "default.tdb",
+            folder.db() / "default.tdb");
+        WriteBytes(folder.db() / "list.tpc", "");
+    }
+    Result<void> Create(std::string_view name, std::string_view password) {
+        return CreateUser(name, password, folder.path(), folder.path(), kFastIterations);
+    }
+    TempFolder folder;
+};
+
+TEST(UserNames, UnsafeNamesAreRefused) {
+    for (const std::string& refused : {
+             std::string(""),      std::string("a/b"), std::string("a\\b"), std::string("C:x"),
+             std::string("a*"),    std::string("a?"),  std::string("a\"b"), std::string("<a"),
+             std::string("a>"),    std::string("a|b"), std::string("a\tb"), std::string("a\x7F"),
+             std::string("a\x01"), std::string("."),   std::string(".."),   std::string(" a"),
+             std::string("a "),    std::string(".a"),  std::string("a."),   std::string(65, 'n'),
+         }) {
+        const Result<void> checked = CheckUserName(refused);
+        ASSERT_FALSE(checked.ok()) << refused;
+        EXPECT_EQ(checked.error().message, "Недопустимое имя пользователя.");
+    }
+    for (const std::string& accepted : {std::string("\xC8\xE2\xE0\xED \xCF."
+                                                    "\xD1\xE8\xE4\xEE\xF0\xEE\xE2"),
+                                        std::string("a.b"), std::string(64, 'n')}) {
+        EXPECT_TRUE(CheckUserName(accepted).ok()) << accepted;
+    }
+}
+
+TEST_F(Accounts, NewUserStartsFromTheTemplateAndIsListedLast) {
+    WriteBytes(folder.db() / "list.tpc", "first\r\n");
+    ASSERT_TRUE(Create("\xC0\xED\xED\xE0", "pw").ok());
+
+    EXPECT_EQ(*ReadUserList(folder.path()), (Lines{"first", "\xC0\xED\xED\xE0"}));
+    DatabaseText text;
+    ASSERT_EQ(LoadDatabase(text, "\xC0\xED\xED\xE0", "pw", folder.path()).outcome,
+              LoadOutcome::Loaded);
+    const Lines templateLines = *ReadLineFile(folder.db() / "default.tdb");
+    ASSERT_EQ(text.size(), templateLines.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i != 62) {
+            EXPECT_EQ(text.line(i), templateLines[i]) << i;
+        }
+    }
+    EXPECT_TRUE(text.line(62).starts_with("pbkdf2-sha256$"));
+    EXPECT_TRUE(CheckStructure(text).problems.empty());
+    EXPECT_EQ(FileNames(folder.db()),
+              (std::vector<std::string>{"default.tdb", "list.tpc", "Анна.tdb"}));
+}
+
+TEST_F(Accounts, MissingUserListIsCreated) {
+    std::filesystem::remove(folder.db() / "list.tpc");
+    EXPECT_TRUE(ReadUserList(folder.path())->empty());
+    ASSERT_TRUE(Create("anna", "pw").ok());
+    EXPECT_EQ(ReadBytes(folder.db() / "list.tpc"), "anna\r\n");
+}
+
+TEST_F(Accounts, RefusedCreationWritesNothing) {
+    ASSERT_TRUE(Create("anna", "pw").ok());
+    const std::string database = ReadBytes(folder.db() / "anna.tdb");
+    const std::string list = ReadBytes(folder.db() / "list.tpc");
+    const struct {
+        std::string_view name;
+        std::string_view password;
+        std::string_view message;
+    } cases[] = {
+        {"anna", "other", "Пользователь с таким именем уже существует!"},
+        {"anna", "", "Пользователь с таким именем уже существует!"},
+        {"", "pw", "Не задано имя или пароль!"},
+        {"bob", "", "Не задано имя или пароль!"},
+        {"../bob", "pw", "Недопустимое имя пользователя."},
+    };
+    for (const auto& c : cases) {
+        const Result<void> created = Create(c.name, c.password);
+        ASSERT_FALSE(created.ok()) << c.name;
+        EXPECT_EQ(created.error().message, c.message) << c.name;
+    }
+    EXPECT_EQ(ReadBytes(folder.db() / "anna.tdb"), database);
+    EXPECT_EQ(ReadBytes(folder.db() / "list.tpc"), list);
+    EXPECT_EQ(FileNames(folder.db()),
+              (std::vector<std::string>{"anna.tdb", "default.tdb", "list.tpc"}));
+}
+
+TEST_F(Accounts, MissingOrShortTemplateStopsCreation) {
+    WriteBytes(folder.db() / "default.tdb", "0\r\n1\r\n");
+    EXPECT_FALSE(Create("anna", "pw").ok());
+    std::filesystem::remove(folder.db() / "default.tdb");
+    const Result<void> created = Create("anna", "pw");
+    ASSERT_FALSE(created.ok());
+    EXPECT_NE(created.error().message.find("default.tdb"), std::string::npos);
+    EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"list.tpc"});
+    EXPECT_EQ(ReadBytes(folder.db() / "list.tpc"), "");
+}
+
+TEST_F(Accounts, UnreadableUserListStopsCreation) {
+    std::filesystem::remove(folder.db() / "list.tpc");
+    std::filesystem::create_directory(folder.db() / "list.tpc");
+    EXPECT_FALSE(Create("anna", "pw").ok());
+    EXPECT_FALSE(std::filesystem::exists(folder.db() / "anna.tdb"));
+}
+
+}  // namespace
+}  // namespace plendra

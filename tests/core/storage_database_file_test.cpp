@@ -1,0 +1,99 @@
+#include "storage/base64.h"
+#include "storage/database_file.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace plendra {
+namespace {
+
+TEST(DatabaseFileForm, ChunksOf45BytesGiveLinesOf60Characters) {
+    const std::string bytes45(45, 'x');
+    const std::string file45 = EncodeDatabaseFile(bytes45);
+    EXPECT_EQ(file45.size(), 62u);
+    EXPECT_EQ(file45.substr(60), "\r\n");
+    EXPECT_EQ(file45.find('\r'), 60u);
+
+    const std::string file46 = EncodeDatabaseFile(bytes45 + "y");
+    EXPECT_EQ(file46, file45 + "eQ==\r\n");
+}
+
+TEST(DatabaseFileForm, EmptyTextAndEmptyFileCorrespond) {
+    EXPECT_EQ(EncodeDatabaseFile(""), "");
+    const DecodedFile decoded = DecodeDatabaseFile("");
+    EXPECT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.bytes, "");
+}
+
+TEST(DatabaseFileForm, FinalGroupWithoutPaddingGivesAllItsBytes) {
+    EXPECT_EQ(EncodeDatabaseFile("a\r\n"), "YQ0K\r\n");
+    const DecodedFile decoded = DecodeDatabaseFile("YQ0K\r\n");
+    EXPECT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.bytes, "a\r\n");
+}
+
+TEST(DatabaseFileForm, RoundTripsRandomBytesOfManyLengths) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (std::size_t length : {1, 2, 3, 44, 45, 46, 89, 90, 91, 134, 135, 136, 1000, 4097}) {
+        for (int round = 0; round < 3; ++round) {
+            std::string bytes(length, '\0');
+            for (char& c : bytes) {
+                c = char(byte(random));
+            }
+            const std::string file = EncodeDatabaseFile(bytes);
+            EXPECT_EQ(file.size(), (length + 44) / 45 * 2 + (length + 2) / 3 * 4);
+            const DecodedFile decoded = DecodeDatabaseFile(file);
+            EXPECT_TRUE(decoded.ok) << length;
+            EXPECT_EQ(decoded.bytes, bytes) << length;
+        }
+    }
+}
+
+TEST(DatabaseFileForm, ReadingRules) {
+    const std::string longLine = base64::Encode(std::string(300, 'z'));
+    const struct {
+        std::string_view what;
+        std::string file;
+        std::string bytes;
+        bool ok;
+    } cases[] = {
+        {"==== line passed over", "====\r\nYWJj\r\n====\r\nZGVm\r\n", "abcdef", true},
+        {"lines of one or two characters passed over", "YQ\r\nYWJj\r\nY\r\n\r\nZGVm\r\n", "abcdef",
+         true},
+        {"leading strangers passed over", "  -YWJj\r\n", "abc", true},
+        {"a line of strangers is skipped", "---\r\nYWJj\r\n", "abc", true},
+        {"a leading = ends decoding", " =ZGVm\r\nYWJj\r\n", "", true},
+        {"strangers between groups passed over", "YWJj ZGVm\rYWJj\r\n", "abcdefabc", true},
+        {"= third gives one byte, the line is read on, then decoding ends", "YQ==ZGVm\r\nYWJj\r\n",
+         "adef", true},
+        {"= fourth gives two bytes", "YWI=\r\nYWJj\r\n", "ab", true},
+        {"lone LF line ends", "YWJj\nZGVm\n", "abcdef", true},
+        {"last line without CR LF", "YWJj\r\nZGVm", "abcdef", true},
+        {"last line ending in a lone CR", "YWJj\r\nZGVm\r", "abcdef", true},
+        {"a line longer than 198 characters is read whole", longLine + "\r\n",
+         std::string(300, 'z'), true},
+        {"a group cut short by its line's end", "YWJjZG\r\nZGVm\r\n", "abc", false},
+        {"a stranger inside a group", "YWJjZ-Vm\r\n", "abc", false},
+        {"= second in a group", "YWJjZ===\r\n", "abc", false},
+    };
+    for (const auto& c : cases) {
+        const DecodedFile decoded = DecodeDatabaseFile(c.file);
+        EXPECT_EQ(decoded.bytes, c.bytes) << c.what;
+        EXPECT_EQ(decoded.ok, c.ok) << c.what;
+    }
+}
+
+TEST(PlainBase64, StrictReadingOfOneLine) {
+    EXPECT_EQ(base64::Encode("ab"), "YWI=");
+    EXPECT_EQ(base64::Decode("YWI="), "ab");
+    EXPECT_EQ(base64::Decode("YQ=="), "a");
+    EXPECT_EQ(base64::Decode(""), "");
+    for (std::string_view bad : {"YWI", "YW=I", "Y===", "YQ==YQ==", "YW I", "YWJj\r\n"}) {
+        EXPECT_FALSE(base64::Decode(bad).has_value()) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace plendra

@@ -1,0 +1,74 @@
+#include "storage/line_file.h"
+#include "storage_temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace plendra {
+namespace {
+
+using testing::FileNames;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+TEST(LineFile, SplitsAtEveryKindOfLineEnd) {
+    const struct {
+        std::string_view bytes;
+        Lines lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\nc\r\n", {"a", "b", "c"}},
+        {"\r\n\r\n", {"", ""}},
+        {"a\n\r", {"a", ""}},
+        {"a\r\r\n", {"a", ""}},
+        {"\xC4\xEE\xEC\r\n", {"\xC4\xEE\xEC"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SplitLines(c.bytes), c.lines) << c.bytes;
+    }
+}
+
+TEST(LineFile, JoinPutsCrLfAfterEveryLineTheLastIncluded) {
+    EXPECT_EQ(JoinLines({}), "");
+    EXPECT_EQ(JoinLines({"a", ""}), "a\r\n\r\n");
+    EXPECT_EQ(SplitLines(JoinLines({"a", "", "b"})), (Lines{"a", "", "b"}));
+}
+
+TEST(LineFile, ReadingAMissingFileNamesIt) {
+    TempFolder folder;
+    const Result<Lines> lines = ReadLineFile(folder.db() / "nothing.tpc");
+    ASSERT_FALSE(lines.ok());
+    EXPECT_NE(lines.error().message.find("nothing.tpc"), std::string::npos);
+    EXPECT_FALSE(ReadLineFile(folder.db()).ok()) << "a folder is no file";
+}
+
+TEST(LineFile, AtomicWriteReplacesTheFileAndLeavesNothingElse) {
+    TempFolder folder;
+    const auto file = folder.db() / "list.tpc";
+    ASSERT_TRUE(WriteLineFile(file, {"old"}).ok());
+    ASSERT_TRUE(WriteLineFile(file, {"new", "lines"}).ok());
+    EXPECT_EQ(ReadBytes(file), "new\r\nlines\r\n");
+    EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"list.tpc"});
+}
+
+TEST(LineFile, FailedAtomicWriteLeavesTheOldStateAndNoTemporaryFile) {
+    TempFolder folder;
+    // A folder where the file should be: the rename over it fails after the data was written.
+    const auto blocked = folder.db() / "blocked.tdb";
+    std::filesystem::create_directory(blocked);
+    WriteBytes(blocked / "inside", "kept");
+    const Result<void> written = WriteFileAtomically(blocked, "new content");
+    ASSERT_FALSE(written.ok());
+    EXPECT_NE(written.error().message.find("blocked.tdb"), std::string::npos);
+    EXPECT_EQ(ReadBytes(blocked / "inside"), "kept");
+    EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"blocked.tdb"});
+
+    // No folder to write into at all.
+    EXPECT_FALSE(WriteFileAtomically(folder.path() / "absent" / "x.tpc", "x").ok());
+}
+
+}  // namespace
+}  // namespace plendra

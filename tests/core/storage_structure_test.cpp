@@ -1,0 +1,63 @@
+#include "storage/structure_check.h"
+
+#include <gtest/gtest.h>
+
+namespace plendra {
+namespace {
+
+Lines SoundLines() {
+    Lines lines(63, "h");
+    lines.insert(lines.end(), {"<groups>", "</groups>", "<categories>", "</categories>", "<places>",
+                               "</places>", "<note>", "10", "1", "title", "body", "</note>",
+                               "<link>", "11", "a", "b", "c", "d", "</link>"});
+    return lines;
+}
+
+TEST(StructureCheck, SoundTextCountsItsRecords) {
+    const StructureReport report = CheckStructure(DatabaseText(SoundLines()));
+    EXPECT_TRUE(report.problems.empty());
+    EXPECT_EQ(report.recordCounts, (std::array<std::size_t, 5>{0, 1, 0, 1, 0}));
+}
+
+TEST(StructureCheck, EachFaultIsReportedAtItsLine) {
+    const struct {
+        std::string_view what;
+        std::size_t line;
+        std::size_t length;
+        Lines replacement;
+        std::size_t problemLine;
+        std::string_view words;
+    } cases[] = {
+        {"record number not a number", 70, 1, {"x"}, 70, "положительным"},
+        {"record number zero", 76, 1, {"0"}, 76, "положительным"},
+        {"record number used twice", 76, 1, {"10"}, 76, "уже занят"},
+        {"note count not a number", 71, 1, {"one"}, 71, "число строк"},
+        {"closing tag missing at its offset", 71, 1, {"2"}, 75, "</note>"},
+        {"block past the end", 76, 6, {"11", "a"}, 75, "конец"},
+        {"list repeated", 82, 0, {"<places>", "</places>"}, 82, "повторяется"},
+        {"list missing", 63, 2, {}, 80, "<groups>"},
+        {"list not closed", 67, 2, {"<places>"}, 67, "не закрыт"},
+    };
+    for (const auto& c : cases) {
+        Lines lines = SoundLines();
+        lines.erase(lines.begin() + std::ptrdiff_t(c.line),
+                    lines.begin() + std::ptrdiff_t(c.line + c.length));
+        lines.insert(lines.begin() + std::ptrdiff_t(c.line), c.replacement.begin(),
+                     c.replacement.end());
+        const StructureReport report = CheckStructure(DatabaseText(lines));
+        ASSERT_FALSE(report.problems.empty()) << c.what;
+        const StructureProblem& problem = report.problems.front();
+        EXPECT_EQ(problem.line, c.problemLine) << c.what;
+        EXPECT_NE(problem.message.find(c.words), std::string::npos)
+            << c.what << ": " << problem.message;
+    }
+}
+
+TEST(StructureCheck, ShortTextIsReported) {
+    const StructureReport report = CheckStructure(DatabaseText(Lines(10, "h")));
+    ASSERT_FALSE(report.problems.empty());
+    EXPECT_NE(report.problems.front().message.find("63"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace plendra

@@ -1,0 +1,132 @@
+#include "storage/database_file.h"
+#include "storage/line_file.h"
+#include "storage/password.h"
+#include "storage/user_database.h"
+#include "storage_temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace plendra {
+namespace {
+
+using testing::FileNames;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+Lines DatabaseLines(const std::string& line62) {
+    Lines lines;
+    for (int i = 0; i < 62; ++i) {
+        lines.push_back(std::to_string(i));
+    }
+    lines.push_back(line62);
+    lines.insert(lines.end(), {"<groups>", "\xD1\xE5\xEC\xFC\xFF", "</groups>"});
+    return lines;
+}
+
+void StoreDatabase(const TempFolder& folder, std::string_view user, const Lines& lines) {
+    WriteBytes(UserDatabasePath(folder.path(), user), EncodeDatabaseFile(JoinLines(lines)));
+}
+
+TEST(UserDatabase, SavedTextLoadsBackWithItsPasswordAndNoTemporaryFile) {
+    TempFolder folder;
+    const DatabaseText saved(DatabaseLines(MakePasswordVerifier("pw", 10)));
+    ASSERT_TRUE(SaveDatabase(saved, "anna", folder.path()).ok());
+
+    DatabaseText loaded(Lines{"stale"});
+    const LoadReport report = LoadDatabase(loaded, "anna", "pw", folder.path());
+    EXPECT_EQ(report.outcome, LoadOutcome::Loaded);
+    EXPECT_FALSE(report.decodingFailed);
+    EXPECT_FALSE(report.verifierUpgraded);
+    EXPECT_EQ(loaded.lines(), saved.lines());
+    EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"anna.tdb"});
+}
+
+TEST(UserDatabase, WrongPasswordEmptiesTheTextAndWritesNothing) {
+    TempFolder folder;
+    StoreDatabase(folder, "anna", DatabaseLines(MakePasswordVerifier("pw", 10)));
+    const std::string before = ReadBytes(UserDatabasePath(folder.path(), "anna"));
+    DatabaseText text;
+    const LoadReport report = LoadDatabase(text, "anna", "PW", folder.path());
+    EXPECT_EQ(report.outcome, LoadOutcome::WrongPassword);
+    EXPECT_EQ(report.message, "Неправильный пароль! Программа будет закрыта!");
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(ReadBytes(UserDatabasePath(folder.path(), "anna")), before);
+    EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"anna.tdb"});
+}
+
+TEST(UserDatabase, ClearTextPasswordOpensExactlyAndIsUpgradedOnTheNextSave) {
+    TempFolder folder;
+    StoreDatabase(folder, "anna", DatabaseLines("Secret"));
+    DatabaseText text;
+    EXPECT_EQ(LoadDatabase(text, "anna", "secret", folder.path()).outcome,
+              LoadOutcome::WrongPassword);
+
+    const LoadReport report = LoadDatabase(text, "anna", "Secret", folder.path());
+    ASSERT_EQ(report.outcome, LoadOutcome::Loaded);
+    EXPECT_TRUE(report.verifierUpgraded);
+    // The upgrade is made with the real work factor.
+    EXPECT_TRUE(text.line(62).starts_with("pbkdf2-sha256$600000$"));
+    EXPECT_EQ(text.line(63), "<groups>");
+    ASSERT_TRUE(SaveDatabase(text, "anna", folder.path()).ok());
+
+    DatabaseText again;
+    const LoadReport reopened = LoadDatabase(again, "anna", "Secret", folder.path());
+    EXPECT_EQ(reopened.outcome, LoadOutcome::Loaded);
+    EXPECT_FALSE(reopened.verifierUpgraded);
+    EXPECT_EQ(again.lines(), text.lines());
+}
+
+TEST(UserDatabase, MissingDamagedAndPartlyDecodedFiles) {
+    TempFolder folder;
+    DatabaseText text(Lines{"stale"});
+    LoadReport report = LoadDatabase(text, "nobody", "pw", folder.path());
+    EXPECT_EQ(report.outcome, LoadOutcome::Missing);
+    EXPECT_NE(report.message.find("nobody.tdb"), std::string::npos);
+    EXPECT_TRUE(text.empty());
+
+    Lines shortText = DatabaseLines("pw");
+    shortText.resize(62);
+    StoreDatabase(folder, "short", shortText);
+    text = DatabaseText(Lines{"stale"});
+    EXPECT_EQ(LoadDatabase(text, "short", "pw", folder.path()).outcome, LoadOutcome::Damaged);
+    EXPECT_TRUE(text.empty());
+
+    // A broken group after the whole text: the text loads and the failure is reported.
+    const Lines whole = DatabaseLines(MakePasswordVerifier("pw", 10));
+    WriteBytes(UserDatabasePath(folder.path(), "broken"),
+               EncodeDatabaseFile(JoinLines(whole)) + "QU-D\r\n");
+    report = LoadDatabase(text, "broken", "pw", folder.path());
+    EXPECT_EQ(report.outcome, LoadOutcome::Loaded);
+    EXPECT_TRUE(report.decodingFailed);
+    EXPECT_EQ(text.lines(), whole);
+
+    report = LoadDatabase(text, "../db/broken", "pw", folder.path());
+    EXPECT_EQ(report.outcome, LoadOutcome::Missing);
+    EXPECT_TRUE(text.empty());
+}
+
+TEST(UserDatabase, FailedSaveKeepsThePreviousFile) {
+    TempFolder folder;
+    const DatabaseText text(DatabaseLines("pw"));
+    ASSERT_TRUE(SaveDatabase(text, "anna", folder.path()).ok());
+    const std::string before = ReadBytes(UserDatabasePath(folder.path(), "anna"));
+
+    Lines headless = text.lines();
+    headless.resize(10);
+    const Result<void> saved = SaveDatabase(DatabaseText(headless), "anna", folder.path());
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().message, "Ошибка!");
+    EXPECT_EQ(ReadBytes(UserDatabasePath(folder.path(), "anna")), before);
+
+    std::filesystem::create_directory(UserDatabasePath(folder.path(), "blocked"));
+    EXPECT_FALSE(SaveDatabase(text, "blocked", folder.path()).ok());
+    EXPECT_EQ(FileNames(folder.db()), (std::vector<std::string>{"anna.tdb", "blocked.tdb"}));
+}
+
+TEST(UserDatabase, CyrillicNameGivesAUtf8FileName) {
+    EXPECT_EQ(UserDatabasePath("/p", "\xC8\xE2\xE0\xED"), std::filesystem::path("/p/db/Иван.tdb"));
+}
+
+}  // namespace
+}  // namespace plendra

@@ -1,0 +1,94 @@
+#include "app/about.h"
+#include "app/fast_tray_note.h"
+#include "app/renewal_info.h"
+#include "support/program_fixture.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+
+using namespace plendra;
+using namespace plendra::test;
+
+class AuxiliaryWindowsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void aboutOkHidesAndMailLinkOpensMailProgram() {
+        ProgramFixture program;
+        TAboutBox& about = program.windows().about();
+        about.show();
+        QCOMPARE(about.windowTitle(), QStringLiteral("О программе"));
+        auto* ok = about.findChild<QPushButton*>(QStringLiteral("OKButton"));
+        QVERIFY(ok->isDefault());
+
+        emit about.findChild<QLabel*>(QStringLiteral("MailLink"))->linkActivated(QString());
+        QCOMPARE(program.services.shell.opened, QStringList({"mailto:support@plendra.example"}));
+        QVERIFY(!about.findChild<QLabel*>(QStringLiteral("WebLink"))->isVisible());
+
+        ok->click();
+        QVERIFY(!about.isVisible());
+    }
+
+    void quickNoteIsEmptyAfterHiding() {
+        ProgramFixture program;
+        TForm15& note = program.windows().quickNote();
+        auto* field = note.findChild<QPlainTextEdit*>(QStringLiteral("Fnot"));
+        note.show();
+        QVERIFY(QTest::qWaitForWindowActive(&note));
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("buy bread"));
+        QCOMPARE(field->toPlainText(), QStringLiteral("buy bread"));
+
+        note.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        QCOMPARE(field->toPlainText(), QStringLiteral("buy bread"));
+        note.hide();
+        note.show();
+        QVERIFY(field->toPlainText().isEmpty());
+    }
+
+    void updateInformationShowsTheSitePage_data() {
+        QTest::addColumn<QByteArray>("page");  // empty: the site has no such page
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("UTF-8 page")
+            << QByteArray("<html><head><meta charset=\"utf-8\"></head><body><p>") +
+                   QStringLiteral("Вышла версия 2.3").toUtf8() + "</p></body></html>"
+            << QStringLiteral("Вышла версия 2.3");
+        QTest::newRow("Windows-1251 page")
+            << QByteArray(
+                   "<html><head><meta http-equiv=\"Content-Type\" "
+                   "content=\"text/html; charset=windows-1251\"></head><body>") +
+                   QByteArray("\xcd\xee\xe2\xee\xe5") + "</body></html>"
+            << QStringLiteral("Новое");
+        QTest::newRow("no page") << QByteArray()
+                                 << QStringLiteral(
+                                        "Не удалось загрузить страницу с информацией об "
+                                        "обновлениях.");
+    }
+
+    void updateInformationShowsTheSitePage() {
+        QFETCH(QByteArray, page);
+        QFETCH(QString, shown);
+        QTemporaryDir site;
+        if (!page.isEmpty()) {
+            QFile file(site.filePath(QStringLiteral("renewal_tavimo.html")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(page);
+        }
+        TestServices services(site.path(), QDateTime::currentDateTime());
+        TForm20 window(services.services, QUrl::fromLocalFile(site.path() + "/"));
+        auto* browser = window.findChild<QTextBrowser*>(QStringLiteral("mainbrows"));
+
+        window.show();
+
+        QTRY_COMPARE_WITH_TIMEOUT(browser->toPlainText(), shown, 3000);
+    }
+};
+
+QTEST_MAIN(AuxiliaryWindowsTest)
+#include "auxiliary_windows_test.moc"

@@ -1,0 +1,201 @@
+#include "app/cp1251.h"
+#include "app/enter.h"
+#include "app/main_form.h"
+#include "storage/database_file.h"
+#include "storage/line_file.h"
+#include "storage/password.h"
+#include "support/program_fixture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace plendra;
+using namespace plendra::test;
+
+namespace {
+
+QByteArray Cp1251Lines(const QStringList& lines) {
+    return QByteArray::fromStdString(ToCp1251(lines.join(QStringLiteral("\r\n")) + "\r\n"));
+}
+
+QStringList ListedUsers(TForm22& login) {
+    const auto* users = login.findChild<QComboBox*>(QStringLiteral("users"));
+    QStringList names;
+    for (int i = 0; i < users->count(); ++i) {
+        names << users->itemText(i);
+    }
+    return names;
+}
+
+Lines DecodedLines(const QByteArray& file) {
+    return SplitLines(DecodeDatabaseFile(file.toStdString()).bytes);
+}
+
+// Stores text as the user database file of user, in the file form.
+void WriteDatabase(const ProgramFixture& program, const QString& user, const Lines& text) {
+    program.folder.write(QStringLiteral("db/%1.tdb").arg(user),
+                         QByteArray::fromStdString(EncodeDatabaseFile(JoinLines(text))));
+}
+
+// The template database with line62 in place of its line 62.
+Lines TemplateWithLine62(const ProgramFixture& program, const std::string& line62) {
+    Lines text = SplitLines(program.folder.read(QStringLiteral("db/default.tdb")).toStdString());
+    text.at(62) = line62;
+    return text;
+}
+
+// Runs the start of the program up to the login window, as main() does.
+void StartProgram(ProgramFixture& program) {
+    program.main().show();
+    program.main().StartEntranceFade();
+    QTRY_VERIFY_WITH_TIMEOUT(program.windows().login().isVisible(), 2000);
+}
+
+}  // namespace
+
+class LoginTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void startShowsLoginOverDisabledMain() {
+        ProgramFixture program;
+        StartProgram(program);
+        QVERIFY(!program.main().isEnabled());
+        QCOMPARE(program.windows().login().windowTitle(), QStringLiteral("Вход..."));
+    }
+
+    void usersAreListedAlphabeticallyWithNoneChosen() {
+        ProgramFixture program;
+        program.folder.write(QStringLiteral("db/list.tpc"),
+                             Cp1251Lines({"Яна", "борис", "Анна", "Ёлка", "Жанна"}));
+        TForm22& login = program.windows().login();
+        login.show();
+        QCOMPARE(ListedUsers(login), QStringList({"Анна", "борис", "Ёлка", "Жанна", "Яна"}));
+        QCOMPARE(login.findChild<QComboBox*>(QStringLiteral("users"))->currentIndex(), -1);
+    }
+
+    void missingUserListGivesEmptyList() {
+        ProgramFixture program;
+        QFile::remove(program.folder.file(QStringLiteral("db/list.tpc")));
+        TForm22& login = program.windows().login();
+        login.show();
+        QVERIFY(ListedUsers(login).isEmpty());
+        QVERIFY(program.services.messages.boxes().empty());
+    }
+
+    void enterWithoutChosenUserDoesNothing() {
+        ProgramFixture program;
+        QVERIFY(program.CreateUser(QStringLiteral("Анна"), QStringLiteral("пароль")));
+        TForm22& login = program.windows().login();
+        login.show();
+        login.findChild<QLineEdit*>(QStringLiteral("pass"))->setText(QStringLiteral("пароль"));
+        QSignalSpy ended(&program.main(), &TForm1::programEnded);
+        login.findChild<QPushButton*>(QStringLiteral("EnterButton"))->click();
+        QVERIFY(program.services.messages.boxes().empty());
+        QVERIFY(login.isVisible());
+        QVERIFY(program.main().userName().isEmpty());
+        QCOMPARE(ended.count(), 0);
+    }
+
+    void wrongPasswordEndsProgramAndWritesNothing() {
+        ProgramFixture program;
+        QVERIFY(program.CreateUser(QStringLiteral("Анна"), QStringLiteral("пароль")));
+        const QByteArray database = program.folder.read(QStringLiteral("db/Анна.tdb"));
+        QSignalSpy ended(&program.main(), &TForm1::programEnded);
+
+        QVERIFY(program.LogIn(QStringLiteral("Анна"), QStringLiteral("Пароль")));
+
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(program.services.messages.texts(),
+                 QStringList({"Неправильный пароль! Программа будет закрыта!"}));
+        QCOMPARE(program.folder.read(QStringLiteral("db/Анна.tdb")), database);
+        QVERIFY(!QFile::exists(program.folder.file(QStringLiteral("db/temp.tmp"))));
+        QVERIFY(program.main().database().empty());
+    }
+
+    void unavailableDatabaseKeepsLoginOpen_data() {
+        QTest::addColumn<bool>("fileExists");
+        QTest::newRow("missing file") << false;
+        QTest::newRow("fewer than 63 lines") << true;
+    }
+
+    void unavailableDatabaseKeepsLoginOpen() {
+        QFETCH(bool, fileExists);
+        ProgramFixture program;
+        program.folder.write(QStringLiteral("db/list.tpc"), Cp1251Lines({"Борис"}));
+        if (fileExists) {
+            WriteDatabase(program, QStringLiteral("Борис"), Lines{"0", "1", "2"});
+        }
+        StartProgram(program);
+        QSignalSpy ended(&program.main(), &TForm1::programEnded);
+
+        QVERIFY(program.LogIn(QStringLiteral("Борис"), QStringLiteral("секрет")));
+
+        QCOMPARE(program.services.messages.boxes().size(), size_t(1));
+        QCOMPARE(ended.count(), 0);
+        TForm22& login = program.windows().login();
+        QVERIFY(login.isVisible());
+        QVERIFY(!program.main().isEnabled());
+        QCOMPARE(login.findChild<QComboBox*>(QStringLiteral("users"))->currentText(),
+                 QStringLiteral("Борис"));
+        QCOMPARE(login.findChild<QLineEdit*>(QStringLiteral("pass"))->text(),
+                 QStringLiteral("секрет"));
+        QTest::qWait(20);  // the login fade would have run by now
+        QVERIFY(login.isVisible());
+        QCOMPARE(login.windowOpacity(), 1.0);
+    }
+
+    void successfulLoginFadesLoginWindowOut() {
+        ProgramFixture program;
+        QVERIFY(program.CreateUser(QStringLiteral("Анна"), QStringLiteral("пароль")));
+        StartProgram(program);
+
+        QVERIFY(program.LogIn(QStringLiteral("Анна"), QStringLiteral("пароль")));
+
+        QVERIFY(program.main().isEnabled());
+        QCOMPARE(program.main().windowOpacity(), 1.0);
+        QCOMPARE(program.main().userName(), QStringLiteral("Анна"));
+        QVERIFY(program.main().database().hasHeader());
+        // A second press while the window fades out does not log in again.
+        QVERIFY(!program.windows().login().isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!program.windows().login().isVisible(), 2000);
+        QVERIFY(program.services.messages.boxes().empty());
+    }
+
+    void clearTextPasswordBecomesVerifierAtNextSave() {
+        ProgramFixture program;
+        const std::string password = ToCp1251(QStringLiteral("секрет"));
+        WriteDatabase(program, QStringLiteral("Вера"), TemplateWithLine62(program, password));
+        program.folder.write(QStringLiteral("db/list.tpc"), Cp1251Lines({"Вера"}));
+        const QByteArray before = program.folder.read(QStringLiteral("db/Вера.tdb"));
+
+        QVERIFY(program.LogIn(QStringLiteral("Вера"), QStringLiteral("секрет")));
+        QVERIFY(program.services.messages.boxes().empty());
+        // Logging in writes nothing; the verifier reaches the file with the next save.
+        QCOMPARE(program.folder.read(QStringLiteral("db/Вера.tdb")), before);
+        QVERIFY(program.main().SaveDatabase());
+
+        const Lines saved = DecodedLines(program.folder.read(QStringLiteral("db/Вера.tdb")));
+        QVERIFY(saved.size() > 62);
+        QVERIFY(saved[62].starts_with(kVerifierPrefix));
+        QVERIFY(PasswordMatches(password, saved[62]));
+        QVERIFY(!QFile::exists(program.folder.file(QStringLiteral("db/temp.tmp"))));
+    }
+
+    void exitButtonEndsProgram() {
+        ProgramFixture program;
+        StartProgram(program);
+        QSignalSpy ended(&program.main(), &TForm1::programEnded);
+        program.windows().login().findChild<QPushButton*>(QStringLiteral("ExitButton"))->click();
+        QCOMPARE(ended.count(), 1);
+    }
+};
+
+QTEST_MAIN(LoginTest)
+#include "login_test.moc"

@@ -1,0 +1,189 @@
+#include "storage/reg_form.h"
+#include "app/cp1251.h"
+#include "app/enter.h"
+#include "storage/database_file.h"
+#include "storage/line_file.h"
+#include "storage/password.h"
+#include "support/program_fixture.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace plendra;
+using namespace plendra::test;
+
+namespace {
+
+// Every file below the folder with its bytes, to show that nothing was written.
+QMap<QString, QByteArray> FolderSnapshot(const TempProgramFolder& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator entries(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString file = entries.next();
+        QFile in(file);
+        in.open(QIODevice::ReadOnly);
+        files.insert(file, in.readAll());
+    }
+    return files;
+}
+
+struct NewUserWindow {
+    explicit NewUserWindow(ProgramFixture& program) : window(program.windows().newUser()) {
+        TForm22& login = program.windows().login();
+        login.show();
+        login.findChild<QPushButton*>(QStringLiteral("NewButton"))->click();
+        name = window.findChild<QLineEdit*>(QStringLiteral("name"));
+        pass = window.findChild<QLineEdit*>(QStringLiteral("pass"));
+    }
+    void Enter(const QString& userName, const QString& password) {
+        name->setText(userName);
+        pass->setText(password);
+    }
+    void Press(const char* button) {
+        window.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    }
+
+    TRegForm& window;
+    QLineEdit* name;
+    QLineEdit* pass;
+};
+
+QStringList ListedUsers(ProgramFixture& program) {
+    const auto* users = program.windows().login().findChild<QComboBox*>(QStringLiteral("users"));
+    QStringList names;
+    for (int i = 0; i < users->count(); ++i) {
+        names << users->itemText(i);
+    }
+    return names;
+}
+
+}  // namespace
+
+class RegFormTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void newUserIsListedAtOnceAndCanLogIn() {
+        ProgramFixture program;
+        QVERIFY(program.CreateUser(QStringLiteral("Яков"), QStringLiteral("1")));
+        NewUserWindow form(program);
+        QVERIFY(form.window.isVisible());
+        QCOMPARE(form.window.windowTitle(), QStringLiteral("Новый пользователь"));
+        form.Enter(QStringLiteral("Дмитрий"), QStringLiteral("пароль"));
+
+        form.Press("SaveButton");
+
+        QVERIFY(program.services.messages.boxes().empty());
+        QVERIFY(!form.window.isVisible());
+        QCOMPARE(ListedUsers(program), QStringList({"Дмитрий", "Яков"}));
+        const Lines list =
+            SplitLines(program.folder.read(QStringLiteral("db/list.tpc")).toStdString());
+        QCOMPARE(FromCp1251(list.back()), QStringLiteral("Дмитрий"));
+        QVERIFY(program.folder.read(QStringLiteral("db/list.tpc")).endsWith("\r\n"));
+        QVERIFY(!QFile::exists(program.folder.file(QStringLiteral("db/temp.tmp"))));
+
+        // The new database is the template with a verifier of the typed password.
+        const Lines saved = SplitLines(
+            DecodeDatabaseFile(program.folder.read(QStringLiteral("db/Дмитрий.tdb")).toStdString())
+                .bytes);
+        Lines templateText =
+            SplitLines(program.folder.read(QStringLiteral("db/default.tdb")).toStdString());
+        QCOMPARE(saved.size(), templateText.size());
+        QVERIFY(PasswordMatches(ToCp1251(QStringLiteral("пароль")), saved.at(62)));
+        templateText.at(62) = saved.at(62);
+        QVERIFY(saved == templateText);
+
+        // Closing cleared the fields.
+        form.window.show();
+        QVERIFY(form.name->text().isEmpty());
+        QVERIFY(form.pass->text().isEmpty());
+    }
+
+    void existingNameChangesNothing() {
+        ProgramFixture program;
+        QVERIFY(program.CreateUser(QStringLiteral("Анна"), QStringLiteral("пароль")));
+        const auto before = FolderSnapshot(program.folder);
+        NewUserWindow form(program);
+        form.Enter(QStringLiteral("Анна"), QStringLiteral("другой"));
+
+        form.Press("SaveButton");
+
+        QCOMPARE(program.services.messages.texts(),
+                 QStringList({"Пользователь с таким именем уже существует!"}));
+        QVERIFY(form.window.isVisible());
+        QCOMPARE(form.name->text(), QStringLiteral("Анна"));
+        QCOMPARE(form.pass->text(), QStringLiteral("другой"));
+        QVERIFY(FolderSnapshot(program.folder) == before);
+    }
+
+    void refusedInputWritesNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        const QString unsafe = QStringLiteral("Недопустимое имя пользователя.");
+        const QString empty = QStringLiteral("Не задано имя или пароль!");
+        QTest::newRow("parent folder") << "../x"
+                                       << "пароль" << unsafe;
+        QTest::newRow("slash") << "a/b"
+                               << "пароль" << unsafe;
+        QTest::newRow("backslash") << "a\\b"
+                                   << "пароль" << unsafe;
+        QTest::newRow("dot dot") << ".."
+                                 << "пароль" << unsafe;
+        QTest::newRow("leading blank") << " Анна"
+                                       << "пароль" << unsafe;
+        QTest::newRow("empty name") << ""
+                                    << "пароль" << empty;
+        QTest::newRow("empty password") << "Ира"
+                                        << "" << empty;
+        QTest::newRow("name outside Windows-1251")
+            << "Ли名"
+            << "пароль"
+            << "Текст содержит символы, которые нельзя сохранить: 名.";
+        QTest::newRow("password outside Windows-1251")
+            << "Ира"
+            << "пароль名"
+            << "Пароль содержит символы, которые нельзя сохранить.";
+    }
+
+    void refusedInputWritesNothing() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        ProgramFixture program;
+        const auto before = FolderSnapshot(program.folder);
+        NewUserWindow form(program);
+        form.Enter(name, password);
+
+        form.Press("SaveButton");
+
+        QCOMPARE(program.services.messages.texts(), QStringList({message}));
+        QVERIFY(form.window.isVisible());
+        QVERIFY(FolderSnapshot(program.folder) == before);
+        QVERIFY(ListedUsers(program).isEmpty());
+    }
+
+    void cancelClosesAndClearsFields() {
+        ProgramFixture program;
+        NewUserWindow form(program);
+        form.Enter(QStringLiteral("Олег"), QStringLiteral("пароль"));
+
+        form.Press("CancelButton");
+
+        QVERIFY(!form.window.isVisible());
+        form.window.show();
+        QVERIFY(form.name->text().isEmpty());
+        QVERIFY(form.pass->text().isEmpty());
+        QVERIFY(!QFile::exists(program.folder.file(QStringLiteral("db/Олег.tdb"))));
+    }
+};
+
+QTEST_MAIN(RegFormTest)
+#include "reg_form_test.moc"
