@@ -132,8 +132,8 @@ int RunConvert(const std::vector<std::string>& args) {
     if (amount) {
         return ConvertAmount(*amount, *parsed, separator);
     }
-    const Result<EditTexts> texts = RecomputeQuantityPage(
-        QuantityPages()[quantity->page], quantity->unit, parsed->value, separator);
+    const Result<EditTexts> texts = RecomputeQuantityPage(QuantityPages()[quantity->page],
+                                                          quantity->unit, parsed->value, separator);
     return texts ? PrintTexts(*texts) : PrintError(texts.error());
 }
 
