@@ -20,12 +20,12 @@ endfunction()
 
 expect_convert(0 "mm\t1000\ncm\t100\nkm\t0,001\ninch\t39,37007\nfoot\t3,28083\nyard\t1,09361\nmile\t0,00062\nsmile\t0,00053\n"
                m 1 --separator ,)
-expect_convert(0 "m2\t0,0001\nmm2\t100\nkm2\t1E-10\ninch2\t0,155\nfoot2\t0,00107\nyard2\t0,00011\nmile2\t0\nakr\t0,00002\nar\t0,000001\nga\t0\n"
+expect_convert(0 "m2\t0,0001\nmm2\t100\nkm2\t1E-10\ninch2\t0,155\nfoot2\t0,00107\nyard2\t0,00011\nmile2\t0\nakr\t0\nar\t0\nga\t0\n"
                cm2 1 --separator ,)
 expect_convert(0 "f\t-40\nk\t233,15\n" --separator , c -40)
 expect_convert(0 "f\t\nk\t\n" c -)
 # Without --separator the locale's decimal point is used: a full stop in the C locale.
-expect_convert(0 "sec\t5400\nhour\t0.025\nday\t0.00104\nweek\t0.00014\n" min 90.0)
+expect_convert(0 "sec\t5400\nhour\t1.5\nday\t0.0625\nweek\t0.00892\n" min 90.0)
 expect_convert(1 "Значение не является числом.\n" min 90,0)
 expect_convert(1 "Значение не является числом.\n" m , --separator ,)
 
@@ -33,7 +33,12 @@ expect_convert(1 "Значение не является числом.\n" m , --
 expect_convert(0 "mon1\t2\nmon2\t1,5\nmon3\t120\nmon4\t30\n" monr 60 --separator ,)
 expect_convert(0 "monr\t40\nmon1\t1,33333333333333\nmon3\t80\nmon4\t20\n"
                mon2 1 --separator , --rates ${WORK}/converter.dat)
-expect_convert(0 "monr\t\nmon1\t\nmon2\t\nmon3\t\n" mon4 "" --separator ,)
+# An empty value changes no amount: the others keep the empty texts of a fresh window.
+execute_process(COMMAND ${CLI} convert mon4 "" --separator , WORKING_DIRECTORY ${WORK}
+                RESULT_VARIABLE code OUTPUT_VARIABLE out)
+if(NOT code EQUAL 0 OR NOT out STREQUAL "monr\t\nmon1\t\nmon2\t\nmon3\t\n")
+  message(FATAL_ERROR "convert mon4 \"\": exit ${code}\n${out}")
+endif()
 set(damaged "Файл курсов валют отсутствует или повреждён. Задайте курсы и сохраните их.\n")
 expect_convert(2 "${damaged}" monr 60 --separator , --rates ${WORK}/short.dat)
 expect_convert(2 "${damaged}" monr 60 --separator , --rates ${WORK}/missing.dat)

@@ -68,9 +68,11 @@ class TasksTest : public QObject {
         QCOMPARE(editor.fd.text(), QStringLiteral("31"));
         Type(editor.fm, QStringLiteral("2"));
         QCOMPARE(editor.fd.text(), QStringLiteral("29"));
+        editor.fm.clear();
         editor.fd.setText(QStringLiteral("31"));
         editor.fm.setText(QStringLiteral("4"));
         QCOMPARE(editor.fd.text(), QStringLiteral("30"));
+        editor.fm.clear();
         editor.fd.setText(QStringLiteral("31"));
         editor.fm.setText(QStringLiteral("02"));
         QCOMPARE(editor.fd.text(), QStringLiteral("31"));
