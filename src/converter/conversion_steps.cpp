@@ -1,7 +1,9 @@
 #include "converter/conversion_steps.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 

@@ -149,6 +149,7 @@ bool TForm19::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::KeyRelease &&
                !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+        // Every key counts, navigation and modifiers too; a held key counts once, when let go.
         RecomputeFrom(edit, *role);
     }
     return QWidget::eventFilter(watched, event);

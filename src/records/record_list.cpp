@@ -13,16 +13,43 @@
 namespace plendra {
 
 std::vector<ReportRow> ReportRows(const std::vector<RecordRow>& rows) {
+    // Stored lines hold no line feed, so all texts are decoded at once, separated by line
+    // feeds: one conversion instead of one per cell keeps long lists fast.
+    std::string joined;
+    std::size_t length = 0;
+    for (const RecordRow& row : rows) {
+        for (const std::string& cell : row.cells) {
+            length += cell.size() + 1;
+        }
+        length += row.number.size() + 1;
+    }
+    joined.reserve(length);
+    for (const RecordRow& row : rows) {
+        for (const std::string& cell : row.cells) {
+            joined += cell;
+            joined += '\n';
+        }
+        joined += row.number;
+        joined += '\n';
+    }
+    const QString decoded = FromCp1251(joined);
+
     std::vector<ReportRow> shown;
     shown.reserve(rows.size());
+    qsizetype position = 0;
+    const auto next = [&decoded, &position] {
+        const qsizetype end = decoded.indexOf(u'\n', position);
+        QString text = decoded.mid(position, end - position);
+        position = end + 1;
+        return text;
+    };
     for (const RecordRow& row : rows) {
         QStringList cells;
         cells.reserve(qsizetype(row.cells.size()) + 1);
-        for (const std::string& cell : row.cells) {
-            cells.append(FromCp1251(cell));
+        for (std::size_t cell = 0; cell <= row.cells.size(); ++cell) {
+            cells.append(next());
         }
-        QString number = FromCp1251(row.number);
-        cells.append(number);
+        QString number = cells.last();
         shown.push_back({std::move(cells), std::move(number)});
     }
     return shown;
