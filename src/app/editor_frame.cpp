@@ -50,7 +50,7 @@ void RecordEditor::Save() {
         messages.Inform(this, QString::fromStdString(lines.error().message));
         return;
     }
-    if (const Result<void> written = Write(*lines); !written) {
+    if (const Result<RecordNumber> written = Write(*lines); !written) {
         messages.Error(this, QString::fromStdString(written.error().message));
         return;
     }

@@ -52,8 +52,9 @@ class RecordEditor : public QWidget {
     virtual Result<void> Validate() const = 0;
     // The typed texts to store, one line each, in their order in the record.
     virtual QStringList TypedLines() const = 0;
-    // Writes the record from the storable form of TypedLines() into the database text.
-    virtual Result<void> Write(const Lines& lines) = 0;
+    // Writes the record from the storable form of TypedLines() into the database text; the
+    // record's new number.
+    virtual Result<RecordNumber> Write(const Lines& lines) = 0;
 
     // The number of the record being edited (the text of numberField) while editing; none for
     // a new record.

@@ -114,17 +114,13 @@ QStringList TForm8::TypedLines() const {
     return {Name->text(), Pref->currentText(), Url->text(), Text->text()};
 }
 
-Result<void> TForm8::Write(const Lines& lines) {
+Result<RecordNumber> TForm8::Write(const Lines& lines) {
     const Result<std::optional<RecordNumber>> edited = EditedRecord(*number);
     if (!edited) {
         return edited.error();
     }
-    const Result<RecordNumber> saved = SaveLink(
-        main().database(), *edited, {lines[0], lines[1], lines[2], lines[3]}, CounterBase());
-    if (!saved) {
-        return saved.error();
-    }
-    return {};
+    return SaveLink(main().database(), *edited, {lines[0], lines[1], lines[2], lines[3]},
+                    CounterBase());
 }
 
 }  // namespace plendra

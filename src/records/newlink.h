@@ -27,7 +27,7 @@ class TForm8 : public RecordEditor {
     void Clear() override;
     Result<void> Validate() const override;
     QStringList TypedLines() const override;
-    Result<void> Write(const Lines& lines) override;
+    Result<RecordNumber> Write(const Lines& lines) override;
 
   private:
     void SelectPrefix(const QString& storedPrefix);

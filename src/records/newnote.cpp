@@ -87,17 +87,13 @@ QStringList TForm4::TypedLines() const {
     return QStringList{Caption->text()} + BoxLines(Note->toPlainText());
 }
 
-Result<void> TForm4::Write(const Lines& lines) {
+Result<RecordNumber> TForm4::Write(const Lines& lines) {
     const Result<std::optional<RecordNumber>> edited = EditedRecord(*nomer);
     if (!edited) {
         return edited.error();
     }
     const NoteContent note{lines.front(), Lines(lines.begin() + 1, lines.end())};
-    const Result<RecordNumber> saved = SaveNote(main().database(), *edited, note, CounterBase());
-    if (!saved) {
-        return saved.error();
-    }
-    return {};
+    return SaveNote(main().database(), *edited, note, CounterBase());
 }
 
 }  // namespace plendra

@@ -23,7 +23,7 @@ class TForm4 : public RecordEditor {
     void Clear() override;
     Result<void> Validate() const override;
     QStringList TypedLines() const override;
-    Result<void> Write(const Lines& lines) override;
+    Result<RecordNumber> Write(const Lines& lines) override;
 
   private:
     QLineEdit* Caption;

@@ -131,18 +131,13 @@ QStringList TForm9::TypedLines() const {
     return {Priority->currentText(), Comm->text(), FD->text(), FM->text(), FY->text()};
 }
 
-Result<void> TForm9::Write(const Lines& lines) {
+Result<RecordNumber> TForm9::Write(const Lines& lines) {
     const Result<std::optional<RecordNumber>> edited = EditedRecord(*number);
     if (!edited) {
         return edited.error();
     }
-    const Result<RecordNumber> saved =
-        SaveTask(main().database(), *edited,
-                 {lines[0], lines[1], lines[2], lines[3], lines[4], "0"}, CounterBase());
-    if (!saved) {
-        return saved.error();
-    }
-    return {};
+    return SaveTask(main().database(), *edited,
+                    {lines[0], lines[1], lines[2], lines[3], lines[4], "0"}, CounterBase());
 }
 
 }  // namespace plendra

@@ -24,7 +24,7 @@ class TForm9 : public RecordEditor {
     void Clear() override;
     Result<void> Validate() const override;
     QStringList TypedLines() const override;
-    Result<void> Write(const Lines& lines) override;
+    Result<RecordNumber> Write(const Lines& lines) override;
 
   private:
     void CorrectDate(bool dayChanged);

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 namespace plendra {
 namespace {
@@ -104,20 +103,27 @@ std::string DisplayPath(const std::filesystem::path& file) {
 }
 
 Result<std::string> ReadFileBytes(const std::filesystem::path& file) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(file, ignored)) {
+    std::error_code failed;
+    if (std::filesystem::is_directory(file, failed)) {
         return FileError("Не удалось открыть файл", file);
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         return FileError("Не удалось открыть файл", file);
     }
-    std::ostringstream content;
-    content << in.rdbuf();
+    std::string bytes;
+    const std::uintmax_t size = std::filesystem::file_size(file, failed);
+    if (!failed) {
+        bytes.reserve(std::size_t(size));
+    }
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.append(buffer, std::size_t(in.gcount()));
+    }
     if (in.bad()) {
         return FileError("Не удалось прочитать файл", file);
     }
-    return std::move(content).str();
+    return bytes;
 }
 
 Result<Lines> ReadLineFile(const std::filesystem::path& file) {

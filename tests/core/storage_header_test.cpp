@@ -49,9 +49,9 @@ TEST(IntegerText, ConversionErrorQuotesTheText) {
 
 TEST(HeaderBlock, TypedLinesAndFlags) {
     Lines lines(63, "0");
-    lines[header::kContactsWidths + 2] = "200";
-    lines[header::kContactsText] = "clwindowtext";
-    lines[header::kContactsGrid] = "x";
+    lines[header::kContactsWidths + 2] = std::string("200");
+    lines[header::kContactsText] = std::string("clwindowtext");
+    lines[header::kContactsGrid] = std::string("x");
     const DatabaseText text(lines);
     EXPECT_EQ(*HeaderInteger(text, 6), 200);
     EXPECT_EQ(*HeaderColour(text, 7), 0x80000008u);
@@ -151,7 +151,8 @@ TEST(ColourText, ValuesNamesAndNumbers) {
     for (std::string_view bad : {"", "clNope", "$100000000", "-2147483649", "window"}) {
         const Result<std::uint32_t> value = ParseColourText(bad);
         ASSERT_FALSE(value.ok()) << bad;
-        EXPECT_EQ(value.error().message, "\"" + std::string(bad) + "\" не является цветом.");
+        EXPECT_EQ(value.error().message,
+                  std::string(1, '"').append(bad) + "\" не является цветом.");
     }
 }
 

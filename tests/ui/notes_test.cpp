@@ -117,6 +117,22 @@ class NotesTest : public QObject {
         QCOMPARE(program.program.folder.read("db/counter.tpc"), QByteArray("0\r\n"));
     }
 
+    void aMissingCounterIsAnErrorAndKeepsTheEditorOpen() {
+        RecordsProgram program;
+        QFile::remove(program.program.folder.file("db/counter.tpc"));
+        const Lines before = program.database().lines();
+        NoteEditor editor(program);
+        editor.window.OpenForNew();
+        editor.caption.setText(QStringLiteral("t"));
+        editor.note.setPlainText(QStringLiteral("x"));
+        editor.Save();
+        QCOMPARE(program.messages().boxes().size(), size_t(1));
+        QCOMPARE(program.messages().boxes().front().kind, ScriptedMessages::Kind::Error);
+        QVERIFY(editor.window.isVisible());
+        QCOMPARE(program.database().lines(), before);
+        editor.Cancel();
+    }
+
     void cancelAndCloseBoxClearTheEditor() {
         RecordsProgram program;
         program.Add(RecordKind::Note, 7, {"1", "старая", "строка"});
@@ -137,6 +153,13 @@ class NotesTest : public QObject {
             QVERIFY(editor.note.toPlainText().isEmpty());
         }
         QCOMPARE(program.Block(RecordKind::Note, 7).size(), 6);
+
+        // A number without a note still opens the editor, empty and in edit mode.
+        editor.window.OpenNoteEditor(99);
+        QVERIFY(editor.window.isVisible());
+        QCOMPARE(editor.edit.text(), QStringLiteral("1"));
+        QVERIFY(editor.caption.text().isEmpty() && editor.note.toPlainText().isEmpty());
+        editor.Cancel();
     }
 
     void editingReplacesTheNoteWithANewNumberAtTheEnd() {
@@ -167,14 +190,16 @@ class NotesTest : public QObject {
     void listFollowsTheSortSetting() {
         RecordsProgram program;
         program.Add(RecordKind::Note, 1, {"1", "яблоко", "x"});
-        program.Add(RecordKind::Note, 2, {"1", "Арбуз", "x"});
-        program.Add(RecordKind::Note, 3, {"1", "банан", "x"});
+        program.Add(RecordKind::Note, 2, {"1", "Банан", "x"});
+        program.Add(RecordKind::Note, 3, {"1", "арбуз", "x"});
+        program.Add(RecordKind::Note, 4, {"1", "ёж", "x"});
         ReportView& list = program.main().notesPage().view();
-        QCOMPARE(Column(list, 0), (QStringList{"Арбуз", "банан", "яблоко"}));
+        // Locale order, not code order (which puts capitals and "ё" elsewhere).
+        QCOMPARE(Column(list, 0), (QStringList{"арбуз", "Банан", "ёж", "яблоко"}));
 
         program.database().setLine(14, "0");
         program.main().notesPage().Fill();
-        QCOMPARE(Column(list, 0), (QStringList{"яблоко", "Арбуз", "банан"}));
+        QCOMPARE(Column(list, 0), (QStringList{"яблоко", "Банан", "арбуз", "ёж"}));
     }
 
     void commandsWithoutASelectedRowSayNoNoteIsChosen() {
