@@ -1,4 +1,5 @@
-// plendra-cli: reads, writes and checks user database files over the program's core.
+// plendra-cli: reads, writes and checks user database files and converts units over the
+// program's core.
 
 #include "cli/commands.h"
 
@@ -16,9 +17,7 @@ constexpr Command kCommands[] = {
     {"decode", &plendra::cli::RunDecode},
     {"encode", &plendra::cli::RunEncode},
     {"check", &plendra::cli::RunCheck},
-#ifdef PLENDRA_CLI_HAS_CONVERT
     {"convert", &plendra::cli::RunConvert},
-#endif
 };
 
 int PrintCommands() {
