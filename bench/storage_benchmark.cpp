@@ -1,12 +1,17 @@
 // Encoding, decoding and block scans over a database of 100,000 records: the work of every
-// login and of every saved change.
+// login and of every saved change. The login and password timings use the real work factor.
 
 #include "large_database.h"
 #include "storage/blocks.h"
 #include "storage/database_file.h"
 #include "storage/line_file.h"
+#include "storage/password.h"
+#include "storage/user_database.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 namespace plendra::bench {
 namespace {
@@ -92,6 +97,39 @@ void BM_DeleteAndAppend(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DeleteAndAppend)->Unit(benchmark::kMillisecond);
+
+// The password check alone: PBKDF2 with the work factor of new verifiers.
+void BM_PasswordCheck(benchmark::State& state) {
+    const std::string verifier = MakePasswordVerifier("test");
+    for (auto _ : state) {
+        const bool matches = PasswordMatches("test", verifier);
+        benchmark::DoNotOptimize(matches);
+    }
+}
+BENCHMARK(BM_PasswordCheck)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The whole login: read the file, decode, split into lines and check the password.
+void BM_Login(benchmark::State& state) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("plendra-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "db");
+    DatabaseText text = Large();
+    text.setLine(DatabaseText::kVerifierLine, MakePasswordVerifier("test"));
+    if (!SaveDatabase(text, "bench", folder)) {
+        state.SkipWithError("the database file cannot be written");
+    }
+    for (auto _ : state) {
+        DatabaseText loaded;
+        if (LoadDatabase(loaded, "bench", "test", folder).outcome != LoadOutcome::Loaded) {
+            state.SkipWithError("the login failed");
+            break;
+        }
+        benchmark::DoNotOptimize(loaded.lines().data());
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_Login)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 }  // namespace plendra::bench

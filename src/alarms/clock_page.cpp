@@ -1,5 +1,7 @@
 #include "alarms/clock_page.h"
 
+#include "app/page_layout.h"
+
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -7,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QVBoxLayout>
 
 namespace plendra {
 
@@ -99,9 +100,7 @@ AlarmClockControls MakeAlarmGroup(int clock, QWidget* parent) {
 }  // namespace
 
 ClockPage::ClockPage(QWidget* tab) {
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(8);
+    PageLayout page(tab, tab);
 
     CHo = new QLabel(tab);
     CHo->setObjectName(QStringLiteral("CHo"));
@@ -110,13 +109,14 @@ ClockPage::ClockPage(QWidget* tab) {
     large.setPointSizeF(large.pointSizeF() * 2.5);
     large.setBold(true);
     CHo->setFont(large);
-    layout->addWidget(CHo);
+    page.AddRow(CHo);
 
     for (int clock = 1; clock <= kAlarmClocks; ++clock) {
         alarms_.at(size_t(clock - 1)) = MakeAlarmGroup(clock, tab);
-        layout->addWidget(alarms_.at(size_t(clock - 1)).group);
+        page.AddRow(alarms_.at(size_t(clock - 1)).group);
     }
-    layout->addStretch(1);
+    page.EndRows();
+    tab->setFocusProxy(alarm(1).hour);
 }
 
 void ClockPage::ShowTime(const QDateTime& now) {

@@ -174,6 +174,10 @@ void TForm1::ShowPage(int index) {
     }
     MainField->setCurrentIndex(index);
     StateName->setText(QString::fromUtf8(kPages[index].stateName));
+    // The keyboard goes on where the page's work is, usually its list.
+    if (QWidget* work = MainField->currentWidget()->focusProxy()) {
+        work->setFocus();
+    }
 }
 
 int TForm1::CurrentPage() const {

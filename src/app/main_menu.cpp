@@ -138,12 +138,11 @@ void TForm1::CreateMainMenu() {
 }
 
 void TForm1::CreateMainToolbar() {
-    QToolBar* toolbar = addToolBar(QStringLiteral("Окно"));
+    QToolBar* toolbar = MakeToolbar(this);
     toolbar->setObjectName(QStringLiteral("ToolBar1"));
-    toolbar->setIconSize(QSize(24, 24));
-    toolbar->setMovable(false);
-    toolbar->setFloatable(false);
+    toolbar->setWindowTitle(QStringLiteral("Окно"));
     toolbar->toggleViewAction()->setVisible(false);
+    addToolBar(toolbar);
     setContextMenuPolicy(Qt::NoContextMenu);
 
     for (const PageCommand& command : kPageCommands) {

@@ -3,9 +3,7 @@
 #include "app/icons.h"
 #include "app/main_context.h"
 
-#include <QAbstractItemView>
 #include <QAction>
-#include <QKeySequence>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -25,6 +23,8 @@ constexpr NewRecordEntry kNewRecordEntries[] = {
     {RecordKind::Task, "Дело"},
 };
 
+constexpr int kIconSize = 24;
+
 }  // namespace
 
 bool RecordEditorAvailable(RecordKind kind) {
@@ -40,11 +40,16 @@ bool RecordEditorAvailable(RecordKind kind) {
     return false;
 }
 
-QToolBar* MakePageToolbar(QWidget* page, MainContext& main, RecordKind ownKind) {
-    auto* toolbar = new QToolBar(page);
-    toolbar->setIconSize(QSize(24, 24));
+QToolBar* MakeToolbar(QWidget* parent) {
+    auto* toolbar = new QToolBar(parent);
+    toolbar->setIconSize(QSize(kIconSize, kIconSize));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
+    return toolbar;
+}
+
+QToolBar* MakePageToolbar(QWidget* page, MainContext& main, RecordKind ownKind) {
+    QToolBar* toolbar = MakeToolbar(page);
 
     auto* menu = new QMenu(toolbar);
     for (const NewRecordEntry& entry : kNewRecordEntries) {
@@ -72,6 +77,10 @@ QToolBar* MakePageToolbar(QWidget* page, MainContext& main, RecordKind ownKind) 
 QAction* AddToolButton(QToolBar* toolbar, const QString& icon, const QString& hint) {
     QAction* action = toolbar->addAction(ProgramIcon(icon), hint);
     action->setToolTip(hint);
+    // Reachable with Tab, so that every command works without the mouse.
+    if (QWidget* button = toolbar->widgetForAction(action)) {
+        button->setFocusPolicy(Qt::TabFocus);
+    }
     return action;
 }
 
@@ -80,30 +89,6 @@ void NameToolButton(QToolBar* toolbar, QAction* action, const QString& designNam
     if (QWidget* button = toolbar->widgetForAction(action)) {
         button->setObjectName(designName);
     }
-}
-
-QAction* AddNamedToolButton(QToolBar* toolbar, const QString& designName, const QString& icon,
-                            const QString& hint) {
-    QAction* action = AddToolButton(toolbar, icon, hint);
-    NameToolButton(toolbar, action, designName);
-    return action;
-}
-
-QAction* AddListCommand(QMenu* menu, QAbstractItemView* list, const QString& text,
-                        const QKeySequence& shortcut) {
-    QAction* action = menu->addAction(text);
-    action->setShortcut(shortcut);
-    // Several pages use the same keys; each list answers only while it has the focus.
-    action->setShortcutContext(Qt::WidgetShortcut);
-    list->addAction(action);
-    return action;
-}
-
-void AttachContextMenu(QAbstractItemView* list, QMenu* menu) {
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(list, &QWidget::customContextMenuRequested, menu, [list, menu](QPoint at) {
-        menu->popup(list->viewport()->mapToGlobal(at));
-    });
 }
 
 }  // namespace plendra

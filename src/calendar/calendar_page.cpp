@@ -1,48 +1,33 @@
 #include "calendar/calendar_page.h"
 
 #include "app/main_context.h"
-#include "app/page_toolbar.h"
+#include "app/page_layout.h"
 #include "app/report_view.h"
 
-#include <QAction>
 #include <QCalendarWidget>
-#include <QHBoxLayout>
+#include <QLocale>
 #include <QMenu>
 #include <QSplitter>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace plendra {
 
 CalendarPage::CalendarPage(QWidget* tab, MainContext& main, ProgramWindows& /*windows*/) {
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(4);
-
-    QToolBar* commands = MakePageToolbar(tab, main, RecordKind::Calendar);
-    NameToolButton(commands, commands->actions().constFirst(), QStringLiteral("ToolButton22"));
-    AddNamedToolButton(commands, QStringLiteral("ToolButton23"), QStringLiteral("edit"),
-                       QStringLiteral("Редактировать"))
-        ->setEnabled(false);
-    AddNamedToolButton(commands, QStringLiteral("ToolButton24"), QStringLiteral("delete"),
-                       QStringLiteral("Удалить"))
-        ->setEnabled(false);
-    commands->addSeparator();
-    AddNamedToolButton(commands, QStringLiteral("ToolButton33"), QStringLiteral("categories"),
-                       QStringLiteral("Редактирование списка категорий"))
-        ->setEnabled(false);
-    AddNamedToolButton(commands, QStringLiteral("ToolButton34"), QStringLiteral("places"),
-                       QStringLiteral("Редактирование списка мест"))
-        ->setEnabled(false);
-    AddNamedToolButton(commands, QStringLiteral("ToolButton50"), QStringLiteral("autodelete"),
-                       QStringLiteral("Автоудаление"))
-        ->setEnabled(false);
-    layout->addWidget(commands);
+    PageLayout page(tab, tab);
+    page.AddRecordToolbar(
+        main, RecordKind::Calendar, "ToolButton22",
+        {{"ToolButton23", "edit", "Редактировать"},
+         {"ToolButton24", "delete", "Удалить"},
+         {"ToolButton33", "categories", "Редактирование списка категорий", {}, true},
+         {"ToolButton34", "places", "Редактирование списка мест"},
+         {"ToolButton50", "autodelete", "Автоудаление"}});
 
     auto* split = new QSplitter(Qt::Horizontal, tab);
     split->setChildrenCollapsible(false);
     MainCalendar = new QCalendarWidget(split);
     MainCalendar->setObjectName(QStringLiteral("MainCalendar"));
+    // The program speaks Russian whatever the system's language.
+    MainCalendar->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     MainCalendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     MainCalendar->setFirstDayOfWeek(Qt::Monday);
     MainCalendar->setGridVisible(false);
@@ -64,27 +49,13 @@ CalendarPage::CalendarPage(QWidget* tab, MainContext& main, ProgramWindows& /*wi
     split->addWidget(calendarColumn);
     split->addWidget(CalendarView);
     split->setStretchFactor(1, 1);
-    layout->addWidget(split, 1);
+    page.SetBody(split, CalendarView);
 
-    auto* CalListPop = new QMenu(CalendarView);
+    QMenu* CalListPop = page.AttachListMenu(
+        CalendarView, {{"Удалить", QKeySequence(Qt::Key_Delete), {}, "N50"},
+                       {"Редактировать", QKeySequence(Qt::CTRL | Qt::Key_E), {}, "N51"},
+                       {"Сигнал вкл.\\откл.", QKeySequence(Qt::CTRL | Qt::Key_S), {}, "N54"}});
     CalListPop->setObjectName(QStringLiteral("CalListPop"));
-    struct Command {
-        const char* name;
-        const char* text;
-        QKeySequence shortcut;
-    };
-    const Command listCommands[] = {
-        {"N50", "Удалить", QKeySequence(Qt::Key_Delete)},
-        {"N51", "Редактировать", QKeySequence(Qt::CTRL | Qt::Key_E)},
-        {"N54", "Сигнал вкл.\\откл.", QKeySequence(Qt::CTRL | Qt::Key_S)},
-    };
-    for (const Command& command : listCommands) {
-        QAction* action = AddListCommand(CalListPop, CalendarView, QString::fromUtf8(command.text),
-                                         command.shortcut);
-        action->setObjectName(QString::fromLatin1(command.name));
-        action->setEnabled(false);
-    }
-    AttachContextMenu(CalendarView, CalListPop);
 }
 
 void CalendarPage::Fill() {

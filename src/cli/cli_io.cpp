@@ -2,19 +2,27 @@
 
 #include "storage/line_file.h"
 
-#include <cstdio>
 #include <iostream>
 
 namespace plendra::cli {
 
-std::optional<InputOutput> ParseInputOutput(const std::vector<std::string>& args) {
+std::optional<FileJob> StartFileJob(const std::vector<std::string>& args, std::string_view usage) {
+    FileJob job;
     if (args.size() == 1 && args[0] != "-o") {
-        return InputOutput{args[0], std::nullopt};
+        job.input = args[0];
+    } else if (args.size() == 3 && args[0] != "-o" && args[1] == "-o") {
+        job.input = args[0];
+        job.output = args[2];
+    } else {
+        PrintUsage(usage);
+        return std::nullopt;
     }
-    if (args.size() == 3 && args[0] != "-o" && args[1] == "-o") {
-        return InputOutput{args[0], args[2]};
+    std::optional<std::string> bytes = ReadInput(job.input);
+    if (!bytes) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    job.bytes = std::move(*bytes);
+    return job;
 }
 
 int PrintUsage(std::string_view usage) {

@@ -7,12 +7,17 @@
 
 namespace plendra::cli {
 
-// "FILE [-o OUT]": the input file and, when given, the output file (else standard output).
-struct InputOutput {
+// What a "FILE [-o OUT]" command works on: the input file, its bytes and, when given, the
+// output file (else standard output).
+struct FileJob {
     std::string input;
+    std::string bytes;
     std::optional<std::string> output;
 };
-std::optional<InputOutput> ParseInputOutput(const std::vector<std::string>& args);
+
+// Parses "FILE [-o OUT]" and reads FILE; std::nullopt after printing the usage line or a
+// message naming the file (both exit with kExitUsage).
+std::optional<FileJob> StartFileJob(const std::vector<std::string>& args, std::string_view usage);
 
 // Prints "Использование: plendra-cli <usage>" to standard error and returns the usage exit code.
 int PrintUsage(std::string_view usage);

@@ -1,9 +1,10 @@
 // plendra-cli: reads, writes and checks user database files and converts units over the
 // program's core.
 
+#include "cli/cli_io.h"
 #include "cli/commands.h"
 
-#include <iostream>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -20,13 +21,14 @@ constexpr Command kCommands[] = {
     {"convert", &plendra::cli::RunConvert},
 };
 
+// One usage line naming every command: "decode|encode|check|convert ...".
 int PrintCommands() {
-    std::cerr << "Использование: plendra-cli КОМАНДА ...\nКоманды:";
+    std::string commands;
     for (const Command& command : kCommands) {
-        std::cerr << " " << command.name;
+        commands += commands.empty() ? "" : "|";
+        commands += command.name;
     }
-    std::cerr << "\n";
-    return plendra::cli::kExitUsage;
+    return plendra::cli::PrintUsage(commands + " ...");
 }
 
 }  // namespace

@@ -8,20 +8,16 @@ namespace plendra::cli {
 
 // Writes the decoded bytes of a user database file exactly as reading gives them.
 int RunDecode(const std::vector<std::string>& args) {
-    const std::optional<InputOutput> files = ParseInputOutput(args);
-    if (!files) {
-        return PrintUsage("decode FILE [-o OUT]");
-    }
-    const std::optional<std::string> stored = ReadInput(files->input);
-    if (!stored) {
+    const std::optional<FileJob> job = StartFileJob(args, "decode FILE [-o OUT]");
+    if (!job) {
         return kExitUsage;
     }
-    const DecodedFile decoded = DecodeDatabaseFile(*stored);
-    if (!WriteOutput(files->output, decoded.bytes)) {
+    const DecodedFile decoded = DecodeDatabaseFile(job->bytes);
+    if (!WriteOutput(job->output, decoded.bytes)) {
         return kExitUsage;
     }
     if (!decoded.ok) {
-        std::cerr << "Файл " << files->input << " прочитан не до конца: декодирование прервано.\n";
+        std::cerr << "Файл " << job->input << " прочитан не до конца: декодирование прервано.\n";
         return kExitProblems;
     }
     return kExitDone;

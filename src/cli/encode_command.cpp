@@ -1,22 +1,17 @@
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "storage/database_file.h"
-#include "storage/line_file.h"
 
 namespace plendra::cli {
 
-// Writes a plain database text (any line ends) in the user database file form.
+// Writes any file's bytes, unchanged, in the user database file form, so that decode gives
+// them back exactly.
 int RunEncode(const std::vector<std::string>& args) {
-    const std::optional<InputOutput> files = ParseInputOutput(args);
-    if (!files) {
-        return PrintUsage("encode FILE [-o OUT]");
-    }
-    const std::optional<std::string> text = ReadInput(files->input);
-    if (!text) {
+    const std::optional<FileJob> job = StartFileJob(args, "encode FILE [-o OUT]");
+    if (!job) {
         return kExitUsage;
     }
-    const std::string encoded = EncodeDatabaseFile(JoinLines(SplitLines(*text)));
-    return WriteOutput(files->output, encoded) ? kExitDone : kExitUsage;
+    return WriteOutput(job->output, EncodeDatabaseFile(job->bytes)) ? kExitDone : kExitUsage;
 }
 
 }  // namespace plendra::cli

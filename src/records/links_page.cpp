@@ -1,7 +1,7 @@
 #include "records/links_page.h"
 
 #include "app/main_context.h"
-#include "app/page_toolbar.h"
+#include "app/page_layout.h"
 #include "app/path_conversion.h"
 #include "app/program_windows.h"
 #include "app/report_view.h"
@@ -9,12 +9,6 @@
 #include "records/newlink.h"
 #include "records/record_export.h"
 #include "records/record_list.h"
-
-#include <QAction>
-#include <QKeySequence>
-#include <QMenu>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 namespace plendra {
 
@@ -31,31 +25,18 @@ LinksPage::LinksPage(QWidget* tab, MainContext& main, ProgramWindows& windows)
                                QStringLiteral("Адрес"), QStringLiteral("Номер")},
                               {150, 430, 200, 50}, tab)) {
     LinkView->setShowGrid(true);
-    QToolBar* toolbar = MakePageToolbar(tab, main, RecordKind::Link);
-    NameToolButton(toolbar, toolbar->actions().value(0), QStringLiteral("ToolButton26"));
-    connect(AddNamedToolButton(toolbar, QStringLiteral("ToolButton27"), QStringLiteral("edit"),
-                               QStringLiteral("Редактировать")),
-            &QAction::triggered, this, &LinksPage::EditSelected);
-    connect(AddNamedToolButton(toolbar, QStringLiteral("ToolButton28"), QStringLiteral("delete"),
-                               QStringLiteral("Удалить")),
-            &QAction::triggered, this, &LinksPage::DeleteSelected);
-    connect(AddNamedToolButton(toolbar, QStringLiteral("ToolButton59"), QStringLiteral("export"),
-                               QStringLiteral("Экспорт ссылок в *.url файлы")),
-            &QAction::triggered, this, &LinksPage::ExportAll);
-
-    auto* menu = new QMenu(LinkView);
-    connect(AddListCommand(menu, LinkView, QStringLiteral("Удалить"), QKeySequence(Qt::Key_Delete)),
-            &QAction::triggered, this, &LinksPage::DeleteSelected);
-    connect(AddListCommand(menu, LinkView, QStringLiteral("Редактировать"),
-                           QKeySequence(Qt::CTRL | Qt::Key_E)),
-            &QAction::triggered, this, &LinksPage::EditSelected);
-    AttachContextMenu(LinkView, menu);
-    connect(LinkView, &ReportView::doubleClicked, this, &LinksPage::OpenSelected);
-
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(toolbar);
-    layout->addWidget(LinkView);
+    PageLayout page(tab, this);
+    page.AddRecordToolbar(main, RecordKind::Link, "ToolButton26",
+                          {{"ToolButton27", "edit", "Редактировать", [this] { EditSelected(); }},
+                           {"ToolButton28", "delete", "Удалить", [this] { DeleteSelected(); }},
+                           {"ToolButton59", "export", "Экспорт ссылок в *.url файлы",
+                            [this] { ExportAll(); }}});
+    page.SetBody(LinkView);
+    page.AttachListMenu(
+        LinkView,
+        {{"Удалить", QKeySequence(Qt::Key_Delete), [this] { DeleteSelected(); }},
+         {"Редактировать", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { EditSelected(); }}},
+        [this] { OpenSelected(); });
 }
 
 void LinksPage::Fill() {

@@ -1,7 +1,7 @@
 #include "records/notes_page.h"
 
 #include "app/main_context.h"
-#include "app/page_toolbar.h"
+#include "app/page_layout.h"
 #include "app/path_conversion.h"
 #include "app/program_windows.h"
 #include "app/report_view.h"
@@ -9,12 +9,6 @@
 #include "records/note_records.h"
 #include "records/record_export.h"
 #include "records/record_list.h"
-
-#include <QAction>
-#include <QKeySequence>
-#include <QMenu>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 namespace plendra {
 
@@ -29,31 +23,17 @@ NotesPage::NotesPage(QWidget* tab, MainContext& main, ProgramWindows& windows)
                               {QStringLiteral("Заголовок"), QStringLiteral("номер")}, {784, 0},
                               tab)) {
     NoteShow->setShowGrid(true);
-    QToolBar* toolbar = MakePageToolbar(tab, main, RecordKind::Note);
-    NameToolButton(toolbar, toolbar->actions().value(0), QStringLiteral("ToolButton18"));
-    connect(AddNamedToolButton(toolbar, QStringLiteral("ToolButton19"), QStringLiteral("edit"),
-                               QStringLiteral("Редактировать")),
-            &QAction::triggered, this, &NotesPage::EditSelected);
-    connect(AddNamedToolButton(toolbar, QStringLiteral("ToolButton20"), QStringLiteral("delete"),
-                               QStringLiteral("Удалить")),
-            &QAction::triggered, this, &NotesPage::DeleteSelected);
-    connect(AddNamedToolButton(toolbar, QStringLiteral("ToolButton40"), QStringLiteral("export"),
-                               QStringLiteral("Экспорт заметок в *.txt файлы")),
-            &QAction::triggered, this, &NotesPage::ExportAll);
-
-    auto* menu = new QMenu(NoteShow);
-    connect(AddListCommand(menu, NoteShow, QStringLiteral("Удалить"), QKeySequence(Qt::Key_Delete)),
-            &QAction::triggered, this, &NotesPage::DeleteSelected);
-    connect(AddListCommand(menu, NoteShow, QStringLiteral("Редактировать"),
-                           QKeySequence(Qt::CTRL | Qt::Key_E)),
-            &QAction::triggered, this, &NotesPage::EditSelected);
-    AttachContextMenu(NoteShow, menu);
-    connect(NoteShow, &ReportView::doubleClicked, this, &NotesPage::EditSelected);
-
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(toolbar);
-    layout->addWidget(NoteShow);
+    PageLayout page(tab, this);
+    page.AddRecordToolbar(main, RecordKind::Note, "ToolButton18",
+                          {{"ToolButton19", "edit", "Редактировать", [this] { EditSelected(); }},
+                           {"ToolButton20", "delete", "Удалить", [this] { DeleteSelected(); }},
+                           {"ToolButton40", "export", "Экспорт заметок в *.txt файлы",
+                            [this] { ExportAll(); }}});
+    page.SetBody(NoteShow);
+    page.AttachListMenu(NoteShow,
+                        {{"Удалить", QKeySequence(Qt::Key_Delete), [this] { DeleteSelected(); }},
+                         {"Редактировать", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { EditSelected(); }}},
+                        [this] { EditSelected(); });
 }
 
 void NotesPage::Fill() {

@@ -1,18 +1,12 @@
 #include "records/tasks_page.h"
 
 #include "app/main_context.h"
-#include "app/page_toolbar.h"
+#include "app/page_layout.h"
 #include "app/program_windows.h"
 #include "app/report_view.h"
 #include "records/newtodo.h"
 #include "records/record_list.h"
 #include "records/task_records.h"
-
-#include <QAction>
-#include <QKeySequence>
-#include <QMenu>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 namespace plendra {
 
@@ -29,31 +23,17 @@ TasksPage::TasksPage(QWidget* tab, MainContext& main, ProgramWindows& windows)
            QStringLiteral("Выполнить до"), QStringLiteral("Номер")},
           {150, 80, 400, 100, 50}, tab)) {
     TodoView->setShowGrid(true);
-    QToolBar* toolbar = MakePageToolbar(tab, main, RecordKind::Task);
-    NameToolButton(toolbar, toolbar->actions().value(0), QStringLiteral("ToolButton36"));
-    connect(AddNamedToolButton(toolbar, QStringLiteral("ToolButton37"), QStringLiteral("edit"),
-                               QStringLiteral("Редактировать")),
-            &QAction::triggered, this, &TasksPage::EditSelected);
-    connect(AddNamedToolButton(toolbar, QStringLiteral("ToolButton38"), QStringLiteral("delete"),
-                               QStringLiteral("Удалить")),
-            &QAction::triggered, this, &TasksPage::DeleteSelected);
-
-    auto* menu = new QMenu(TodoView);
-    connect(AddListCommand(menu, TodoView, QStringLiteral("Удалить"), QKeySequence(Qt::Key_Delete)),
-            &QAction::triggered, this, &TasksPage::DeleteSelected);
-    connect(AddListCommand(menu, TodoView, QStringLiteral("Редактировать"),
-                           QKeySequence(Qt::CTRL | Qt::Key_E)),
-            &QAction::triggered, this, &TasksPage::EditSelected);
-    connect(AddListCommand(menu, TodoView, QStringLiteral("Поменять значение"),
-                           QKeySequence(Qt::CTRL | Qt::Key_S)),
-            &QAction::triggered, this, &TasksPage::ToggleSelected);
-    AttachContextMenu(TodoView, menu);
-    connect(TodoView, &ReportView::doubleClicked, this, &TasksPage::ToggleSelected);
-
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(toolbar);
-    layout->addWidget(TodoView);
+    PageLayout page(tab, this);
+    page.AddRecordToolbar(main, RecordKind::Task, "ToolButton36",
+                          {{"ToolButton37", "edit", "Редактировать", [this] { EditSelected(); }},
+                           {"ToolButton38", "delete", "Удалить", [this] { DeleteSelected(); }}});
+    page.SetBody(TodoView);
+    page.AttachListMenu(
+        TodoView,
+        {{"Удалить", QKeySequence(Qt::Key_Delete), [this] { DeleteSelected(); }},
+         {"Редактировать", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { EditSelected(); }},
+         {"Поменять значение", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { ToggleSelected(); }}},
+        [this] { ToggleSelected(); });
 }
 
 void TasksPage::Fill() {

@@ -7,51 +7,21 @@
 #include <vector>
 
 namespace plendra {
-
-BlockTags TagsOf(RecordKind kind) {
-    switch (kind) {
-        case RecordKind::Contact:
-            return {"<contact>", "</contact>", 26};
-        case RecordKind::Note:
-            return {"<note>", "</note>", 0};
-        case RecordKind::Calendar:
-            return {"<calendar>", "</calendar>", 20};
-        case RecordKind::Link:
-            return {"<link>", "</link>", 7};
-        case RecordKind::Task:
-            return {"<todo>", "</todo>", 9};
-    }
-    return {};
-}
-
-BlockTags TagsOf(ListKind kind) {
-    switch (kind) {
-        case ListKind::Groups:
-            return {"<groups>", "</groups>", 0};
-        case ListKind::Categories:
-            return {"<categories>", "</categories>", 0};
-        case ListKind::Places:
-            return {"<places>", "</places>", 0};
-    }
-    return {};
-}
-
-std::optional<std::string_view> MatchingTagLine(std::string_view text) {
-    static constexpr std::array<std::string_view, 8> kOpeningTags = {
-        "<contact>", "<note>",   "<calendar>",   "<link>",
-        "<todo>",    "<groups>", "<categories>", "<places>"};
-    for (std::string_view tag : kOpeningTags) {
-        if (text == tag) {
-            return tag;
-        }
-    }
-    return std::nullopt;
-}
-
-}  // namespace plendra
-
-namespace plendra {
 namespace {
+
+// Indexed by RecordKind and ListKind.
+constexpr std::array<BlockTags, kRecordKinds.size()> kRecordTags = {{
+    {"<contact>", "</contact>", 26},
+    {"<note>", "</note>", 0},
+    {"<calendar>", "</calendar>", 20},
+    {"<link>", "</link>", 7},
+    {"<todo>", "</todo>", 9},
+}};
+constexpr std::array<BlockTags, kListKinds.size()> kListTags = {{
+    {"<groups>", "</groups>", 0},
+    {"<categories>", "</categories>", 0},
+    {"<places>", "</places>", 0},
+}};
 
 constexpr std::size_t kNoteCountOffset = 2;
 // Tag, number, count, title and closing tag; the body lines come on top.
@@ -84,6 +54,35 @@ Result<ListBounds> FindListBlock(const DatabaseText& text, ListKind kind) {
 }
 
 }  // namespace
+
+BlockTags TagsOf(RecordKind kind) {
+    return kRecordTags[std::size_t(kind)];
+}
+
+BlockTags TagsOf(ListKind kind) {
+    return kListTags[std::size_t(kind)];
+}
+
+std::optional<RecordKind> RecordKindOpenedBy(std::string_view line) {
+    for (const RecordKind kind : kRecordKinds) {
+        if (line == TagsOf(kind).open) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> MatchingTagLine(std::string_view text) {
+    if (const std::optional<RecordKind> kind = RecordKindOpenedBy(text)) {
+        return TagsOf(*kind).open;
+    }
+    for (const ListKind kind : kListKinds) {
+        if (text == TagsOf(kind).open) {
+            return TagsOf(kind).open;
+        }
+    }
+    return std::nullopt;
+}
 
 Result<RecordNumber> RecordNumberAt(const DatabaseText& text, std::size_t tagLine) {
     if (tagLine + 1 >= text.size()) {

@@ -3,6 +3,7 @@
 #include "storage/database_text.h"
 #include "storage/result.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,11 @@ namespace plendra {
 // The five kinds of record block and the three list blocks of the body.
 enum class RecordKind { Contact, Note, Calendar, Link, Task };
 enum class ListKind { Groups, Categories, Places };
+inline constexpr std::array<RecordKind, 5> kRecordKinds = {RecordKind::Contact, RecordKind::Note,
+                                                           RecordKind::Calendar, RecordKind::Link,
+                                                           RecordKind::Task};
+inline constexpr std::array<ListKind, 3> kListKinds = {ListKind::Groups, ListKind::Categories,
+                                                       ListKind::Places};
 
 using RecordNumber = std::int64_t;
 
@@ -27,6 +33,9 @@ struct BlockTags {
 
 BlockTags TagsOf(RecordKind kind);
 BlockTags TagsOf(ListKind kind);
+
+// The record kind whose opening tag line is line, if any.
+std::optional<RecordKind> RecordKindOpenedBy(std::string_view line);
 
 // The tag line that text equals, if any, among the eight opening tags (five record kinds, three
 // lists): a field or list entry equal to one would be taken for the start of a block.

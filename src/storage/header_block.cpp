@@ -111,6 +111,18 @@ Result<std::uint32_t> HeaderColour(const DatabaseText& text, std::size_t line) {
     return ParseColourText(*stored);
 }
 
+Result<std::filesystem::path> HeaderSound(const DatabaseText& text, std::size_t line,
+                                          const std::filesystem::path& currentDirectory) {
+    const Result<std::string_view> stored = HeaderLine(text, line);
+    if (!stored) {
+        return stored.error();
+    }
+    if (*stored == "0") {
+        return currentDirectory / "alarm.wav";
+    }
+    return PathFromCp1251(*stored);
+}
+
 std::optional<bool> FlagValue(long long value) {
     if (value == 0 || value == 1) {
         return value == 1;

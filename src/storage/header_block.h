@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +70,11 @@ Result<long long> HeaderInteger(const DatabaseText& text, std::size_t line);
 
 // A header line as colour text (ParseColourText).
 Result<std::uint32_t> HeaderColour(const DatabaseText& text, std::size_t line);
+
+// A sound line as the file to play: "0" is the standard sound, "alarm.wav" in
+// currentDirectory; any other text is the full path of a wave file.
+Result<std::filesystem::path> HeaderSound(const DatabaseText& text, std::size_t line,
+                                          const std::filesystem::path& currentDirectory);
 
 // A flag value: 1 on, 0 off, any other number none (the control is left as it is).
 std::optional<bool> FlagValue(long long value);

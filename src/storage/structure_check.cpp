@@ -9,21 +9,6 @@
 namespace plendra {
 namespace {
 
-constexpr std::array<RecordKind, 5> kRecordKinds = {RecordKind::Contact, RecordKind::Note,
-                                                    RecordKind::Calendar, RecordKind::Link,
-                                                    RecordKind::Task};
-constexpr std::array<ListKind, 3> kListKinds = {ListKind::Groups, ListKind::Categories,
-                                                ListKind::Places};
-
-std::optional<RecordKind> RecordKindOpenedBy(std::string_view line) {
-    for (const RecordKind kind : kRecordKinds) {
-        if (line == TagsOf(kind).open) {
-            return kind;
-        }
-    }
-    return std::nullopt;
-}
-
 std::string Tag(std::string_view tag) {
     return std::string(tag);
 }
@@ -98,6 +83,13 @@ class Checker {
             Report(closeLine, "на месте закрывающей строки " + Tag(tags.close) + " стоит \"" +
                                   Cp1251ToUtf8(text_.line(closeLine)) + "\"");
             return 1;
+        }
+        // The program's scans would take such a field for the start of another block.
+        for (std::size_t field = tagLine + 2; field < closeLine; ++field) {
+            if (const std::optional<std::string_view> tag = MatchingTagLine(text_.line(field))) {
+                Report(field, "поле записи " + Tag(tags.open) + " совпадает со строкой-меткой " +
+                                  Tag(*tag));
+            }
         }
         if (sound) {
             ++report_.recordCounts[std::size_t(kind)];

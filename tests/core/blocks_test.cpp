@@ -7,6 +7,8 @@
 namespace plendra {
 namespace {
 
+using namespace testing;  // TempFolder and the file helpers
+
 TEST(TagLines, OpeningTagsOfRecordsAndListsAreRecognisedExactly) {
     for (std::string_view tag : {"<contact>", "<note>", "<calendar>", "<link>", "<todo>",
                                  "<groups>", "<categories>", "<places>"}) {
@@ -55,15 +57,19 @@ TEST(Blocks, FindGoesByKindAndNumber) {
 }
 
 TEST(Blocks, ATagWithoutANumberStopsItsKindsScan) {
-    DatabaseText text = SampleText();
-    text.append({"<link>", "seven"});
-    const auto found = FindRecord(text, RecordKind::Link, 99);
-    ASSERT_FALSE(found.ok());
-    EXPECT_EQ(found.error().message, "\"seven\" не является целым числом.");
-    EXPECT_TRUE(FindRecord(text, RecordKind::Task, 8)->has_value());
-    const Lines before = text.lines();
-    EXPECT_FALSE(DeleteRecord(text, RecordKind::Link, 7).ok());
-    EXPECT_EQ(text.lines(), before);
+    // A number line that is no number, and a tag on the text's last line.
+    for (const Lines& tail : {Lines{"<link>", "seven"}, Lines{"<link>"}}) {
+        DatabaseText text = SampleText();
+        text.append(tail);
+        const auto found = FindRecord(text, RecordKind::Link, 99);
+        ASSERT_FALSE(found.ok()) << tail.size();
+        const std::string number = tail.size() > 1 ? tail[1] : "";
+        EXPECT_EQ(found.error().message, "\"" + number + "\" не является целым числом.");
+        EXPECT_TRUE(FindRecord(text, RecordKind::Task, 8)->has_value());
+        const Lines before = text.lines();
+        EXPECT_FALSE(DeleteRecord(text, RecordKind::Link, 7).ok());
+        EXPECT_EQ(text.lines(), before);
+    }
 }
 
 TEST(Blocks, DeleteRemovesEveryBlockOfThatNumberAndNothingElse) {
@@ -97,15 +103,15 @@ TEST(Blocks, DeleteRefusesBlocksItCannotMeasure) {
 }
 
 TEST(RecordCounter, IssuesTheNextNumberAndKeepsTheOtherLines) {
-    testing::TempFolder folder;
-    testing::WriteBytes(CounterPath(folder.path()), "41\r\nkept\n");
+    TempFolder folder;
+    WriteBytes(CounterPath(folder.path()), "41\r\nkept\n");
     EXPECT_EQ(*NextRecordNumber(folder.path()), 42);
-    EXPECT_EQ(testing::ReadBytes(CounterPath(folder.path())), "42\r\nkept\r\n");
+    EXPECT_EQ(ReadBytes(CounterPath(folder.path())), "42\r\nkept\r\n");
     EXPECT_EQ(*NextRecordNumber(folder.path()), 43);
 }
 
 TEST(RecordCounter, MissingOrBrokenCounterIssuesNothing) {
-    testing::TempFolder folder;
+    TempFolder folder;
     DatabaseText text = SampleText();
     const Lines before = text.lines();
     const auto missing = AppendNewRecord(text, RecordKind::Task, Fields(6, "t"), folder.path());
@@ -114,17 +120,17 @@ TEST(RecordCounter, MissingOrBrokenCounterIssuesNothing) {
     EXPECT_FALSE(std::filesystem::exists(CounterPath(folder.path())));
 
     for (std::string_view stored : {"", "abc\r\n", "-3\r\n"}) {
-        testing::WriteBytes(CounterPath(folder.path()), stored);
+        WriteBytes(CounterPath(folder.path()), stored);
         EXPECT_FALSE(ReplaceRecord(text, RecordKind::Task, 8, Fields(6, "u"), folder.path()).ok())
             << stored;
-        EXPECT_EQ(testing::ReadBytes(CounterPath(folder.path())), stored);
+        EXPECT_EQ(ReadBytes(CounterPath(folder.path())), stored);
     }
     EXPECT_EQ(text.lines(), before);
 }
 
 TEST(Blocks, AppendAndReplaceTakeFreshNumbersAndGoToTheEnd) {
-    testing::TempFolder folder;
-    testing::WriteBytes(CounterPath(folder.path()), "41\r\n");
+    TempFolder folder;
+    WriteBytes(CounterPath(folder.path()), "41\r\n");
     DatabaseText text = SampleText();
     EXPECT_EQ(*AppendNewRecord(text, RecordKind::Link, {"n", "c", "u", "x"}, folder.path()), 42);
     const Lines tail(text.lines().end() - 7, text.lines().end());

@@ -361,5 +361,17 @@ TEST_F(RatesFileTest, LoadsWhatItCanFromDamagedFilesButNoRates) {
     EXPECT_FALSE(missing.rates.has_value());
 }
 
+// The rates are read with the locale's separator, so the sample rates the program ships with
+// are whole numbers: valid whichever decimal symbol the user's locale has.
+TEST(ShippedRatesFile, LoadsWithEitherDecimalSeparator) {
+    const std::filesystem::path shipped =
+        std::filesystem::path(PLENDRA_SOURCE_DIR) / "data" / std::string(kRatesFileName);
+    for (std::string_view separator : {",", "."}) {
+        const LoadedRates loaded = LoadRatesFile(shipped, separator);
+        EXPECT_EQ(loaded.lines.size(), kRatesFileLines) << separator;
+        EXPECT_TRUE(loaded.rates.has_value()) << separator;
+    }
+}
+
 }  // namespace
 }  // namespace plendra

@@ -10,10 +10,7 @@
 namespace plendra {
 namespace {
 
-using testing::FileNames;
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using namespace testing;  // TempFolder and the file helpers
 
 constexpr int kFastIterations = 10;
 

@@ -66,66 +66,81 @@ TEST(HeaderBlock, TypedLinesAndFlags) {
     EXPECT_EQ(FlagValue(-1), std::nullopt);
 }
 
-TEST(ColourText, EveryNameReadsAndWritesBackAsItself) {
-    const char* const names[] = {
-        "clBlack",
-        "clMaroon",
-        "clGreen",
-        "clOlive",
-        "clNavy",
-        "clPurple",
-        "clTeal",
-        "clGray",
-        "clSilver",
-        "clRed",
-        "clLime",
-        "clYellow",
-        "clBlue",
-        "clFuchsia",
-        "clAqua",
-        "clWhite",
-        "clMoneyGreen",
-        "clSkyBlue",
-        "clCream",
-        "clMedGray",
-        "clScrollBar",
-        "clBackground",
-        "clActiveCaption",
-        "clInactiveCaption",
-        "clMenu",
-        "clWindow",
-        "clWindowFrame",
-        "clMenuText",
-        "clWindowText",
-        "clCaptionText",
-        "clActiveBorder",
-        "clInactiveBorder",
-        "clAppWorkSpace",
-        "clHighlight",
-        "clHighlightText",
-        "clBtnFace",
-        "clBtnShadow",
-        "clGrayText",
-        "clBtnText",
-        "clInactiveCaptionText",
-        "clBtnHighlight",
-        "cl3DDkShadow",
-        "cl3DLight",
-        "clInfoText",
-        "clInfoBk",
-        "clHotLight",
-        "clGradientActiveCaption",
-        "clGradientInactiveCaption",
-        "clMenuHighlight",
-        "clMenuBar",
-        "clDefault",
-        "clNone",
+TEST(HeaderBlock, SoundLines) {
+    Lines lines(63, "0");
+    lines[header::kSignalSound] = "/home/\xC0\xED\xED\xE0/ring.wav";
+    const DatabaseText text(lines);
+    EXPECT_EQ(*HeaderSound(text, header::kAlarmSound, "/program"),
+              std::filesystem::path("/program/alarm.wav"));
+    EXPECT_EQ(*HeaderSound(text, header::kSignalSound, "/program"),
+              std::filesystem::path("/home/Анна/ring.wav"));
+    EXPECT_FALSE(HeaderSound(text, 63, "/program").ok());
+}
+
+TEST(ColourText, EveryNameHasItsValueAndIsWrittenByName) {
+    const struct {
+        const char* name;
+        std::uint32_t value;
+    } colours[] = {
+        {"clBlack", 0x00000000},
+        {"clMaroon", 0x00000080},
+        {"clGreen", 0x00008000},
+        {"clOlive", 0x00008080},
+        {"clNavy", 0x00800000},
+        {"clPurple", 0x00800080},
+        {"clTeal", 0x00808000},
+        {"clGray", 0x00808080},
+        {"clSilver", 0x00C0C0C0},
+        {"clRed", 0x000000FF},
+        {"clLime", 0x0000FF00},
+        {"clYellow", 0x0000FFFF},
+        {"clBlue", 0x00FF0000},
+        {"clFuchsia", 0x00FF00FF},
+        {"clAqua", 0x00FFFF00},
+        {"clWhite", 0x00FFFFFF},
+        {"clMoneyGreen", 0x00C0DCC0},
+        {"clSkyBlue", 0x00F0CAA6},
+        {"clCream", 0x00F0FBFF},
+        {"clMedGray", 0x00A4A0A0},
+        {"clScrollBar", 0x80000000},
+        {"clBackground", 0x80000001},
+        {"clActiveCaption", 0x80000002},
+        {"clInactiveCaption", 0x80000003},
+        {"clMenu", 0x80000004},
+        {"clWindow", 0x80000005},
+        {"clWindowFrame", 0x80000006},
+        {"clMenuText", 0x80000007},
+        {"clWindowText", 0x80000008},
+        {"clCaptionText", 0x80000009},
+        {"clActiveBorder", 0x8000000A},
+        {"clInactiveBorder", 0x8000000B},
+        {"clAppWorkSpace", 0x8000000C},
+        {"clHighlight", 0x8000000D},
+        {"clHighlightText", 0x8000000E},
+        {"clBtnFace", 0x8000000F},
+        {"clBtnShadow", 0x80000010},
+        {"clGrayText", 0x80000011},
+        {"clBtnText", 0x80000012},
+        {"clInactiveCaptionText", 0x80000013},
+        {"clBtnHighlight", 0x80000014},
+        {"cl3DDkShadow", 0x80000015},
+        {"cl3DLight", 0x80000016},
+        {"clInfoText", 0x80000017},
+        {"clInfoBk", 0x80000018},
+        {"clHotLight", 0x8000001A},
+        {"clGradientActiveCaption", 0x8000001B},
+        {"clGradientInactiveCaption", 0x8000001C},
+        {"clMenuHighlight", 0x8000001D},
+        {"clMenuBar", 0x8000001E},
+        {"clDefault", 0x20000000},
+        {"clNone", 0x1FFFFFFF},
     };
-    ASSERT_EQ(std::size(names), 52u);
-    for (const char* name : names) {
-        const Result<std::uint32_t> value = ParseColourText(name);
-        ASSERT_TRUE(value.ok()) << name;
-        EXPECT_EQ(ColourText(*value), name);
+    ASSERT_EQ(std::size(colours), 52u);
+    for (const auto& colour : colours) {
+        const Result<std::uint32_t> value = ParseColourText(colour.name);
+        ASSERT_TRUE(value.ok()) << colour.name;
+        EXPECT_EQ(*value, colour.value) << colour.name;
+        EXPECT_EQ(ColourText(colour.value), colour.name);
     }
 }
 

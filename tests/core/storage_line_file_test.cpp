@@ -6,10 +6,7 @@
 namespace plendra {
 namespace {
 
-using testing::FileNames;
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using namespace testing;  // TempFolder and the file helpers
 
 TEST(LineFile, SplitsAtEveryKindOfLineEnd) {
     const struct {

@@ -34,6 +34,7 @@ TEST(StructureCheck, EachFaultIsReportedAtItsLine) {
         {"note count not a number", 71, 1, {"one"}, 71, "число строк"},
         {"closing tag missing at its offset", 71, 1, {"2"}, 75, "</note>"},
         {"block past the end", 76, 6, {"11", "a"}, 75, "конец"},
+        {"a note body line equal to a tag line", 72, 1, {"<link>"}, 72, "<link>"},
         {"list repeated", 82, 0, {"<places>", "</places>"}, 82, "повторяется"},
         {"list missing", 63, 2, {}, 80, "<groups>"},
         {"list not closed", 67, 2, {"<places>"}, 67, "не закрыт"},

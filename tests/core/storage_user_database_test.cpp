@@ -9,10 +9,7 @@
 namespace plendra {
 namespace {
 
-using testing::FileNames;
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using namespace testing;  // TempFolder and the file helpers
 
 Lines DatabaseLines(const std::string& line62) {
     Lines lines;

@@ -1,0 +1,104 @@
+#include "app/page_layout.h"
+
+#include "app/page_toolbar.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace plendra {
+
+namespace {
+
+constexpr int kPageMargin = 6;
+constexpr int kRowSpacing = 4;
+
+}  // namespace
+
+PageLayout::PageLayout(QWidget* tab, QObject* owner)
+    : tab_(tab), owner_(owner), layout_(new QVBoxLayout(tab)) {
+    layout_->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+    layout_->setSpacing(kRowSpacing);
+}
+
+QToolBar* PageLayout::AddRecordToolbar(MainContext& main, RecordKind kind, const char* newButton,
+                                       std::initializer_list<ToolbarCommand> commands) {
+    QToolBar* toolbar = MakePageToolbar(tab_, main, kind);
+    NameToolButton(toolbar, toolbar->actions().constFirst(), QString::fromLatin1(newButton));
+    AddCommands(toolbar, commands);
+    layout_->addWidget(toolbar);
+    return toolbar;
+}
+
+QToolBar* PageLayout::AddToolRow() {
+    QToolBar* row = MakeToolbar(tab_);
+    layout_->addWidget(row);
+    return row;
+}
+
+void PageLayout::AddCommands(QToolBar* toolbar, std::initializer_list<ToolbarCommand> commands) {
+    for (const ToolbarCommand& command : commands) {
+        if (command.startsGroup) {
+            toolbar->addSeparator();
+        }
+        QAction* action = AddToolButton(toolbar, QString::fromLatin1(command.icon),
+                                        QString::fromUtf8(command.hint));
+        NameToolButton(toolbar, action, QString::fromLatin1(command.designName));
+        if (command.run) {
+            QObject::connect(action, &QAction::triggered, owner_, command.run);
+        } else {
+            action->setEnabled(false);
+        }
+    }
+}
+
+void PageLayout::AddRow(QWidget* row) {
+    layout_->addWidget(row);
+}
+
+void PageLayout::SetBody(QWidget* body, QWidget* focusTarget) {
+    layout_->addWidget(body, 1);
+    tab_->setFocusProxy(focusTarget != nullptr ? focusTarget : body);
+}
+
+void PageLayout::EndRows() {
+    layout_->addStretch(1);
+}
+
+QMenu* PageLayout::AttachListMenu(QAbstractItemView* list,
+                                  std::initializer_list<ListMenuCommand> commands,
+                                  std::function<void()> onDoubleClick) {
+    auto* menu = new QMenu(list);
+    for (const ListMenuCommand& command : commands) {
+        if (command.startsGroup) {
+            menu->addSeparator();
+        }
+        QAction* action = menu->addAction(QString::fromUtf8(command.text));
+        if (command.designName != nullptr) {
+            action->setObjectName(QString::fromLatin1(command.designName));
+        }
+        if (!command.shortcut.isEmpty()) {
+            action->setShortcut(command.shortcut);
+            // Several pages use the same keys; each list answers only while it has the focus.
+            action->setShortcutContext(Qt::WidgetShortcut);
+            list->addAction(action);
+        }
+        if (command.run) {
+            QObject::connect(action, &QAction::triggered, owner_, command.run);
+        } else {
+            action->setEnabled(false);
+        }
+    }
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(list, &QWidget::customContextMenuRequested, menu, [list, menu](QPoint at) {
+        menu->popup(list->viewport()->mapToGlobal(at));
+    });
+    if (onDoubleClick) {
+        QObject::connect(list, &QAbstractItemView::doubleClicked, owner_, std::move(onDoubleClick));
+    }
+    return menu;
+}
+
+}  // namespace plendra
