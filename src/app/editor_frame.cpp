@@ -7,12 +7,14 @@
 #include "app/window_placement.h"
 #include "storage/integer_text.h"
 
+#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
 namespace plendra {
 
@@ -23,12 +25,20 @@ const QString kEditMode = QStringLiteral("1");
 
 }  // namespace
 
-RecordEditor::RecordEditor(MainContext& main, const QString& objectName, const QString& caption)
-    : QWidget(nullptr, kSmallWindowFlags), main_(main), edit_(nullptr) {
-    setObjectName(objectName);
-    setWindowTitle(caption);
-    edit_ = AddHiddenField(QStringLiteral("edit"));
+RecordEditor::RecordEditor(MainContext& main, const EditorDesign& design)
+    : QWidget(nullptr, kSmallWindowFlags),
+      main_(main),
+      edit_(AddHiddenField(QStringLiteral("edit"))),
+      number_(AddHiddenField(design.numberField)),
+      save_(new QPushButton(QStringLiteral("Сохранить"), this)),
+      cancel_(new QPushButton(design.cancelText, this)) {
+    setObjectName(design.objectName);
+    setWindowTitle(design.caption);
     edit_->setText(kNewMode);
+    save_->setObjectName(design.saveButton);
+    cancel_->setObjectName(design.cancelButton);
+    connect(save_, &QPushButton::clicked, this, &RecordEditor::Save);
+    connect(cancel_, &QPushButton::clicked, this, &RecordEditor::close);
 }
 
 bool RecordEditor::Editing() const {
@@ -37,6 +47,10 @@ bool RecordEditor::Editing() const {
 
 void RecordEditor::SetEditing(bool editing) {
     edit_->setText(editing ? kEditMode : kNewMode);
+}
+
+void RecordEditor::OpenForNew() {
+    ShowEditor();
 }
 
 void RecordEditor::Save() {
@@ -50,7 +64,16 @@ void RecordEditor::Save() {
         messages.Inform(this, QString::fromStdString(lines.error().message));
         return;
     }
-    if (const Result<RecordNumber> written = Write(*lines); !written) {
+    const Result<std::optional<RecordNumber>> edited = EditedRecord();
+    if (!edited) {
+        messages.Error(this, QString::fromStdString(edited.error().message));
+        return;
+    }
+    // The record editors take numbers from the counter in the current directory.
+    const Result<RecordNumber> written =
+        Write(main_.database(), *edited, *lines,
+              FileSystemPath(main_.services().paths.CurrentDirectory()));
+    if (!written) {
         messages.Error(this, QString::fromStdString(written.error().message));
         return;
     }
@@ -60,9 +83,20 @@ void RecordEditor::Save() {
     close();
 }
 
-void RecordEditor::SetContent(QLayout* content) {
-    setLayout(content);
-    content->setSizeConstraint(QLayout::SetFixedSize);
+void RecordEditor::SetContent(QVBoxLayout* fields, QWidget* firstField) {
+    firstField_ = firstField;
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save_);
+    buttons->addWidget(cancel_);
+    fields->addLayout(buttons);
+    setLayout(fields);
+    fields->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void RecordEditor::BeginEditing(RecordNumber number) {
+    SetEditing(true);
+    number_->setText(QString::number(number));
 }
 
 void RecordEditor::ShowEditor() {
@@ -71,21 +105,14 @@ void RecordEditor::ShowEditor() {
     show();
     raise();
     activateWindow();
+    // Every opening starts at the first field, wherever the focus was when it last closed.
+    if (firstField_ != nullptr) {
+        firstField_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
-Result<std::optional<RecordNumber>> RecordEditor::EditedRecord(const QLineEdit& numberField) const {
-    if (!Editing()) {
-        return std::optional<RecordNumber>();
-    }
-    const Result<RecordNumber> number = RecordNumberText(numberField.text());
-    if (!number) {
-        return number.error();
-    }
-    return std::optional<RecordNumber>(*number);
-}
-
-std::filesystem::path RecordEditor::CounterBase() const {
-    return FileSystemPath(main_.services().paths.CurrentDirectory());
+void RecordEditor::ShowReadFailure(const Error& error) {
+    main_.services().messages.Error(main_.mainWindow(), QString::fromStdString(error.message));
 }
 
 QLineEdit* RecordEditor::AddHiddenField(const QString& objectName) {
@@ -93,6 +120,17 @@ QLineEdit* RecordEditor::AddHiddenField(const QString& objectName) {
     field->setObjectName(objectName);
     field->hide();
     return field;
+}
+
+Result<std::optional<RecordNumber>> RecordEditor::EditedRecord() const {
+    if (!Editing()) {
+        return std::optional<RecordNumber>();
+    }
+    const Result<RecordNumber> number = RecordNumberText(number_->text());
+    if (!number) {
+        return number.error();
+    }
+    return std::optional<RecordNumber>(*number);
 }
 
 void RecordEditor::showEvent(QShowEvent* event) {

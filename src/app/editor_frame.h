@@ -13,13 +13,25 @@
 
 class QHideEvent;
 class QLabel;
-class QLayout;
 class QLineEdit;
+class QPushButton;
 class QShowEvent;
+class QVBoxLayout;
 
 namespace plendra {
 
 class MainContext;
+
+// The design names and texts in which the record editors differ.
+struct EditorDesign {
+    QString objectName;
+    QString caption;
+    // The hidden field with the number of the record being edited ("nomer", "number").
+    QString numberField;
+    QString saveButton;
+    QString cancelButton;
+    QString cancelText;
+};
 
 // The frame every record editor shares. An editor is created once and only shown and hidden:
 // showing it disables the main window; closing it in any way (save, cancel, close box) clears
@@ -29,22 +41,31 @@ class MainContext;
 class RecordEditor : public QWidget {
     Q_OBJECT
   public:
-    RecordEditor(MainContext& main, const QString& objectName, const QString& caption);
+    RecordEditor(MainContext& main, const EditorDesign& design);
 
     // The mode kept in the hidden field `edit`: "1" while an existing record is edited.
     bool Editing() const;
     void SetEditing(bool editing);
 
-    // "Сохранить": stores the record, or shows why not and stays open.
+    // Shows the editor for a new record.
+    void OpenForNew();
+    // The save button: stores the record, or shows why not and stays open.
     void Save();
 
   protected:
     MainContext& main() const { return main_; }
 
-    // Lays content out in the window and fixes the window's size to it.
-    void SetContent(QLayout* content);
+    // Lays the fields out above the row of the save and cancel buttons and fixes the window's
+    // size to it; firstField has the focus whenever the editor opens.
+    void SetContent(QVBoxLayout* fields, QWidget* firstField);
+    // Edit mode for the record with number: `edit` "1" and the number in its hidden field.
+    void BeginEditing(RecordNumber number);
     // Shows the editor centred on the desktop, above other windows.
     void ShowEditor();
+    // A record that could not be read for editing: the error box; the editor stays hidden.
+    void ShowReadFailure(const Error& error);
+    // The hidden field with the number of the record being edited.
+    QLineEdit& numberField() const { return *number_; }
 
     // What closing clears, besides the mode.
     virtual void Clear() = 0;
@@ -52,26 +73,26 @@ class RecordEditor : public QWidget {
     virtual Result<void> Validate() const = 0;
     // The typed texts to store, one line each, in their order in the record.
     virtual QStringList TypedLines() const = 0;
-    // Writes the record from the storable form of TypedLines() into the database text; the
-    // record's new number.
-    virtual Result<RecordNumber> Write(const Lines& lines) = 0;
-
-    // The number of the record being edited (the text of numberField) while editing; none for
-    // a new record.
-    Result<std::optional<RecordNumber>> EditedRecord(const QLineEdit& numberField) const;
-    // The base of the counter file: the record editors take numbers against the current
-    // directory.
-    std::filesystem::path CounterBase() const;
-
-    // A hidden field of the window's state (the record number being edited).
-    QLineEdit* AddHiddenField(const QString& objectName);
+    // Writes the record from the storable form of TypedLines() into text: appended, or in
+    // place of the record with number edited; numbers come from the counter under counterBase.
+    // The record's new number.
+    virtual Result<RecordNumber> Write(DatabaseText& text, std::optional<RecordNumber> edited,
+                                       const Lines& lines,
+                                       const std::filesystem::path& counterBase) = 0;
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
   private:
+    QLineEdit* AddHiddenField(const QString& objectName);
+    Result<std::optional<RecordNumber>> EditedRecord() const;
+
     MainContext& main_;
     QLineEdit* edit_;
+    QLineEdit* number_;
+    QPushButton* save_;
+    QPushButton* cancel_;
+    QWidget* firstField_ = nullptr;
 };
 
 // A label naming field, set as the field's buddy.

@@ -39,8 +39,7 @@ QPushButton* AddButton(QHBoxLayout* row, const QString& objectName, const QStrin
 }  // namespace
 
 TForm22::TForm22(const Services& services, ProgramWindows& windows)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowStaysOnTopHint),
+    : QDialog(nullptr, kTitleOnlyWindowFlags),
       services_(services),
       windows_(windows),
       users_(new QComboBox(this)),
@@ -71,6 +70,7 @@ TForm22::TForm22(const Services& services, ProgramWindows& windows)
     buttons->addStretch();
     QPushButton* enter =
         AddButton(buttons, QStringLiteral("EnterButton"), QStringLiteral("Войти"), this);
+    enter->setDefault(true);
     QPushButton* leave =
         AddButton(buttons, QStringLiteral("ExitButton"), QStringLiteral("Выйти"), this);
 
@@ -81,14 +81,13 @@ TForm22::TForm22(const Services& services, ProgramWindows& windows)
     layout->addWidget(passLabel, 2, 1);
     layout->addWidget(pass_, 3, 1);
     layout->addLayout(buttons, 4, 0, 1, 2);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    FixSize(*this);
 
     fadeTimer_->setObjectName(QStringLiteral("Timer1"));
     fadeTimer_->setInterval(1);
 
     connect(newUser, &QPushButton::clicked, this, [this] { windows_.newUser().show(); });
     connect(enter, &QPushButton::clicked, this, &TForm22::LogIn);
-    connect(pass_, &QLineEdit::returnPressed, this, &TForm22::LogIn);
     connect(leave, &QPushButton::clicked, this, [this] { windows_.main().EndProgram(); });
     connect(fadeTimer_, &QTimer::timeout, this, &TForm22::FadeStep);
 }
@@ -115,7 +114,7 @@ void TForm22::ReloadUsers() {
 }
 
 void TForm22::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    QDialog::showEvent(event);
     if (!event->spontaneous()) {
         ReloadUsers();
         CentreOnScreen(*this);
@@ -130,6 +129,15 @@ void TForm22::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
+}
+
+void TForm22::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // Some window managers give every window a minimize button; a minimized login window
+    // would leave nothing to log in with but a disabled main window.
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        QTimer::singleShot(0, this, [this] { showNormal(); });
+    }
 }
 
 void TForm22::LogIn() {

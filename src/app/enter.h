@@ -2,7 +2,7 @@
 
 #include "app/services.h"
 
-#include <QWidget>
+#include <QDialog>
 
 class QComboBox;
 class QLineEdit;
@@ -14,7 +14,7 @@ class ProgramWindows;
 
 // The login window: choose a user, type the password, "Войти". A successful login loads the
 // user's database into the main window and fades this window out.
-class TForm22 : public QWidget {
+class TForm22 : public QDialog {
     Q_OBJECT
   public:
     TForm22(const Services& services, ProgramWindows& windows);
@@ -26,6 +26,9 @@ class TForm22 : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // Escape does not close the window: the program is left through "Выйти".
+    void reject() override {}
 
   private:
     void LogIn();

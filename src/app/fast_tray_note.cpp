@@ -23,6 +23,7 @@ TForm15::TForm15() : QWidget(nullptr, kSmallWindowFlags), note_(new QPlainTextEd
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(note_);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
+    CloseOnEscape(*this);
 }
 
 void TForm15::showEvent(QShowEvent* event) {

@@ -7,11 +7,16 @@
 #include "app/window_placement.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 int main(int argc, char* argv[]) {
     using namespace plendra;
 
     QApplication application(argc, argv);
+    // The standard buttons of message boxes ("Да", "Нет") in the program's language. The
+    // default locale stays the user's: numbers are typed with the user's decimal symbol.
+    QTranslator standardTexts;
+    InstallStandardTexts(standardTexts);
     QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
     QApplication::setWindowIcon(ProgramIcon(QStringLiteral("program")));
     // The main window may sit hidden in the tray while a small window closes; the program

@@ -39,6 +39,7 @@ TForm20::TForm20(const Services& services, const QUrl& site)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser_);
+    CloseOnEscape(*this);
 
     connect(browser_, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& link) { services_.shell.Open(page_.resolved(link).toString()); });

@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTranslator>
 #include <QUrl>
 
 namespace plendra {
@@ -32,6 +34,12 @@ void ReportNotOpened(const QString& target) {
 }
 
 }  // namespace
+
+bool InstallStandardTexts(QTranslator& translator) {
+    return translator.load(QStringLiteral("qtbase_ru"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+           QCoreApplication::installTranslator(&translator);
+}
 
 QDateTime QtClock::Now() const {
     return QDateTime::currentDateTime();

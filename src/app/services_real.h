@@ -4,7 +4,13 @@
 
 #include <QSoundEffect>
 
+class QTranslator;
+
 namespace plendra {
+
+// Loads Qt's own Russian texts, so that the standard buttons of message boxes read "Да" and
+// "Нет", and installs them in the application; false when they are not installed.
+bool InstallStandardTexts(QTranslator& translator);
 
 class QtClock : public Clock {
   public:

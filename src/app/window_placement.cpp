@@ -1,7 +1,9 @@
 #include "app/window_placement.h"
 
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 namespace plendra {
@@ -14,6 +16,16 @@ void CentreOnScreen(QWidget& window) {
     QRect frame = window.frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window.move(frame.topLeft());
+}
+
+void FixSize(QWidget& window, int minimumWidth) {
+    window.setFixedSize(window.sizeHint().expandedTo(QSize(minimumWidth, 0)));
+}
+
+void CloseOnEscape(QWidget& window) {
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, &window, &QWidget::close);
 }
 
 }  // namespace plendra

@@ -6,13 +6,23 @@ class QWidget;
 
 namespace plendra {
 
+// The frame of the login window: a title bar without buttons, kept above other windows.
+inline constexpr Qt::WindowFlags kTitleOnlyWindowFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint;
+
 // The frame of the program's small windows: a title bar with only a close button, kept above
 // other windows.
 inline constexpr Qt::WindowFlags kSmallWindowFlags =
-    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-    Qt::WindowStaysOnTopHint;
+    kTitleOnlyWindowFlags | Qt::WindowCloseButtonHint;
 
 // Moves the window so that its frame is centred on the available area of its screen.
 void CentreOnScreen(QWidget& window);
+
+// Fixes the window at the size its layout asks for, but at least minimumWidth wide, so that
+// its title fits; a window of fixed size cannot be maximized.
+void FixSize(QWidget& window, int minimumWidth = 0);
+
+// Escape closes the window, as the close button does.
+void CloseOnEscape(QWidget& window);
 
 }  // namespace plendra

@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace plendra {
 namespace {
 
@@ -52,8 +54,18 @@ TForm19::TForm19(const Services& services, QWidget* mainWindow)
     pages_->setElideMode(Qt::ElideNone);
     pages_->addTab(BuildCurrencyPage(), QStringLiteral("Деньги"));
     const std::vector<QuantityPage>& quantities = QuantityPages();
+    QList<QLabel*> unitLabels;
     for (std::size_t i = 0; i < quantities.size(); ++i) {
-        pages_->addTab(BuildQuantityPage(i, quantities[i]), FromUtf8(quantities[i].caption));
+        pages_->addTab(BuildQuantityPage(i, quantities[i], unitLabels),
+                       FromUtf8(quantities[i].caption));
+    }
+    // One label width on every quantity page, so the edits do not jump between tabs.
+    int labelWidth = 0;
+    for (const QLabel* label : unitLabels) {
+        labelWidth = std::max(labelWidth, label->sizeHint().width());
+    }
+    for (QLabel* label : unitLabels) {
+        label->setMinimumWidth(labelWidth);
     }
     pages_->setCurrentIndex(0);
 
@@ -120,7 +132,8 @@ QWidget* TForm19::BuildCurrencyPage() {
     return page;
 }
 
-QWidget* TForm19::BuildQuantityPage(std::size_t pageIndex, const QuantityPage& quantity) {
+QWidget* TForm19::BuildQuantityPage(std::size_t pageIndex, const QuantityPage& quantity,
+                                    QList<QLabel*>& labels) {
     auto* page = new QWidget(pages_);
     auto* layout = new QFormLayout(page);
     for (std::size_t unit = 0; unit < quantity.units.size(); ++unit) {
@@ -130,7 +143,9 @@ QWidget* TForm19::BuildQuantityPage(std::size_t pageIndex, const QuantityPage& q
         role.page = pageIndex;
         role.index = unit;
         QLineEdit* edit = AddEdit(FromUtf8(quantity.units[unit].name), page, role);
-        layout->addRow(BuddyLabel(FromUtf8(quantity.units[unit].caption), edit, page), edit);
+        QLabel* label = BuddyLabel(FromUtf8(quantity.units[unit].caption), edit, page);
+        labels.append(label);
+        layout->addRow(label, edit);
     }
     return page;
 }
@@ -143,14 +158,17 @@ bool TForm19::eventFilter(QObject* watched, QEvent* event) {
     auto* edit = static_cast<QLineEdit*>(watched);
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        keysDown_.insert(key->key());
         // Tab and Backtab move the focus; they are no characters typed into the edit.
         if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
             return FilterKey(edit, role->sign, key->text());
         }
-    } else if (event->type() == QEvent::KeyRelease &&
-               !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+    } else if (event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
         // Every key counts, navigation and modifiers too; a held key counts once, when let go.
-        RecomputeFrom(edit, *role);
+        if (!key->isAutoRepeat() && keysDown_.remove(key->key())) {
+            RecomputeFrom(edit, *role);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -288,6 +306,8 @@ void TForm19::UpdateCurrencyCaptions() {
 }
 
 void TForm19::ShowMessage(std::string_view message, bool platformError) {
+    // Keys held now are let go in the box, or after it in an edit that never saw them pressed.
+    keysDown_.clear();
     const QString text = FromUtf8(message);
     if (platformError) {
         services_.messages.Error(this, text);

@@ -5,6 +5,7 @@
 #include "converter/key_filter.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -48,7 +49,8 @@ class TForm19 : public QWidget {
     };
 
     QWidget* BuildCurrencyPage();
-    QWidget* BuildQuantityPage(std::size_t pageIndex, const QuantityPage& page);
+    QWidget* BuildQuantityPage(std::size_t pageIndex, const QuantityPage& page,
+                               QList<QLabel*>& labels);
     QLineEdit* AddEdit(const QString& name, QWidget* parent, std::optional<EditRole> role);
 
     bool FilterKey(QLineEdit* edit, NumberSign sign, const QString& typed);
@@ -70,6 +72,9 @@ class TForm19 : public QWidget {
     QTabWidget* pages_ = nullptr;
     QHash<QString, QLineEdit*> edits_;
     QHash<QObject*, EditRole> roles_;
+    // Keys pressed in this window's number edits and not yet let go. A release whose press went
+    // elsewhere (the Enter that closed a message box) is no keystroke in the edit.
+    QSet<int> keysDown_;
     std::array<QLineEdit*, kCurrencies> rateEdits_{};
     std::array<QLineEdit*, kCurrencies> signEdits_{};
     std::array<QLabel*, kCurrencies> currencyLabels_{};

@@ -12,17 +12,21 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-Error NotANumber() {
-    return Error{std::string(kNotANumberMessage)};
-}
+constexpr std::string_view kNotANumberEnding =
+    "\" не является допустимым числом с плавающей точкой.";
 
 }  // namespace
 
+std::string NotANumberMessage(std::string_view text) {
+    return "\"" + std::string(text) + std::string(kNotANumberEnding);
+}
+
 bool IsConversionError(const Error& error) {
-    return error.message == kNotANumberMessage || error.message == kTooLargeMessage;
+    return error.message.ends_with(kNotANumberEnding) || error.message == kTooLargeMessage;
 }
 
 Result<long double> ParseTypedNumber(std::string_view text, std::string_view separator) {
+    const auto notANumber = [typed = text] { return Error{NotANumberMessage(typed)}; };
     // The text is rewritten in the one form from_chars reads ("-12.5"), which does not depend
     // on the process locale.
     std::string plain;
@@ -46,11 +50,11 @@ Result<long double> ParseTypedNumber(std::string_view text, std::string_view sep
             plain.push_back('.');
             text.remove_prefix(separator.size());
         } else {
-            return NotANumber();
+            return notANumber();
         }
     }
     if (!digitSeen) {
-        return NotANumber();
+        return notANumber();
     }
     long double value = 0;
     const auto [end, status] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
@@ -63,7 +67,7 @@ Result<long double> ParseTypedNumber(std::string_view text, std::string_view sep
         return negative ? -0.0L : 0.0L;
     }
     if (status != std::errc() || end != plain.data() + plain.size()) {
-        return NotANumber();
+        return notANumber();
     }
     return value;
 }

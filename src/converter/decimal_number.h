@@ -13,10 +13,14 @@ namespace plendra {
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the converter needs long double with a 64-bit mantissa (x86 extended precision)");
 
-inline constexpr std::string_view kNotANumberMessage = "Значение не является числом.";
 inline constexpr std::string_view kTooLargeMessage = "Значение слишком велико.";
 
-// True for the two errors above, which the windows show in the platform's error box.
+// The error for a text that is no number, naming the text:
+// "\"1-2\" не является допустимым числом с плавающей точкой."
+std::string NotANumberMessage(std::string_view text);
+
+// True for the errors of a text that is no number and of a value too large, which the windows
+// show in the platform's error box.
 bool IsConversionError(const Error& error);
 
 // The value of a typed number: an optional leading minus, digits and at most one decimal

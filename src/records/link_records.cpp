@@ -1,5 +1,6 @@
 #include "records/link_records.h"
 
+#include "records/record_reading.h"
 #include "records/record_save.h"
 
 namespace plendra {
@@ -10,19 +11,10 @@ constexpr std::size_t kNameOffset = 2;
 constexpr std::size_t kPrefixOffset = 3;
 constexpr std::size_t kAddressOffset = 4;
 constexpr std::size_t kCommentOffset = 5;
-constexpr std::size_t kLinkLength = 7;
 
-LinkContent LinkAt(const Lines& lines, std::size_t tagLine) {
+LinkContent LinkAt(const Lines& lines, std::size_t tagLine, std::size_t /*length*/) {
     return {lines[tagLine + kNameOffset], lines[tagLine + kPrefixOffset],
             lines[tagLine + kAddressOffset], lines[tagLine + kCommentOffset]};
-}
-
-bool WholeLinkAt(const DatabaseText& text, std::size_t tagLine) {
-    return tagLine + kLinkLength <= text.size();
-}
-
-Error LinkPastEnd() {
-    return Error{"Запись ссылки обрывается в конце базы данных."};
 }
 
 }  // namespace
@@ -42,43 +34,19 @@ std::string FullAddress(const LinkContent& link) {
 
 std::vector<RecordRow> LinkRows(const DatabaseText& text) {
     std::vector<RecordRow> rows;
-    ForEachRecord(text, RecordKind::Link, [&](std::size_t tagLine) {
-        if (WholeLinkAt(text, tagLine)) {
-            const LinkContent link = LinkAt(text.lines(), tagLine);
-            rows.push_back({{link.name, link.comment, FullAddress(link)}, text.line(tagLine + 1)});
-        }
+    ForEachWholeRecord(text, RecordKind::Link, [&](std::size_t tagLine, std::size_t length) {
+        const LinkContent link = LinkAt(text.lines(), tagLine, length);
+        rows.push_back({{link.name, link.comment, FullAddress(link)}, text.line(tagLine + 1)});
     });
     return rows;
 }
 
 Result<std::optional<LinkContent>> FindLink(const DatabaseText& text, RecordNumber number) {
-    const Result<std::optional<std::size_t>> tagLine = FindRecord(text, RecordKind::Link, number);
-    if (!tagLine) {
-        return tagLine.error();
-    }
-    if (!*tagLine) {
-        return std::optional<LinkContent>();
-    }
-    if (!WholeLinkAt(text, **tagLine)) {
-        return LinkPastEnd();
-    }
-    return std::optional<LinkContent>(LinkAt(text.lines(), **tagLine));
+    return FindContent(text, RecordKind::Link, number, LinkAt);
 }
 
 Result<std::vector<LinkContent>> AllLinks(const DatabaseText& text) {
-    std::vector<LinkContent> links;
-    bool broken = false;
-    ForEachRecord(text, RecordKind::Link, [&](std::size_t tagLine) {
-        if (!WholeLinkAt(text, tagLine)) {
-            broken = true;
-        } else if (!broken) {
-            links.push_back(LinkAt(text.lines(), tagLine));
-        }
-    });
-    if (broken) {
-        return LinkPastEnd();
-    }
-    return links;
+    return AllContents(text, RecordKind::Link, LinkAt);
 }
 
 Result<int> DeleteLink(DatabaseText& text, RecordNumber number) {

@@ -5,25 +5,22 @@
 #include "records/link_records.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace plendra {
 
 TForm8::TForm8(MainContext& main)
-    : RecordEditor(main, QStringLiteral("Form8"),
-                   QStringLiteral("Новая ссылка/редактировать  ссылку")),
+    : RecordEditor(main,
+                   {QStringLiteral("Form8"), QStringLiteral("Новая ссылка/редактировать  ссылку"),
+                    QStringLiteral("number"), QStringLiteral("Button1"), QStringLiteral("Button2"),
+                    QStringLiteral("Отмена")}),
       Name(new QLineEdit(this)),
       Pref(new QComboBox(this)),
       Url(new QLineEdit(this)),
-      Text(new QLineEdit(this)),
-      Button1(new QPushButton(QStringLiteral("Сохранить"), this)),
-      Button2(new QPushButton(QStringLiteral("Отмена"), this)),
-      number(AddHiddenField(QStringLiteral("number"))) {
+      Text(new QLineEdit(this)) {
     Name->setObjectName(QStringLiteral("Name"));
     Pref->setObjectName(QStringLiteral("Pref"));
     Pref->setAccessibleName(QStringLiteral("Префикс"));
@@ -34,32 +31,18 @@ TForm8::TForm8(MainContext& main)
     Url->setObjectName(QStringLiteral("Url"));
     Url->setMinimumWidth(300);
     Text->setObjectName(QStringLiteral("Text"));
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2->setObjectName(QStringLiteral("Button2"));
 
     auto* address = new QHBoxLayout;
     address->addWidget(Pref);
     address->addWidget(Url, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* content = new QVBoxLayout;
-    content->addWidget(FieldLabel(QStringLiteral("Название:"), Name));
-    content->addWidget(Name);
-    content->addWidget(FieldLabel(QStringLiteral("Адрес:"), Url));
-    content->addLayout(address);
-    content->addWidget(FieldLabel(QStringLiteral("Комментарий::"), Text));
-    content->addWidget(Text);
-    content->addLayout(buttons);
-    SetContent(content);
-
-    connect(Button1, &QPushButton::clicked, this, &TForm8::Save);
-    connect(Button2, &QPushButton::clicked, this, &TForm8::close);
-}
-
-void TForm8::OpenForNew() {
-    ShowEditor();
+    auto* fields = new QVBoxLayout;
+    fields->addWidget(FieldLabel(QStringLiteral("Название:"), Name));
+    fields->addWidget(Name);
+    fields->addWidget(FieldLabel(QStringLiteral("Адрес:"), Url));
+    fields->addLayout(address);
+    fields->addWidget(FieldLabel(QStringLiteral("Комментарий::"), Text));
+    fields->addWidget(Text);
+    SetContent(fields, Name);
 }
 
 void TForm8::OpenForNew(const QString& name, const QString& prefix, const QString& address,
@@ -75,15 +58,13 @@ void TForm8::OpenForNew(const QString& name, const QString& prefix, const QStrin
 void TForm8::OpenLinkEditor(RecordNumber recordNumber) {
     const Result<std::optional<LinkContent>> link = FindLink(main().database(), recordNumber);
     if (!link) {
-        main().services().messages.Error(main().mainWindow(),
-                                         QString::fromStdString(link.error().message));
+        ShowReadFailure(link.error());
         return;
     }
     if (!*link) {
         return;
     }
-    SetEditing(true);
-    number->setText(QString::number(recordNumber));
+    BeginEditing(recordNumber);
     Name->setText(FromCp1251((*link)->name));
     SelectPrefix(FromCp1251((*link)->prefix));
     Url->setText(FromCp1251((*link)->address));
@@ -114,13 +95,9 @@ QStringList TForm8::TypedLines() const {
     return {Name->text(), Pref->currentText(), Url->text(), Text->text()};
 }
 
-Result<RecordNumber> TForm8::Write(const Lines& lines) {
-    const Result<std::optional<RecordNumber>> edited = EditedRecord(*number);
-    if (!edited) {
-        return edited.error();
-    }
-    return SaveLink(main().database(), *edited, {lines[0], lines[1], lines[2], lines[3]},
-                    CounterBase());
+Result<RecordNumber> TForm8::Write(DatabaseText& text, std::optional<RecordNumber> edited,
+                                   const Lines& lines, const std::filesystem::path& counterBase) {
+    return SaveLink(text, edited, {lines[0], lines[1], lines[2], lines[3]}, counterBase);
 }
 
 }  // namespace plendra

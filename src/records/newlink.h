@@ -5,7 +5,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 
 namespace plendra {
 
@@ -15,7 +14,7 @@ class TForm8 : public RecordEditor {
   public:
     explicit TForm8(MainContext& main);
 
-    void OpenForNew();
+    using RecordEditor::OpenForNew;
     // A new link filled in by another editor (the contact editor offers the contact's web
     // address); prefix selects the matching one of the six, else the selection stays.
     void OpenForNew(const QString& name, const QString& prefix, const QString& address,
@@ -27,7 +26,9 @@ class TForm8 : public RecordEditor {
     void Clear() override;
     Result<void> Validate() const override;
     QStringList TypedLines() const override;
-    Result<RecordNumber> Write(const Lines& lines) override;
+    Result<RecordNumber> Write(DatabaseText& text, std::optional<RecordNumber> edited,
+                               const Lines& lines,
+                               const std::filesystem::path& counterBase) override;
 
   private:
     void SelectPrefix(const QString& storedPrefix);
@@ -36,9 +37,6 @@ class TForm8 : public RecordEditor {
     QComboBox* Pref;
     QLineEdit* Url;
     QLineEdit* Text;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QLineEdit* number;
 };
 
 }  // namespace plendra

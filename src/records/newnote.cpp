@@ -5,61 +5,42 @@
 #include "app/storable_text.h"
 #include "records/note_records.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace plendra {
 
 TForm4::TForm4(MainContext& main)
-    : RecordEditor(main, QStringLiteral("Form4"),
-                   QStringLiteral("Новая заметка/редактировать заметку")),
+    : RecordEditor(main,
+                   {QStringLiteral("Form4"), QStringLiteral("Новая заметка/редактировать заметку"),
+                    QStringLiteral("nomer"), QStringLiteral("Button1"), QStringLiteral("Button2"),
+                    QStringLiteral("Отменить")}),
       Caption(new QLineEdit(this)),
-      Note(new QPlainTextEdit(this)),
-      Button1(new QPushButton(QStringLiteral("Сохранить"), this)),
-      Button2(new QPushButton(QStringLiteral("Отменить"), this)),
-      nomer(AddHiddenField(QStringLiteral("nomer"))) {
+      Note(new QPlainTextEdit(this)) {
     Caption->setObjectName(QStringLiteral("Caption"));
     Note->setObjectName(QStringLiteral("Note"));
     Note->setLineWrapMode(QPlainTextEdit::NoWrap);
     Note->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Note->setFixedSize(460, 300);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2->setObjectName(QStringLiteral("Button2"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* content = new QVBoxLayout;
-    content->addWidget(FieldLabel(QStringLiteral("Заголовок заметки:"), Caption));
-    content->addWidget(Caption);
-    content->addWidget(FieldLabel(QStringLiteral("Текст заметки:"), Note));
-    content->addWidget(Note);
-    content->addLayout(buttons);
-    SetContent(content);
-
-    connect(Button1, &QPushButton::clicked, this, &TForm4::Save);
-    connect(Button2, &QPushButton::clicked, this, &TForm4::close);
-}
-
-void TForm4::OpenForNew() {
-    ShowEditor();
+    auto* fields = new QVBoxLayout;
+    fields->addWidget(FieldLabel(QStringLiteral("Заголовок заметки:"), Caption));
+    fields->addWidget(Caption);
+    fields->addWidget(FieldLabel(QStringLiteral("Текст заметки:"), Note));
+    fields->addWidget(Note);
+    SetContent(fields, Caption);
 }
 
 void TForm4::OpenNoteEditor(RecordNumber number) {
     const Result<std::optional<NoteContent>> note = FindNote(main().database(), number);
     if (!note) {
-        main().services().messages.Error(main().mainWindow(),
-                                         QString::fromStdString(note.error().message));
+        ShowReadFailure(note.error());
         return;
     }
-    SetEditing(true);
-    nomer->setText(QString::number(number));
+    BeginEditing(number);
     Clear();
     if (*note) {
         Caption->setText(FromCp1251((*note)->title));
@@ -87,13 +68,10 @@ QStringList TForm4::TypedLines() const {
     return QStringList{Caption->text()} + BoxLines(Note->toPlainText());
 }
 
-Result<RecordNumber> TForm4::Write(const Lines& lines) {
-    const Result<std::optional<RecordNumber>> edited = EditedRecord(*nomer);
-    if (!edited) {
-        return edited.error();
-    }
-    const NoteContent note{lines.front(), Lines(lines.begin() + 1, lines.end())};
-    return SaveNote(main().database(), *edited, note, CounterBase());
+Result<RecordNumber> TForm4::Write(DatabaseText& text, std::optional<RecordNumber> edited,
+                                   const Lines& lines, const std::filesystem::path& counterBase) {
+    return SaveNote(text, edited, {lines.front(), Lines(lines.begin() + 1, lines.end())},
+                    counterBase);
 }
 
 }  // namespace plendra

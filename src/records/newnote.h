@@ -5,7 +5,6 @@
 
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace plendra {
 
@@ -15,7 +14,6 @@ class TForm4 : public RecordEditor {
   public:
     explicit TForm4(MainContext& main);
 
-    void OpenForNew();
     // Edit mode for the note with number; shown with empty fields when there is none.
     void OpenNoteEditor(RecordNumber number);
 
@@ -23,14 +21,13 @@ class TForm4 : public RecordEditor {
     void Clear() override;
     Result<void> Validate() const override;
     QStringList TypedLines() const override;
-    Result<RecordNumber> Write(const Lines& lines) override;
+    Result<RecordNumber> Write(DatabaseText& text, std::optional<RecordNumber> edited,
+                               const Lines& lines,
+                               const std::filesystem::path& counterBase) override;
 
   private:
     QLineEdit* Caption;
     QPlainTextEdit* Note;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QLineEdit* nomer;
 };
 
 }  // namespace plendra

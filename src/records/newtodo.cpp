@@ -8,21 +8,19 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace plendra {
 
 TForm9::TForm9(MainContext& main)
-    : RecordEditor(main, QStringLiteral("Form9"), QStringLiteral("Новое дело/редактировать дело")),
+    : RecordEditor(main, {QStringLiteral("Form9"), QStringLiteral("Новое дело/редактировать дело"),
+                          QStringLiteral("number"), QStringLiteral("Button1"),
+                          QStringLiteral("Button2"), QStringLiteral("Отмена")}),
       Priority(new QComboBox(this)),
       Comm(new QLineEdit(this)),
       FD(new QLineEdit(this)),
       FM(new QLineEdit(this)),
-      FY(new QLineEdit(this)),
-      Button1(new QPushButton(QStringLiteral("Сохранить"), this)),
-      Button2(new QPushButton(QStringLiteral("Отмена"), this)),
-      number(AddHiddenField(QStringLiteral("number"))) {
+      FY(new QLineEdit(this)) {
     Priority->setObjectName(QStringLiteral("Priority"));
     for (const std::string& priority : kTaskPriorities) {
         Priority->addItem(FromCp1251(priority));
@@ -42,8 +40,6 @@ TForm9::TForm9(MainContext& main)
             date.field->fontMetrics().horizontalAdvance(u'0') * (date.maxLength + 1) + 12);
         AcceptDigitsOnly(date.field);
     }
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2->setObjectName(QStringLiteral("Button2"));
 
     auto* date = new QHBoxLayout;
     date->addWidget(FieldLabel(QStringLiteral("Число, месяц, год:"), FD));
@@ -51,42 +47,29 @@ TForm9::TForm9(MainContext& main)
     date->addWidget(FM);
     date->addWidget(FY);
     date->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* content = new QVBoxLayout;
-    content->addWidget(FieldLabel(QStringLiteral("Приоритет:"), Priority));
-    content->addWidget(Priority);
-    content->addWidget(FieldLabel(QStringLiteral("Комментарий:"), Comm));
-    content->addWidget(Comm);
-    content->addWidget(FieldLabel(QStringLiteral("Выполнить до:"), FD));
-    content->addLayout(date);
-    content->addLayout(buttons);
-    SetContent(content);
+    auto* fields = new QVBoxLayout;
+    fields->addWidget(FieldLabel(QStringLiteral("Приоритет:"), Priority));
+    fields->addWidget(Priority);
+    fields->addWidget(FieldLabel(QStringLiteral("Комментарий:"), Comm));
+    fields->addWidget(Comm);
+    fields->addWidget(FieldLabel(QStringLiteral("Выполнить до:"), FD));
+    fields->addLayout(date);
+    SetContent(fields, Priority);
 
     connect(FD, &QLineEdit::textChanged, this, [this] { CorrectDate(true); });
     connect(FM, &QLineEdit::textChanged, this, [this] { CorrectDate(false); });
-    connect(Button1, &QPushButton::clicked, this, &TForm9::Save);
-    connect(Button2, &QPushButton::clicked, this, &TForm9::close);
-}
-
-void TForm9::OpenForNew() {
-    ShowEditor();
 }
 
 void TForm9::OpenTaskEditor(RecordNumber recordNumber) {
     const Result<std::optional<TaskContent>> task = FindTask(main().database(), recordNumber);
     if (!task) {
-        main().services().messages.Error(main().mainWindow(),
-                                         QString::fromStdString(task.error().message));
+        ShowReadFailure(task.error());
         return;
     }
     if (!*task) {
         return;
     }
-    SetEditing(true);
-    number->setText(QString::number(recordNumber));
+    BeginEditing(recordNumber);
     Comm->setText(FromCp1251((*task)->comment));
     if (const std::optional<int> index = TaskPriorityIndex((*task)->priority)) {
         Priority->setCurrentIndex(*index);
@@ -116,7 +99,7 @@ void TForm9::Clear() {
     FD->clear();
     FM->clear();
     FY->clear();
-    number->clear();
+    numberField().clear();
 }
 
 Result<void> TForm9::Validate() const {
@@ -131,13 +114,10 @@ QStringList TForm9::TypedLines() const {
     return {Priority->currentText(), Comm->text(), FD->text(), FM->text(), FY->text()};
 }
 
-Result<RecordNumber> TForm9::Write(const Lines& lines) {
-    const Result<std::optional<RecordNumber>> edited = EditedRecord(*number);
-    if (!edited) {
-        return edited.error();
-    }
-    return SaveTask(main().database(), *edited,
-                    {lines[0], lines[1], lines[2], lines[3], lines[4], "0"}, CounterBase());
+Result<RecordNumber> TForm9::Write(DatabaseText& text, std::optional<RecordNumber> edited,
+                                   const Lines& lines, const std::filesystem::path& counterBase) {
+    return SaveTask(text, edited, {lines[0], lines[1], lines[2], lines[3], lines[4], "0"},
+                    counterBase);
 }
 
 }  // namespace plendra

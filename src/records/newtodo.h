@@ -5,7 +5,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 
 namespace plendra {
 
@@ -16,7 +15,6 @@ class TForm9 : public RecordEditor {
   public:
     explicit TForm9(MainContext& main);
 
-    void OpenForNew();
     // Edit mode for the task with number, when there is one; otherwise nothing happens.
     void OpenTaskEditor(RecordNumber number);
 
@@ -24,7 +22,9 @@ class TForm9 : public RecordEditor {
     void Clear() override;
     Result<void> Validate() const override;
     QStringList TypedLines() const override;
-    Result<RecordNumber> Write(const Lines& lines) override;
+    Result<RecordNumber> Write(DatabaseText& text, std::optional<RecordNumber> edited,
+                               const Lines& lines,
+                               const std::filesystem::path& counterBase) override;
 
   private:
     void CorrectDate(bool dayChanged);
@@ -34,9 +34,6 @@ class TForm9 : public RecordEditor {
     QLineEdit* FD;
     QLineEdit* FM;
     QLineEdit* FY;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QLineEdit* number;
 };
 
 }  // namespace plendra

@@ -1,5 +1,6 @@
 #include "records/note_records.h"
 
+#include "records/record_reading.h"
 #include "records/record_save.h"
 #include "storage/header_block.h"
 
@@ -10,16 +11,10 @@ namespace {
 constexpr std::size_t kTitleOffset = 3;
 constexpr std::size_t kBodyOffset = 4;
 
-// The note whose block starts at tagLine; its length is checked first.
-Result<NoteContent> NoteAt(const DatabaseText& text, std::size_t tagLine) {
-    const Result<std::size_t> length = BlockLength(text, RecordKind::Note, tagLine);
-    if (!length) {
-        return length.error();
-    }
-    const Lines& lines = text.lines();
+NoteContent NoteAt(const Lines& lines, std::size_t tagLine, std::size_t length) {
     const auto bodyBegin = lines.begin() + std::ptrdiff_t(tagLine + kBodyOffset);
-    const auto bodyEnd = lines.begin() + std::ptrdiff_t(tagLine + *length - 1);
-    return NoteContent{lines[tagLine + kTitleOffset], Lines(bodyBegin, bodyEnd)};
+    const auto bodyEnd = lines.begin() + std::ptrdiff_t(tagLine + length - 1);
+    return {lines[tagLine + kTitleOffset], Lines(bodyBegin, bodyEnd)};
 }
 
 }  // namespace
@@ -40,38 +35,11 @@ bool NotesListSorted(const DatabaseText& text) {
 }
 
 Result<std::optional<NoteContent>> FindNote(const DatabaseText& text, RecordNumber number) {
-    const Result<std::optional<std::size_t>> tagLine = FindRecord(text, RecordKind::Note, number);
-    if (!tagLine) {
-        return tagLine.error();
-    }
-    if (!*tagLine) {
-        return std::optional<NoteContent>();
-    }
-    Result<NoteContent> note = NoteAt(text, **tagLine);
-    if (!note) {
-        return note.error();
-    }
-    return std::optional<NoteContent>(std::move(note).value());
+    return FindContent(text, RecordKind::Note, number, NoteAt);
 }
 
 Result<std::vector<NoteContent>> AllNotes(const DatabaseText& text) {
-    std::vector<NoteContent> notes;
-    std::optional<Error> failure;
-    ForEachRecord(text, RecordKind::Note, [&](std::size_t tagLine) {
-        if (failure) {
-            return;
-        }
-        Result<NoteContent> note = NoteAt(text, tagLine);
-        if (note) {
-            notes.push_back(std::move(note).value());
-        } else {
-            failure = note.error();
-        }
-    });
-    if (failure) {
-        return *failure;
-    }
-    return notes;
+    return AllContents(text, RecordKind::Note, NoteAt);
 }
 
 Result<int> DeleteNote(DatabaseText& text, RecordNumber number) {

@@ -25,9 +25,29 @@ Result<void> MakeFolder(const std::filesystem::path& folder) {
     return {};
 }
 
-std::filesystem::path ExportFile(const std::filesystem::path& folder, std::string_view name,
-                                 std::string_view extension) {
-    return folder / PathFromCp1251(SafeFileName(name) + std::string(extension));
+// Writes one file per record into folder, named by nameOf (made safe) with extension and
+// holding bytesOf; in order, so that of two records with one name the later wins. Stops at
+// the first file that cannot be written; the number of files written.
+template <typename Content, typename NameOf, typename BytesOf>
+Result<int> ExportEach(const Result<std::vector<Content>>& records,
+                       const std::filesystem::path& folder, std::string_view extension,
+                       NameOf nameOf, BytesOf bytesOf) {
+    if (!records) {
+        return records.error();
+    }
+    if (const Result<void> made = MakeFolder(folder); !made) {
+        return made.error();
+    }
+    int written = 0;
+    for (const Content& record : *records) {
+        const std::filesystem::path file =
+            folder / PathFromCp1251(SafeFileName(nameOf(record)) + std::string(extension));
+        if (const Result<void> saved = WriteFileAtomically(file, bytesOf(record)); !saved) {
+            return saved.error();
+        }
+        ++written;
+    }
+    return written;
 }
 
 }  // namespace
@@ -60,23 +80,10 @@ std::string ShortcutFileBytes(std::string_view fullAddress) {
 }
 
 Result<int> ExportNotes(const DatabaseText& text, const std::filesystem::path& programFolder) {
-    const Result<std::vector<NoteContent>> notes = AllNotes(text);
-    if (!notes) {
-        return notes.error();
-    }
-    const std::filesystem::path folder = NotesExportFolder(programFolder);
-    if (const Result<void> made = MakeFolder(folder); !made) {
-        return made.error();
-    }
-    int written = 0;
-    for (const NoteContent& note : *notes) {
-        const Result<void> saved = WriteLineFile(ExportFile(folder, note.title, ".txt"), note.body);
-        if (!saved) {
-            return saved.error();
-        }
-        ++written;
-    }
-    return written;
+    return ExportEach(
+        AllNotes(text), NotesExportFolder(programFolder), ".txt",
+        [](const NoteContent& note) { return note.title; },
+        [](const NoteContent& note) { return JoinLines(note.body); });
 }
 
 std::string NotesExportedMessage(int count) {
@@ -84,24 +91,10 @@ std::string NotesExportedMessage(int count) {
 }
 
 Result<int> ExportLinks(const DatabaseText& text, const std::filesystem::path& currentDirectory) {
-    const Result<std::vector<LinkContent>> links = AllLinks(text);
-    if (!links) {
-        return links.error();
-    }
-    const std::filesystem::path folder = LinksExportFolder(currentDirectory);
-    if (const Result<void> made = MakeFolder(folder); !made) {
-        return made.error();
-    }
-    int written = 0;
-    for (const LinkContent& link : *links) {
-        const Result<void> saved = WriteFileAtomically(ExportFile(folder, link.name, ".url"),
-                                                       ShortcutFileBytes(FullAddress(link)));
-        if (!saved) {
-            return saved.error();
-        }
-        ++written;
-    }
-    return written;
+    return ExportEach(
+        AllLinks(text), LinksExportFolder(currentDirectory), ".url",
+        [](const LinkContent& link) { return link.name; },
+        [](const LinkContent& link) { return ShortcutFileBytes(FullAddress(link)); });
 }
 
 }  // namespace plendra

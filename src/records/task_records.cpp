@@ -1,5 +1,6 @@
 #include "records/task_records.h"
 
+#include "records/record_reading.h"
 #include "records/record_save.h"
 #include "storage/integer_text.h"
 
@@ -20,7 +21,6 @@ constexpr std::size_t kDayOffset = 4;
 constexpr std::size_t kMonthOffset = 5;
 constexpr std::size_t kYearOffset = 6;
 constexpr std::size_t kDoneOffset = 7;
-constexpr std::size_t kTaskLength = 9;
 
 const std::string kNotDone = "0";
 const std::string kDone = "1";
@@ -28,11 +28,7 @@ const std::string kDone = "1";
 const std::string kNoText = "\xCD\xE5\xF2";
 const std::string kYesText = "\xC4\xE0";
 
-bool WholeTaskAt(const DatabaseText& text, std::size_t tagLine) {
-    return tagLine + kTaskLength <= text.size();
-}
-
-TaskContent TaskAt(const Lines& lines, std::size_t tagLine) {
+TaskContent TaskAt(const Lines& lines, std::size_t tagLine, std::size_t /*length*/) {
     return {lines[tagLine + kPriorityOffset], lines[tagLine + kCommentOffset],
             lines[tagLine + kDayOffset],      lines[tagLine + kMonthOffset],
             lines[tagLine + kYearOffset],     lines[tagLine + kDoneOffset]};
@@ -60,11 +56,8 @@ std::optional<int> TaskPriorityIndex(std::string_view storedPriority) {
 std::vector<RecordRow> TaskRows(const DatabaseText& text) {
     // Groups in list order: open tasks by priority, then done tasks by priority.
     std::array<std::vector<RecordRow>, 6> groups;
-    ForEachRecord(text, RecordKind::Task, [&](std::size_t tagLine) {
-        if (!WholeTaskAt(text, tagLine)) {
-            return;
-        }
-        const TaskContent task = TaskAt(text.lines(), tagLine);
+    ForEachWholeRecord(text, RecordKind::Task, [&](std::size_t tagLine, std::size_t length) {
+        const TaskContent task = TaskAt(text.lines(), tagLine, length);
         const auto priority =
             std::find(kTaskPriorities.begin(), kTaskPriorities.end(), task.priority);
         if (priority == kTaskPriorities.end() || (task.done != kNotDone && task.done != kDone)) {
@@ -85,17 +78,7 @@ std::vector<RecordRow> TaskRows(const DatabaseText& text) {
 }
 
 Result<std::optional<TaskContent>> FindTask(const DatabaseText& text, RecordNumber number) {
-    const Result<std::optional<std::size_t>> tagLine = FindRecord(text, RecordKind::Task, number);
-    if (!tagLine) {
-        return tagLine.error();
-    }
-    if (!*tagLine) {
-        return std::optional<TaskContent>();
-    }
-    if (!WholeTaskAt(text, **tagLine)) {
-        return Error{"Запись дела обрывается в конце базы данных."};
-    }
-    return std::optional<TaskContent>(TaskAt(text.lines(), **tagLine));
+    return FindContent(text, RecordKind::Task, number, TaskAt);
 }
 
 Result<int> DeleteTask(DatabaseText& text, RecordNumber number) {
@@ -113,10 +96,10 @@ Result<int> ToggleTaskDone(DatabaseText& text, RecordNumber number) {
         if (!blockNumber) {
             failure = blockNumber.error();
         } else if (*blockNumber == number) {
-            if (WholeTaskAt(text, tagLine)) {
+            if (const Result<std::size_t> length = BlockLength(text, RecordKind::Task, tagLine)) {
                 found.push_back(tagLine);
             } else {
-                failure = Error{"Запись дела обрывается в конце базы данных."};
+                failure = length.error();
             }
         }
     });

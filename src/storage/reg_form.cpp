@@ -19,8 +19,12 @@
 
 namespace plendra {
 
+namespace {
+constexpr int kMinimumWidth = 320;
+}
+
 TRegForm::TRegForm(const Services& services, ProgramWindows& windows)
-    : QWidget(nullptr, kSmallWindowFlags),
+    : QDialog(nullptr, kSmallWindowFlags),
       services_(services),
       windows_(windows),
       name_(new QLineEdit(this)),
@@ -42,6 +46,7 @@ TRegForm::TRegForm(const Services& services, ProgramWindows& windows)
 
     auto* save = new QPushButton(QStringLiteral("Сохранить"), box);
     save->setObjectName(QStringLiteral("SaveButton"));
+    save->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), box);
     cancel->setObjectName(QStringLiteral("CancelButton"));
     auto* buttons = new QHBoxLayout;
@@ -58,22 +63,23 @@ TRegForm::TRegForm(const Services& services, ProgramWindows& windows)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Wide enough for the whole title on the title bar.
+    FixSize(*this, kMinimumWidth);
 
     connect(save, &QPushButton::clicked, this, &TRegForm::Save);
-    connect(pass_, &QLineEdit::returnPressed, this, &TRegForm::Save);
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void TRegForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    QDialog::showEvent(event);
     if (!event->spontaneous()) {
         CentreOnScreen(*this);
+        name_->setFocus();
     }
 }
 
 void TRegForm::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
+    QDialog::hideEvent(event);
     if (!event->spontaneous()) {
         name_->clear();
         pass_->clear();

@@ -2,7 +2,7 @@
 
 #include "app/services.h"
 
-#include <QWidget>
+#include <QDialog>
 
 class QLineEdit;
 
@@ -11,8 +11,9 @@ namespace plendra {
 class ProgramWindows;
 
 // The new-user window, opened from the login window: creates an account with the template's
-// settings and lists, and puts the new name into the login window's list at once.
-class TRegForm : public QWidget {
+// settings and lists, and puts the new name into the login window's list at once. It is not
+// modal; Escape cancels like "Отмена".
+class TRegForm : public QDialog {
     Q_OBJECT
   public:
     TRegForm(const Services& services, ProgramWindows& windows);

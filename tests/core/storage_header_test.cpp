@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 
 namespace plendra {
@@ -77,71 +78,86 @@ TEST(HeaderBlock, SoundLines) {
     EXPECT_FALSE(HeaderSound(text, 63, "/program").ok());
 }
 
+// Reads name and checks its value; the name must also be how the value is written.
+void ExpectNamedColour(const char* name, std::uint32_t value) {
+    const Result<std::uint32_t> read = ParseColourText(name);
+    ASSERT_TRUE(read.ok()) << name;
+    EXPECT_EQ(*read, value) << name;
+    EXPECT_EQ(ColourText(value), name);
+}
+
 TEST(ColourText, EveryNameHasItsValueAndIsWrittenByName) {
+    // Plain colours by red, green and blue: stored with red in the lowest byte.
     const struct {
         const char* name;
-        std::uint32_t value;
-    } colours[] = {
-        {"clBlack", 0x00000000},
-        {"clMaroon", 0x00000080},
-        {"clGreen", 0x00008000},
-        {"clOlive", 0x00008080},
-        {"clNavy", 0x00800000},
-        {"clPurple", 0x00800080},
-        {"clTeal", 0x00808000},
-        {"clGray", 0x00808080},
-        {"clSilver", 0x00C0C0C0},
-        {"clRed", 0x000000FF},
-        {"clLime", 0x0000FF00},
-        {"clYellow", 0x0000FFFF},
-        {"clBlue", 0x00FF0000},
-        {"clFuchsia", 0x00FF00FF},
-        {"clAqua", 0x00FFFF00},
-        {"clWhite", 0x00FFFFFF},
-        {"clMoneyGreen", 0x00C0DCC0},
-        {"clSkyBlue", 0x00F0CAA6},
-        {"clCream", 0x00F0FBFF},
-        {"clMedGray", 0x00A4A0A0},
-        {"clScrollBar", 0x80000000},
-        {"clBackground", 0x80000001},
-        {"clActiveCaption", 0x80000002},
-        {"clInactiveCaption", 0x80000003},
-        {"clMenu", 0x80000004},
-        {"clWindow", 0x80000005},
-        {"clWindowFrame", 0x80000006},
-        {"clMenuText", 0x80000007},
-        {"clWindowText", 0x80000008},
-        {"clCaptionText", 0x80000009},
-        {"clActiveBorder", 0x8000000A},
-        {"clInactiveBorder", 0x8000000B},
-        {"clAppWorkSpace", 0x8000000C},
-        {"clHighlight", 0x8000000D},
-        {"clHighlightText", 0x8000000E},
-        {"clBtnFace", 0x8000000F},
-        {"clBtnShadow", 0x80000010},
-        {"clGrayText", 0x80000011},
-        {"clBtnText", 0x80000012},
-        {"clInactiveCaptionText", 0x80000013},
-        {"clBtnHighlight", 0x80000014},
-        {"cl3DDkShadow", 0x80000015},
-        {"cl3DLight", 0x80000016},
-        {"clInfoText", 0x80000017},
-        {"clInfoBk", 0x80000018},
-        {"clHotLight", 0x8000001A},
-        {"clGradientActiveCaption", 0x8000001B},
-        {"clGradientInactiveCaption", 0x8000001C},
-        {"clMenuHighlight", 0x8000001D},
-        {"clMenuBar", 0x8000001E},
-        {"clDefault", 0x20000000},
-        {"clNone", 0x1FFFFFFF},
+        std::array<std::uint32_t, 3> rgb;
+    } plain[] = {
+        {"clBlack", {0, 0, 0}},
+        {"clMaroon", {128, 0, 0}},
+        {"clGreen", {0, 128, 0}},
+        {"clOlive", {128, 128, 0}},
+        {"clNavy", {0, 0, 128}},
+        {"clPurple", {128, 0, 128}},
+        {"clTeal", {0, 128, 128}},
+        {"clGray", {128, 128, 128}},
+        {"clSilver", {192, 192, 192}},
+        {"clRed", {255, 0, 0}},
+        {"clLime", {0, 255, 0}},
+        {"clYellow", {255, 255, 0}},
+        {"clBlue", {0, 0, 255}},
+        {"clFuchsia", {255, 0, 255}},
+        {"clAqua", {0, 255, 255}},
+        {"clWhite", {255, 255, 255}},
+        {"clMoneyGreen", {192, 220, 192}},
+        {"clSkyBlue", {166, 202, 240}},
+        {"clCream", {255, 251, 240}},
+        {"clMedGray", {160, 160, 164}},
     };
-    ASSERT_EQ(std::size(colours), 52u);
-    for (const auto& colour : colours) {
-        const Result<std::uint32_t> value = ParseColourText(colour.name);
-        ASSERT_TRUE(value.ok()) << colour.name;
-        EXPECT_EQ(*value, colour.value) << colour.name;
-        EXPECT_EQ(ColourText(colour.value), colour.name);
+    for (const auto& colour : plain) {
+        ExpectNamedColour(colour.name, colour.rgb[0] | colour.rgb[1] << 8 | colour.rgb[2] << 16);
     }
+    // System colours by their number in the platform's list.
+    const struct {
+        const char* name;
+        std::uint32_t n;
+    } system[] = {
+        {"clScrollBar", 0},
+        {"clBackground", 1},
+        {"clActiveCaption", 2},
+        {"clInactiveCaption", 3},
+        {"clMenu", 4},
+        {"clWindow", 5},
+        {"clWindowFrame", 6},
+        {"clMenuText", 7},
+        {"clWindowText", 8},
+        {"clCaptionText", 9},
+        {"clActiveBorder", 10},
+        {"clInactiveBorder", 11},
+        {"clAppWorkSpace", 12},
+        {"clHighlight", 13},
+        {"clHighlightText", 14},
+        {"clBtnFace", 15},
+        {"clBtnShadow", 16},
+        {"clGrayText", 17},
+        {"clBtnText", 18},
+        {"clInactiveCaptionText", 19},
+        {"clBtnHighlight", 20},
+        {"cl3DDkShadow", 21},
+        {"cl3DLight", 22},
+        {"clInfoText", 23},
+        {"clInfoBk", 24},
+        {"clHotLight", 26},
+        {"clGradientActiveCaption", 27},
+        {"clGradientInactiveCaption", 28},
+        {"clMenuHighlight", 29},
+        {"clMenuBar", 30},
+    };
+    for (const auto& colour : system) {
+        ExpectNamedColour(colour.name, 0x80000000u + colour.n);
+    }
+    ExpectNamedColour("clDefault", 0x20000000u);
+    ExpectNamedColour("clNone", 0x1FFFFFFFu);
+    EXPECT_EQ(std::size(plain) + std::size(system) + 2, 52u);
 }
 
 TEST(ColourText, ValuesNamesAndNumbers) {

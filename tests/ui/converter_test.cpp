@@ -16,7 +16,8 @@ namespace plendra::test {
 namespace {
 
 const QByteArray kSampleRates = "30\r\n$\r\n40\r\n\x88\r\n0,5\r\nx\r\n2\r\ny\r\n";
-const QString kNotANumber = QStringLiteral("Значение не является числом.");
+const QString kNotANumber =
+    QStringLiteral("\",\" не является допустимым числом с плавающей точкой.");
 const QString kDamaged =
     QStringLiteral("Файл курсов валют отсутствует или повреждён. Задайте курсы и сохраните их.");
 const QString kEmptyOrZero =
@@ -195,6 +196,9 @@ void ConverterWindowTest::textThatIsNoNumberShowsAnErrorAndChangesNothing() {
     type("km", ",");
     QCOMPARE(boxesOf(ScriptedMessages::Kind::Error), QStringList{kNotANumber});
     QCOMPARE(text("m"), QString());
+    // The Enter that closes the box is let go in the edit: no keystroke there, no second box.
+    QTest::keyRelease(edit("km"), Qt::Key_Return);
+    QCOMPARE(boxesOf(ScriptedMessages::Kind::Error).size(), 1);
 
     type("c", "5");
     QCOMPARE(text("f"), QStringLiteral("41"));
