@@ -39,6 +39,7 @@ RecordEditor::RecordEditor(MainContext& main, const EditorDesign& design)
     cancel_->setObjectName(design.cancelButton);
     connect(save_, &QPushButton::clicked, this, &RecordEditor::Save);
     connect(cancel_, &QPushButton::clicked, this, &RecordEditor::close);
+    CloseOnEscape(*this);
 }
 
 bool RecordEditor::Editing() const {

@@ -34,8 +34,9 @@ struct EditorDesign {
 };
 
 // The frame every record editor shares. An editor is created once and only shown and hidden:
-// showing it disables the main window; closing it in any way (save, cancel, close box) clears
-// what the editor's Clear() clears, resets the mode `edit` to "0" and enables the main window.
+// showing it disables the main window; closing it in any way (save, cancel, close box, Escape)
+// clears what the editor's Clear() clears, resets the mode `edit` to "0" and enables the main
+// window.
 // Saving runs the same steps in every editor: its own checks, the storable-text check, the
 // write into the database text, SaveDatabase, RefreshAllLists, close.
 class RecordEditor : public QWidget {

@@ -60,7 +60,7 @@ TForm22::TForm22(const Services& services, ProgramWindows& windows)
     usersLabel->setBuddy(users_);
 
     pass_->setObjectName(QStringLiteral("pass"));
-    pass_->setEchoMode(QLineEdit::Password);
+    ShowTypedAsStars(*pass_);
     auto* passLabel = new QLabel(QStringLiteral("Пароль:"), this);
     passLabel->setBuddy(pass_);
 

@@ -46,6 +46,7 @@ void PageLayout::AddCommands(QToolBar* toolbar, std::initializer_list<ToolbarCom
         QAction* action = AddToolButton(toolbar, QString::fromLatin1(command.icon),
                                         QString::fromUtf8(command.hint));
         NameToolButton(toolbar, action, QString::fromLatin1(command.designName));
+        lastButton_ = toolbar->widgetForAction(action);
         if (command.run) {
             QObject::connect(action, &QAction::triggered, owner_, command.run);
         } else {
@@ -60,6 +61,10 @@ void PageLayout::AddRow(QWidget* row) {
 
 void PageLayout::SetBody(QWidget* body, QWidget* focusTarget) {
     layout_->addWidget(body, 1);
+    // A list made before the toolbars still comes after them in the Tab order.
+    if (lastButton_ != nullptr && body->focusPolicy() != Qt::NoFocus) {
+        QWidget::setTabOrder(lastButton_, body);
+    }
     tab_->setFocusProxy(focusTarget != nullptr ? focusTarget : body);
 }
 

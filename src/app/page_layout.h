@@ -70,6 +70,8 @@ class PageLayout {
     QWidget* tab_;
     QObject* owner_;
     QVBoxLayout* layout_;
+    // The toolbars' last button: Tab goes from it to the body.
+    QWidget* lastButton_ = nullptr;
 };
 
 }  // namespace plendra

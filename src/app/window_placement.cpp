@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QScreen>
 #include <QShortcut>
 #include <QWidget>
@@ -26,6 +27,11 @@ void CloseOnEscape(QWidget& window) {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
     escape->setContext(Qt::WindowShortcut);
     QObject::connect(escape, &QShortcut::activated, &window, &QWidget::close);
+}
+
+void ShowTypedAsStars(QLineEdit& field) {
+    field.setEchoMode(QLineEdit::Password);
+    field.setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
 }
 
 }  // namespace plendra

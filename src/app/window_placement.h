@@ -2,6 +2,7 @@
 
 #include <Qt>
 
+class QLineEdit;
 class QWidget;
 
 namespace plendra {
@@ -24,5 +25,8 @@ void FixSize(QWidget& window, int minimumWidth = 0);
 
 // Escape closes the window, as the close button does.
 void CloseOnEscape(QWidget& window);
+
+// A password field: every typed character is shown as "*", whatever the style's own mark.
+void ShowTypedAsStars(QLineEdit& field);
 
 }  // namespace plendra

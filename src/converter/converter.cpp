@@ -159,8 +159,10 @@ bool TForm19::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         keysDown_.insert(key->key());
-        // Tab and Backtab move the focus; they are no characters typed into the edit.
-        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+        // Tab and Backtab move the focus and Delete edits (X11 gives it the text DEL); none of
+        // them is a character typed into the edit.
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab &&
+            key->key() != Qt::Key_Delete) {
             return FilterKey(edit, role->sign, key->text());
         }
     } else if (event->type() == QEvent::KeyRelease) {

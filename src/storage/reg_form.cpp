@@ -38,7 +38,7 @@ TRegForm::TRegForm(const Services& services, ProgramWindows& windows)
     name_->setObjectName(QStringLiteral("name"));
     name_->setMaxLength(int(kMaxUserNameLength));
     pass_->setObjectName(QStringLiteral("pass"));
-    pass_->setEchoMode(QLineEdit::Password);
+    ShowTypedAsStars(*pass_);
     auto* nameLabel = new QLabel(QStringLiteral("Имя:"), box);
     nameLabel->setBuddy(name_);
     auto* passLabel = new QLabel(QStringLiteral("Пароль:"), box);

@@ -181,6 +181,11 @@ void ConverterWindowTest::keyFilterTakesDigitsOneSeparatorAndMinusOnlyInTemperat
     type("m", ",.5 a-b+");
     QCOMPARE(text("m"), QStringLiteral("12,5"));
     QCOMPARE(text("cm"), QStringLiteral("1250"));
+    // Delete deletes, also where the platform gives the key the text DEL.
+    QTest::keyClick(edit("m"), Qt::Key_Home);
+    QTest::sendKeyEvent(QTest::Click, edit("m"), Qt::Key_Delete, QChar(0x7f), Qt::NoModifier);
+    QCOMPARE(text("m"), QStringLiteral("2,5"));
+    QCOMPARE(text("cm"), QStringLiteral("250"));
     type("k", "-1");
     QCOMPARE(text("k"), QStringLiteral("1"));
     retype("f", "-1-");

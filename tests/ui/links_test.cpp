@@ -1,36 +1,41 @@
+#include "app/main_form.h"
+#include "app/report_view.h"
 #include "records/links_page.h"
 #include "records/newlink.h"
-#include "records_program.h"
+#include "support/program_fixture.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
 
 using namespace plendra;
 using namespace plendra::test;
 
 namespace {
 
-struct LinkEditor {
-    explicit LinkEditor(RecordsProgram& program)
-        : window(program.program.windows().linkEditor()),
+const QString kUser = QStringLiteral("Анна");
+const QString kPassword = QStringLiteral("пароль");
+
+struct LinkEditor : EditorControls {
+    explicit LinkEditor(ProgramFixture& program)
+        : EditorControls(program.windows().linkEditor()),
+          form(program.windows().linkEditor()),
           name(Control<QLineEdit>(window, QStringLiteral("Name"))),
           pref(Control<QComboBox>(window, QStringLiteral("Pref"))),
           url(Control<QLineEdit>(window, QStringLiteral("Url"))),
           text(Control<QLineEdit>(window, QStringLiteral("Text"))),
-          edit(Control<QLineEdit>(window, QStringLiteral("edit"))),
           number(Control<QLineEdit>(window, QStringLiteral("number"))) {}
 
-    void Save() { Control<QPushButton>(window, QStringLiteral("Button1")).click(); }
-    void Cancel() { Control<QPushButton>(window, QStringLiteral("Button2")).click(); }
-
-    TForm8& window;
+    TForm8& form;
     QLineEdit& name;
     QComboBox& pref;
     QLineEdit& url;
     QLineEdit& text;
-    QLineEdit& edit;
     QLineEdit& number;
 };
 
@@ -39,15 +44,25 @@ struct LinkEditor {
 class LinksTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<ProgramFixture> program_;
+    ProgramFixture& program() { return *program_; }
+    TForm1& main() { return program_->main(); }
+    ReportView& list() { return main().linksPage().view(); }
+    ScriptedMessages& messages() { return program_->services.messages; }
+
   private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void init() {
+        program_ = std::make_unique<ProgramFixture>();
+        program_->LogInNewUser(kUser, kPassword);
+    }
+    void cleanup() { program_.reset(); }
 
     void saveChecksNamePrefixAddressInOrderThenAppends() {
-        RecordsProgram program;
-        LinkEditor editor(program);
-        PageButton(program.main(), QStringLiteral("ToolButton26")).trigger();
+        LinkEditor editor(program());
+        Control<QAction>(main(), QStringLiteral("ToolButton26")).trigger();
         QVERIFY(editor.window.isVisible());
-        QVERIFY(!program.main().isEnabled());
+        QVERIFY(!main().isEnabled());
+        QCOMPARE(editor.window.windowTitle(), QStringLiteral("Новая ссылка/редактировать  ссылку"));
         QCOMPARE(editor.pref.currentIndex(), -1);
         QCOMPARE(editor.pref.count(), 6);
 
@@ -56,28 +71,40 @@ class LinksTest : public QObject {
         editor.Save();
         editor.pref.setCurrentIndex(5);
         editor.Save();
-        QCOMPARE(
-            program.messages().texts(),
-            (QStringList{"Отсутствует имя ссылки!", "Отсутствует префикс!", "Отсутствует адрес!"}));
+        QCOMPARE(messages().texts(), (QStringList{"Отсутствует имя ссылки!", "Отсутствует префикс!",
+                                                  "Отсутствует адрес!"}));
         QVERIFY(editor.window.isVisible());
 
         Type(editor.url, QStringLiteral("anna@example.org"));
         editor.Save();
         QVERIFY(!editor.window.isVisible());
-        QVERIFY(program.main().isEnabled());
-        QCOMPARE(program.LastLines(7), (QStringList{"<link>", "1", "Почта",
-                                                    "mailto:", "anna@example.org", "", "</link>"}));
-        QCOMPARE(program.SavedLines(), program.database().lines());
-        ReportView& list = program.main().linksPage().view();
-        QCOMPARE(list.Row(0).cells, (QStringList{"Почта", "", "mailto:anna@example.org", "1"}));
+        QVERIFY(main().isEnabled());
+        QCOMPARE(
+            program().LastLines(7),
+            (QStringList{"<link>", "1", "Почта", "mailto:", "anna@example.org", "", "</link>"}));
+        QCOMPARE(program().SavedDatabase(kUser, kPassword), main().database().lines());
+        QCOMPARE(list().Row(0).cells, (QStringList{"Почта", "", "mailto:anna@example.org", "1"}));
         // The prefix stays chosen for the next link.
         QCOMPARE(editor.pref.currentIndex(), 5);
     }
 
+    void newNumbersComeFromTheCounterInTheCurrentDirectory() {
+        QDir(program().folder.path()).mkpath(QStringLiteral("cwd/db"));
+        program().folder.write("cwd/db/counter.tpc", "70\r\n");
+        program().services.paths.SetCurrentDirectory(program().folder.file("cwd"));
+        LinkEditor editor(program());
+        editor.form.OpenForNew();
+        editor.name.setText(QStringLiteral("n"));
+        editor.pref.setCurrentIndex(0);
+        editor.url.setText(QStringLiteral("example.org"));
+        editor.Save();
+        QCOMPARE(program().LastLines(7).value(1), QStringLiteral("71"));
+        QCOMPARE(program().folder.read("db/counter.tpc"), QByteArray("0\r\n"));
+    }
+
     void refusesTextsTheDatabaseCannotHold() {
-        RecordsProgram program;
-        LinkEditor editor(program);
-        editor.window.OpenForNew();
+        LinkEditor editor(program());
+        editor.form.OpenForNew();
         editor.name.setText(QStringLiteral("<link>"));
         editor.pref.setCurrentIndex(0);
         editor.url.setText(QStringLiteral("example.org"));
@@ -85,27 +112,25 @@ class LinksTest : public QObject {
         editor.name.setText(QStringLiteral("Сайт"));
         editor.text.setText(QStringLiteral("ελληνικά"));
         editor.Save();
-        QCOMPARE(program.messages().texts(),
+        QCOMPARE(messages().texts(),
                  (QStringList{"Поле не может совпадать со служебной строкой <link>.",
                               "Текст содержит символы, которые нельзя сохранить: εληνικά."}));
         QVERIFY(editor.window.isVisible());
-        QVERIFY(program.Block(RecordKind::Link, 1).isEmpty());
+        QVERIFY(program().RecordBlock(RecordKind::Link, 1).isEmpty());
         editor.Cancel();
     }
 
     void editingKeepsAnUnknownPrefixSelectionAndGivesANewNumber() {
-        RecordsProgram program;
-        program.Add(RecordKind::Link, 3, {"Старый", "gopher://", "old.example", "комм."});
-        program.Add(RecordKind::Link, 4, {"Другой", "ftp://", "files.example", ""});
-        LinkEditor editor(program);
-        editor.window.OpenForNew();
+        program().AddRecord(RecordKind::Link, 3, {"Старый", "gopher://", "old.example", "комм."});
+        program().AddRecord(RecordKind::Link, 4, {"Другой", "ftp://", "files.example", ""});
+        LinkEditor editor(program());
+        editor.form.OpenForNew();
         editor.pref.setCurrentIndex(1);
         editor.Cancel();
 
-        ReportView& list = program.main().linksPage().view();
-        QCOMPARE(Column(list, 0), (QStringList{"Другой", "Старый"}));
-        list.SelectRow(1);
-        ListCommand(list, QStringLiteral("Редактировать")).trigger();
+        QCOMPARE(Column(list(), 0), (QStringList{"Другой", "Старый"}));
+        list().SelectRow(1);
+        ListCommand(list(), QStringLiteral("Редактировать")).trigger();
         QVERIFY(editor.window.isVisible());
         QCOMPARE(editor.edit.text(), QStringLiteral("1"));
         QCOMPARE(editor.number.text(), QStringLiteral("3"));
@@ -116,77 +141,72 @@ class LinksTest : public QObject {
 
         editor.pref.setCurrentIndex(2);
         editor.Save();
-        QVERIFY(program.Block(RecordKind::Link, 3).isEmpty());
-        QCOMPARE(program.LastLines(7), (QStringList{"<link>", "1", "Старый", "ftp://",
-                                                    "old.example", "комм.", "</link>"}));
-        QCOMPARE(program.Block(RecordKind::Link, 4).size(), 7);
+        QVERIFY(program().RecordBlock(RecordKind::Link, 3).isEmpty());
+        QCOMPARE(program().LastLines(7), (QStringList{"<link>", "1", "Старый", "ftp://",
+                                                      "old.example", "комм.", "</link>"}));
+        QCOMPARE(program().RecordBlock(RecordKind::Link, 4).size(), 7);
         QCOMPARE(editor.edit.text(), QStringLiteral("0"));
     }
 
     void closingClearsAllButThePrefix() {
-        RecordsProgram program;
-        program.Add(RecordKind::Link, 3, {"n", "news://", "group", "c"});
-        LinkEditor editor(program);
-        editor.window.OpenLinkEditor(3);
+        program().AddRecord(RecordKind::Link, 3, {"n", "news://", "group", "c"});
+        LinkEditor editor(program());
+        editor.form.OpenLinkEditor(3);
         editor.window.close();
-        QVERIFY(program.main().isEnabled());
+        QVERIFY(main().isEnabled());
         QCOMPARE(editor.edit.text(), QStringLiteral("0"));
         QVERIFY(editor.name.text().isEmpty() && editor.url.text().isEmpty() &&
                 editor.text.text().isEmpty());
         QCOMPARE(editor.pref.currentIndex(), 4);
 
         // A number without a link shows nothing.
-        editor.window.OpenLinkEditor(99);
+        editor.form.OpenLinkEditor(99);
         QVERIFY(!editor.window.isVisible());
     }
 
     void doubleClickOpensTheFullAddress() {
-        RecordsProgram program;
-        program.Add(RecordKind::Link, 3, {"Письмо", "mailto:", "anna@example.org", ""});
-        program.main().show();
-        program.main().ShowPage(TForm1::kLinksPage);
-        ReportView& list = program.main().linksPage().view();
-        DoubleClickRow(list, 0);
-        QCOMPARE(program.program.services.shell.opened, QStringList{"mailto:anna@example.org"});
-        QVERIFY(!program.program.windows().linkEditor().isVisible());
+        program().AddRecord(RecordKind::Link, 3, {"Письмо", "mailto:", "anna@example.org", ""});
+        main().show();
+        main().ShowPage(TForm1::kLinksPage);
+        DoubleClickRow(list(), 0);
+        QCOMPARE(program().services.shell.opened, QStringList{"mailto:anna@example.org"});
+        QVERIFY(!program().windows().linkEditor().isVisible());
 
-        list.clearSelection();
-        program.main().linksPage().OpenSelected();
-        QCOMPARE(program.program.services.shell.opened.size(), 1);
-        QVERIFY(program.messages().boxes().empty());
+        list().clearSelection();
+        main().linksPage().OpenSelected();
+        QCOMPARE(program().services.shell.opened.size(), 1);
+        QVERIFY(messages().boxes().empty());
     }
 
     void commandsWithoutASelectedRowSayNoLinkIsChosen() {
-        RecordsProgram program;
-        program.Add(RecordKind::Link, 3, {"n", "http://", "a", ""});
-        ReportView& list = program.main().linksPage().view();
-        PageButton(program.main(), QStringLiteral("ToolButton27")).trigger();
-        PageButton(program.main(), QStringLiteral("ToolButton28")).trigger();
-        ListCommand(list, QStringLiteral("Удалить")).trigger();
-        QCOMPARE(program.messages().texts(),
-                 QStringList(3, QStringLiteral("Ни одна ссылка не выбрана.")));
+        program().AddRecord(RecordKind::Link, 3, {"n", "http://", "a", ""});
+        Control<QAction>(main(), QStringLiteral("ToolButton27")).trigger();
+        Control<QAction>(main(), QStringLiteral("ToolButton28")).trigger();
+        ListCommand(list(), QStringLiteral("Удалить")).trigger();
+        QCOMPARE(messages().texts(), QStringList(3, QStringLiteral("Ни одна ссылка не выбрана.")));
 
-        list.SelectRow(0);
-        program.messages().AnswerNext(true);
-        PageButton(program.main(), QStringLiteral("ToolButton28")).trigger();
-        QCOMPARE(program.messages().boxes().back().caption, QStringLiteral("Удаление"));
-        QCOMPARE(program.messages().boxes().back().text,
+        list().SelectRow(0);
+        messages().AnswerNext(true);
+        Control<QAction>(main(), QStringLiteral("ToolButton28")).trigger();
+        QCOMPARE(messages().boxes().back().caption, QStringLiteral("Удаление"));
+        QCOMPARE(messages().boxes().back().text,
                  QStringLiteral("Вы уверены, что хотите удалить ссылку?"));
-        QVERIFY(program.Block(RecordKind::Link, 3).isEmpty());
-        QCOMPARE(list.RowCount(), 0);
+        QVERIFY(program().RecordBlock(RecordKind::Link, 3).isEmpty());
+        QCOMPARE(list().RowCount(), 0);
     }
 
-    void exportWritesShortcutsSilently() {
-        RecordsProgram program;
-        program.Add(RecordKind::Link, 3, {"Сайт", "http://", "example.org", ""});
-        program.Add(RecordKind::Link, 4, {"a:b", "ftp://", "f.example", ""});
-        QDir(program.program.folder.file("export/links")).removeRecursively();
-        PageButton(program.main(), QStringLiteral("ToolButton59")).trigger();
-        QVERIFY(program.messages().boxes().empty());
-        QCOMPARE(program.program.folder.read("export/links/Сайт.url"),
+    void exportWritesShortcutsSilentlyInTheCurrentDirectory() {
+        program().AddRecord(RecordKind::Link, 3, {"Сайт", "http://", "example.org", ""});
+        program().AddRecord(RecordKind::Link, 4, {"a:b", "ftp://", "f.example", ""});
+        QVERIFY(QDir(program().folder.path()).mkdir(QStringLiteral("cwd")));
+        program().services.paths.SetCurrentDirectory(program().folder.file("cwd"));
+        Control<QAction>(main(), QStringLiteral("ToolButton59")).trigger();
+        QVERIFY(messages().boxes().empty());
+        QCOMPARE(program().folder.read("cwd/export/links/Сайт.url"),
                  QByteArray("[DEFAULT]\r\nBASEURL=http://example.org\r\n[InternetShortcut]\r\n"
                             "URL=http://example.org\r\n"));
-        QVERIFY(!program.program.folder.read("export/links/a_b.url").isEmpty());
+        QVERIFY(!program().folder.read("cwd/export/links/a_b.url").isEmpty());
+        QVERIFY(!QFile::exists(program().folder.file("export/links/Сайт.url")));
     }
 };
 

@@ -76,15 +76,6 @@ class LoadedMainWindow : public LoggedOutProgram {
     void Set(std::size_t line, const std::string& value) { main().database().setLine(line, value); }
 };
 
-template <typename T>
-T& Control(QWidget& window, const QString& name) {
-    T* control = window.findChild<T*>(name);
-    if (control == nullptr) {
-        qFatal("no control %s", qPrintable(name));
-    }
-    return *control;
-}
-
 QString ShownPage(TForm1& main) {
     return Control<QStackedWidget>(main, QStringLiteral("MainField")).currentWidget()->objectName();
 }

@@ -1,33 +1,38 @@
+#include "app/main_form.h"
+#include "app/report_view.h"
 #include "records/newnote.h"
 #include "records/notes_page.h"
-#include "records_program.h"
+#include "support/program_fixture.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
 
 using namespace plendra;
 using namespace plendra::test;
 
 namespace {
 
-struct NoteEditor {
-    explicit NoteEditor(RecordsProgram& program)
-        : window(program.program.windows().noteEditor()),
+const QString kUser = QStringLiteral("Анна");
+const QString kPassword = QStringLiteral("пароль");
+
+struct NoteEditor : EditorControls {
+    explicit NoteEditor(ProgramFixture& program)
+        : EditorControls(program.windows().noteEditor()),
+          form(program.windows().noteEditor()),
           caption(Control<QLineEdit>(window, QStringLiteral("Caption"))),
           note(Control<QPlainTextEdit>(window, QStringLiteral("Note"))),
-          edit(Control<QLineEdit>(window, QStringLiteral("edit"))),
           nomer(Control<QLineEdit>(window, QStringLiteral("nomer"))) {}
 
-    void Save() { Control<QPushButton>(window, QStringLiteral("Button1")).click(); }
-    void Cancel() { Control<QPushButton>(window, QStringLiteral("Button2")).click(); }
-
-    TForm4& window;
+    TForm4& form;
     QLineEdit& caption;
     QPlainTextEdit& note;
-    QLineEdit& edit;
     QLineEdit& nomer;
 };
 
@@ -36,15 +41,24 @@ struct NoteEditor {
 class NotesTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<ProgramFixture> program_;
+    ProgramFixture& program() { return *program_; }
+    TForm1& main() { return program_->main(); }
+    ReportView& list() { return main().notesPage().view(); }
+    ScriptedMessages& messages() { return program_->services.messages; }
+
   private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void init() {
+        program_ = std::make_unique<ProgramFixture>();
+        program_->LogInNewUser(kUser, kPassword);
+    }
+    void cleanup() { program_.reset(); }
 
     void newNoteIsSavedListedAndWritten() {
-        RecordsProgram program;
-        NoteEditor editor(program);
-        PageButton(program.main(), QStringLiteral("ToolButton18")).trigger();
+        NoteEditor editor(program());
+        Control<QAction>(main(), QStringLiteral("ToolButton18")).trigger();
         QVERIFY(editor.window.isVisible());
-        QVERIFY(!program.main().isEnabled());
+        QVERIFY(!main().isEnabled());
         QCOMPARE(editor.window.windowTitle(),
                  QStringLiteral("Новая заметка/редактировать заметку"));
 
@@ -52,24 +66,23 @@ class NotesTest : public QObject {
         editor.note.setPlainText(QStringLiteral("хлеб\n\nмолоко\n"));
         editor.Save();
 
-        QVERIFY(program.messages().boxes().empty());
+        QVERIFY(messages().boxes().empty());
         QVERIFY(!editor.window.isVisible());
-        QVERIFY(program.main().isEnabled());
-        QCOMPARE(program.LastLines(8),
+        QVERIFY(main().isEnabled());
+        QCOMPARE(program().LastLines(8),
                  (QStringList{"<note>", "1", "3", "Покупки", "хлеб", "", "молоко", "</note>"}));
-        QCOMPARE(program.SavedLines(), program.database().lines());
-        QCOMPARE(Column(program.main().notesPage().view(), 0), QStringList{"Покупки"});
-        QCOMPARE(program.program.folder.read("db/counter.tpc"), QByteArray("1\r\n"));
+        QCOMPARE(program().SavedDatabase(kUser, kPassword), main().database().lines());
+        QCOMPARE(Column(list(), 0), QStringList{"Покупки"});
+        QCOMPARE(program().folder.read("db/counter.tpc"), QByteArray("1\r\n"));
     }
 
     void bodyOfOneLineBreakIsOneEmptyLine() {
-        RecordsProgram program;
-        NoteEditor editor(program);
-        editor.window.OpenForNew();
+        NoteEditor editor(program());
+        editor.form.OpenForNew();
         editor.caption.setText(QStringLiteral("пусто"));
         editor.note.setPlainText(QStringLiteral("\n"));
         editor.Save();
-        QCOMPARE(program.LastLines(6), (QStringList{"<note>", "1", "1", "пусто", "", "</note>"}));
+        QCOMPARE(program().LastLines(6), (QStringList{"<note>", "1", "1", "пусто", "", "</note>"}));
     }
 
     void refusalsKeepTheEditorOpenAndWriteNothing_data() {
@@ -101,173 +114,178 @@ class NotesTest : public QObject {
         QFETCH(QString, caption);
         QFETCH(QString, body);
         QFETCH(QString, message);
-        RecordsProgram program;
-        const Lines before = program.database().lines();
-        NoteEditor editor(program);
-        editor.window.OpenForNew();
+        const Lines before = main().database().lines();
+        NoteEditor editor(program());
+        editor.form.OpenForNew();
         editor.caption.setText(caption);
         editor.note.setPlainText(body);
         editor.Save();
 
-        QCOMPARE(program.messages().texts(), QStringList{message});
+        QCOMPARE(messages().texts(), QStringList{message});
         QVERIFY(editor.window.isVisible());
-        QVERIFY(!program.main().isEnabled());
+        QVERIFY(!main().isEnabled());
         QCOMPARE(editor.caption.text(), caption);
-        QCOMPARE(program.database().lines(), before);
-        QCOMPARE(program.program.folder.read("db/counter.tpc"), QByteArray("0\r\n"));
-    }
-
-    void aMissingCounterIsAnErrorAndKeepsTheEditorOpen() {
-        RecordsProgram program;
-        QFile::remove(program.program.folder.file("db/counter.tpc"));
-        const Lines before = program.database().lines();
-        NoteEditor editor(program);
-        editor.window.OpenForNew();
-        editor.caption.setText(QStringLiteral("t"));
-        editor.note.setPlainText(QStringLiteral("x"));
-        editor.Save();
-        QCOMPARE(program.messages().boxes().size(), size_t(1));
-        QCOMPARE(program.messages().boxes().front().kind, ScriptedMessages::Kind::Error);
-        QVERIFY(editor.window.isVisible());
-        QCOMPARE(program.database().lines(), before);
+        QCOMPARE(main().database().lines(), before);
+        QCOMPARE(program().folder.read("db/counter.tpc"), QByteArray("0\r\n"));
         editor.Cancel();
     }
 
-    void cancelAndCloseBoxClearTheEditor() {
-        RecordsProgram program;
-        program.Add(RecordKind::Note, 7, {"1", "старая", "строка"});
-        NoteEditor editor(program);
-        for (const bool cancel : {true, false}) {
-            editor.window.OpenNoteEditor(7);
+    void aMissingCounterIsAnErrorAndKeepsTheEditorOpen() {
+        QFile::remove(program().folder.file("db/counter.tpc"));
+        const Lines before = main().database().lines();
+        NoteEditor editor(program());
+        editor.form.OpenForNew();
+        editor.caption.setText(QStringLiteral("t"));
+        editor.note.setPlainText(QStringLiteral("x"));
+        editor.Save();
+        QCOMPARE(messages().boxes().size(), size_t(1));
+        QCOMPARE(messages().boxes().front().kind, ScriptedMessages::Kind::Error);
+        QVERIFY(editor.window.isVisible());
+        QCOMPARE(main().database().lines(), before);
+        editor.Cancel();
+    }
+
+    void everyWayOfClosingClearsTheEditor() {
+        program().AddRecord(RecordKind::Note, 7, {"1", "старая", "строка"});
+        NoteEditor editor(program());
+        const std::function<void()> closings[] = {
+            [&editor] { editor.Cancel(); },
+            [&editor] { editor.window.close(); },
+            [&editor] {
+                // The shortcut answers in the active window only.
+                QVERIFY(QTest::qWaitForWindowActive(&editor.window));
+                QTest::keyClick(&editor.caption, Qt::Key_Escape);
+            },
+        };
+        for (const auto& close : closings) {
+            editor.form.OpenNoteEditor(7);
             QCOMPARE(editor.edit.text(), QStringLiteral("1"));
             QCOMPARE(editor.nomer.text(), QStringLiteral("7"));
-            if (cancel) {
-                editor.Cancel();
-            } else {
-                editor.window.close();
-            }
+            QCOMPARE(editor.caption.text(), QStringLiteral("старая"));
+            close();
             QVERIFY(!editor.window.isVisible());
-            QVERIFY(program.main().isEnabled());
+            QVERIFY(main().isEnabled());
             QCOMPARE(editor.edit.text(), QStringLiteral("0"));
             QVERIFY(editor.caption.text().isEmpty());
             QVERIFY(editor.note.toPlainText().isEmpty());
         }
-        QCOMPARE(program.Block(RecordKind::Note, 7).size(), 6);
+        QCOMPARE(program().RecordBlock(RecordKind::Note, 7).size(), 6);
 
         // A number without a note still opens the editor, empty and in edit mode.
-        editor.window.OpenNoteEditor(99);
+        editor.form.OpenNoteEditor(99);
         QVERIFY(editor.window.isVisible());
         QCOMPARE(editor.edit.text(), QStringLiteral("1"));
         QVERIFY(editor.caption.text().isEmpty() && editor.note.toPlainText().isEmpty());
+        // Each opening starts at the title, wherever the focus was left.
+        editor.note.setFocus();
+        editor.Cancel();
+        editor.form.OpenForNew();
+        QCOMPARE(editor.window.focusWidget(), &editor.caption);
         editor.Cancel();
     }
 
     void editingReplacesTheNoteWithANewNumberAtTheEnd() {
-        RecordsProgram program;
-        program.Add(RecordKind::Note, 7, {"2", "Б-заметка", "раз", "два"});
-        program.Add(RecordKind::Note, 8, {"1", "А-заметка", "другая"});
-        program.program.folder.write("db/counter.tpc", "41\r\n");
-        ReportView& list = program.main().notesPage().view();
-        QCOMPARE(Column(list, 0), (QStringList{"А-заметка", "Б-заметка"}));
+        program().AddRecord(RecordKind::Note, 7, {"2", "Б-заметка", "раз", "два"});
+        program().AddRecord(RecordKind::Note, 8, {"1", "А-заметка", "другая"});
+        program().folder.write("db/counter.tpc", "41\r\n");
+        QCOMPARE(Column(list(), 0), (QStringList{"А-заметка", "Б-заметка"}));
 
-        list.SelectRow(1);
-        PageButton(program.main(), QStringLiteral("ToolButton19")).trigger();
-        NoteEditor editor(program);
+        list().SelectRow(1);
+        Control<QAction>(main(), QStringLiteral("ToolButton19")).trigger();
+        NoteEditor editor(program());
         QVERIFY(editor.window.isVisible());
         QCOMPARE(editor.caption.text(), QStringLiteral("Б-заметка"));
         QCOMPARE(editor.note.toPlainText(), QStringLiteral("раз\nдва\n"));
         editor.note.setPlainText(QStringLiteral("раз"));
         editor.Save();
 
-        QVERIFY(program.Block(RecordKind::Note, 7).isEmpty());
-        QCOMPARE(program.LastLines(6),
+        QVERIFY(program().RecordBlock(RecordKind::Note, 7).isEmpty());
+        QCOMPARE(program().LastLines(6),
                  (QStringList{"<note>", "42", "1", "Б-заметка", "раз", "</note>"}));
-        QCOMPARE(program.Block(RecordKind::Note, 8).size(), 6);
-        QCOMPARE(Column(list, 1), (QStringList{"8", "42"}));
+        QCOMPARE(program().RecordBlock(RecordKind::Note, 8).size(), 6);
+        QCOMPARE(Column(list(), 1), (QStringList{"8", "42"}));
         QCOMPARE(editor.edit.text(), QStringLiteral("0"));
     }
 
     void listFollowsTheSortSetting() {
-        RecordsProgram program;
-        program.Add(RecordKind::Note, 1, {"1", "яблоко", "x"});
-        program.Add(RecordKind::Note, 2, {"1", "Банан", "x"});
-        program.Add(RecordKind::Note, 3, {"1", "арбуз", "x"});
-        program.Add(RecordKind::Note, 4, {"1", "ёж", "x"});
-        ReportView& list = program.main().notesPage().view();
+        program().AddRecord(RecordKind::Note, 1, {"1", "яблоко", "x"});
+        program().AddRecord(RecordKind::Note, 2, {"1", "Банан", "x"});
+        program().AddRecord(RecordKind::Note, 3, {"1", "арбуз", "x"});
+        program().AddRecord(RecordKind::Note, 4, {"1", "ёж", "x"});
         // Locale order, not code order (which puts capitals and "ё" elsewhere).
-        QCOMPARE(Column(list, 0), (QStringList{"арбуз", "Банан", "ёж", "яблоко"}));
+        QCOMPARE(Column(list(), 0), (QStringList{"арбуз", "Банан", "ёж", "яблоко"}));
+        QCOMPARE(list().columnWidth(0), 784);
+        QCOMPARE(list().columnWidth(1), 0);
 
-        program.database().setLine(14, "0");
-        program.main().notesPage().Fill();
-        QCOMPARE(Column(list, 0), (QStringList{"яблоко", "Банан", "арбуз", "ёж"}));
+        main().database().setLine(14, "0");
+        main().notesPage().Fill();
+        QCOMPARE(Column(list(), 0), (QStringList{"яблоко", "Банан", "арбуз", "ёж"}));
     }
 
     void commandsWithoutASelectedRowSayNoNoteIsChosen() {
-        RecordsProgram program;
-        program.Add(RecordKind::Note, 1, {"1", "t", "x"});
-        ReportView& list = program.main().notesPage().view();
-        PageButton(program.main(), QStringLiteral("ToolButton19")).trigger();
-        PageButton(program.main(), QStringLiteral("ToolButton20")).trigger();
-        ListCommand(list, QStringLiteral("Редактировать")).trigger();
-        ListCommand(list, QStringLiteral("Удалить")).trigger();
-        QCOMPARE(program.messages().texts(), QStringList(4, QStringLiteral("Заметка на выбрана.")));
-        QVERIFY(!program.program.windows().noteEditor().isVisible());
-        QCOMPARE(program.Block(RecordKind::Note, 1).size(), 6);
+        program().AddRecord(RecordKind::Note, 1, {"1", "t", "x"});
+        Control<QAction>(main(), QStringLiteral("ToolButton19")).trigger();
+        Control<QAction>(main(), QStringLiteral("ToolButton20")).trigger();
+        ListCommand(list(), QStringLiteral("Редактировать")).trigger();
+        ListCommand(list(), QStringLiteral("Удалить")).trigger();
+        QCOMPARE(messages().texts(), QStringList(4, QStringLiteral("Заметка на выбрана.")));
+        QVERIFY(!program().windows().noteEditor().isVisible());
+        QCOMPARE(program().RecordBlock(RecordKind::Note, 1).size(), 6);
     }
 
     void deleteAsksAndRemovesOnYes() {
-        RecordsProgram program;
-        program.Add(RecordKind::Note, 1, {"2", "t", "x", "y"});
-        ReportView& list = program.main().notesPage().view();
-        QCOMPARE(ListCommand(list, QStringLiteral("Удалить")).shortcut(),
+        program().AddRecord(RecordKind::Note, 1, {"2", "t", "x", "y"});
+        QCOMPARE(ListCommand(list(), QStringLiteral("Удалить")).shortcut(),
                  QKeySequence(Qt::Key_Delete));
-        QCOMPARE(ListCommand(list, QStringLiteral("Редактировать")).shortcut(),
+        QCOMPARE(ListCommand(list(), QStringLiteral("Редактировать")).shortcut(),
                  QKeySequence(Qt::CTRL | Qt::Key_E));
 
-        list.SelectRow(0);
-        program.messages().AnswerNext(false);
-        PageButton(program.main(), QStringLiteral("ToolButton20")).trigger();
-        QCOMPARE(program.Block(RecordKind::Note, 1).size(), 7);
+        list().SelectRow(0);
+        messages().AnswerNext(false);
+        Control<QAction>(main(), QStringLiteral("ToolButton20")).trigger();
+        QCOMPARE(program().RecordBlock(RecordKind::Note, 1).size(), 7);
 
-        list.SelectRow(0);
-        program.messages().AnswerNext(true);
-        ListCommand(list, QStringLiteral("Удалить")).trigger();
-        QVERIFY(program.Block(RecordKind::Note, 1).isEmpty());
-        QCOMPARE(list.RowCount(), 0);
-        QCOMPARE(program.SavedLines(), program.database().lines());
-        for (const auto& box : program.messages().boxes()) {
+        list().SelectRow(0);
+        messages().AnswerNext(true);
+        ListCommand(list(), QStringLiteral("Удалить")).trigger();
+        QVERIFY(program().RecordBlock(RecordKind::Note, 1).isEmpty());
+        QCOMPARE(list().RowCount(), 0);
+        QCOMPARE(program().SavedDatabase(kUser, kPassword), main().database().lines());
+        for (const auto& box : messages().boxes()) {
             QCOMPARE(box.caption, QStringLiteral("Удаление"));
             QCOMPARE(box.text, QStringLiteral("Вы уверены, что хотите удалить заметку?"));
         }
-        QCOMPARE(program.messages().boxes().size(), size_t(2));
+        QCOMPARE(messages().boxes().size(), size_t(2));
     }
 
     void doubleClickEditsTheNote() {
-        RecordsProgram program;
-        program.Add(RecordKind::Note, 5, {"1", "двойной", "щелчок"});
-        program.main().show();
-        program.main().ShowPage(TForm1::kNotesPage);
-        DoubleClickRow(program.main().notesPage().view(), 0);
-        NoteEditor editor(program);
+        program().AddRecord(RecordKind::Note, 5, {"1", "двойной", "щелчок"});
+        main().show();
+        main().ShowPage(TForm1::kNotesPage);
+        DoubleClickRow(list(), 0);
+        NoteEditor editor(program());
         QVERIFY(editor.window.isVisible());
         QCOMPARE(editor.caption.text(), QStringLiteral("двойной"));
         editor.Cancel();
     }
 
     void exportWritesOneFilePerNoteInTheProgramFolder() {
-        RecordsProgram program;
-        program.Add(RecordKind::Note, 1, {"1", "../вне", "тело"});
-        program.Add(RecordKind::Note, 2, {"2", "Дом", "a", "b"});
-        QDir(program.program.folder.file("export/notes")).removeRecursively();
+        program().AddRecord(RecordKind::Note, 1, {"1", "../вне", "тело"});
+        program().AddRecord(RecordKind::Note, 2, {"2", "Дом", "a", "b"});
+        QDir(program().folder.file("export/notes")).removeRecursively();
+        // The notes go below the program folder, whatever the current directory is.
+        QVERIFY(QDir(program().folder.path()).mkdir(QStringLiteral("elsewhere")));
+        program().services.paths.SetCurrentDirectory(program().folder.file("elsewhere"));
 
-        PageButton(program.main(), QStringLiteral("ToolButton40")).trigger();
+        Control<QAction>(main(), QStringLiteral("ToolButton40")).trigger();
 
-        QCOMPARE(program.messages().texts(),
+        QCOMPARE(messages().texts(),
                  QStringList{"Успешно экспортировано 2 заметок в \"export/notes\"."});
-        QCOMPARE(program.program.folder.read("export/notes/Дом.txt"), QByteArray("a\r\nb\r\n"));
-        QCOMPARE(program.program.folder.read("export/notes/___вне.txt"),
+        QCOMPARE(program().folder.read("export/notes/Дом.txt"), QByteArray("a\r\nb\r\n"));
+        QCOMPARE(program().folder.read("export/notes/___вне.txt"),
                  QByteArray("\xF2\xE5\xEB\xEE\r\n"));
-        QVERIFY(!QFile::exists(program.program.folder.file("export/вне.txt")));
+        QVERIFY(!QFile::exists(program().folder.file("export/вне.txt")));
+        QVERIFY(!QFile::exists(program().folder.file("elsewhere/export")));
     }
 };
 

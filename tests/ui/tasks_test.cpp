@@ -1,29 +1,35 @@
+#include "app/main_form.h"
+#include "app/report_view.h"
 #include "records/newtodo.h"
 #include "records/tasks_page.h"
-#include "records_program.h"
+#include "support/program_fixture.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
 
 using namespace plendra;
 using namespace plendra::test;
 
 namespace {
 
-struct TaskEditor {
-    explicit TaskEditor(RecordsProgram& program)
-        : window(program.program.windows().taskEditor()),
+const QString kUser = QStringLiteral("Анна");
+const QString kPassword = QStringLiteral("пароль");
+
+struct TaskEditor : EditorControls {
+    explicit TaskEditor(ProgramFixture& program)
+        : EditorControls(program.windows().taskEditor()),
+          form(program.windows().taskEditor()),
           priority(Control<QComboBox>(window, QStringLiteral("Priority"))),
           comm(Control<QLineEdit>(window, QStringLiteral("Comm"))),
           fd(Control<QLineEdit>(window, QStringLiteral("FD"))),
           fm(Control<QLineEdit>(window, QStringLiteral("FM"))),
           fy(Control<QLineEdit>(window, QStringLiteral("FY"))),
-          edit(Control<QLineEdit>(window, QStringLiteral("edit"))),
           number(Control<QLineEdit>(window, QStringLiteral("number"))) {}
 
-    void Save() { Control<QPushButton>(window, QStringLiteral("Button1")).click(); }
-    void Cancel() { Control<QPushButton>(window, QStringLiteral("Button2")).click(); }
     void Fill(int item, const QString& comment, const QString& day, const QString& month,
               const QString& year) {
         priority.setCurrentIndex(item);
@@ -33,13 +39,12 @@ struct TaskEditor {
         fy.setText(year);
     }
 
-    TForm9& window;
+    TForm9& form;
     QComboBox& priority;
     QLineEdit& comm;
     QLineEdit& fd;
     QLineEdit& fm;
     QLineEdit& fy;
-    QLineEdit& edit;
     QLineEdit& number;
 };
 
@@ -53,13 +58,22 @@ const QString kYear = QStringLiteral("2026");
 class TasksTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<ProgramFixture> program_;
+    ProgramFixture& program() { return *program_; }
+    TForm1& main() { return program_->main(); }
+    ReportView& list() { return main().tasksPage().view(); }
+    ScriptedMessages& messages() { return program_->services.messages; }
+
   private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void init() {
+        program_ = std::make_unique<ProgramFixture>();
+        program_->LogInNewUser(kUser, kPassword);
+    }
+    void cleanup() { program_.reset(); }
 
     void typedDatesAreCorrectedAndOnlyDigitsAreTaken() {
-        RecordsProgram program;
-        TaskEditor editor(program);
-        editor.window.OpenForNew();
+        TaskEditor editor(program());
+        editor.form.OpenForNew();
         QCOMPARE(editor.fd.maxLength(), 2);
         QCOMPARE(editor.fm.maxLength(), 2);
         QCOMPARE(editor.fy.maxLength(), 4);
@@ -82,11 +96,10 @@ class TasksTest : public QObject {
     }
 
     void saveChecksInOrderAcceptsTodayAndStoresTheDigitsAsTyped() {
-        RecordsProgram program;
-        TaskEditor editor(program);
-        PageButton(program.main(), QStringLiteral("ToolButton36")).trigger();
+        TaskEditor editor(program());
+        Control<QAction>(main(), QStringLiteral("ToolButton36")).trigger();
         QVERIFY(editor.window.isVisible());
-        QVERIFY(!program.main().isEnabled());
+        QVERIFY(!main().isEnabled());
         QCOMPARE(editor.priority.currentIndex(), -1);
 
         editor.Save();
@@ -98,48 +111,45 @@ class TasksTest : public QObject {
         editor.Save();
         editor.Fill(1, QStringLiteral("<todo>"), kToday, kMonth, kYear);
         editor.Save();
-        QCOMPARE(program.messages().texts(),
+        QCOMPARE(messages().texts(),
                  (QStringList{"Приоритет не задан.", "Отсутствует комментарий.",
                               "Дата выполнения задана не полностью.", "Дата выполнения уже прошла.",
                               "Поле не может совпадать со служебной строкой <todo>."}));
         QVERIFY(editor.window.isVisible());
-        QVERIFY(program.Block(RecordKind::Task, 1).isEmpty());
+        QVERIFY(program().RecordBlock(RecordKind::Task, 1).isEmpty());
 
         editor.Fill(1, QStringLiteral("отчёт"), kToday, kMonth, kYear);
         editor.Save();
         QVERIFY(!editor.window.isVisible());
-        QVERIFY(program.main().isEnabled());
-        QCOMPARE(program.LastLines(9), (QStringList{"<todo>", "1", "2.Средний", "отчёт", "21", "12",
-                                                    "2026", "0", "</todo>"}));
-        QCOMPARE(program.SavedLines(), program.database().lines());
+        QVERIFY(main().isEnabled());
+        QCOMPARE(program().LastLines(9), (QStringList{"<todo>", "1", "2.Средний", "отчёт", "21",
+                                                      "12", "2026", "0", "</todo>"}));
+        QCOMPARE(program().SavedDatabase(kUser, kPassword), main().database().lines());
 
-        editor.window.OpenForNew();
+        editor.form.OpenForNew();
         editor.Fill(0, QStringLiteral("февраль"), QStringLiteral("31"), QStringLiteral("02"),
                     QStringLiteral("2027"));
         editor.Save();
-        QCOMPARE(program.LastLines(9), (QStringList{"<todo>", "2", "1.Высокий", "февраль", "31",
-                                                    "02", "2027", "0", "</todo>"}));
-        ReportView& list = program.main().tasksPage().view();
-        QCOMPARE(list.Row(0).cells,
+        QCOMPARE(program().LastLines(9), (QStringList{"<todo>", "2", "1.Высокий", "февраль", "31",
+                                                      "02", "2027", "0", "</todo>"}));
+        QCOMPARE(list().Row(0).cells,
                  (QStringList{"1.Высокий", "Нет", "февраль", "31.02.2027", "2"}));
-        QCOMPARE(list.RowCount(), 2);
+        QCOMPARE(list().RowCount(), 2);
     }
 
     void editingCorrectsTheStoredDateAndSavesAsNotDone() {
-        RecordsProgram program;
-        program.Add(RecordKind::Task, 5, {"3.Низкий", "старое", "31", "4", "2027", "1"});
-        program.Add(RecordKind::Task, 6, {"9.Прочее", "скрытое", "1", "1", "2027", "0"});
-        ReportView& list = program.main().tasksPage().view();
-        QCOMPARE(list.RowCount(), 1);
+        program().AddRecord(RecordKind::Task, 5, {"3.Низкий", "старое", "31", "4", "2027", "1"});
+        program().AddRecord(RecordKind::Task, 6, {"9.Прочее", "скрытое", "1", "1", "2027", "0"});
+        QCOMPARE(list().RowCount(), 1);
 
-        TaskEditor editor(program);
-        editor.window.OpenForNew();
+        TaskEditor editor(program());
+        editor.form.OpenForNew();
         editor.priority.setCurrentIndex(0);
         editor.Cancel();
-        program.Add(RecordKind::Task, 7, {"3.Низкий", "второе", "1", "1", "2027", "0"});
-        list.SelectRow(1);
-        QCOMPARE(list.Row(1).key, QStringLiteral("5"));
-        PageButton(program.main(), QStringLiteral("ToolButton37")).trigger();
+        program().AddRecord(RecordKind::Task, 7, {"3.Низкий", "второе", "1", "1", "2027", "0"});
+        list().SelectRow(1);
+        QCOMPARE(list().Row(1).key, QStringLiteral("5"));
+        Control<QAction>(main(), QStringLiteral("ToolButton37")).trigger();
         QVERIFY(editor.window.isVisible());
         QCOMPARE(editor.edit.text(), QStringLiteral("1"));
         QCOMPARE(editor.number.text(), QStringLiteral("5"));
@@ -148,78 +158,72 @@ class TasksTest : public QObject {
         QCOMPARE(editor.fd.text(), QStringLiteral("30"));
         editor.Save();
 
-        QVERIFY(program.Block(RecordKind::Task, 5).isEmpty());
-        QCOMPARE(program.LastLines(9), (QStringList{"<todo>", "1", "3.Низкий", "старое", "30", "4",
-                                                    "2027", "0", "</todo>"}));
-        QCOMPARE(program.Block(RecordKind::Task, 6).size(), 9);
-        QCOMPARE(Column(list, 4), (QStringList{"7", "1"}));
+        QVERIFY(program().RecordBlock(RecordKind::Task, 5).isEmpty());
+        QCOMPARE(program().LastLines(9), (QStringList{"<todo>", "1", "3.Низкий", "старое", "30",
+                                                      "4", "2027", "0", "</todo>"}));
+        QCOMPARE(program().RecordBlock(RecordKind::Task, 6).size(), 9);
+        QCOMPARE(Column(list(), 4), (QStringList{"7", "1"}));
     }
 
     void closingClearsAllButThePriority() {
-        RecordsProgram program;
-        program.Add(RecordKind::Task, 5, {"2.Средний", "к", "1", "1", "2030", "0"});
-        TaskEditor editor(program);
+        program().AddRecord(RecordKind::Task, 5, {"2.Средний", "к", "1", "1", "2030", "0"});
+        TaskEditor editor(program());
         for (const bool cancel : {true, false}) {
-            editor.window.OpenTaskEditor(5);
+            editor.form.OpenTaskEditor(5);
             if (cancel) {
                 editor.Cancel();
             } else {
                 editor.window.close();
             }
-            QVERIFY(program.main().isEnabled());
+            QVERIFY(main().isEnabled());
             QCOMPARE(editor.edit.text(), QStringLiteral("0"));
             QVERIFY(editor.comm.text().isEmpty() && editor.fd.text().isEmpty() &&
                     editor.fm.text().isEmpty() && editor.fy.text().isEmpty() &&
                     editor.number.text().isEmpty());
             QCOMPARE(editor.priority.currentIndex(), 1);
         }
-        editor.window.OpenTaskEditor(99);
+        editor.form.OpenTaskEditor(99);
         QVERIFY(!editor.window.isVisible());
     }
 
     void doneFlagSwitchesByDoubleClickAndMenu() {
-        RecordsProgram program;
-        program.Add(RecordKind::Task, 1, {"1.Высокий", "первое", "1", "1", "2030", "1"});
-        program.Add(RecordKind::Task, 2, {"1.Высокий", "второе", "1", "1", "2030", "0"});
-        program.Add(RecordKind::Task, 3, {"2.Средний", "третье", "1", "1", "2030", "0"});
-        ReportView& list = program.main().tasksPage().view();
-        QCOMPARE(Column(list, 4), (QStringList{"2", "3", "1"}));
+        program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "первое", "1", "1", "2030", "1"});
+        program().AddRecord(RecordKind::Task, 2, {"1.Высокий", "второе", "1", "1", "2030", "0"});
+        program().AddRecord(RecordKind::Task, 3, {"2.Средний", "третье", "1", "1", "2030", "0"});
+        QCOMPARE(Column(list(), 4), (QStringList{"2", "3", "1"}));
 
-        program.main().show();
-        program.main().ShowPage(TForm1::kTasksPage);
-        DoubleClickRow(list, 2);
-        QCOMPARE(Column(list, 4), (QStringList{"1", "2", "3"}));
-        QCOMPARE(Column(list, 1), (QStringList{"Нет", "Нет", "Нет"}));
-        QCOMPARE(program.SavedLines(), program.database().lines());
+        main().show();
+        main().ShowPage(TForm1::kTasksPage);
+        DoubleClickRow(list(), 2);
+        QCOMPARE(Column(list(), 4), (QStringList{"1", "2", "3"}));
+        QCOMPARE(Column(list(), 1), (QStringList{"Нет", "Нет", "Нет"}));
+        QCOMPARE(program().SavedDatabase(kUser, kPassword), main().database().lines());
 
-        QAction& toggle = ListCommand(list, QStringLiteral("Поменять значение"));
+        QAction& toggle = ListCommand(list(), QStringLiteral("Поменять значение"));
         QCOMPARE(toggle.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-        list.SelectRow(2);
+        list().SelectRow(2);
         toggle.trigger();
-        QCOMPARE(Column(list, 4), (QStringList{"1", "2", "3"}));
-        QCOMPARE(Column(list, 1), (QStringList{"Нет", "Нет", "Да"}));
-        QVERIFY(program.messages().boxes().empty());
+        QCOMPARE(Column(list(), 4), (QStringList{"1", "2", "3"}));
+        QCOMPARE(Column(list(), 1), (QStringList{"Нет", "Нет", "Да"}));
+        QVERIFY(messages().boxes().empty());
     }
 
     void commandsWithoutASelectedRowSayNoTaskIsChosen() {
-        RecordsProgram program;
-        program.Add(RecordKind::Task, 1, {"1.Высокий", "к", "1", "1", "2030", "0"});
-        ReportView& list = program.main().tasksPage().view();
-        PageButton(program.main(), QStringLiteral("ToolButton37")).trigger();
-        PageButton(program.main(), QStringLiteral("ToolButton38")).trigger();
-        ListCommand(list, QStringLiteral("Поменять значение")).trigger();
-        QCOMPARE(program.messages().texts(),
-                 QStringList(3, QStringLiteral("Ни одна задача не выбрана.")));
-        QCOMPARE(program.Block(RecordKind::Task, 1).value(7), QStringLiteral("0"));
+        program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "к", "1", "1", "2030", "0"});
+        Control<QAction>(main(), QStringLiteral("ToolButton37")).trigger();
+        Control<QAction>(main(), QStringLiteral("ToolButton38")).trigger();
+        ListCommand(list(), QStringLiteral("Поменять значение")).trigger();
+        QCOMPARE(messages().texts(), QStringList(3, QStringLiteral("Ни одна задача не выбрана.")));
+        QCOMPARE(program().RecordBlock(RecordKind::Task, 1).value(7), QStringLiteral("0"));
 
-        list.SelectRow(0);
-        program.messages().AnswerNext(true);
-        ListCommand(list, QStringLiteral("Удалить")).trigger();
-        QCOMPARE(program.messages().boxes().back().caption, QStringLiteral("Удаление"));
-        QCOMPARE(program.messages().boxes().back().text,
+        list().SelectRow(0);
+        messages().AnswerNext(true);
+        ListCommand(list(), QStringLiteral("Удалить")).trigger();
+        QCOMPARE(messages().boxes().back().caption, QStringLiteral("Удаление"));
+        QCOMPARE(messages().boxes().back().text,
                  QStringLiteral("Вы уверены, что хотите удалить задачу?"));
-        QVERIFY(program.Block(RecordKind::Task, 1).isEmpty());
-        QCOMPARE(list.RowCount(), 0);
+        QVERIFY(program().RecordBlock(RecordKind::Task, 1).isEmpty());
+        QCOMPARE(list().RowCount(), 0);
     }
 };
 

@@ -4,15 +4,21 @@
 #include "app/enter.h"
 #include "app/main_form.h"
 #include "app/path_conversion.h"
+#include "app/report_view.h"
 #include "storage/accounts.h"
+#include "storage/user_database.h"
 
+#include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QTime>
 #include <QtDebug>
+#include <QtTest>
 
 namespace plendra::test {
 
@@ -20,15 +26,6 @@ namespace {
 
 QDateTime FixedNow() {
     return QDateTime(QDate(2026, 12, 21), QTime(10, 0));
-}
-
-template <typename T>
-T& Control(QWidget& window, const QString& name) {
-    T* control = window.findChild<T*>(name);
-    if (control == nullptr) {
-        qFatal("ProgramFixture: no control %s", qPrintable(name));
-    }
-    return *control;
 }
 
 }  // namespace
@@ -64,6 +61,96 @@ bool ProgramFixture::LogIn(const QString& name, const QString& password) {
     Control<QLineEdit>(login, QStringLiteral("pass")).setText(password);
     Control<QPushButton>(login, QStringLiteral("EnterButton")).click();
     return true;
+}
+
+void ProgramFixture::LogInNewUser(const QString& name, const QString& password) {
+    if (!CreateUser(name, password) || !LogIn(name, password) || !main().isEnabled()) {
+        qFatal("ProgramFixture: could not log in as a new user");
+    }
+}
+
+Lines ProgramFixture::SavedDatabase(const QString& name, const QString& password) const {
+    DatabaseText saved;
+    LoadDatabase(saved, ToCp1251(name), ToCp1251(password), FileSystemPath(folder.path()));
+    return saved.lines();
+}
+
+void ProgramFixture::AddRecord(RecordKind kind, RecordNumber number, const QStringList& fields) {
+    Lines lines;
+    for (const QString& field : fields) {
+        lines.push_back(ToCp1251(field));
+    }
+    AppendRecord(main().database(), kind, number, lines);
+    main().RefreshAllLists();
+}
+
+QStringList ProgramFixture::RecordBlock(RecordKind kind, RecordNumber number) {
+    const DatabaseText& text = main().database();
+    const Result<std::optional<std::size_t>> found = FindRecord(text, kind, number);
+    if (!found || !*found) {
+        return {};
+    }
+    const Result<std::size_t> length = BlockLength(text, kind, **found);
+    QStringList lines;
+    for (std::size_t line = **found; length && line < **found + *length; ++line) {
+        lines << FromCp1251(text.line(line));
+    }
+    return lines;
+}
+
+QStringList ProgramFixture::LastLines(std::size_t count) {
+    const DatabaseText& text = main().database();
+    QStringList lines;
+    for (std::size_t line = text.size() - std::min(count, text.size()); line < text.size();
+         ++line) {
+        lines << FromCp1251(text.line(line));
+    }
+    return lines;
+}
+
+EditorControls::EditorControls(QWidget& editor, const QString& saveButton,
+                               const QString& cancelButton)
+    : window(editor),
+      edit(Control<QLineEdit>(editor, QStringLiteral("edit"))),
+      saveButton_(saveButton),
+      cancelButton_(cancelButton) {}
+
+void EditorControls::Save() {
+    Control<QPushButton>(window, saveButton_).click();
+}
+
+void EditorControls::Cancel() {
+    Control<QPushButton>(window, cancelButton_).click();
+}
+
+QAction& ListCommand(QAbstractItemView& list, const QString& text) {
+    for (const QMenu* menu : list.findChildren<QMenu*>()) {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                return *action;
+            }
+        }
+    }
+    qFatal("no list command %s", qPrintable(text));
+}
+
+QStringList Column(const ReportView& list, int column) {
+    QStringList texts;
+    for (int row = 0; row < list.RowCount(); ++row) {
+        texts << list.Row(row).cells.value(column);
+    }
+    return texts;
+}
+
+void DoubleClickRow(QAbstractItemView& list, int row) {
+    const QPoint centre = list.visualRect(list.model()->index(row, 0)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, centre);
+}
+
+void Type(QLineEdit& field, const QString& text) {
+    field.setFocus();
+    QTest::keyClicks(&field, text);
 }
 
 }  // namespace plendra::test

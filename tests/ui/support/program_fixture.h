@@ -1,14 +1,38 @@
 #pragma once
 
 #include "app/program_windows.h"
+#include "storage/blocks.h"
+#include "storage/database_text.h"
 #include "support/temp_program_folder.h"
 #include "support/test_services.h"
 
 #include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <QtGlobal>
 
+#include <cstddef>
 #include <memory>
 
+class QAbstractItemView;
+class QAction;
+class QLineEdit;
+
+namespace plendra {
+class ReportView;
+}
+
 namespace plendra::test {
+
+// The control of window with the design name; the test stops when there is none.
+template <typename T>
+T& Control(QWidget& window, const QString& name) {
+    T* control = window.findChild<T*>(name);
+    if (control == nullptr) {
+        qFatal("no control %s", qPrintable(name));
+    }
+    return *control;
+}
 
 // The whole program on a fresh temporary program folder: the test services, with the clock at
 // 2026-12-21 10:00 local time and both path bases on the folder, and every window created once,
@@ -31,6 +55,21 @@ class ProgramFixture {
     // chooses the name in `users`, types the password into `pass` and presses "Войти". False
     // when the name is not in the list (nothing is pressed then).
     bool LogIn(const QString& name, const QString& password);
+    // CreateUser and LogIn at once, for tests that start logged in; the test stops when either
+    // fails.
+    void LogInNewUser(const QString& name, const QString& password);
+
+    // The database text the last save wrote to the user's file.
+    Lines SavedDatabase(const QString& name, const QString& password) const;
+
+    // Appends a record block to the logged-in user's database text as stored data (fields are
+    // the lines between the number and the closing tag) and refills the lists.
+    void AddRecord(RecordKind kind, RecordNumber number, const QStringList& fields);
+    // The lines of the first block of kind with number in the database text; empty when there
+    // is none.
+    QStringList RecordBlock(RecordKind kind, RecordNumber number);
+    // The last count lines of the database text, where the newest block is.
+    QStringList LastLines(std::size_t count);
 
     ProgramWindows& windows() { return *windows_; }
     TForm1& main() { return windows_->main(); }
@@ -41,5 +80,32 @@ class ProgramFixture {
   private:
     std::unique_ptr<ProgramWindows> windows_;
 };
+
+// The controls every record editor has: the mode `edit` and the save and cancel buttons.
+struct EditorControls {
+    explicit EditorControls(QWidget& editor, const QString& saveButton = QStringLiteral("Button1"),
+                            const QString& cancelButton = QStringLiteral("Button2"));
+    void Save();
+    void Cancel();
+
+    QWidget& window;
+    QLineEdit& edit;
+
+  private:
+    QString saveButton_;
+    QString cancelButton_;
+};
+
+// The command with text of list's context menu; the test stops when there is none.
+QAction& ListCommand(QAbstractItemView& list, const QString& text);
+
+// The texts of one column of a report list, top to bottom.
+QStringList Column(const ReportView& list, int column);
+
+// Clicks the row and double-clicks it, as the user does.
+void DoubleClickRow(QAbstractItemView& list, int row);
+
+// Types text into field key by key (Latin-1 only, as the key events allow).
+void Type(QLineEdit& field, const QString& text);
 
 }  // namespace plendra::test

@@ -82,6 +82,8 @@ public:
         : program_(std::move(programFolder)), current_(std::move(currentDirectory)) {}
     QString ProgramFolder() const override { return program_; }
     QString CurrentDirectory() const override { return current_; }
+    // For tests that tell the two bases apart.
+    void SetCurrentDirectory(QString directory) { current_ = std::move(directory); }
 
 private:
     QString program_;
