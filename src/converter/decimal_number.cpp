@@ -12,21 +12,14 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-constexpr std::string_view kNotANumberEnding =
-    "\" не является допустимым числом с плавающей точкой.";
-
 }  // namespace
 
-std::string NotANumberMessage(std::string_view text) {
-    return "\"" + std::string(text) + std::string(kNotANumberEnding);
-}
-
 bool IsConversionError(const Error& error) {
-    return error.message.ends_with(kNotANumberEnding) || error.message == kTooLargeMessage;
+    return error.message == kNotANumberMessage || error.message == kTooLargeMessage;
 }
 
 Result<long double> ParseTypedNumber(std::string_view text, std::string_view separator) {
-    const auto notANumber = [typed = text] { return Error{NotANumberMessage(typed)}; };
+    const auto notANumber = [] { return Error{std::string(kNotANumberMessage)}; };
     // The text is rewritten in the one form from_chars reads ("-12.5"), which does not depend
     // on the process locale.
     std::string plain;

@@ -15,9 +15,8 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 
 inline constexpr std::string_view kTooLargeMessage = "Значение слишком велико.";
 
-// The error for a text that is no number, naming the text:
-// "\"1-2\" не является допустимым числом с плавающей точкой."
-std::string NotANumberMessage(std::string_view text);
+// The error for a text that is no number ("1-2", a lone separator).
+inline constexpr std::string_view kNotANumberMessage = "Значение не является числом.";
 
 // True for the errors of a text that is no number and of a value too large, which the windows
 // show in the platform's error box.

@@ -26,8 +26,8 @@ expect_convert(0 "f\t-40\nk\t233,15\n" --separator , c -40)
 expect_convert(0 "f\t\nk\t\n" c -)
 # Without --separator the locale's decimal point is used: a full stop in the C locale.
 expect_convert(0 "sec\t5400\nhour\t1.5\nday\t0.0625\nweek\t0.00892\n" min 90.0)
-expect_convert(1 "\"90,0\" не является допустимым числом с плавающей точкой.\n" min 90,0)
-expect_convert(1 "\",\" не является допустимым числом с плавающей точкой.\n" m , --separator ,)
+expect_convert(1 "Значение не является числом.\n" min 90,0)
+expect_convert(1 "Значение не является числом.\n" m , --separator ,)
 
 # The currency page reads converter.dat from the current directory unless told otherwise.
 expect_convert(0 "mon1\t2\nmon2\t1,5\nmon3\t120\nmon4\t30\n" monr 60 --separator ,)

@@ -134,7 +134,7 @@ TEST(QuantityPages, UseTheGivenSeparatorForReadingAndWriting) {
     EXPECT_EQ(AsMap(*point).at("km"), "0.0015");
     const Result<EditTexts> comma = Recompute("m", "1.5", ",");
     ASSERT_FALSE(comma.ok());
-    EXPECT_EQ(comma.error().message, "\"1.5\" не является допустимым числом с плавающей точкой.");
+    EXPECT_EQ(comma.error().message, kNotANumberMessage);
 }
 
 TEST(QuantityPages, RejectTextsThatAreNoNumbersOrTooLarge) {
@@ -146,7 +146,7 @@ TEST(QuantityPages, RejectTextsThatAreNoNumbersOrTooLarge) {
     for (const auto& [edit, typed] : noNumbers) {
         const Result<EditTexts> result = Recompute(edit, typed);
         ASSERT_FALSE(result.ok()) << typed << " in " << edit;
-        EXPECT_EQ(result.error().message, NotANumberMessage(typed)) << typed;
+        EXPECT_EQ(result.error().message, std::string(kNotANumberMessage)) << typed;
         EXPECT_TRUE(IsConversionError(result.error()));
     }
     // Beyond double after conversion, beyond double while truncating, beyond extended precision.
@@ -276,7 +276,7 @@ TEST(CurrencyPage, EmptiesTheOtherAmountsWithoutRatesAndRejectsNoNumbers) {
 
     const Result<EditTexts> lone = RecomputeAmounts(0, ",", kSampleRates, ",");
     ASSERT_FALSE(lone.ok());
-    EXPECT_EQ(lone.error().message, NotANumberMessage(","));
+    EXPECT_EQ(lone.error().message, std::string(kNotANumberMessage));
 
     const CurrencyRates negative{{-2, 1, 1, 1}};
     EXPECT_EQ(RecomputeAmounts(0, "1", negative, ",")->front(), (EditText{"mon1", "-0,5"}));
@@ -294,11 +294,11 @@ TEST(CurrencyPage, ValidatesRatesForSavingInOrder) {
         {{"30", "40", "", "2"}, emptyOrZero},
         {{"30", "40", "0", "2"}, emptyOrZero},
         {{"30", "40", "0,00", "2"}, emptyOrZero},
-        {{"30", ",", "0,5", "2"}, NotANumberMessage(",")},
+        {{"30", ",", "0,5", "2"}, std::string(kNotANumberMessage)},
         // Empty fields are looked for before anything is parsed; then field by field.
         {{",", "40", "", "2"}, emptyOrZero},
         {{"0", ",", "0,5", "2"}, emptyOrZero},
-        {{"30", ",", "0", "2"}, NotANumberMessage(",")},
+        {{"30", ",", "0", "2"}, std::string(kNotANumberMessage)},
     };
     for (const auto& [rates, message] : failures) {
         const Result<CurrencyRates> result = RatesForSaving(rates, ",");

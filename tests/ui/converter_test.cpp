@@ -16,8 +16,7 @@ namespace plendra::test {
 namespace {
 
 const QByteArray kSampleRates = "30\r\n$\r\n40\r\n\x88\r\n0,5\r\nx\r\n2\r\ny\r\n";
-const QString kNotANumber =
-    QStringLiteral("\",\" не является допустимым числом с плавающей точкой.");
+const QString kNotANumber = QStringLiteral("Значение не является числом.");
 const QString kDamaged =
     QStringLiteral("Файл курсов валют отсутствует или повреждён. Задайте курсы и сохраните их.");
 const QString kEmptyOrZero =
