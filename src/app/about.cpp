@@ -14,7 +14,6 @@ namespace plendra {
 
 namespace {
 
-const char kAuthor[] = "Разработчики Plendra";
 const char kMailAddress[] = "support@plendra.example";
 const char kMessengerNumber[] = "123-456-789";
 

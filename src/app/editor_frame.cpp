@@ -56,25 +56,12 @@ void RecordEditor::OpenForNew() {
 
 void RecordEditor::Save() {
     Messages& messages = main_.services().messages;
-    if (const Result<void> valid = Validate(); !valid) {
-        messages.Inform(this, QString::fromStdString(valid.error().message));
-        return;
-    }
-    const Result<Lines> lines = StorableLines(TypedLines());
+    const Result<Lines> lines = CheckedLines();
     if (!lines) {
         messages.Inform(this, QString::fromStdString(lines.error().message));
         return;
     }
-    const Result<std::optional<RecordNumber>> edited = EditedRecord();
-    if (!edited) {
-        messages.Error(this, QString::fromStdString(edited.error().message));
-        return;
-    }
-    // The record editors take numbers from the counter in the current directory.
-    const Result<RecordNumber> written =
-        Write(main_.database(), *edited, *lines,
-              FileSystemPath(main_.services().paths.CurrentDirectory()));
-    if (!written) {
+    if (const Result<RecordNumber> written = WriteRecord(*lines); !written) {
         messages.Error(this, QString::fromStdString(written.error().message));
         return;
     }
@@ -82,6 +69,27 @@ void RecordEditor::Save() {
     main_.SaveDatabase();
     main_.RefreshAllLists();
     close();
+}
+
+Result<Lines> RecordEditor::CheckedLines() const {
+    if (const Result<void> valid = Validate(); !valid) {
+        return valid.error();
+    }
+    return StorableLines(TypedLines());
+}
+
+Result<RecordNumber> RecordEditor::WriteRecord(const Lines& lines) {
+    std::optional<RecordNumber> edited;
+    if (Editing()) {
+        const Result<RecordNumber> number = RecordNumberText(number_->text());
+        if (!number) {
+            return number.error();
+        }
+        edited = *number;
+    }
+    // The record editors take numbers from the counter in the current directory.
+    return Write(main_.database(), edited, lines,
+                 FileSystemPath(main_.services().paths.CurrentDirectory()));
 }
 
 void RecordEditor::SetContent(QVBoxLayout* fields, QWidget* firstField) {
@@ -121,17 +129,6 @@ QLineEdit* RecordEditor::AddHiddenField(const QString& objectName) {
     field->setObjectName(objectName);
     field->hide();
     return field;
-}
-
-Result<std::optional<RecordNumber>> RecordEditor::EditedRecord() const {
-    if (!Editing()) {
-        return std::optional<RecordNumber>();
-    }
-    const Result<RecordNumber> number = RecordNumberText(number_->text());
-    if (!number) {
-        return number.error();
-    }
-    return std::optional<RecordNumber>(*number);
 }
 
 void RecordEditor::showEvent(QShowEvent* event) {

@@ -36,9 +36,8 @@ struct EditorDesign {
 // The frame every record editor shares. An editor is created once and only shown and hidden:
 // showing it disables the main window; closing it in any way (save, cancel, close box, Escape)
 // clears what the editor's Clear() clears, resets the mode `edit` to "0" and enables the main
-// window.
-// Saving runs the same steps in every editor: its own checks, the storable-text check, the
-// write into the database text, SaveDatabase, RefreshAllLists, close.
+// window. Saving runs the same steps in every editor: its own checks, the storable-text check,
+// the write into the database text, SaveDatabase, RefreshAllLists, close.
 class RecordEditor : public QWidget {
     Q_OBJECT
   public:
@@ -65,6 +64,16 @@ class RecordEditor : public QWidget {
     void ShowEditor();
     // A record that could not be read for editing: the error box; the editor stays hidden.
     void ShowReadFailure(const Error& error);
+    // The record found for editing; a record that could not be read is shown in the error box,
+    // and then, as when there is no such record, nothing is given.
+    template <typename Content>
+    std::optional<Content> RecordToEdit(Result<std::optional<Content>> found) {
+        if (!found) {
+            ShowReadFailure(found.error());
+            return std::nullopt;
+        }
+        return std::move(found).value();
+    }
     // The hidden field with the number of the record being edited.
     QLineEdit& numberField() const { return *number_; }
 
@@ -86,7 +95,11 @@ class RecordEditor : public QWidget {
 
   private:
     QLineEdit* AddHiddenField(const QString& objectName);
-    Result<std::optional<RecordNumber>> EditedRecord() const;
+    // The lines to store, or why they are refused: the editor's own checks, then the
+    // storable-text check.
+    Result<Lines> CheckedLines() const;
+    // Write for a new record, or for the one whose number the hidden field holds.
+    Result<RecordNumber> WriteRecord(const Lines& lines);
 
     MainContext& main_;
     QLineEdit* edit_;

@@ -7,7 +7,9 @@
 
 // The pictures are compiled into the static window library; naming the resource here keeps
 // the linker from dropping it.
-static void InitIconResources() { Q_INIT_RESOURCE(icons); }
+static void InitIconResources() {
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace plendra {
 

@@ -49,7 +49,8 @@ TForm1::TForm1(const Services& services, ProgramWindows& windows)
       windows_(windows),
       trayAvailable_(&QSystemTrayIcon::isSystemTrayAvailable) {
     setObjectName(QStringLiteral("TForm1"));
-    setWindowTitle(QString::fromUtf8(kProgramTitle) + QStringLiteral(" — персональный органайзер"));
+    setWindowTitle(QString::fromUtf8(kProgramTitle) + QStringLiteral(" — ") +
+                   QString::fromUtf8(kAuthor));
     setWindowIcon(ProgramIcon(QStringLiteral("program")));
     resize(900, 600);
 

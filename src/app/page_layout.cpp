@@ -97,9 +97,8 @@ QMenu* PageLayout::AttachListMenu(QAbstractItemView* list,
         }
     }
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(list, &QWidget::customContextMenuRequested, menu, [list, menu](QPoint at) {
-        menu->popup(list->viewport()->mapToGlobal(at));
-    });
+    QObject::connect(list, &QWidget::customContextMenuRequested, menu,
+                     [list, menu](QPoint at) { menu->popup(list->viewport()->mapToGlobal(at)); });
     if (onDoubleClick) {
         QObject::connect(list, &QAbstractItemView::doubleClicked, owner_, std::move(onDoubleClick));
     }

@@ -18,8 +18,10 @@ struct NewRecordEntry {
 };
 
 constexpr NewRecordEntry kNewRecordEntries[] = {
-    {RecordKind::Contact, "Контакт"},      {RecordKind::Note, "Заметка"},
-    {RecordKind::Calendar, "Запись календаря"}, {RecordKind::Link, "Ссылка"},
+    {RecordKind::Contact, "Контакт"},
+    {RecordKind::Note, "Заметка"},
+    {RecordKind::Calendar, "Запись календаря"},
+    {RecordKind::Link, "Ссылка"},
     {RecordKind::Task, "Дело"},
 };
 

@@ -15,6 +15,11 @@ Result<Lines> StorableLines(const QStringList& texts) {
     Lines lines;
     lines.reserve(size_t(texts.size()));
     for (const QString& text : texts) {
+        // A line break typed or pasted into a one-line field would split the record's line
+        // in two and shift every line after it.
+        if (text.contains(u'\n') || text.contains(u'\r')) {
+            return Error{"Поле не может содержать перевод строки."};
+        }
         std::string line = ToCp1251(text);
         if (const auto tag = MatchingTagLine(line)) {
             return Error{"Поле не может совпадать со служебной строкой " + std::string(*tag) + "."};

@@ -36,8 +36,7 @@ ContactsPage::ContactsPage(QWidget* tab, MainContext& main, ProgramWindows& /*wi
     filter->addWidget(groupLabel);
     filter->addWidget(GroupsList);
     filter->addWidget(allContacts);
-    page.AddCommands(filter,
-                     {{"ToolButton63", "groups", "Редактировать список групп", {}, true}});
+    page.AddCommands(filter, {{"ToolButton63", "groups", "Редактировать список групп", {}, true}});
 
     ContactsView = new ReportView(QStringLiteral("ContactsView"),
                                   {QStringLiteral("Фамилия"), QStringLiteral("Имя"),
@@ -46,11 +45,11 @@ ContactsPage::ContactsPage(QWidget* tab, MainContext& main, ProgramWindows& /*wi
     ContactsView->setShowGrid(true);
     page.SetBody(ContactsView);
     // The first two commands are offered by the design without an action.
-    page.AttachListMenu(ContactsView, {{"Перейти на веб-адрес контакта"},
-                                       {"Отправить письмо на e-mail контакта"},
-                                       {"Редактировать", QKeySequence(Qt::CTRL | Qt::Key_E), {},
-                                        nullptr, true},
-                                       {"Удалить", QKeySequence(Qt::Key_Delete)}});
+    page.AttachListMenu(ContactsView,
+                        {{"Перейти на веб-адрес контакта"},
+                         {"Отправить письмо на e-mail контакта"},
+                         {"Редактировать", QKeySequence(Qt::CTRL | Qt::Key_E), {}, nullptr, true},
+                         {"Удалить", QKeySequence(Qt::Key_Delete)}});
 }
 
 void ContactsPage::Fill() {

@@ -20,12 +20,7 @@ LinkContent LinkAt(const Lines& lines, std::size_t tagLine, std::size_t /*length
 }  // namespace
 
 std::optional<int> LinkPrefixIndex(std::string_view storedPrefix) {
-    for (std::size_t index = 0; index < kLinkPrefixes.size(); ++index) {
-        if (storedPrefix.starts_with(kLinkPrefixes[index])) {
-            return int(index);
-        }
-    }
-    return std::nullopt;
+    return ItemStartingLine(storedPrefix, kLinkPrefixes);
 }
 
 std::string FullAddress(const LinkContent& link) {

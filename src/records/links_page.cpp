@@ -26,11 +26,11 @@ LinksPage::LinksPage(QWidget* tab, MainContext& main, ProgramWindows& windows)
                               {150, 430, 200, 50}, tab)) {
     LinkView->setShowGrid(true);
     PageLayout page(tab, this);
-    page.AddRecordToolbar(main, RecordKind::Link, "ToolButton26",
-                          {{"ToolButton27", "edit", "Редактировать", [this] { EditSelected(); }},
-                           {"ToolButton28", "delete", "Удалить", [this] { DeleteSelected(); }},
-                           {"ToolButton59", "export", "Экспорт ссылок в *.url файлы",
-                            [this] { ExportAll(); }}});
+    page.AddRecordToolbar(
+        main, RecordKind::Link, "ToolButton26",
+        {{"ToolButton27", "edit", "Редактировать", [this] { EditSelected(); }},
+         {"ToolButton28", "delete", "Удалить", [this] { DeleteSelected(); }},
+         {"ToolButton59", "export", "Экспорт ссылок в *.url файлы", [this] { ExportAll(); }}});
     page.SetBody(LinkView);
     page.AttachListMenu(
         LinkView,

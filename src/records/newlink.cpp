@@ -56,19 +56,15 @@ void TForm8::OpenForNew(const QString& name, const QString& prefix, const QStrin
 }
 
 void TForm8::OpenLinkEditor(RecordNumber recordNumber) {
-    const Result<std::optional<LinkContent>> link = FindLink(main().database(), recordNumber);
+    const std::optional<LinkContent> link = RecordToEdit(FindLink(main().database(), recordNumber));
     if (!link) {
-        ShowReadFailure(link.error());
-        return;
-    }
-    if (!*link) {
         return;
     }
     BeginEditing(recordNumber);
-    Name->setText(FromCp1251((*link)->name));
-    SelectPrefix(FromCp1251((*link)->prefix));
-    Url->setText(FromCp1251((*link)->address));
-    Text->setText(FromCp1251((*link)->comment));
+    Name->setText(FromCp1251(link->name));
+    SelectPrefix(FromCp1251(link->prefix));
+    Url->setText(FromCp1251(link->address));
+    Text->setText(FromCp1251(link->comment));
     ShowEditor();
 }
 

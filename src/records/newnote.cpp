@@ -25,6 +25,8 @@ TForm4::TForm4(MainContext& main)
     Note->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Note->setFixedSize(460, 300);
+    // Tab leaves the body for the buttons, so the editor works from the keyboard alone.
+    Note->setTabChangesFocus(true);
 
     auto* fields = new QVBoxLayout;
     fields->addWidget(FieldLabel(QStringLiteral("Заголовок заметки:"), Caption));

@@ -61,23 +61,19 @@ TForm9::TForm9(MainContext& main)
 }
 
 void TForm9::OpenTaskEditor(RecordNumber recordNumber) {
-    const Result<std::optional<TaskContent>> task = FindTask(main().database(), recordNumber);
+    const std::optional<TaskContent> task = RecordToEdit(FindTask(main().database(), recordNumber));
     if (!task) {
-        ShowReadFailure(task.error());
-        return;
-    }
-    if (!*task) {
         return;
     }
     BeginEditing(recordNumber);
-    Comm->setText(FromCp1251((*task)->comment));
-    if (const std::optional<int> index = TaskPriorityIndex((*task)->priority)) {
+    Comm->setText(FromCp1251(task->comment));
+    if (const std::optional<int> index = TaskPriorityIndex(task->priority)) {
         Priority->setCurrentIndex(*index);
     }
     // Each field set runs the correction, so a stored 31.4 shows as 30.4.
-    FD->setText(FromCp1251((*task)->day));
-    FM->setText(FromCp1251((*task)->month));
-    FY->setText(FromCp1251((*task)->year));
+    FD->setText(FromCp1251(task->day));
+    FM->setText(FromCp1251(task->month));
+    FY->setText(FromCp1251(task->year));
     ShowEditor();
 }
 

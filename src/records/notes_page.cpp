@@ -24,16 +24,17 @@ NotesPage::NotesPage(QWidget* tab, MainContext& main, ProgramWindows& windows)
                               tab)) {
     NoteShow->setShowGrid(true);
     PageLayout page(tab, this);
-    page.AddRecordToolbar(main, RecordKind::Note, "ToolButton18",
-                          {{"ToolButton19", "edit", "Редактировать", [this] { EditSelected(); }},
-                           {"ToolButton20", "delete", "Удалить", [this] { DeleteSelected(); }},
-                           {"ToolButton40", "export", "Экспорт заметок в *.txt файлы",
-                            [this] { ExportAll(); }}});
+    page.AddRecordToolbar(
+        main, RecordKind::Note, "ToolButton18",
+        {{"ToolButton19", "edit", "Редактировать", [this] { EditSelected(); }},
+         {"ToolButton20", "delete", "Удалить", [this] { DeleteSelected(); }},
+         {"ToolButton40", "export", "Экспорт заметок в *.txt файлы", [this] { ExportAll(); }}});
     page.SetBody(NoteShow);
-    page.AttachListMenu(NoteShow,
-                        {{"Удалить", QKeySequence(Qt::Key_Delete), [this] { DeleteSelected(); }},
-                         {"Редактировать", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { EditSelected(); }}},
-                        [this] { EditSelected(); });
+    page.AttachListMenu(
+        NoteShow,
+        {{"Удалить", QKeySequence(Qt::Key_Delete), [this] { DeleteSelected(); }},
+         {"Редактировать", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { EditSelected(); }}},
+        [this] { EditSelected(); });
 }
 
 void NotesPage::Fill() {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -68,6 +69,18 @@ Result<std::vector<ContentOf<Reader>>> AllContents(const DatabaseText& text, Rec
         return *failure;
     }
     return contents;
+}
+
+// The drop-down item an editor shows for a stored line: the index of the first of items that
+// the line starts with; none when it starts with none of them.
+template <typename Items>
+std::optional<int> ItemStartingLine(std::string_view line, const Items& items) {
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        if (line.starts_with(items[index])) {
+            return int(index);
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace plendra

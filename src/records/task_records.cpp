@@ -45,12 +45,7 @@ bool OneOf(const std::string& month, std::initializer_list<std::string_view> mon
 }  // namespace
 
 std::optional<int> TaskPriorityIndex(std::string_view storedPriority) {
-    for (std::size_t index = 0; index < kTaskPriorities.size(); ++index) {
-        if (storedPriority.starts_with(kTaskPriorities[index])) {
-            return int(index);
-        }
-    }
-    return std::nullopt;
+    return ItemStartingLine(storedPriority, kTaskPriorities);
 }
 
 std::vector<RecordRow> TaskRows(const DatabaseText& text) {

@@ -215,6 +215,26 @@ TEST(LinkRecords, RowsShowTheFullAddressAndChecksComeInOrder) {
     EXPECT_TRUE(ValidateLink({"n", "ftp://", "a", ""}, true).ok());
 }
 
+TEST(RecordReading, ABlockCutOffAtTheEndIsNotListedAndStopsWhatMustReadIt) {
+    DatabaseText text = EmptyDatabase();
+    AppendRecord(text, RecordKind::Link, 1, {"whole", "http://", "a", ""});
+    text.append({"<link>", "2", "cut"});
+    ASSERT_EQ(LinkRows(text).size(), 1u);
+    EXPECT_EQ(LinkRows(text)[0].number, "1");
+    EXPECT_TRUE(FindLink(text, 1).ok());
+    EXPECT_FALSE(FindLink(text, 2).ok());
+    EXPECT_FALSE(AllLinks(text).ok());
+
+    DatabaseText notes = EmptyDatabase();
+    AppendNote(notes, 1, "whole", {"x"});
+    notes.append({"<note>", "2", "9", "count past the end", "</note>"});
+    ASSERT_EQ(NoteRows(notes).size(), 2u);
+    EXPECT_FALSE(FindNote(notes, 2).ok());
+    const TempFolder folder;
+    EXPECT_FALSE(ExportNotes(notes, folder.path()).ok());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "export" / "notes" / "whole.txt"));
+}
+
 TEST(TaskRecords, ListGroupsOpenThenDoneByPriorityInDatabaseOrder) {
     DatabaseText text = EmptyDatabase();
     AppendTask(text, 1, Low(), "0");

@@ -1,13 +1,17 @@
 #include "app/about.h"
 #include "app/fast_tray_note.h"
 #include "app/renewal_info.h"
+#include "app/services_real.h"
 #include "support/program_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace plendra;
@@ -50,6 +54,35 @@ class AuxiliaryWindowsTest : public QObject {
         note.hide();
         note.show();
         QVERIFY(field->toPlainText().isEmpty());
+    }
+
+    void escapeHidesTheSmallWindows() {
+        ProgramFixture program;
+        QTemporaryDir site;
+        TestServices services(site.path(), QDateTime::currentDateTime());
+        TForm20 updates(services.services, QUrl::fromLocalFile(site.path() + "/"));
+        QWidget* const windows[] = {&program.windows().about(), &program.windows().quickNote(),
+                                    &updates};
+        for (QWidget* window : windows) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+        }
+    }
+
+    void standardButtonsSpeakRussian() {
+        QTranslator texts;
+        if (!InstallStandardTexts(texts)) {
+            QSKIP("Qt's Russian texts are not installed (qt6-translations-l10n)");
+        }
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Удаление"), QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No);
+        QString yes = box.button(QMessageBox::Yes)->text();
+        QString no = box.button(QMessageBox::No)->text();
+        QCoreApplication::removeTranslator(&texts);
+        QCOMPARE(yes.remove(QLatin1Char('&')), QStringLiteral("Да"));
+        QCOMPARE(no.remove(QLatin1Char('&')), QStringLiteral("Нет"));
     }
 
     void updateInformationShowsTheSitePage_data() {

@@ -11,15 +11,10 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include <memory>
-
 using namespace plendra;
 using namespace plendra::test;
 
 namespace {
-
-const QString kUser = QStringLiteral("Анна");
-const QString kPassword = QStringLiteral("пароль");
 
 struct LinkEditor : EditorControls {
     explicit LinkEditor(ProgramFixture& program)
@@ -31,6 +26,14 @@ struct LinkEditor : EditorControls {
           text(Control<QLineEdit>(window, QStringLiteral("Text"))),
           number(Control<QLineEdit>(window, QStringLiteral("number"))) {}
 
+    void Fill(const QString& linkName, int prefix, const QString& address,
+              const QString& comment = {}) {
+        name.setText(linkName);
+        pref.setCurrentIndex(prefix);
+        url.setText(address);
+        text.setText(comment);
+    }
+
     TForm8& form;
     QLineEdit& name;
     QComboBox& pref;
@@ -41,21 +44,12 @@ struct LinkEditor : EditorControls {
 
 }  // namespace
 
-class LinksTest : public QObject {
+class LinksTest : public LoggedInTest {
     Q_OBJECT
 
-    std::unique_ptr<ProgramFixture> program_;
-    ProgramFixture& program() { return *program_; }
-    TForm1& main() { return program_->main(); }
     ReportView& list() { return main().linksPage().view(); }
-    ScriptedMessages& messages() { return program_->services.messages; }
 
   private slots:
-    void init() {
-        program_ = std::make_unique<ProgramFixture>();
-        program_->LogInNewUser(kUser, kPassword);
-    }
-    void cleanup() { program_.reset(); }
 
     void saveChecksNamePrefixAddressInOrderThenAppends() {
         LinkEditor editor(program());
@@ -82,7 +76,7 @@ class LinksTest : public QObject {
         QCOMPARE(
             program().LastLines(7),
             (QStringList{"<link>", "1", "Почта", "mailto:", "anna@example.org", "", "</link>"}));
-        QCOMPARE(program().SavedDatabase(kUser, kPassword), main().database().lines());
+        QCOMPARE(SavedDatabase(), main().database().lines());
         QCOMPARE(list().Row(0).cells, (QStringList{"Почта", "", "mailto:anna@example.org", "1"}));
         // The prefix stays chosen for the next link.
         QCOMPARE(editor.pref.currentIndex(), 5);
@@ -94,9 +88,7 @@ class LinksTest : public QObject {
         program().services.paths.SetCurrentDirectory(program().folder.file("cwd"));
         LinkEditor editor(program());
         editor.form.OpenForNew();
-        editor.name.setText(QStringLiteral("n"));
-        editor.pref.setCurrentIndex(0);
-        editor.url.setText(QStringLiteral("example.org"));
+        editor.Fill(QStringLiteral("n"), 0, QStringLiteral("example.org"));
         editor.Save();
         QCOMPARE(program().LastLines(7).value(1), QStringLiteral("71"));
         QCOMPARE(program().folder.read("db/counter.tpc"), QByteArray("0\r\n"));
@@ -105,16 +97,18 @@ class LinksTest : public QObject {
     void refusesTextsTheDatabaseCannotHold() {
         LinkEditor editor(program());
         editor.form.OpenForNew();
-        editor.name.setText(QStringLiteral("<link>"));
-        editor.pref.setCurrentIndex(0);
-        editor.url.setText(QStringLiteral("example.org"));
+        editor.Fill(QStringLiteral("<link>"), 0, QStringLiteral("example.org"));
         editor.Save();
-        editor.name.setText(QStringLiteral("Сайт"));
-        editor.text.setText(QStringLiteral("ελληνικά"));
+        editor.Fill(QStringLiteral("Сайт"), 0, QStringLiteral("example.org"),
+                    QStringLiteral("ελληνικά"));
+        editor.Save();
+        // A pasted address may bring a line break along; a lone CR splits a line as well.
+        editor.Fill(QStringLiteral("Сайт"), 0, QStringLiteral("example.org\r<note>"));
         editor.Save();
         QCOMPARE(messages().texts(),
                  (QStringList{"Поле не может совпадать со служебной строкой <link>.",
-                              "Текст содержит символы, которые нельзя сохранить: εληνικά."}));
+                              "Текст содержит символы, которые нельзя сохранить: εληνικά.",
+                              "Поле не может содержать перевод строки."}));
         QVERIFY(editor.window.isVisible());
         QVERIFY(program().RecordBlock(RecordKind::Link, 1).isEmpty());
         editor.Cancel();

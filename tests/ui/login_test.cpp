@@ -188,6 +188,52 @@ class LoginTest : public QObject {
         QVERIFY(!QFile::exists(program.folder.file(QStringLiteral("db/temp.tmp"))));
     }
 
+    void loginWindowHasNoTitleButtonsAndStaysUp() {
+        ProgramFixture program;
+        StartProgram(program);
+        TForm22& login = program.windows().login();
+        const Qt::WindowFlags flags = login.windowFlags();
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(flags & Qt::WindowTitleHint);
+        QVERIFY(flags & Qt::WindowStaysOnTopHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                           Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
+        QCOMPARE(login.minimumSize(), login.maximumSize());
+
+        // Neither Escape nor a window manager's minimize button takes it away.
+        QTest::keyClick(&login, Qt::Key_Escape);
+        QVERIFY(login.isVisible());
+        login.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY_WITH_TIMEOUT(!login.isMinimized(), 1000);
+        QVERIFY(login.isVisible());
+    }
+
+    void returnInThePasswordLogsInOnce() {
+        ProgramFixture program;
+        QVERIFY(program.CreateUser(QStringLiteral("Анна"), QStringLiteral("пароль")));
+        StartProgram(program);
+        TForm22& login = program.windows().login();
+        login.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
+        QVERIFY(login.findChild<QPushButton*>(QStringLiteral("EnterButton"))->isDefault());
+        auto* users = login.findChild<QComboBox*>(QStringLiteral("users"));
+        auto* pass = login.findChild<QLineEdit*>(QStringLiteral("pass"));
+        users->setFocus();
+        QTest::keyClick(users, Qt::Key_Down);
+        QCOMPARE(users->currentText(), QStringLiteral("Анна"));
+        QTest::keyClick(users, Qt::Key_Tab);
+        QVERIFY(pass->hasFocus());
+        QTest::keyClicks(pass, QStringLiteral("wrong"));
+        QCOMPARE(pass->displayText(), QStringLiteral("*****"));
+        QSignalSpy ended(&program.main(), &TForm1::programEnded);
+
+        QTest::keyClick(pass, Qt::Key_Return);
+
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(program.services.messages.texts(),
+                 QStringList({"Неправильный пароль! Программа будет закрыта!"}));
+    }
+
     void exitButtonEndsProgram() {
         ProgramFixture program;
         StartProgram(program);

@@ -12,15 +12,11 @@
 #include <QtTest>
 
 #include <functional>
-#include <memory>
 
 using namespace plendra;
 using namespace plendra::test;
 
 namespace {
-
-const QString kUser = QStringLiteral("Анна");
-const QString kPassword = QStringLiteral("пароль");
 
 struct NoteEditor : EditorControls {
     explicit NoteEditor(ProgramFixture& program)
@@ -38,21 +34,12 @@ struct NoteEditor : EditorControls {
 
 }  // namespace
 
-class NotesTest : public QObject {
+class NotesTest : public LoggedInTest {
     Q_OBJECT
 
-    std::unique_ptr<ProgramFixture> program_;
-    ProgramFixture& program() { return *program_; }
-    TForm1& main() { return program_->main(); }
     ReportView& list() { return main().notesPage().view(); }
-    ScriptedMessages& messages() { return program_->services.messages; }
 
   private slots:
-    void init() {
-        program_ = std::make_unique<ProgramFixture>();
-        program_->LogInNewUser(kUser, kPassword);
-    }
-    void cleanup() { program_.reset(); }
 
     void newNoteIsSavedListedAndWritten() {
         NoteEditor editor(program());
@@ -71,7 +58,7 @@ class NotesTest : public QObject {
         QVERIFY(main().isEnabled());
         QCOMPARE(program().LastLines(8),
                  (QStringList{"<note>", "1", "3", "Покупки", "хлеб", "", "молоко", "</note>"}));
-        QCOMPARE(program().SavedDatabase(kUser, kPassword), main().database().lines());
+        QCOMPARE(SavedDatabase(), main().database().lines());
         QCOMPARE(Column(list(), 0), QStringList{"Покупки"});
         QCOMPARE(program().folder.read("db/counter.tpc"), QByteArray("1\r\n"));
     }
@@ -105,6 +92,10 @@ class NotesTest : public QObject {
             << "заголовок"
             << "a\n<todo>\nb"
             << "Поле не может совпадать со служебной строкой <todo>.";
+        QTest::newRow("line break pasted into the title")
+            << "две\nстроки"
+            << "текст"
+            << "Поле не может содержать перевод строки.";
         QTest::newRow("not in the code page")
             << "заголовок ✓"
             << "中文 и ✓"
@@ -250,7 +241,7 @@ class NotesTest : public QObject {
         ListCommand(list(), QStringLiteral("Удалить")).trigger();
         QVERIFY(program().RecordBlock(RecordKind::Note, 1).isEmpty());
         QCOMPARE(list().RowCount(), 0);
-        QCOMPARE(program().SavedDatabase(kUser, kPassword), main().database().lines());
+        QCOMPARE(SavedDatabase(), main().database().lines());
         for (const auto& box : messages().boxes()) {
             QCOMPARE(box.caption, QStringLiteral("Удаление"));
             QCOMPARE(box.text, QStringLiteral("Вы уверены, что хотите удалить заметку?"));

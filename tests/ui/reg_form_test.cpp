@@ -170,6 +170,36 @@ class RegFormTest : public QObject {
         QVERIFY(ListedUsers(program).isEmpty());
     }
 
+    void keyboardSavesOnceAndEscapeCancels() {
+        ProgramFixture program;
+        NewUserWindow form(program);
+        QVERIFY(form.window.width() >= 320);
+        QCOMPARE(form.window.minimumSize(), form.window.maximumSize());
+        QVERIFY(form.window.findChild<QPushButton*>(QStringLiteral("SaveButton"))->isDefault());
+        form.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        QTRY_VERIFY(form.name->hasFocus());
+        QTest::keyClicks(form.name, QStringLiteral("Oleg"));
+        QTest::keyClick(form.name, Qt::Key_Tab);
+        QTest::keyClicks(form.pass, QStringLiteral("secret"));
+        QCOMPARE(form.pass->displayText(), QStringLiteral("******"));
+
+        QTest::keyClick(form.pass, Qt::Key_Return);
+
+        // A second save would have complained about the emptied fields.
+        QVERIFY(program.services.messages.boxes().empty());
+        QVERIFY(!form.window.isVisible());
+        QCOMPARE(ListedUsers(program), QStringList({"Oleg"}));
+
+        form.window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        form.Enter(QStringLiteral("Vera"), QStringLiteral("secret"));
+        QTest::keyClick(form.pass, Qt::Key_Escape);
+        QVERIFY(!form.window.isVisible());
+        QVERIFY(form.name->text().isEmpty());
+        QVERIFY(!QFile::exists(program.folder.file(QStringLiteral("db/Vera.tdb"))));
+    }
+
     void cancelClosesAndClearsFields() {
         ProgramFixture program;
         NewUserWindow form(program);

@@ -9,15 +9,10 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include <memory>
-
 using namespace plendra;
 using namespace plendra::test;
 
 namespace {
-
-const QString kUser = QStringLiteral("Анна");
-const QString kPassword = QStringLiteral("пароль");
 
 struct TaskEditor : EditorControls {
     explicit TaskEditor(ProgramFixture& program)
@@ -55,21 +50,12 @@ const QString kYear = QStringLiteral("2026");
 
 }  // namespace
 
-class TasksTest : public QObject {
+class TasksTest : public LoggedInTest {
     Q_OBJECT
 
-    std::unique_ptr<ProgramFixture> program_;
-    ProgramFixture& program() { return *program_; }
-    TForm1& main() { return program_->main(); }
     ReportView& list() { return main().tasksPage().view(); }
-    ScriptedMessages& messages() { return program_->services.messages; }
 
   private slots:
-    void init() {
-        program_ = std::make_unique<ProgramFixture>();
-        program_->LogInNewUser(kUser, kPassword);
-    }
-    void cleanup() { program_.reset(); }
 
     void typedDatesAreCorrectedAndOnlyDigitsAreTaken() {
         TaskEditor editor(program());
@@ -100,6 +86,7 @@ class TasksTest : public QObject {
         Control<QAction>(main(), QStringLiteral("ToolButton36")).trigger();
         QVERIFY(editor.window.isVisible());
         QVERIFY(!main().isEnabled());
+        QCOMPARE(editor.window.windowTitle(), QStringLiteral("Новое дело/редактировать дело"));
         QCOMPARE(editor.priority.currentIndex(), -1);
 
         editor.Save();
@@ -124,7 +111,7 @@ class TasksTest : public QObject {
         QVERIFY(main().isEnabled());
         QCOMPARE(program().LastLines(9), (QStringList{"<todo>", "1", "2.Средний", "отчёт", "21",
                                                       "12", "2026", "0", "</todo>"}));
-        QCOMPARE(program().SavedDatabase(kUser, kPassword), main().database().lines());
+        QCOMPARE(SavedDatabase(), main().database().lines());
 
         editor.form.OpenForNew();
         editor.Fill(0, QStringLiteral("февраль"), QStringLiteral("31"), QStringLiteral("02"),
@@ -197,7 +184,7 @@ class TasksTest : public QObject {
         DoubleClickRow(list(), 2);
         QCOMPARE(Column(list(), 4), (QStringList{"1", "2", "3"}));
         QCOMPARE(Column(list(), 1), (QStringList{"Нет", "Нет", "Нет"}));
-        QCOMPARE(program().SavedDatabase(kUser, kPassword), main().database().lines());
+        QCOMPARE(SavedDatabase(), main().database().lines());
 
         QAction& toggle = ListCommand(list(), QStringLiteral("Поменять значение"));
         QCOMPARE(toggle.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));

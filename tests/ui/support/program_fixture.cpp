@@ -108,6 +108,15 @@ QStringList ProgramFixture::LastLines(std::size_t count) {
     return lines;
 }
 
+void LoggedInTest::init() {
+    program_ = std::make_unique<ProgramFixture>();
+    program_->LogInNewUser(user(), password());
+}
+
+void LoggedInTest::cleanup() {
+    program_.reset();
+}
+
 EditorControls::EditorControls(QWidget& editor, const QString& saveButton,
                                const QString& cancelButton)
     : window(editor),

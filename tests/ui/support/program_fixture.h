@@ -6,6 +6,7 @@
 #include "support/temp_program_folder.h"
 #include "support/test_services.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -79,6 +80,28 @@ class ProgramFixture {
 
   private:
     std::unique_ptr<ProgramWindows> windows_;
+};
+
+// The base of a window test class whose every test function starts on a fresh program with a
+// new user logged in (the slots init and cleanup, which QtTest runs around each test function).
+class LoggedInTest : public QObject {
+    Q_OBJECT
+  protected:
+    static QString user() { return QStringLiteral("Анна"); }
+    static QString password() { return QStringLiteral("пароль"); }
+
+    ProgramFixture& program() { return *program_; }
+    TForm1& main() { return program_->main(); }
+    ScriptedMessages& messages() { return program_->services.messages; }
+    // The database text the last save wrote to the user's file.
+    Lines SavedDatabase() const { return program_->SavedDatabase(user(), password()); }
+
+  private slots:
+    void init();
+    void cleanup();
+
+  private:
+    std::unique_ptr<ProgramFixture> program_;
 };
 
 // The controls every record editor has: the mode `edit` and the save and cancel buttons.

@@ -1,0 +1,309 @@
+#include "alarms/clock_page.h"
+#include "app/colour_mapping.h"
+#include "calendar/calendar_page.h"
+#include "main_window_program.h"
+
+#include <QCalendarWidget>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+using namespace plendra;
+using namespace plendra::test;
+
+// How the header block's settings reach the main window at login and when applied.
+class MainWindowSettingsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void startPageFollowsHeaderLine0_data() {
+        QTest::addColumn<QString>("line0");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("stateName");
+        QTest::newRow("contacts") << "0"
+                                  << "TabContact"
+                                  << "Контакты";
+        QTest::newRow("notes") << "1"
+                               << "TabNote"
+                               << "Заметки";
+        QTest::newRow("calendar") << "2"
+                                  << "TabCalendar"
+                                  << "Календарь";
+        QTest::newRow("links") << "3"
+                               << "TabLinks"
+                               << "Ссылки";
+        QTest::newRow("tasks") << "4"
+                               << "TabTodo"
+                               << "Задачи";
+        QTest::newRow("clock") << "5"
+                               << "TabClock"
+                               << "Часы/будильники";
+        QTest::newRow("outside 0-5 leaves the page") << "9"
+                                                     << "TabPersonal"
+                                                     << "";
+        QTest::newRow("negative leaves the page") << "-1"
+                                                  << "TabPersonal"
+                                                  << "";
+    }
+    void startPageFollowsHeaderLine0() {
+        QFETCH(QString, line0);
+        LoggedOutProgram start({{0, line0.toStdString()}});
+        ProgramFixture& program = start.program;
+        QCOMPARE(ShownPage(program.main()), QStringLiteral("TabPersonal"));
+
+        QVERIFY(program.LogIn(kUser, kPassword));
+
+        QFETCH(QString, page);
+        QCOMPARE(ShownPage(program.main()), page);
+        QFETCH(QString, stateName);
+        QCOMPARE(StateName(program.main()), stateName);
+        QVERIFY(program.services.messages.boxes().empty());
+    }
+    void monthCalendarSpeaksRussianWhateverTheSystemLocale() {
+        ProgramFixture program;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QWidget tab;
+        const CalendarPage page(&tab, program.main(), program.windows());
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        QCOMPARE(page.calendar().locale(), QLocale(QLocale::Russian, QLocale::Russia));
+        QCOMPARE(page.calendar().firstDayOfWeek(), Qt::Monday);
+    }
+    void minimizeAfterLoginWhenLine2IsMin_data() {
+        QTest::addColumn<bool>("trayAvailable");
+        QTest::newRow("to the tray") << true;
+        QTest::newRow("no tray: minimized with its task-bar button") << false;
+    }
+    void minimizeAfterLoginWhenLine2IsMin() {
+        QFETCH(bool, trayAvailable);
+        LoggedOutProgram start({{2, "min"}});
+        TForm1& main = start.program.main();
+        main.SetTrayAvailableQuery([trayAvailable] { return trayAvailable; });
+        main.show();
+
+        QVERIFY(start.program.LogIn(kUser, kPassword));
+        auto& minimizeTimer = Control<QTimer>(main, QStringLiteral("MinimizeT"));
+        QVERIFY(minimizeTimer.isActive());
+        QVERIFY(main.isVisible() && !main.isMinimized());
+
+        if (trayAvailable) {
+            QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), 2000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(main.isMinimized(), 2000);
+            QVERIFY(main.isVisible());
+        }
+        QVERIFY(!minimizeTimer.isActive());
+    }
+    void windowStateLine2_data() {
+        QTest::addColumn<QString>("line2");
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("max") << "max" << true;
+        QTest::newRow("nor") << "nor" << false;
+        QTest::newRow("other text changes nothing") << "big" << true;
+    }
+    void windowStateLine2() {
+        QFETCH(QString, line2);
+        QFETCH(bool, maximized);
+        LoadedMainWindow program;
+        TForm1& main = program.main();
+        main.showMaximized();
+        program.Set(2, line2.toStdString());
+
+        main.ApplyStartupSettings();
+
+        QCOMPARE(main.isMaximized(), maximized);
+        QVERIFY(!Control<QTimer>(main, QStringLiteral("MinimizeT")).isActive());
+    }
+    void closeButtonFollowsLine3_data() {
+        QTest::addColumn<QString>("line3");
+        QTest::addColumn<bool>("trayAvailable");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("0 ends the program") << "0" << true << true;
+        QTest::newRow("1 hides to the tray") << "1" << true << false;
+        QTest::newRow("any other text hides to the tray") << "yes" << true << false;
+        QTest::newRow("1 without a tray minimizes") << "1" << false << false;
+    }
+    void closeButtonFollowsLine3() {
+        QFETCH(QString, line3);
+        QFETCH(bool, trayAvailable);
+        QFETCH(bool, ends);
+        LoadedMainWindow program;
+        TForm1& main = program.main();
+        main.SetTrayAvailableQuery([trayAvailable] { return trayAvailable; });
+        program.Set(3, line3.toStdString());
+        main.ApplyStartupSettings();
+        main.show();
+        QSignalSpy ended(&main, &TForm1::programEnded);
+
+        QCOMPARE(main.close(), ends);
+
+        QCOMPARE(main.CloseMinimizes(), !ends);
+        QCOMPARE(ended.count(), ends ? 1 : 0);
+        if (!ends) {
+            QCOMPARE(main.isVisible(), !trayAvailable);
+            QCOMPARE(main.isMinimized(), !trayAvailable);
+        }
+    }
+    void headerSettingsReachTheLists() {
+        LoadedMainWindow program;
+        TForm1& main = program.main();
+        program.Set(4, "111");
+        program.Set(6, "133");
+        program.Set(8, "clYellow");
+        program.Set(24, "77");
+        program.Set(26, "$00123456");
+        program.Set(36, "222");
+        program.Set(44, "55");
+        program.Set(47, "clNavy");
+
+        QVERIFY(main.ApplyHeaderSettings());
+
+        QCOMPARE(View(main, "ContactsView").columnWidth(0), 111);
+        QCOMPARE(View(main, "ContactsView").columnWidth(2), 133);
+        QCOMPARE(Colour(View(main, "ContactsView"), QPalette::Base), QColor(Qt::yellow));
+        QCOMPARE(View(main, "CalendarView").columnWidth(9), 77);
+        QCOMPARE(Colour(View(main, "CalendarView"), QPalette::Base), QColor(0x56, 0x34, 0x12));
+        QCOMPARE(View(main, "LinkView").columnWidth(2), 222);
+        QCOMPARE(View(main, "TodoView").columnWidth(4), 55);
+        QCOMPARE(Colour(View(main, "TodoView"), QPalette::Base), QColor(0, 0, 0x80));
+        QVERIFY(program.program.services.messages.boxes().empty());
+    }
+    void conversionErrorStopsTheLaterSteps_data() {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("width") << 5 << "abc"
+                               << "\"abc\" не является целым числом.";
+        QTest::newRow("colour") << 8 << "clBlu"
+                                << "\"clBlu\" не является цветом.";
+    }
+    void conversionErrorStopsTheLaterSteps() {
+        QFETCH(int, line);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        LoadedMainWindow program;
+        TForm1& main = program.main();
+        QTableView& contacts = View(main, "ContactsView");
+        QTableView& links = View(main, "LinkView");
+        const QColor textBefore = Colour(contacts, QPalette::Text);
+        const int linkWidthBefore = links.columnWidth(0);
+        program.Set(4, "111");
+        program.Set(6, "133");
+        program.Set(7, "clRed");
+        program.Set(34, "250");
+        program.Set(std::size_t(line), value.toStdString());
+
+        main.ApplyStartupSettings();
+
+        QCOMPARE(program.program.services.messages.texts(), QStringList({message}));
+        QCOMPARE(program.program.services.messages.boxes().front().kind,
+                 ScriptedMessages::Kind::Error);
+        // Lines before the bad one are applied, the ones after it are not.
+        QCOMPARE(contacts.columnWidth(0), 111);
+        QCOMPARE(links.columnWidth(0), linkWidthBefore);
+        if (line == 5) {
+            QVERIFY(contacts.columnWidth(2) != 133);
+            QCOMPARE(Colour(contacts, QPalette::Text), textBefore);
+        } else {
+            QCOMPARE(contacts.columnWidth(2), 133);
+            QCOMPARE(Colour(contacts, QPalette::Text), QColor(Qt::red));
+        }
+        // Nor does the rest of the start-up settings run.
+        QCOMPARE(ShownPage(main), QStringLiteral("TabPersonal"));
+    }
+    void gridFlagLine9() {
+        LoadedMainWindow program;
+        TForm1& main = program.main();
+        QTableView& contacts = View(main, "ContactsView");
+        QVERIFY(contacts.showGrid());
+        const std::pair<const char*, bool> steps[] = {{"0", false}, {"2", false}, {"1", true},
+                                                      {"2", true},  {"-5", true}, {"0", false}};
+        for (const auto& [flag, grid] : steps) {
+            program.Set(9, flag);
+            QVERIFY(main.ApplyHeaderSettings());
+            QVERIFY2(contacts.showGrid() == grid, flag);
+        }
+    }
+    void alarmClock3FieldsTakeLines56And57() {
+        LoadedMainWindow program;
+        TForm1& main = program.main();
+        program.Set(56, "clRed");
+        program.Set(57, "$00FF0000");
+        const QColor otherTextBefore =
+            Colour(Control<QLineEdit>(main, QStringLiteral("H2")), QPalette::Text);
+
+        QVERIFY(main.ApplyHeaderSettings());
+
+        for (const char* name : {"H3", "M3", "C3"}) {
+            const auto& field = Control<QLineEdit>(main, QString::fromLatin1(name));
+            QCOMPARE(Colour(field, QPalette::Text), QColor(Qt::red));
+            QCOMPARE(Colour(field, QPalette::Base), QColor(Qt::blue));
+        }
+        QCOMPARE(Colour(Control<QLineEdit>(main, QStringLiteral("H2")), QPalette::Text),
+                 otherTextBefore);
+        QVERIFY(Colour(Control<QLineEdit>(main, QStringLiteral("C4")), QPalette::Base) !=
+                QColor(Qt::blue));
+    }
+    void monthCalendarShowsTodayAndTakesItsColours() {
+        LoadedMainWindow program;
+        TForm1& main = program.main();
+        program.Set(28, "clCream");
+        program.Set(29, "clMaroon");
+
+        main.ApplyStartupSettings();
+
+        auto& calendar = Control<QCalendarWidget>(main, QStringLiteral("MainCalendar"));
+        QCOMPARE(calendar.selectedDate(), QDate(2026, 12, 21));
+        QCOMPARE(calendar.verticalHeaderFormat(), QCalendarWidget::ISOWeekNumbers);
+        QCOMPARE(Colour(calendar, QPalette::Base), QColor(0xFF, 0xFB, 0xF0));
+        QCOMPARE(calendar.weekdayTextFormat(Qt::Sunday).foreground().color(), QColor(0x80, 0, 0));
+    }
+    void screenColours_data() {
+        QTest::addColumn<quint32>("value");
+        QTest::addColumn<QColor>("colour");
+        const QColor fallback(1, 2, 3);
+        const QPalette system = QGuiApplication::palette();
+        QTest::newRow("plain is $00BBGGRR") << quint32(0x00336699) << QColor(0x99, 0x66, 0x33);
+        QTest::newRow("clWindow") << quint32(0x80000005) << system.color(QPalette::Base);
+        QTest::newRow("clHighlight") << quint32(0x8000000D) << system.color(QPalette::Highlight);
+        QTest::newRow("clBtnText") << quint32(0x80000012) << system.color(QPalette::ButtonText);
+        QTest::newRow("clDefault") << quint32(0x20000000) << fallback;
+        QTest::newRow("clNone") << quint32(0x1FFFFFFF) << fallback;
+        QTest::newRow("unknown system colour 25") << quint32(0x80000019) << fallback;
+    }
+    void screenColours() {
+        QFETCH(quint32, value);
+        QFETCH(QColor, colour);
+        QCOMPARE(ScreenColour(value, QColor(1, 2, 3)), colour);
+    }
+    void savedChangesReachTheUserFile() {
+        LoadedMainWindow program;
+        program.Set(0, "4");
+        QVERIFY(program.main().SaveDatabase());
+
+        DatabaseText reread;
+        const LoadReport report = LoadDatabase(reread, ToCp1251(kUser), ToCp1251(kPassword),
+                                               FileSystemPath(program.program.folder.path()));
+        QCOMPARE(report.outcome, LoadOutcome::Loaded);
+        QCOMPARE(reread.line(0), std::string("4"));
+    }
+    void nothingIsSavedWithoutALoadedUser() {
+        ProgramFixture program;
+        QVERIFY(program.CreateUser(kUser, kPassword));
+        const QByteArray before = program.folder.read(QStringLiteral("db/") + kUser + ".tdb");
+        QCOMPARE(program.main().LoadDatabase(kUser, QStringLiteral("wrong")),
+                 TForm1::LoginResult::WrongPassword);
+        program.services.messages.clear();
+
+        QVERIFY(!program.main().SaveDatabase());
+
+        QCOMPARE(program.services.messages.texts(), QStringList({"Ошибка!"}));
+        QCOMPARE(program.folder.read(QStringLiteral("db/") + kUser + ".tdb"), before);
+    }
+};
+
+QTEST_MAIN(MainWindowSettingsTest)
+#include "main_window_settings_test.moc"
