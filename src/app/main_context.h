@@ -13,7 +13,7 @@ namespace plendra {
 // What the pages and editors need from the main window, which owns the database text and the
 // current user name for the whole run.
 class MainContext {
-public:
+  public:
     virtual ~MainContext() = default;
 
     virtual const Services& services() const = 0;

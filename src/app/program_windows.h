@@ -23,7 +23,7 @@ class TRegForm;
 // one another through here. Windows of subsystems still to come join this list in their place
 // of the order.
 class ProgramWindows {
-public:
+  public:
     explicit ProgramWindows(const Services& services);
     ~ProgramWindows();
     ProgramWindows(const ProgramWindows&) = delete;
@@ -41,7 +41,7 @@ public:
     TMailForm& mail() const { return *mail_; }
     TRegForm& newUser() const { return *newUser_; }
 
-private:
+  private:
     // Declared in the order of creation; destroyed in reverse, the main window last.
     std::unique_ptr<TForm1> main_;
     std::unique_ptr<TForm4> noteEditor_;

@@ -61,7 +61,9 @@ void ReportView::SetRows(std::vector<ReportRow> rows) {
     model_->SetRows(std::move(rows));
 }
 
-int ReportView::RowCount() const { return model_->rowCount(); }
+int ReportView::RowCount() const {
+    return model_->rowCount();
+}
 
 std::optional<int> ReportView::SelectedRow() const {
     const QModelIndexList rows = selectionModel()->selectedRows();
@@ -79,7 +81,9 @@ std::optional<QString> ReportView::SelectedKey() const {
     return model_->Row(*row).key;
 }
 
-void ReportView::SelectRow(int row) { selectRow(row); }
+void ReportView::SelectRow(int row) {
+    selectRow(row);
+}
 
 void ReportView::SetTextColour(const QColor& colour) {
     QPalette colours = palette();

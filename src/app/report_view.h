@@ -20,7 +20,7 @@ struct ReportRow {
 // Rows computed by the core, shown as they are given; sorting happens before SetRows.
 class ReportModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     ReportModel(QStringList columnTitles, QObject* parent);
 
     void SetRows(std::vector<ReportRow> rows);
@@ -31,7 +31,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-private:
+  private:
     QStringList titles_;
     std::vector<ReportRow> rows_;
 };
@@ -40,7 +40,7 @@ private:
 // set from the header block.
 class ReportView : public QTableView {
     Q_OBJECT
-public:
+  public:
     ReportView(const QString& objectName, const QStringList& columnTitles,
                const QList<int>& columnWidths, QWidget* parent);
 
@@ -55,7 +55,7 @@ public:
     void SetTextColour(const QColor& colour);
     void SetBackgroundColour(const QColor& colour);
 
-private:
+  private:
     ReportModel* model_;
 };
 

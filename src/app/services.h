@@ -12,14 +12,14 @@ namespace plendra {
 
 // Local date and time now.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual QDateTime Now() const = 0;
 };
 
 // The program's message boxes. Every box a window shows goes through here.
 class Messages {
-public:
+  public:
     virtual ~Messages() = default;
     // A plain box with the fixed text and an OK button.
     virtual void Inform(QWidget* parent, const QString& text) = 0;
@@ -32,7 +32,7 @@ public:
 
 // Plays a WAV file in an endless loop until stopped.
 class SoundPlayer {
-public:
+  public:
     virtual ~SoundPlayer() = default;
     virtual void PlayLooped(const QString& wavFile) = 0;
     virtual void Stop() = 0;
@@ -40,7 +40,7 @@ public:
 
 // The desktop's "open" action and program start.
 class Shell {
-public:
+  public:
     virtual ~Shell() = default;
     // Opens an address (web, mailto:) or a file with the user's default handler.
     virtual void Open(const QString& target) = 0;
@@ -50,7 +50,7 @@ public:
 
 // File-open and colour dialogs; std::nullopt when the user cancels.
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     virtual std::optional<QString> OpenFile(QWidget* parent, const QString& caption,
                                             const QString& filter) = 0;
@@ -59,7 +59,7 @@ public:
 
 // The two bases of the program's relative paths.
 class Paths {
-public:
+  public:
     virtual ~Paths() = default;
     // The folder that holds the executable.
     virtual QString ProgramFolder() const = 0;

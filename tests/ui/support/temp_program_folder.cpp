@@ -25,7 +25,9 @@ TempProgramFolder::TempProgramFolder() {
     }
 }
 
-QString TempProgramFolder::file(const QString& relative) const { return dir_.filePath(relative); }
+QString TempProgramFolder::file(const QString& relative) const {
+    return dir_.filePath(relative);
+}
 
 QByteArray TempProgramFolder::read(const QString& relative) const {
     QFile in(file(relative));

@@ -8,7 +8,7 @@ namespace plendra::test {
 
 // A fresh program folder made from the repository's data/ folder, removed with the object.
 class TempProgramFolder {
-public:
+  public:
     TempProgramFolder();
 
     QString path() const { return dir_.path(); }
@@ -17,7 +17,7 @@ public:
     QByteArray read(const QString& relative) const;
     void write(const QString& relative, const QByteArray& bytes) const;
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 

@@ -28,28 +28,32 @@ QStringList ScriptedMessages::texts() const {
     return result;
 }
 
+namespace {
+
+// The next scripted answer; none (a cancelled dialog) when the script has run out.
+template <typename T>
+std::optional<T> TakeNext(std::deque<std::optional<T>>& script) {
+    std::optional<T> next;
+    if (!script.empty()) {
+        next.swap(script.front());
+        script.pop_front();
+    }
+    return next;
+}
+
+}  // namespace
+
 std::optional<QString> ScriptedDialogs::OpenFile(QWidget*, const QString&, const QString&) {
     ++fileDialogsShown;
-    if (files.empty()) {
-        return std::nullopt;
-    }
-    auto answer = files.front();
-    files.pop_front();
-    return answer;
+    return TakeNext(files);
 }
 
 std::optional<QColor> ScriptedDialogs::PickColour(QWidget*, const QColor&) {
-    if (colours.empty()) {
-        return std::nullopt;
-    }
-    auto answer = colours.front();
-    colours.pop_front();
-    return answer;
+    return TakeNext(colours);
 }
 
 TestServices::TestServices(const QString& folder, QDateTime now)
-    : clock(std::move(now)),
-      paths(folder, folder),
-      services{clock, messages, sound, shell, dialogs, paths} {}
+    : clock(std::move(now)), paths(folder, folder), services{clock, messages, sound,
+                                                             shell, dialogs,  paths} {}
 
 }  // namespace plendra::test

@@ -14,19 +14,19 @@ namespace plendra::test {
 
 // A clock that stands still until the test moves it.
 class FakeClock : public Clock {
-public:
+  public:
     explicit FakeClock(QDateTime now) : now_(std::move(now)) {}
     QDateTime Now() const override { return now_; }
     void Set(QDateTime now) { now_ = std::move(now); }
     void Advance(qint64 seconds) { now_ = now_.addSecs(seconds); }
 
-private:
+  private:
     QDateTime now_;
 };
 
 // Records every box; answers questions from a script (an empty script answers "No").
 class ScriptedMessages : public Messages {
-public:
+  public:
     enum class Kind { Inform, Error, Ask };
     struct Box {
         Kind kind;
@@ -44,20 +44,20 @@ public:
     QStringList texts() const;
     void clear() { boxes_.clear(); }
 
-private:
+  private:
     std::vector<Box> boxes_;
     std::deque<bool> answers_;
 };
 
 class FakeSoundPlayer : public SoundPlayer {
-public:
+  public:
     void PlayLooped(const QString& wavFile) override { playing = wavFile; }
     void Stop() override { playing.reset(); }
     std::optional<QString> playing;
 };
 
 class RecordingShell : public Shell {
-public:
+  public:
     void Open(const QString& target) override { opened << target; }
     void StartProgram(const QString& program) override { started << program; }
     QStringList opened;
@@ -66,7 +66,7 @@ public:
 
 // Answers file and colour dialogs from a script; an empty script cancels.
 class ScriptedDialogs : public Dialogs {
-public:
+  public:
     std::optional<QString> OpenFile(QWidget* parent, const QString& caption,
                                     const QString& filter) override;
     std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) override;
@@ -77,7 +77,7 @@ public:
 };
 
 class FixedPaths : public Paths {
-public:
+  public:
     FixedPaths(QString programFolder, QString currentDirectory)
         : program_(std::move(programFolder)), current_(std::move(currentDirectory)) {}
     QString ProgramFolder() const override { return program_; }
@@ -85,7 +85,7 @@ public:
     // For tests that tell the two bases apart.
     void SetCurrentDirectory(QString directory) { current_ = std::move(directory); }
 
-private:
+  private:
     QString program_;
     QString current_;
 };
