@@ -4,7 +4,9 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -14,6 +16,31 @@ namespace {
 
 constexpr int kPageMargin = 6;
 constexpr int kRowSpacing = 4;
+
+// Runs a list's double-click command also for a double click on the list's empty part, where
+// the view reports none: the command then finds no row selected and says so.
+class EmptyPartDoubleClick : public QObject {
+  public:
+    EmptyPartDoubleClick(QAbstractItemView* list, std::function<void()> run)
+        : QObject(list), list_(list), run_(std::move(run)) {
+        list->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            const auto* click = static_cast<QMouseEvent*>(event);
+            if (click->button() == Qt::LeftButton &&
+                !list_->indexAt(click->position().toPoint()).isValid()) {
+                run_();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QAbstractItemView* list_;
+    std::function<void()> run_;
+};
 
 }  // namespace
 
@@ -100,6 +127,7 @@ QMenu* PageLayout::AttachListMenu(QAbstractItemView* list,
     QObject::connect(list, &QWidget::customContextMenuRequested, menu,
                      [list, menu](QPoint at) { menu->popup(list->viewport()->mapToGlobal(at)); });
     if (onDoubleClick) {
+        new EmptyPartDoubleClick(list, onDoubleClick);
         QObject::connect(list, &QAbstractItemView::doubleClicked, owner_, std::move(onDoubleClick));
     }
     return menu;

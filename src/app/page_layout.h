@@ -62,7 +62,8 @@ class PageLayout {
     // Leaves the height below the rows empty (a page without a body).
     void EndRows();
 
-    // Gives list its context menu with commands, and runs onDoubleClick on a double click.
+    // Gives list its context menu with commands, and runs onDoubleClick on a double click, on a
+    // row or on the list's empty part.
     QMenu* AttachListMenu(QAbstractItemView* list, std::initializer_list<ListMenuCommand> commands,
                           std::function<void()> onDoubleClick = {});
 

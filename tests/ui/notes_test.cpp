@@ -219,7 +219,14 @@ class NotesTest : public LoggedInTest {
         Control<QAction>(main(), QStringLiteral("ToolButton20")).trigger();
         ListCommand(list(), QStringLiteral("Редактировать")).trigger();
         ListCommand(list(), QStringLiteral("Удалить")).trigger();
-        QCOMPARE(messages().texts(), QStringList(4, QStringLiteral("Заметка на выбрана.")));
+        // A double click below the last row edits nothing and says so.
+        main().ShowPage(TForm1::kNotesPage);
+        main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main()));
+        const QPoint belowTheRows(10, list().viewport()->height() - 4);
+        QVERIFY(!list().indexAt(belowTheRows).isValid());
+        QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, belowTheRows);
+        QCOMPARE(messages().texts(), QStringList(5, QStringLiteral("Заметка на выбрана.")));
         QVERIFY(!program().windows().noteEditor().isVisible());
         QCOMPARE(program().RecordBlock(RecordKind::Note, 1).size(), 6);
     }
