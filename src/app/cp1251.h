@@ -10,8 +10,8 @@ namespace plendra {
 // The one place where the database's Windows-1251 bytes meet Qt's Unicode strings.
 QString FromCp1251(std::string_view bytes);
 
-// Characters that Windows-1251 cannot hold become "?"; check with UnencodableCharacters first
-// where that would lose data.
+// Characters that Windows-1251 cannot hold become the substitute byte 0x1A; check with
+// UnencodableCharacters first where that would lose data.
 std::string ToCp1251(const QString& text);
 
 // The distinct characters of text that Windows-1251 cannot hold, in order of first appearance;

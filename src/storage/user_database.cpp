@@ -8,6 +8,11 @@
 
 namespace plendra {
 
+namespace {
+constexpr const char* kUnavailableMessage =
+    "Файл базы данных пользователя отсутствует или повреждён.";
+}
+
 std::filesystem::path UserDatabasePath(const std::filesystem::path& base,
                                        std::string_view userNameCp1251) {
     return base / "db" / PathFromCp1251(std::string(userNameCp1251) + ".tdb");
@@ -27,7 +32,7 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
     const Result<std::string> stored = ReadFileBytes(file);
     if (!stored) {
         report.outcome = LoadOutcome::Missing;
-        report.message = stored.error().message;
+        report.message = kUnavailableMessage;
         return report;
     }
     const DecodedFile decoded = DecodeDatabaseFile(*stored);
@@ -35,8 +40,7 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
     Lines lines = SplitLines(decoded.bytes);
     if (lines.size() < DatabaseText::kHeaderLines) {
         report.outcome = LoadOutcome::Damaged;
-        report.message = "Файл " + DisplayPath(file) + " повреждён: в нём меньше " +
-                         std::to_string(DatabaseText::kHeaderLines) + " строк.";
+        report.message = kUnavailableMessage;
         return report;
     }
     std::string& verifier = lines[DatabaseText::kVerifierLine];

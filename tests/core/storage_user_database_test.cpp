@@ -79,14 +79,16 @@ TEST(UserDatabase, MissingDamagedAndPartlyDecodedFiles) {
     DatabaseText text(Lines{"stale"});
     LoadReport report = LoadDatabase(text, "nobody", "pw", folder.path());
     EXPECT_EQ(report.outcome, LoadOutcome::Missing);
-    EXPECT_NE(report.message.find("nobody.tdb"), std::string::npos);
+    EXPECT_EQ(report.message, "Файл базы данных пользователя отсутствует или повреждён.");
     EXPECT_TRUE(text.empty());
 
     Lines shortText = DatabaseLines("pw");
     shortText.resize(62);
     StoreDatabase(folder, "short", shortText);
     text = DatabaseText(Lines{"stale"});
-    EXPECT_EQ(LoadDatabase(text, "short", "pw", folder.path()).outcome, LoadOutcome::Damaged);
+    report = LoadDatabase(text, "short", "pw", folder.path());
+    EXPECT_EQ(report.outcome, LoadOutcome::Damaged);
+    EXPECT_EQ(report.message, "Файл базы данных пользователя отсутствует или повреждён.");
     EXPECT_TRUE(text.empty());
 
     // A broken group after the whole text: the text loads and the failure is reported.

@@ -103,13 +103,22 @@ class LoginTest : public QObject {
         QCOMPARE(ended.count(), 0);
     }
 
+    void wrongPasswordEndsProgramAndWritesNothing_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("other letter case") << QStringLiteral("пароль") << QStringLiteral("Пароль");
+        QTest::newRow("one letter more") << QStringLiteral("пароль") << QStringLiteral("пароль1");
+    }
+
     void wrongPasswordEndsProgramAndWritesNothing() {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
         ProgramFixture program;
-        QVERIFY(program.CreateUser(QStringLiteral("Анна"), QStringLiteral("пароль")));
+        QVERIFY(program.CreateUser(QStringLiteral("Анна"), stored));
         const QByteArray database = program.folder.read(QStringLiteral("db/Анна.tdb"));
         QSignalSpy ended(&program.main(), &TForm1::programEnded);
 
-        QVERIFY(program.LogIn(QStringLiteral("Анна"), QStringLiteral("Пароль")));
+        QVERIFY(program.LogIn(QStringLiteral("Анна"), typed));
 
         QCOMPARE(ended.count(), 1);
         QCOMPARE(program.services.messages.texts(),
@@ -137,7 +146,9 @@ class LoginTest : public QObject {
 
         QVERIFY(program.LogIn(QStringLiteral("Борис"), QStringLiteral("секрет")));
 
-        QCOMPARE(program.services.messages.boxes().size(), size_t(1));
+        QCOMPARE(program.services.messages.texts(),
+                 QStringList(
+                     QStringLiteral("Файл базы данных пользователя отсутствует или повреждён.")));
         QCOMPARE(ended.count(), 0);
         TForm22& login = program.windows().login();
         QVERIFY(login.isVisible());
