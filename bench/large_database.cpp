@@ -112,7 +112,7 @@ Lines TaskFields(std::mt19937& random) {
 DatabaseText MakeLargeDatabase(const Lines& templateLines, std::size_t records,
                                const std::string& verifier) {
     DatabaseText text(templateLines);
-    text.setLine(DatabaseText::kVerifierLine, verifier);
+    text.SetLine(DatabaseText::kVerifierLine, verifier);
     std::mt19937 random(20240601);
     for (std::size_t n = 1; n <= records; ++n) {
         switch (n % 10) {

@@ -20,17 +20,17 @@ int main(int argc, char** argv) {
     const std::string password = argc > 3 ? argv[3] : "test";
     const auto templateLines = plendra::ReadLineFile(PLENDRA_TEMPLATE_DATABASE);
     if (!templateLines) {
-        std::cerr << templateLines.error().message << "\n";
+        std::cerr << templateLines.Error().message << "\n";
         return 2;
     }
     const plendra::DatabaseText text = plendra::bench::MakeLargeDatabase(
         *templateLines, records, plendra::MakePasswordVerifier(password));
     const auto written = plendra::WriteFileAtomically(
-        argv[1], plendra::EncodeDatabaseFile(plendra::JoinLines(text.lines())));
+        argv[1], plendra::EncodeDatabaseFile(plendra::JoinLines(text.Lines())));
     if (!written) {
-        std::cerr << written.error().message << "\n";
+        std::cerr << written.Error().message << "\n";
         return 2;
     }
-    std::cout << argv[1] << ": " << text.size() << " lines, " << records << " records\n";
+    std::cout << argv[1] << ": " << text.Size() << " lines, " << records << " records\n";
     return 0;
 }

@@ -21,7 +21,7 @@ constexpr std::size_t kRecords = 100000;
 const DatabaseText& Large() {
     static const DatabaseText text = [] {
         const Result<Lines> templateLines = ReadLineFile(PLENDRA_TEMPLATE_DATABASE);
-        return MakeLargeDatabase(templateLines.ok() ? *templateLines : Lines(79, "0"), kRecords,
+        return MakeLargeDatabase(templateLines.Ok() ? *templateLines : Lines(79, "0"), kRecords,
                                  "verifier");
     }();
     return text;
@@ -35,7 +35,7 @@ void BM_SaveEncoding(benchmark::State& state) {
     const DatabaseText& text = Large();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string plain = JoinLines(text.lines());
+        const std::string plain = JoinLines(text.Lines());
         const std::string file = EncodeDatabaseFile(plain);
         bytes = plain.size();
         benchmark::DoNotOptimize(file.data());
@@ -45,7 +45,7 @@ void BM_SaveEncoding(benchmark::State& state) {
 BENCHMARK(BM_SaveEncoding)->Unit(benchmark::kMillisecond);
 
 void BM_LoadDecoding(benchmark::State& state) {
-    const std::string file = EncodeDatabaseFile(JoinLines(Large().lines()));
+    const std::string file = EncodeDatabaseFile(JoinLines(Large().Lines()));
     for (auto _ : state) {
         const DecodedFile decoded = DecodeDatabaseFile(file);
         benchmark::DoNotOptimize(decoded.bytes.data());
@@ -55,7 +55,7 @@ void BM_LoadDecoding(benchmark::State& state) {
 BENCHMARK(BM_LoadDecoding)->Unit(benchmark::kMillisecond);
 
 void BM_LoadSplitting(benchmark::State& state) {
-    const std::string plain = JoinLines(Large().lines());
+    const std::string plain = JoinLines(Large().Lines());
     for (auto _ : state) {
         Lines lines = SplitLines(plain);
         benchmark::DoNotOptimize(lines.data());
@@ -87,9 +87,9 @@ BENCHMARK(BM_VisitAllContacts)->Unit(benchmark::kMillisecond);
 void BM_DeleteAndAppend(benchmark::State& state) {
     DatabaseText text = Large();
     const RecordNumber number = kRecords / 2 + 6;  // a contact
-    const std::size_t tag = FindRecord(text, RecordKind::Contact, number)->value();
-    const Lines fields(text.lines().begin() + std::ptrdiff_t(tag + 2),
-                       text.lines().begin() + std::ptrdiff_t(tag + 25));
+    const std::size_t tag = FindRecord(text, RecordKind::Contact, number).Value().value();
+    const Lines fields(text.Lines().begin() + std::ptrdiff_t(tag + 2),
+                       text.Lines().begin() + std::ptrdiff_t(tag + 25));
     for (auto _ : state) {
         auto deleted = DeleteRecord(text, RecordKind::Contact, number);
         benchmark::DoNotOptimize(deleted);
@@ -114,7 +114,7 @@ void BM_Login(benchmark::State& state) {
         std::filesystem::temp_directory_path() / ("plendra-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder / "db");
     DatabaseText text = Large();
-    text.setLine(DatabaseText::kVerifierLine, MakePasswordVerifier("test"));
+    text.SetLine(DatabaseText::kVerifierLine, MakePasswordVerifier("test"));
     if (!SaveDatabase(text, "bench", folder)) {
         state.SkipWithError("the database file cannot be written");
     }
@@ -124,7 +124,7 @@ void BM_Login(benchmark::State& state) {
             state.SkipWithError("the login failed");
             break;
         }
-        benchmark::DoNotOptimize(loaded.lines().data());
+        benchmark::DoNotOptimize(loaded.Lines().data());
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

@@ -58,11 +58,11 @@ void RecordEditor::Save() {
     Messages& messages = main_.services().messages;
     const Result<Lines> lines = CheckedLines();
     if (!lines) {
-        messages.Inform(this, QString::fromStdString(lines.error().message));
+        messages.Inform(this, QString::fromStdString(lines.Error().message));
         return;
     }
     if (const Result<RecordNumber> written = WriteRecord(*lines); !written) {
-        messages.Error(this, QString::fromStdString(written.error().message));
+        messages.Error(this, QString::fromStdString(written.Error().message));
         return;
     }
     SetEditing(false);
@@ -73,7 +73,7 @@ void RecordEditor::Save() {
 
 Result<Lines> RecordEditor::CheckedLines() const {
     if (const Result<void> valid = Validate(); !valid) {
-        return valid.error();
+        return valid.Error();
     }
     return StorableLines(TypedLines());
 }
@@ -83,7 +83,7 @@ Result<RecordNumber> RecordEditor::WriteRecord(const Lines& lines) {
     if (Editing()) {
         const Result<RecordNumber> number = RecordNumberText(number_->text());
         if (!number) {
-            return number.error();
+            return number.Error();
         }
         edited = *number;
     }
@@ -162,7 +162,7 @@ void AcceptDigitsOnly(QLineEdit* field) {
 Result<RecordNumber> RecordNumberText(const QString& text) {
     const Result<long long> number = ParseInteger(ToCp1251(text));
     if (!number) {
-        return number.error();
+        return number.Error();
     }
     return RecordNumber(*number);
 }

@@ -69,10 +69,10 @@ class RecordEditor : public QWidget {
     template <typename Content>
     std::optional<Content> RecordToEdit(Result<std::optional<Content>> found) {
         if (!found) {
-            ShowReadFailure(found.error());
+            ShowReadFailure(found.Error());
             return std::nullopt;
         }
-        return std::move(found).value();
+        return std::move(found).Value();
     }
     // The hidden field with the number of the record being edited.
     QLineEdit& numberField() const { return *number_; }

@@ -97,13 +97,13 @@ void TForm22::ReloadUsers() {
     const Result<Lines> list = ReadUserList(FileSystemPath(services_.paths.CurrentDirectory()));
     QStringList names;
     if (list) {
-        for (const std::string& line : list.value()) {
+        for (const std::string& line : list.Value()) {
             if (!line.empty()) {
                 names << FromCp1251(line);
             }
         }
     } else {
-        services_.messages.Error(this, QString::fromStdString(list.error().message));
+        services_.messages.Error(this, QString::fromStdString(list.Error().message));
     }
     QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
     std::sort(names.begin(), names.end(), collator);

@@ -40,7 +40,7 @@ class HeaderReader {
     template <typename T>
     std::optional<T> Take(Result<T> value) {
         if (!value) {
-            messages_.Error(parent_, QString::fromStdString(value.error().message));
+            messages_.Error(parent_, QString::fromStdString(value.Error().message));
             return std::nullopt;
         }
         return *value;
@@ -210,10 +210,10 @@ bool ApplyAlarmClockColours(HeaderReader& header, const ClockPage& clocks) {
 }  // namespace
 
 bool TForm1::ApplyHeaderSettings() {
-    if (!database_.hasHeader()) {
+    if (!database_.HasHeader()) {
         return false;
     }
-    closeMinimizes_ = database_.line(header::kCloseToTray) != "0";
+    closeMinimizes_ = database_.Line(header::kCloseToTray) != "0";
 
     HeaderReader header(database_, services_.messages, this);
     return ApplyList(header, contactsPage_->view(),
@@ -247,7 +247,7 @@ void TForm1::ApplyStartupSettings() {
         ShowPage(int(*page));
     }
 
-    const std::string& state = database_.line(header::kWindowState);
+    const std::string& state = database_.Line(header::kWindowState);
     if (state == "nor") {
         showNormal();
     } else if (state == "max") {
@@ -256,7 +256,7 @@ void TForm1::ApplyStartupSettings() {
         MinimizeT->start();
     }
 
-    closeMinimizes_ = database_.line(header::kCloseToTray) != "0";
+    closeMinimizes_ = database_.Line(header::kCloseToTray) != "0";
 
     QCalendarWidget& calendar = calendarPage_->calendar();
     const QDate today = services_.clock.Now().date();

@@ -9,8 +9,8 @@ Result<Lines> StorableLines(const QStringList& texts) {
     // Line breaks are storable, so the joined texts show every unstorable character once.
     const QString unencodable = UnencodableCharacters(texts.join(u'\n'));
     if (!unencodable.isEmpty()) {
-        return Error{
-            "Текст содержит символы, которые нельзя сохранить: " + unencodable.toStdString() + "."};
+        return Refusal(
+            "Текст содержит символы, которые нельзя сохранить: " + unencodable.toStdString() + ".");
     }
     Lines lines;
     lines.reserve(size_t(texts.size()));
@@ -18,11 +18,12 @@ Result<Lines> StorableLines(const QStringList& texts) {
         // A line break typed or pasted into a one-line field would split the record's line
         // in two and shift every line after it.
         if (text.contains(u'\n') || text.contains(u'\r')) {
-            return Error{"Поле не может содержать перевод строки."};
+            return Refusal("Поле не может содержать перевод строки.");
         }
         std::string line = ToCp1251(text);
         if (const auto tag = MatchingTagLine(line)) {
-            return Error{"Поле не может совпадать со служебной строкой " + std::string(*tag) + "."};
+            return Refusal("Поле не может совпадать со служебной строкой " + std::string(*tag) +
+                           ".");
         }
         lines.push_back(std::move(line));
     }

@@ -33,10 +33,10 @@ int PrintUsage(std::string_view usage) {
 std::optional<std::string> ReadInput(const std::string& file) {
     Result<std::string> bytes = ReadFileBytes(file);
     if (!bytes) {
-        std::cerr << bytes.error().message << "\n";
+        std::cerr << bytes.Error().message << "\n";
         return std::nullopt;
     }
-    return std::move(bytes).value();
+    return std::move(bytes).Value();
 }
 
 bool WriteOutput(const std::optional<std::string>& file, std::string_view bytes) {
@@ -50,7 +50,7 @@ bool WriteOutput(const std::optional<std::string>& file, std::string_view bytes)
         return true;
     }
     if (const Result<void> written = WriteFileAtomically(*file, bytes); !written) {
-        std::cerr << written.error().message << "\n";
+        std::cerr << written.Error().message << "\n";
         return false;
     }
     return true;

@@ -98,7 +98,7 @@ int ConvertAmount(std::size_t source, const ConvertArguments& args, const std::s
     }
     const Result<EditTexts> texts = RecomputeAmounts(source, args.value, loaded.rates, separator);
     if (!texts) {
-        return PrintError(texts.error());
+        return PrintError(texts.Error());
     }
     std::map<std::string, std::string> written;
     for (const EditText& text : *texts) {
@@ -134,7 +134,7 @@ int RunConvert(const std::vector<std::string>& args) {
     }
     const Result<EditTexts> texts = RecomputeQuantityPage(QuantityPages()[quantity->page],
                                                           quantity->unit, parsed->value, separator);
-    return texts ? PrintTexts(*texts) : PrintError(texts.error());
+    return texts ? PrintTexts(*texts) : PrintError(texts.Error());
 }
 
 }  // namespace plendra::cli

@@ -212,7 +212,7 @@ void TForm19::RecomputeFrom(QLineEdit* edit, const EditRole& role) {
             break;
     }
     if (!texts) {
-        ShowMessage(texts.error().message, IsConversionError(texts.error()));
+        ShowMessage(texts.Error().message, IsConversionError(texts.Error()));
         return;
     }
     SetTexts(*texts);
@@ -273,7 +273,7 @@ void TForm19::Button1Click() {
     }
     const Result<CurrencyRates> held = RatesForSaving(rateTexts, separator_);
     if (!held) {
-        ShowMessage(held.error().message, IsConversionError(held.error()));
+        ShowMessage(held.Error().message, IsConversionError(held.Error()));
         return;
     }
     // The file holds Windows-1251 text; a sign it cannot hold would come back as "?".
@@ -292,7 +292,7 @@ void TForm19::Button1Click() {
     }
     const Result<void> saved = SaveRatesFile(RatesFile(), texts);
     if (!saved) {
-        ShowMessage(saved.error().message, true);
+        ShowMessage(saved.Error().message, true);
         return;
     }
     UpdateCurrencyCaptions();

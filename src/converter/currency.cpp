@@ -9,14 +9,14 @@ namespace plendra {
 namespace {
 
 Error EmptyOrZero() {
-    return Error{std::string(kRatesEmptyOrZeroMessage)};
+    return Refusal(std::string(kRatesEmptyOrZeroMessage));
 }
 
 // The shown text of an amount, or the too-large error when it leaves double's range.
 Result<std::string> AmountText(long double amount) {
     const double rounded = static_cast<double>(amount);
     if (!std::isfinite(rounded)) {
-        return Error{std::string(kTooLargeMessage)};
+        return Failure(std::string(kTooLargeMessage));
     }
     return FormatGeneral(rounded);
 }
@@ -29,7 +29,7 @@ LoadedRates LoadRatesFile(const std::filesystem::path& file, std::string_view se
     if (!lines) {
         return loaded;
     }
-    loaded.lines = std::move(lines).value();
+    loaded.lines = std::move(lines).Value();
     if (loaded.lines.size() > kRatesFileLines) {
         loaded.lines.resize(kRatesFileLines);
     }
@@ -60,14 +60,14 @@ Result<CurrencyRates> RatesForSaving(const std::array<std::string, kCurrencies>&
     for (std::size_t n = 0; n < kCurrencies; ++n) {
         const Result<long double> rate = ParseTypedNumber(rates[n], separator);
         if (!rate) {
-            return rate.error();
+            return rate.Error();
         }
         held.roublesPerUnit[n] = static_cast<double>(*rate);
         if (held.roublesPerUnit[n] == 0) {
             return EmptyOrZero();
         }
         if (!std::isfinite(held.roublesPerUnit[n])) {
-            return Error{std::string(kTooLargeMessage)};
+            return Failure(std::string(kTooLargeMessage));
         }
     }
     return held;
@@ -91,7 +91,7 @@ Result<EditTexts> RecomputeAmounts(std::size_t source, std::string_view text,
     }
     const Result<long double> value = ParseTypedNumber(text, separator);
     if (!value) {
-        return value.error();
+        return value.Error();
     }
     if (!rates) {
         for (std::size_t edit = 0; edit < kAmountEdits.size(); ++edit) {
@@ -107,7 +107,7 @@ Result<EditTexts> RecomputeAmounts(std::size_t source, std::string_view text,
         const Result<std::string> roublesText =
             AmountText(*value * static_cast<long double>(perUnit[source - 1]));
         if (!roublesText) {
-            return roublesText.error();
+            return roublesText.Error();
         }
         texts.push_back({std::string(kAmountEdits[0]), WithSeparator(*roublesText, separator)});
         // The other currencies follow from the roubles as shown, not from the exact product.
@@ -120,7 +120,7 @@ Result<EditTexts> RecomputeAmounts(std::size_t source, std::string_view text,
         const Result<std::string> amount =
             AmountText(roubles / static_cast<long double>(perUnit[n - 1]));
         if (!amount) {
-            return amount.error();
+            return amount.Error();
         }
         texts.push_back({std::string(kAmountEdits[n]), WithSeparator(*amount, separator)});
     }

@@ -19,7 +19,7 @@ bool IsConversionError(const Error& error) {
 }
 
 Result<long double> ParseTypedNumber(std::string_view text, std::string_view separator) {
-    const auto notANumber = [] { return Error{std::string(kNotANumberMessage)}; };
+    const auto notANumber = [] { return Failure(std::string(kNotANumberMessage)); };
     // The text is rewritten in the one form from_chars reads ("-12.5"), which does not depend
     // on the process locale.
     std::string plain;
@@ -55,7 +55,7 @@ Result<long double> ParseTypedNumber(std::string_view text, std::string_view sep
         // Beyond the range: too large with a whole part, else nearer to zero than extended
         // precision reaches, which no converted value can tell from zero.
         if (wholePartNonZero) {
-            return Error{std::string(kTooLargeMessage)};
+            return Failure(std::string(kTooLargeMessage));
         }
         return negative ? -0.0L : 0.0L;
     }

@@ -35,7 +35,7 @@ Result<EditTexts> RecomputeQuantityPage(const QuantityPage& page, std::size_t so
     }
     const Result<long double> value = ParseTypedNumber(text, separator);
     if (!value) {
-        return value.error();
+        return value.Error();
     }
     for (std::size_t to = 0; to < page.units.size(); ++to) {
         if (to == source) {
@@ -43,13 +43,13 @@ Result<EditTexts> RecomputeQuantityPage(const QuantityPage& page, std::size_t so
         }
         const double converted = ApplySteps(*value, page.steps[source][to]);
         if (!std::isfinite(converted)) {
-            return Error{std::string(kTooLargeMessage)};
+            return Failure(std::string(kTooLargeMessage));
         }
         std::optional<std::string> formatted = FormatGeneral(converted);
         if (page.Truncates(source, to)) {
             formatted = TruncatedToFiveDecimals(*formatted);
             if (!formatted) {
-                return Error{std::string(kTooLargeMessage)};
+                return Failure(std::string(kTooLargeMessage));
             }
         }
         texts.push_back({std::string(page.units[to].name), WithSeparator(*formatted, separator)});

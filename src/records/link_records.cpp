@@ -30,8 +30,8 @@ std::string FullAddress(const LinkContent& link) {
 std::vector<RecordRow> LinkRows(const DatabaseText& text) {
     std::vector<RecordRow> rows;
     ForEachWholeRecord(text, RecordKind::Link, [&](std::size_t tagLine, std::size_t length) {
-        const LinkContent link = LinkAt(text.lines(), tagLine, length);
-        rows.push_back({{link.name, link.comment, FullAddress(link)}, text.line(tagLine + 1)});
+        const LinkContent link = LinkAt(text.Lines(), tagLine, length);
+        rows.push_back({{link.name, link.comment, FullAddress(link)}, text.Line(tagLine + 1)});
     });
     return rows;
 }
@@ -50,13 +50,13 @@ Result<int> DeleteLink(DatabaseText& text, RecordNumber number) {
 
 Result<void> ValidateLink(const LinkContent& link, bool prefixChosen) {
     if (link.name.empty()) {
-        return Error{"Отсутствует имя ссылки!"};
+        return Refusal("Отсутствует имя ссылки!");
     }
     if (!prefixChosen) {
-        return Error{"Отсутствует префикс!"};
+        return Refusal("Отсутствует префикс!");
     }
     if (link.address.empty()) {
-        return Error{"Отсутствует адрес!"};
+        return Refusal("Отсутствует адрес!");
     }
     return {};
 }

@@ -66,7 +66,7 @@ void LinksPage::ExportAll() {
     const Result<int> exported =
         ExportLinks(main_.database(), FileSystemPath(main_.services().paths.CurrentDirectory()));
     if (!exported) {
-        ShowFailure(main_, exported.error());
+        ShowFailure(main_, exported.Error());
     }
 }
 

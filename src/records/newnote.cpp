@@ -39,7 +39,7 @@ TForm4::TForm4(MainContext& main)
 void TForm4::OpenNoteEditor(RecordNumber number) {
     const Result<std::optional<NoteContent>> note = FindNote(main().database(), number);
     if (!note) {
-        ShowReadFailure(note.error());
+        ShowReadFailure(note.Error());
         return;
     }
     BeginEditing(number);

@@ -21,7 +21,7 @@ NoteContent NoteAt(const Lines& lines, std::size_t tagLine, std::size_t length) 
 
 std::vector<RecordRow> NoteRows(const DatabaseText& text) {
     std::vector<RecordRow> rows;
-    const Lines& lines = text.lines();
+    const Lines& lines = text.Lines();
     ForEachRecord(text, RecordKind::Note, [&](std::size_t tagLine) {
         if (tagLine + kTitleOffset < lines.size()) {
             rows.push_back({{lines[tagLine + kTitleOffset]}, lines[tagLine + 1]});
@@ -31,7 +31,7 @@ std::vector<RecordRow> NoteRows(const DatabaseText& text) {
 }
 
 bool NotesListSorted(const DatabaseText& text) {
-    return !(text.size() > header::kSortNotes && text.line(header::kSortNotes) == "0");
+    return !(text.Size() > header::kSortNotes && text.Line(header::kSortNotes) == "0");
 }
 
 Result<std::optional<NoteContent>> FindNote(const DatabaseText& text, RecordNumber number) {
@@ -48,10 +48,10 @@ Result<int> DeleteNote(DatabaseText& text, RecordNumber number) {
 
 Result<void> ValidateNote(std::string_view title, std::string_view bodyText) {
     if (title.empty()) {
-        return Error{"Отсутствует заголовок"};
+        return Refusal("Отсутствует заголовок");
     }
     if (bodyText.empty()) {
-        return Error{"Отсутствует текст"};
+        return Refusal("Отсутствует текст");
     }
     return {};
 }

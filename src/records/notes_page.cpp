@@ -60,7 +60,7 @@ void NotesPage::ExportAll() {
     const Result<int> exported =
         ExportNotes(main_.database(), FileSystemPath(main_.services().paths.ProgramFolder()));
     if (!exported) {
-        ShowFailure(main_, exported.error());
+        ShowFailure(main_, exported.Error());
         return;
     }
     main_.services().messages.Inform(main_.mainWindow(),

@@ -20,7 +20,8 @@ Result<void> MakeFolder(const std::filesystem::path& folder) {
     std::error_code failure;
     std::filesystem::create_directories(folder, failure);
     if (failure) {
-        return Error{"Не удалось создать папку " + DisplayPath(folder) + ": " + failure.message()};
+        return Failure("Не удалось создать папку " + DisplayPath(folder) + ": " +
+                       failure.message());
     }
     return {};
 }
@@ -33,17 +34,17 @@ Result<int> ExportEach(const Result<std::vector<Content>>& records,
                        const std::filesystem::path& folder, std::string_view extension,
                        NameOf nameOf, BytesOf bytesOf) {
     if (!records) {
-        return records.error();
+        return records.Error();
     }
     if (const Result<void> made = MakeFolder(folder); !made) {
-        return made.error();
+        return made.Error();
     }
     int written = 0;
     for (const Content& record : *records) {
         const std::filesystem::path file =
             folder / PathFromCp1251(SafeFileName(nameOf(record)) + std::string(extension));
         if (const Result<void> saved = WriteFileAtomically(file, bytesOf(record)); !saved) {
-            return saved.error();
+            return saved.Error();
         }
         ++written;
     }

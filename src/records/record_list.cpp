@@ -85,7 +85,7 @@ std::optional<RecordNumber> SelectedRecord(const ReportView& view, MainContext& 
     }
     const Result<RecordNumber> number = RecordNumberText(*key);
     if (!number) {
-        ShowFailure(main, number.error());
+        ShowFailure(main, number.Error());
         return std::nullopt;
     }
     return *number;
@@ -100,7 +100,7 @@ void DeleteSelectedRecord(const ReportView& view, MainContext& main, const QStri
         return;
     }
     if (const Result<int> removed = remove(main.database(), *number); !removed) {
-        ShowFailure(main, removed.error());
+        ShowFailure(main, removed.Error());
         return;
     }
     main.RefreshAllLists();

@@ -36,16 +36,16 @@ Result<std::optional<ContentOf<Reader>>> FindContent(const DatabaseText& text, R
                                                      RecordNumber number, Reader read) {
     const Result<std::optional<std::size_t>> tagLine = FindRecord(text, kind, number);
     if (!tagLine) {
-        return tagLine.error();
+        return tagLine.Error();
     }
     if (!*tagLine) {
         return std::optional<ContentOf<Reader>>();
     }
     const Result<std::size_t> length = BlockLength(text, kind, **tagLine);
     if (!length) {
-        return length.error();
+        return length.Error();
     }
-    return std::optional<ContentOf<Reader>>(read(text.lines(), **tagLine, *length));
+    return std::optional<ContentOf<Reader>>(read(text.Lines(), **tagLine, *length));
 }
 
 // Every record of kind in database order; the error of the first broken block.
@@ -60,9 +60,9 @@ Result<std::vector<ContentOf<Reader>>> AllContents(const DatabaseText& text, Rec
         }
         const Result<std::size_t> length = BlockLength(text, kind, tagLine);
         if (length) {
-            contents.push_back(read(text.lines(), tagLine, *length));
+            contents.push_back(read(text.Lines(), tagLine, *length));
         } else {
-            failure = length.error();
+            failure = length.Error();
         }
     });
     if (failure) {

@@ -52,7 +52,7 @@ std::vector<RecordRow> TaskRows(const DatabaseText& text) {
     // Groups in list order: open tasks by priority, then done tasks by priority.
     std::array<std::vector<RecordRow>, 6> groups;
     ForEachWholeRecord(text, RecordKind::Task, [&](std::size_t tagLine, std::size_t length) {
-        const TaskContent task = TaskAt(text.lines(), tagLine, length);
+        const TaskContent task = TaskAt(text.Lines(), tagLine, length);
         const auto priority =
             std::find(kTaskPriorities.begin(), kTaskPriorities.end(), task.priority);
         if (priority == kTaskPriorities.end() || (task.done != kNotDone && task.done != kDone)) {
@@ -62,7 +62,7 @@ std::vector<RecordRow> TaskRows(const DatabaseText& text) {
             std::size_t(priority - kTaskPriorities.begin()) + (task.done == kDone ? 3 : 0);
         groups[group].push_back({{task.priority, task.done == kNotDone ? kNoText : kYesText,
                                   task.comment, task.day + "." + task.month + "." + task.year},
-                                 text.line(tagLine + 1)});
+                                 text.Line(tagLine + 1)});
     });
     std::vector<RecordRow> rows;
     for (std::vector<RecordRow>& group : groups) {
@@ -89,12 +89,12 @@ Result<int> ToggleTaskDone(DatabaseText& text, RecordNumber number) {
         }
         const Result<RecordNumber> blockNumber = RecordNumberAt(text, tagLine);
         if (!blockNumber) {
-            failure = blockNumber.error();
+            failure = blockNumber.Error();
         } else if (*blockNumber == number) {
             if (const Result<std::size_t> length = BlockLength(text, RecordKind::Task, tagLine)) {
                 found.push_back(tagLine);
             } else {
-                failure = length.error();
+                failure = length.Error();
             }
         }
     });
@@ -102,9 +102,9 @@ Result<int> ToggleTaskDone(DatabaseText& text, RecordNumber number) {
         return *failure;
     }
     for (const std::size_t tagLine : found) {
-        const std::string& done = text.line(tagLine + kDoneOffset);
+        const std::string& done = text.Line(tagLine + kDoneOffset);
         if (done == kNotDone || done == kDone) {
-            text.setLine(tagLine + kDoneOffset, done == kNotDone ? kDone : kNotDone);
+            text.SetLine(tagLine + kDoneOffset, done == kNotDone ? kDone : kNotDone);
         }
     }
     return int(found.size());
@@ -135,23 +135,23 @@ DayAndMonth CorrectDayAndMonth(const DayAndMonth& typed, DateField changed) {
 
 Result<void> ValidateTask(const TaskContent& task, bool priorityChosen, CalendarDay today) {
     if (!priorityChosen) {
-        return Error{"Приоритет не задан."};
+        return Refusal("Приоритет не задан.");
     }
     if (task.comment.empty()) {
-        return Error{"Отсутствует комментарий."};
+        return Refusal("Отсутствует комментарий.");
     }
     if (task.day.empty() || task.month.empty() || task.year.empty()) {
-        return Error{"Дата выполнения задана не полностью."};
+        return Refusal("Дата выполнения задана не полностью.");
     }
     for (const std::string* digits : {&task.year, &task.month, &task.day}) {
         if (!TryParseInteger(*digits)) {
-            return Error{NotAnIntegerMessage(*digits)};
+            return Refusal(NotAnIntegerMessage(*digits));
         }
     }
     const CalendarDay due{*TryParseInteger(task.day), *TryParseInteger(task.month),
                           *TryParseInteger(task.year)};
     if (IsPastDay(due, today)) {
-        return Error{"Дата выполнения уже прошла."};
+        return Refusal("Дата выполнения уже прошла.");
     }
     return {};
 }

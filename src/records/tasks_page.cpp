@@ -57,7 +57,7 @@ void TasksPage::ToggleSelected() {
         return;
     }
     if (const Result<int> toggled = ToggleTaskDone(main_.database(), *number); !toggled) {
-        ShowFailure(main_, toggled.error());
+        ShowFailure(main_, toggled.Error());
         return;
     }
     main_.SaveDatabase();

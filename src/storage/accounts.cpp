@@ -28,7 +28,7 @@ std::filesystem::path TemplateDatabasePath(const std::filesystem::path& base) {
 }
 
 Result<void> CheckUserName(std::string_view nameCp1251) {
-    const Error refused{"Недопустимое имя пользователя."};
+    const Error refused = Refusal("Недопустимое имя пользователя.");
     if (nameCp1251.empty() || nameCp1251.size() > kMaxUserNameLength || nameCp1251 == "." ||
         nameCp1251 == "..") {
         return refused;
@@ -51,38 +51,39 @@ Result<void> CreateUser(std::string_view nameCp1251, std::string_view passwordCp
 Result<void> CreateUser(std::string_view nameCp1251, std::string_view passwordCp1251,
                         const std::filesystem::path& programFolder,
                         const std::filesystem::path& currentDirectory, int verifierIterations) {
-    const bool nameUsable = CheckUserName(nameCp1251).ok();
+    const bool nameUsable = CheckUserName(nameCp1251).Ok();
     const std::filesystem::path database = UserDatabasePath(programFolder, nameCp1251);
     std::error_code ignored;
     if (nameUsable && std::filesystem::exists(database, ignored)) {
-        return Error{"Пользователь с таким именем уже существует!"};
+        return Refusal("Пользователь с таким именем уже существует!");
     }
     if (nameCp1251.empty() || passwordCp1251.empty()) {
-        return Error{"Не задано имя или пароль!"};
+        return Refusal("Не задано имя или пароль!");
     }
     if (!nameUsable) {
-        return Error{"Недопустимое имя пользователя."};
+        return Refusal("Недопустимое имя пользователя.");
     }
 
     const std::filesystem::path templateFile = TemplateDatabasePath(currentDirectory);
     Result<Lines> templateLines = ReadLineFile(templateFile);
     if (!templateLines) {
-        return Error{"Не удалось прочитать шаблон базы данных " + DisplayPath(templateFile) + "."};
+        return Refusal("Не удалось прочитать шаблон базы данных " + DisplayPath(templateFile) +
+                       ".");
     }
-    Lines text = std::move(templateLines).value();
+    Lines text = std::move(templateLines).Value();
     if (text.size() < DatabaseText::kHeaderLines) {
-        return Error{"Шаблон базы данных " + DisplayPath(templateFile) + " повреждён."};
+        return Refusal("Шаблон базы данных " + DisplayPath(templateFile) + " повреждён.");
     }
     Result<Lines> users = ReadUserList(currentDirectory);
     if (!users) {
-        return users.error();
+        return users.Error();
     }
 
     text[DatabaseText::kVerifierLine] = MakePasswordVerifier(passwordCp1251, verifierIterations);
     if (!SaveDatabase(DatabaseText(std::move(text)), nameCp1251, programFolder)) {
-        return Error{"Ошибка!"};
+        return Refusal("Ошибка!");
     }
-    Lines names = std::move(users).value();
+    Lines names = std::move(users).Value();
     if (std::find(names.begin(), names.end(), nameCp1251) != names.end()) {
         return {};
     }
@@ -90,7 +91,7 @@ Result<void> CreateUser(std::string_view nameCp1251, std::string_view passwordCp
     if (Result<void> listed = WriteLineFile(UserListPath(currentDirectory), names); !listed) {
         // A database nobody can choose at login would only block the name.
         std::filesystem::remove(database, ignored);
-        return listed.error();
+        return listed.Error();
     }
     return {};
 }

@@ -34,21 +34,21 @@ struct ListBounds {
 
 Result<ListBounds> FindListBlock(const DatabaseText& text, ListKind kind) {
     const BlockTags tags = TagsOf(kind);
-    const Lines& lines = text.lines();
+    const Lines& lines = text.Lines();
     std::size_t open = 0;
     while (open < lines.size() && lines[open] != tags.open) {
         ++open;
     }
     if (open == lines.size()) {
-        return Error{"В базе данных нет списка " + std::string(tags.open) + "."};
+        return Failure("В базе данных нет списка " + std::string(tags.open) + ".");
     }
     std::size_t close = open + 1;
     while (close < lines.size() && lines[close] != tags.close) {
         ++close;
     }
     if (close == lines.size()) {
-        return Error{"Список " + std::string(tags.open) + " в базе данных не закрыт строкой " +
-                     std::string(tags.close) + "."};
+        return Failure("Список " + std::string(tags.open) + " в базе данных не закрыт строкой " +
+                       std::string(tags.close) + ".");
     }
     return ListBounds{open, close};
 }
@@ -85,12 +85,12 @@ std::optional<std::string_view> MatchingTagLine(std::string_view text) {
 }
 
 Result<RecordNumber> RecordNumberAt(const DatabaseText& text, std::size_t tagLine) {
-    if (tagLine + 1 >= text.size()) {
-        return Error{NotAnIntegerMessage("")};
+    if (tagLine + 1 >= text.Size()) {
+        return Failure(NotAnIntegerMessage(""));
     }
-    const Result<long long> number = ParseInteger(text.line(tagLine + 1));
+    const Result<long long> number = ParseInteger(text.Line(tagLine + 1));
     if (!number) {
-        return number.error();
+        return number.Error();
     }
     return RecordNumber(*number);
 }
@@ -98,14 +98,14 @@ Result<RecordNumber> RecordNumberAt(const DatabaseText& text, std::size_t tagLin
 Result<std::optional<std::size_t>> FindRecord(const DatabaseText& text, RecordKind kind,
                                               RecordNumber number) {
     const std::string_view open = TagsOf(kind).open;
-    const Lines& lines = text.lines();
+    const Lines& lines = text.Lines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i] != open) {
             continue;
         }
         const Result<RecordNumber> found = RecordNumberAt(text, i);
         if (!found) {
-            return found.error();
+            return found.Error();
         }
         if (*found == number) {
             return std::optional<std::size_t>(i);
@@ -120,19 +120,19 @@ Result<std::size_t> BlockLength(const DatabaseText& text, RecordKind kind, std::
     if (kind == RecordKind::Note) {
         const std::size_t countLine = tagLine + kNoteCountOffset;
         const Result<long long> count =
-            ParseInteger(countLine < text.size() ? std::string_view(text.line(countLine)) : "");
+            ParseInteger(countLine < text.Size() ? std::string_view(text.Line(countLine)) : "");
         if (!count) {
-            return count.error();
+            return count.Error();
         }
-        if (*count < 0 || std::size_t(*count) > text.size()) {
-            return Error{"Число строк заметки в строке " + std::to_string(countLine) +
-                         " недопустимо: " + std::to_string(*count) + "."};
+        if (*count < 0 || std::size_t(*count) > text.Size()) {
+            return Failure("Число строк заметки в строке " + std::to_string(countLine) +
+                           " недопустимо: " + std::to_string(*count) + ".");
         }
         length = kNoteFrameLines + std::size_t(*count);
     }
-    if (tagLine + length > text.size()) {
-        return Error{"Запись " + std::string(tags.open) + " в строке " + std::to_string(tagLine) +
-                     " выходит за конец базы данных."};
+    if (tagLine + length > text.Size()) {
+        return Failure("Запись " + std::string(tags.open) + " в строке " + std::to_string(tagLine) +
+                       " выходит за конец базы данных.");
     }
     return length;
 }
@@ -140,7 +140,7 @@ Result<std::size_t> BlockLength(const DatabaseText& text, RecordKind kind, std::
 void ForEachRecord(const DatabaseText& text, RecordKind kind,
                    const std::function<void(std::size_t tagLine)>& visit) {
     const std::string_view open = TagsOf(kind).open;
-    const Lines& lines = text.lines();
+    const Lines& lines = text.Lines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i] == open) {
             visit(i);
@@ -150,7 +150,7 @@ void ForEachRecord(const DatabaseText& text, RecordKind kind,
 
 Result<int> DeleteRecord(DatabaseText& text, RecordKind kind, RecordNumber number) {
     const std::string_view open = TagsOf(kind).open;
-    const Lines& lines = text.lines();
+    const Lines& lines = text.Lines();
     struct Range {
         std::size_t first;
         std::size_t count;
@@ -164,7 +164,7 @@ Result<int> DeleteRecord(DatabaseText& text, RecordKind kind, RecordNumber numbe
         }
         const Result<RecordNumber> found = RecordNumberAt(text, i);
         if (!found) {
-            return found.error();
+            return found.Error();
         }
         if (*found != number) {
             ++i;
@@ -172,13 +172,13 @@ Result<int> DeleteRecord(DatabaseText& text, RecordKind kind, RecordNumber numbe
         }
         const Result<std::size_t> length = BlockLength(text, kind, i);
         if (!length) {
-            return length.error();
+            return length.Error();
         }
         doomed.push_back({i, *length});
         i += *length;
     }
     for (auto range = doomed.rbegin(); range != doomed.rend(); ++range) {
-        text.erase(range->first, range->count);
+        text.Erase(range->first, range->count);
     }
     return int(doomed.size());
 }
@@ -191,14 +191,14 @@ void AppendRecord(DatabaseText& text, RecordKind kind, RecordNumber number, cons
     block.push_back(std::to_string(number));
     block.insert(block.end(), fields.begin(), fields.end());
     block.emplace_back(tags.close);
-    text.append(block);
+    text.Append(block);
 }
 
 Result<RecordNumber> AppendNewRecord(DatabaseText& text, RecordKind kind, const Lines& fields,
                                      const std::filesystem::path& counterBase) {
     const Result<RecordNumber> number = NextRecordNumber(counterBase);
     if (!number) {
-        return number.error();
+        return number.Error();
     }
     AppendRecord(text, kind, *number, fields);
     return *number;
@@ -208,10 +208,10 @@ Result<RecordNumber> ReplaceRecord(DatabaseText& text, RecordKind kind, RecordNu
                                    const Lines& fields, const std::filesystem::path& counterBase) {
     const Result<RecordNumber> number = NextRecordNumber(counterBase);
     if (!number) {
-        return number.error();
+        return number.Error();
     }
     if (const Result<int> deleted = DeleteRecord(text, kind, oldNumber); !deleted) {
-        return deleted.error();
+        return deleted.Error();
     }
     AppendRecord(text, kind, *number, fields);
     return *number;
@@ -220,18 +220,18 @@ Result<RecordNumber> ReplaceRecord(DatabaseText& text, RecordKind kind, RecordNu
 Result<Lines> ReadListBlock(const DatabaseText& text, ListKind kind) {
     const Result<ListBounds> bounds = FindListBlock(text, kind);
     if (!bounds) {
-        return bounds.error();
+        return bounds.Error();
     }
-    const auto first = text.lines().begin() + std::ptrdiff_t(bounds->open + 1);
-    return Lines(first, text.lines().begin() + std::ptrdiff_t(bounds->close));
+    const auto first = text.Lines().begin() + std::ptrdiff_t(bounds->open + 1);
+    return Lines(first, text.Lines().begin() + std::ptrdiff_t(bounds->close));
 }
 
 Result<void> RewriteListBlock(DatabaseText& text, ListKind kind, const Lines& entries) {
     const Result<ListBounds> bounds = FindListBlock(text, kind);
     if (!bounds) {
-        return bounds.error();
+        return bounds.Error();
     }
-    text.replace(bounds->open + 1, bounds->close - bounds->open - 1, entries);
+    text.Replace(bounds->open + 1, bounds->close - bounds->open - 1, entries);
     return {};
 }
 

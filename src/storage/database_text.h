@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,37 +13,55 @@ using Lines = std::vector<std::string>;
 
 // The decoded user database: the one store every part of the program reads and changes, line
 // by line, at fixed offsets from tag lines. Lines 0 to 62 are the header block.
+//
+// While a change is open (BeginChange), every edit records what undoes it: the replaced or
+// removed lines themselves, moved aside, or the place of inserted ones. Undoing costs as much
+// as the change did, never a copy of the whole text.
 class DatabaseText {
   public:
     static constexpr std::size_t kHeaderLines = 63;
     static constexpr std::size_t kVerifierLine = 62;
 
     DatabaseText() = default;
-    explicit DatabaseText(Lines lines) : lines_(std::move(lines)) {}
+    explicit DatabaseText(plendra::Lines lines) : lines_(std::move(lines)) {}
 
-    const Lines& lines() const { return lines_; }
-    std::size_t size() const { return lines_.size(); }
-    bool empty() const { return lines_.empty(); }
-    const std::string& line(std::size_t index) const { return lines_.at(index); }
-    void setLine(std::size_t index, std::string text) { lines_.at(index) = std::move(text); }
+    const plendra::Lines& Lines() const { return lines_; }
+    std::size_t Size() const { return lines_.size(); }
+    bool Empty() const { return lines_.empty(); }
+    const std::string& Line(std::size_t index) const { return lines_.at(index); }
 
     // A database text with fewer lines than the header block cannot be worked on.
-    bool hasHeader() const { return lines_.size() >= kHeaderLines; }
+    bool HasHeader() const { return lines_.size() >= kHeaderLines; }
 
-    void clear() { lines_.clear(); }
-    void assign(Lines lines) { lines_ = std::move(lines); }
-    void append(const Lines& block) { lines_.insert(lines_.end(), block.begin(), block.end()); }
-    void erase(std::size_t first, std::size_t count) {
-        lines_.erase(lines_.begin() + std::ptrdiff_t(first),
-                     lines_.begin() + std::ptrdiff_t(first + count));
-    }
-    void replace(std::size_t first, std::size_t count, const Lines& with) {
-        erase(first, count);
-        lines_.insert(lines_.begin() + std::ptrdiff_t(first), with.begin(), with.end());
-    }
+    void SetLine(std::size_t index, std::string text);
+    void Clear();
+    void Assign(plendra::Lines lines);
+    void Append(const plendra::Lines& block);
+    void Erase(std::size_t first, std::size_t count);
+    void Insert(std::size_t at, const plendra::Lines& block);
+    void Replace(std::size_t first, std::size_t count, const plendra::Lines& with);
+
+    // Starts recording edits; a change is never opened twice.
+    void BeginChange();
+    // Ends the open change and keeps its edits.
+    void KeepChange();
+    // Ends the open change and restores the text as it was at BeginChange.
+    void UndoChange();
+    bool ChangeOpen() const { return journal_.has_value(); }
 
   private:
-    Lines lines_;
+    // One edit and what undoes it.
+    struct UndoStep {
+        enum class Kind { Replaced, Erased, Inserted, Reassigned } kind;
+        std::size_t at = 0;
+        std::size_t count = 0;
+        plendra::Lines lines;  // the lines the edit replaced or removed
+    };
+
+    void Record(UndoStep step);
+
+    plendra::Lines lines_;
+    std::optional<std::vector<UndoStep>> journal_;
 };
 
 }  // namespace plendra

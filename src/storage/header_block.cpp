@@ -87,10 +87,10 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 Result<std::string_view> HeaderLine(const DatabaseText& text, std::size_t line) {
-    if (line >= text.size()) {
-        return Error{std::string("В базе данных нет строки ").append(std::to_string(line)) + "."};
+    if (line >= text.Size()) {
+        return Failure(std::string("В базе данных нет строки ").append(std::to_string(line)) + ".");
     }
-    return std::string_view(text.line(line));
+    return std::string_view(text.Line(line));
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ Result<std::string_view> HeaderLine(const DatabaseText& text, std::size_t line) 
 Result<long long> HeaderInteger(const DatabaseText& text, std::size_t line) {
     const Result<std::string_view> stored = HeaderLine(text, line);
     if (!stored) {
-        return stored.error();
+        return stored.Error();
     }
     return ParseInteger(*stored);
 }
@@ -106,7 +106,7 @@ Result<long long> HeaderInteger(const DatabaseText& text, std::size_t line) {
 Result<std::uint32_t> HeaderColour(const DatabaseText& text, std::size_t line) {
     const Result<std::string_view> stored = HeaderLine(text, line);
     if (!stored) {
-        return stored.error();
+        return stored.Error();
     }
     return ParseColourText(*stored);
 }
@@ -115,7 +115,7 @@ Result<std::filesystem::path> HeaderSound(const DatabaseText& text, std::size_t 
                                           const std::filesystem::path& currentDirectory) {
     const Result<std::string_view> stored = HeaderLine(text, line);
     if (!stored) {
-        return stored.error();
+        return stored.Error();
     }
     if (*stored == "0") {
         return currentDirectory / "alarm.wav";
@@ -150,7 +150,7 @@ Result<std::uint32_t> ParseColourText(std::string_view text) {
         std::string message(1, '"');
         message += Cp1251ToUtf8(text);
         message += "\" не является цветом.";
-        return Error{std::move(message)};
+        return Failure(std::move(message));
     }
     return std::uint32_t(*value);
 }

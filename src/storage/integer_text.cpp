@@ -68,7 +68,7 @@ std::string NotAnIntegerMessage(std::string_view textCp1251) {
 Result<long long> ParseInteger(std::string_view textCp1251) {
     const std::optional<long long> value = TryParseInteger(textCp1251);
     if (!value) {
-        return Error{NotAnIntegerMessage(textCp1251)};
+        return Failure(NotAnIntegerMessage(textCp1251));
     }
     return *value;
 }

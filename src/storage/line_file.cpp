@@ -17,7 +17,7 @@ Error FileError(std::string_view what, const std::filesystem::path& file) {
     message += ' ';
     message += DisplayPath(file);
     message += '.';
-    return Error{std::move(message)};
+    return Failure(std::move(message));
 }
 
 Error CannotWrite(const std::filesystem::path& file) {
@@ -129,7 +129,7 @@ Result<std::string> ReadFileBytes(const std::filesystem::path& file) {
 Result<Lines> ReadLineFile(const std::filesystem::path& file) {
     Result<std::string> bytes = ReadFileBytes(file);
     if (!bytes) {
-        return bytes.error();
+        return bytes.Error();
     }
     return SplitLines(*bytes);
 }

@@ -15,17 +15,17 @@ Result<RecordNumber> NextRecordNumber(const std::filesystem::path& base) {
     const std::filesystem::path file = CounterPath(base);
     Result<Lines> lines = ReadLineFile(file);
     if (!lines) {
-        return lines.error();
+        return lines.Error();
     }
-    Lines counter = std::move(lines).value();
+    Lines counter = std::move(lines).Value();
     const std::string first = counter.empty() ? std::string() : counter.front();
     const Result<long long> issued = ParseInteger(first);
     if (!issued) {
-        return issued.error();
+        return issued.Error();
     }
     if (*issued < 0 || *issued == std::numeric_limits<long long>::max()) {
-        return Error{"Счётчик номеров записей в файле " + DisplayPath(file) + " повреждён: \"" +
-                     first + "\"."};
+        return Failure("Счётчик номеров записей в файле " + DisplayPath(file) + " повреждён: \"" +
+                       first + "\".");
     }
     const RecordNumber next = *issued + 1;
     if (counter.empty()) {
@@ -33,7 +33,7 @@ Result<RecordNumber> NextRecordNumber(const std::filesystem::path& base) {
     }
     counter.front() = std::to_string(next);
     if (Result<void> written = WriteLineFile(file, counter); !written) {
-        return written.error();
+        return written.Error();
     }
     return next;
 }

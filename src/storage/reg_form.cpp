@@ -89,7 +89,7 @@ void TRegForm::hideEvent(QHideEvent* event) {
 void TRegForm::Save() {
     const Result<Lines> name = StorableLines({name_->text()});
     if (!name) {
-        services_.messages.Inform(this, QString::fromStdString(name.error().message));
+        services_.messages.Inform(this, QString::fromStdString(name.Error().message));
         return;
     }
     // The password's characters are not repeated in a message box.
@@ -103,7 +103,7 @@ void TRegForm::Save() {
                                             FileSystemPath(services_.paths.ProgramFolder()),
                                             FileSystemPath(services_.paths.CurrentDirectory()));
     if (!created) {
-        services_.messages.Inform(this, QString::fromStdString(created.error().message));
+        services_.messages.Inform(this, QString::fromStdString(created.Error().message));
         return;
     }
     windows_.login().ReloadUsers();

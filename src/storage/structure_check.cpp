@@ -18,14 +18,14 @@ class Checker {
     explicit Checker(const DatabaseText& text) : text_(text) {}
 
     StructureReport Run() {
-        if (!text_.hasHeader()) {
-            Report(text_.size(),
-                   "в базе данных " + std::to_string(text_.size()) + " строк, меньше " +
+        if (!text_.HasHeader()) {
+            Report(text_.Size(),
+                   "в базе данных " + std::to_string(text_.Size()) + " строк, меньше " +
                        std::to_string(DatabaseText::kHeaderLines) + " строк заголовка");
         }
         std::size_t i = 0;
-        while (i < text_.size()) {
-            const std::optional<RecordKind> kind = RecordKindOpenedBy(text_.line(i));
+        while (i < text_.Size()) {
+            const std::optional<RecordKind> kind = RecordKindOpenedBy(text_.Line(i));
             i += kind ? CheckRecord(*kind, i) : 1;
         }
         for (const ListKind kind : kListKinds) {
@@ -43,7 +43,7 @@ class Checker {
     }
 
     std::string_view LineOrEmpty(std::size_t line) const {
-        return line < text_.size() ? std::string_view(text_.line(line)) : std::string_view();
+        return line < text_.Size() ? std::string_view(text_.Line(line)) : std::string_view();
     }
 
     // Checks the block at tagLine and returns how many lines the scan may pass over: the whole
@@ -74,19 +74,19 @@ class Checker {
             }
             length = 5 + std::size_t(*count);
         }
-        if (tagLine + length > text_.size()) {
+        if (tagLine + length > text_.Size()) {
             Report(tagLine, "запись " + Tag(tags.open) + " выходит за конец базы данных");
             return 1;
         }
         const std::size_t closeLine = tagLine + length - 1;
-        if (text_.line(closeLine) != tags.close) {
+        if (text_.Line(closeLine) != tags.close) {
             Report(closeLine, "на месте закрывающей строки " + Tag(tags.close) + " стоит \"" +
-                                  Cp1251ToUtf8(text_.line(closeLine)) + "\"");
+                                  Cp1251ToUtf8(text_.Line(closeLine)) + "\"");
             return 1;
         }
         // The program's scans would take such a field for the start of another block.
         for (std::size_t field = tagLine + 2; field < closeLine; ++field) {
-            if (const std::optional<std::string_view> tag = MatchingTagLine(text_.line(field))) {
+            if (const std::optional<std::string_view> tag = MatchingTagLine(text_.Line(field))) {
                 Report(field, "поле записи " + Tag(tags.open) + " совпадает со строкой-меткой " +
                                   Tag(*tag));
             }
@@ -100,8 +100,8 @@ class Checker {
     void CheckList(ListKind kind) {
         const BlockTags tags = TagsOf(kind);
         std::optional<std::size_t> first;
-        for (std::size_t i = 0; i < text_.size(); ++i) {
-            if (text_.line(i) != tags.open) {
+        for (std::size_t i = 0; i < text_.Size(); ++i) {
+            if (text_.Line(i) != tags.open) {
                 continue;
             }
             if (first) {
@@ -111,15 +111,15 @@ class Checker {
             }
             first = i;
             std::size_t close = i + 1;
-            while (close < text_.size() && text_.line(close) != tags.close) {
+            while (close < text_.Size() && text_.Line(close) != tags.close) {
                 ++close;
             }
-            if (close == text_.size()) {
+            if (close == text_.Size()) {
                 Report(i, "список " + Tag(tags.open) + " не закрыт строкой " + Tag(tags.close));
             }
         }
         if (!first) {
-            Report(text_.size(), "нет списка " + Tag(tags.open));
+            Report(text_.Size(), "нет списка " + Tag(tags.open));
         }
     }
 

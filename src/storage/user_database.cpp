@@ -21,11 +21,11 @@ std::filesystem::path UserDatabasePath(const std::filesystem::path& base,
 LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
                         std::string_view passwordCp1251,
                         const std::filesystem::path& currentDirectory) {
-    text.clear();
+    text.Clear();
     LoadReport report;
     if (const Result<void> safe = CheckUserName(userNameCp1251); !safe) {
         report.outcome = LoadOutcome::Missing;
-        report.message = safe.error().message;
+        report.message = safe.Error().message;
         return report;
     }
     const std::filesystem::path file = UserDatabasePath(currentDirectory, userNameCp1251);
@@ -53,18 +53,18 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
         verifier = MakePasswordVerifier(passwordCp1251);
         report.verifierUpgraded = true;
     }
-    text.assign(std::move(lines));
+    text.Assign(std::move(lines));
     report.outcome = LoadOutcome::Loaded;
     return report;
 }
 
 Result<void> SaveDatabase(const DatabaseText& text, std::string_view userNameCp1251,
                           const std::filesystem::path& programFolder) {
-    const Error failed{"Ошибка!"};
-    if (!text.hasHeader() || !CheckUserName(userNameCp1251)) {
+    const Error failed = Refusal("Ошибка!");
+    if (!text.HasHeader() || !CheckUserName(userNameCp1251)) {
         return failed;
     }
-    const std::string encoded = EncodeDatabaseFile(JoinLines(text.lines()));
+    const std::string encoded = EncodeDatabaseFile(JoinLines(text.Lines()));
     if (!WriteFileAtomically(UserDatabasePath(programFolder, userNameCp1251), encoded)) {
         return failed;
     }

@@ -32,7 +32,7 @@ Lines Fields(std::size_t count, const std::string& prefix) {
 // task 8.
 DatabaseText SampleText() {
     DatabaseText text(Lines(63, "h"));
-    text.append({"<groups>", "g1", "</groups>", "<categories>", "</categories>", "<places>", "p1",
+    text.Append({"<groups>", "g1", "</groups>", "<categories>", "</categories>", "<places>", "p1",
                  "p2", "</places>"});
     AppendRecord(text, RecordKind::Contact, 5, Fields(23, "c"));
     AppendRecord(text, RecordKind::Note, 6, {"2", "title", "body1", "body2"});
@@ -45,7 +45,7 @@ DatabaseText SampleText() {
 TEST(Blocks, FindGoesByKindAndNumber) {
     const DatabaseText text = SampleText();
     EXPECT_EQ(FindRecord(text, RecordKind::Contact, 5)->value_or(0), 72u);
-    EXPECT_EQ(text.line(72 + 25), "</contact>");
+    EXPECT_EQ(text.Line(72 + 25), "</contact>");
     EXPECT_EQ(FindRecord(text, RecordKind::Note, 6)->value_or(0), 98u);
     EXPECT_FALSE(FindRecord(text, RecordKind::Note, 5)->has_value());
     EXPECT_EQ(*BlockLength(text, RecordKind::Note, 98), 7u);
@@ -60,45 +60,45 @@ TEST(Blocks, ATagWithoutANumberStopsItsKindsScan) {
     // A number line that is no number, and a tag on the text's last line.
     for (const Lines& tail : {Lines{"<link>", "seven"}, Lines{"<link>"}}) {
         DatabaseText text = SampleText();
-        text.append(tail);
+        text.Append(tail);
         const auto found = FindRecord(text, RecordKind::Link, 99);
-        ASSERT_FALSE(found.ok()) << tail.size();
+        ASSERT_FALSE(found.Ok()) << tail.size();
         const std::string number = tail.size() > 1 ? tail[1] : "";
-        EXPECT_EQ(found.error().message, "\"" + number + "\" не является целым числом.");
+        EXPECT_EQ(found.Error().message, "\"" + number + "\" не является целым числом.");
         EXPECT_TRUE(FindRecord(text, RecordKind::Task, 8)->has_value());
-        const Lines before = text.lines();
-        EXPECT_FALSE(DeleteRecord(text, RecordKind::Link, 7).ok());
-        EXPECT_EQ(text.lines(), before);
+        const Lines before = text.Lines();
+        EXPECT_FALSE(DeleteRecord(text, RecordKind::Link, 7).Ok());
+        EXPECT_EQ(text.Lines(), before);
     }
 }
 
 TEST(Blocks, DeleteRemovesEveryBlockOfThatNumberAndNothingElse) {
     DatabaseText text = SampleText();
-    const std::size_t size = text.size();
+    const std::size_t size = text.Size();
     EXPECT_EQ(*DeleteRecord(text, RecordKind::Note, 6), 1);
-    EXPECT_EQ(text.size(), size - 7);
-    EXPECT_EQ(text.line(97), "</contact>");
-    EXPECT_EQ(text.line(98), "<link>");
+    EXPECT_EQ(text.Size(), size - 7);
+    EXPECT_EQ(text.Line(97), "</contact>");
+    EXPECT_EQ(text.Line(98), "<link>");
 
     EXPECT_EQ(*DeleteRecord(text, RecordKind::Link, 7), 2);
     EXPECT_EQ(*DeleteRecord(text, RecordKind::Link, 7), 0);
-    EXPECT_EQ(text.size(), size - 7 - 14);
+    EXPECT_EQ(text.Size(), size - 7 - 14);
     EXPECT_TRUE(FindRecord(text, RecordKind::Task, 8)->has_value());
 }
 
 TEST(Blocks, DeleteRefusesBlocksItCannotMeasure) {
     DatabaseText badCount = SampleText();
-    badCount.append({"<note>", "9", "many", "x", "</note>"});
+    badCount.Append({"<note>", "9", "many", "x", "</note>"});
     DatabaseText pastTheEnd = SampleText();
-    pastTheEnd.append({"<note>", "9", "3", "x", "</note>"});
+    pastTheEnd.Append({"<note>", "9", "3", "x", "</note>"});
     DatabaseText shortTask = SampleText();
-    shortTask.append({"<todo>", "9", "</todo>"});
+    shortTask.Append({"<todo>", "9", "</todo>"});
     for (auto [text, kind] :
          {std::pair{badCount, RecordKind::Note}, std::pair{pastTheEnd, RecordKind::Note},
           std::pair{shortTask, RecordKind::Task}}) {
-        const Lines before = text.lines();
-        EXPECT_FALSE(DeleteRecord(text, kind, 9).ok());
-        EXPECT_EQ(text.lines(), before);
+        const Lines before = text.Lines();
+        EXPECT_FALSE(DeleteRecord(text, kind, 9).Ok());
+        EXPECT_EQ(text.Lines(), before);
     }
 }
 
@@ -113,19 +113,19 @@ TEST(RecordCounter, IssuesTheNextNumberAndKeepsTheOtherLines) {
 TEST(RecordCounter, MissingOrBrokenCounterIssuesNothing) {
     TempFolder folder;
     DatabaseText text = SampleText();
-    const Lines before = text.lines();
+    const Lines before = text.Lines();
     const auto missing = AppendNewRecord(text, RecordKind::Task, Fields(6, "t"), folder.path());
-    ASSERT_FALSE(missing.ok());
-    EXPECT_NE(missing.error().message.find("counter.tpc"), std::string::npos);
+    ASSERT_FALSE(missing.Ok());
+    EXPECT_NE(missing.Error().message.find("counter.tpc"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(CounterPath(folder.path())));
 
     for (std::string_view stored : {"", "abc\r\n", "-3\r\n"}) {
         WriteBytes(CounterPath(folder.path()), stored);
-        EXPECT_FALSE(ReplaceRecord(text, RecordKind::Task, 8, Fields(6, "u"), folder.path()).ok())
+        EXPECT_FALSE(ReplaceRecord(text, RecordKind::Task, 8, Fields(6, "u"), folder.path()).Ok())
             << stored;
         EXPECT_EQ(ReadBytes(CounterPath(folder.path())), stored);
     }
-    EXPECT_EQ(text.lines(), before);
+    EXPECT_EQ(text.Lines(), before);
 }
 
 TEST(Blocks, AppendAndReplaceTakeFreshNumbersAndGoToTheEnd) {
@@ -133,15 +133,15 @@ TEST(Blocks, AppendAndReplaceTakeFreshNumbersAndGoToTheEnd) {
     WriteBytes(CounterPath(folder.path()), "41\r\n");
     DatabaseText text = SampleText();
     EXPECT_EQ(*AppendNewRecord(text, RecordKind::Link, {"n", "c", "u", "x"}, folder.path()), 42);
-    const Lines tail(text.lines().end() - 7, text.lines().end());
+    const Lines tail(text.Lines().end() - 7, text.Lines().end());
     EXPECT_EQ(tail, (Lines{"<link>", "42", "n", "c", "u", "x", "</link>"}));
 
-    const std::size_t size = text.size();
+    const std::size_t size = text.Size();
     EXPECT_EQ(*ReplaceRecord(text, RecordKind::Contact, 5, Fields(23, "d"), folder.path()), 43);
-    EXPECT_EQ(text.size(), size);
+    EXPECT_EQ(text.Size(), size);
     EXPECT_FALSE(FindRecord(text, RecordKind::Contact, 5)->has_value());
-    EXPECT_EQ(*FindRecord(text, RecordKind::Contact, 43), text.size() - 26);
-    EXPECT_EQ(text.line(text.size() - 24), "d0");
+    EXPECT_EQ(*FindRecord(text, RecordKind::Contact, 43), text.Size() - 26);
+    EXPECT_EQ(text.Line(text.Size() - 24), "d0");
 }
 
 TEST(ListBlocks, ReadAndRewriteTouchOnlyTheLinesBetweenTheTags) {
@@ -149,28 +149,28 @@ TEST(ListBlocks, ReadAndRewriteTouchOnlyTheLinesBetweenTheTags) {
     EXPECT_EQ(*ReadListBlock(text, ListKind::Groups), Lines{"g1"});
     EXPECT_TRUE(ReadListBlock(text, ListKind::Categories)->empty());
 
-    const Lines before = text.lines();
-    ASSERT_TRUE(RewriteListBlock(text, ListKind::Places, {}).ok());
-    EXPECT_EQ(text.line(68), "<places>");
-    EXPECT_EQ(text.line(69), "</places>");
-    EXPECT_EQ(text.size(), before.size() - 2);
-    ASSERT_TRUE(RewriteListBlock(text, ListKind::Places, {"a", "b", "c"}).ok());
+    const Lines before = text.Lines();
+    ASSERT_TRUE(RewriteListBlock(text, ListKind::Places, {}).Ok());
+    EXPECT_EQ(text.Line(68), "<places>");
+    EXPECT_EQ(text.Line(69), "</places>");
+    EXPECT_EQ(text.Size(), before.size() - 2);
+    ASSERT_TRUE(RewriteListBlock(text, ListKind::Places, {"a", "b", "c"}).Ok());
     Lines expected = before;
     expected.erase(expected.begin() + 69, expected.begin() + 71);
     expected.insert(expected.begin() + 69, {"a", "b", "c"});
-    EXPECT_EQ(text.lines(), expected);
+    EXPECT_EQ(text.Lines(), expected);
 }
 
 TEST(ListBlocks, MissingOrUnclosedListIsAnError) {
     DatabaseText text(Lines(63, "h"));
-    text.append({"<places>", "p1"});
+    text.Append({"<places>", "p1"});
     const auto missing = ReadListBlock(text, ListKind::Groups);
-    ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().message, "В базе данных нет списка <groups>.");
-    const Lines before = text.lines();
-    EXPECT_FALSE(ReadListBlock(text, ListKind::Places).ok());
-    EXPECT_FALSE(RewriteListBlock(text, ListKind::Places, {"x"}).ok());
-    EXPECT_EQ(text.lines(), before);
+    ASSERT_FALSE(missing.Ok());
+    EXPECT_EQ(missing.Error().message, "В базе данных нет списка <groups>.");
+    const Lines before = text.Lines();
+    EXPECT_FALSE(ReadListBlock(text, ListKind::Places).Ok());
+    EXPECT_FALSE(RewriteListBlock(text, ListKind::Places, {"x"}).Ok());
+    EXPECT_EQ(text.Lines(), before);
 }
 
 }  // namespace

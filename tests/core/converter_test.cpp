@@ -97,8 +97,8 @@ TEST(QuantityPages, ConvertTypedValuesIntoTheOtherUnits) {
     };
     for (const QuantityCase& test : cases) {
         const Result<EditTexts> result = Recompute(test.edit, test.typed);
-        ASSERT_TRUE(result.ok()) << test.edit << " " << test.typed << ": "
-                                 << result.error().message;
+        ASSERT_TRUE(result.Ok()) << test.edit << " " << test.typed << ": "
+                                 << result.Error().message;
         const Texts shown = AsMap(*result);
         for (const auto& [edit, text] : test.expected) {
             EXPECT_EQ(shown.at(edit), text) << test.typed << " in " << test.edit << " -> " << edit;
@@ -111,7 +111,7 @@ TEST(QuantityPages, WriteEveryOtherEditInPageOrderAndEmptyThemForAnEmptyText) {
         for (std::size_t source = 0; source < page.units.size(); ++source) {
             const Result<EditTexts> emptied = RecomputeQuantityPage(page, source, "", ",");
             const Result<EditTexts> filled = RecomputeQuantityPage(page, source, "1", ",");
-            ASSERT_TRUE(emptied.ok() && filled.ok()) << page.units[source].name;
+            ASSERT_TRUE(emptied.Ok() && filled.Ok()) << page.units[source].name;
             ASSERT_EQ(emptied->size(), page.units.size() - 1);
             ASSERT_EQ(filled->size(), page.units.size() - 1);
             for (std::size_t i = 0, to = 0; to < page.units.size(); ++to) {
@@ -130,11 +130,11 @@ TEST(QuantityPages, WriteEveryOtherEditInPageOrderAndEmptyThemForAnEmptyText) {
 
 TEST(QuantityPages, UseTheGivenSeparatorForReadingAndWriting) {
     const Result<EditTexts> point = Recompute("m", "1.5", ".");
-    ASSERT_TRUE(point.ok());
+    ASSERT_TRUE(point.Ok());
     EXPECT_EQ(AsMap(*point).at("km"), "0.0015");
     const Result<EditTexts> comma = Recompute("m", "1.5", ",");
-    ASSERT_FALSE(comma.ok());
-    EXPECT_EQ(comma.error().message, kNotANumberMessage);
+    ASSERT_FALSE(comma.Ok());
+    EXPECT_EQ(comma.Error().message, kNotANumberMessage);
 }
 
 TEST(QuantityPages, RejectTextsThatAreNoNumbersOrTooLarge) {
@@ -145,17 +145,17 @@ TEST(QuantityPages, RejectTextsThatAreNoNumbersOrTooLarge) {
     };
     for (const auto& [edit, typed] : noNumbers) {
         const Result<EditTexts> result = Recompute(edit, typed);
-        ASSERT_FALSE(result.ok()) << typed << " in " << edit;
-        EXPECT_EQ(result.error().message, std::string(kNotANumberMessage)) << typed;
-        EXPECT_TRUE(IsConversionError(result.error()));
+        ASSERT_FALSE(result.Ok()) << typed << " in " << edit;
+        EXPECT_EQ(result.Error().message, std::string(kNotANumberMessage)) << typed;
+        EXPECT_TRUE(IsConversionError(result.Error()));
     }
     // Beyond double after conversion, beyond double while truncating, beyond extended precision.
     for (const std::string& typed :
          {"1" + std::string(306, '0'), "1" + std::string(304, '0'), "1" + std::string(5000, '0')}) {
         const Result<EditTexts> result = Recompute("m", typed);
-        ASSERT_FALSE(result.ok()) << typed.size();
-        EXPECT_EQ(result.error().message, kTooLargeMessage);
-        EXPECT_TRUE(IsConversionError(result.error()));
+        ASSERT_FALSE(result.Ok()) << typed.size();
+        EXPECT_EQ(result.Error().message, kTooLargeMessage);
+        EXPECT_TRUE(IsConversionError(result.Error()));
     }
 }
 
@@ -189,7 +189,7 @@ TEST(DecimalNumbers, ParseTypedTextsWithTheSeparator) {
     EXPECT_EQ(*ParseTypedNumber("0,29", ","), 0.29L);  // nearest extended value, not double
     EXPECT_EQ(*ParseTypedNumber("0," + std::string(5000, '0') + "1", ","), 0.0L);
     for (std::string_view text : {"", ",", "1.5", "+1", "1 "}) {
-        EXPECT_FALSE(ParseTypedNumber(text, ",").ok()) << text;
+        EXPECT_FALSE(ParseTypedNumber(text, ",").Ok()) << text;
     }
 }
 
@@ -264,19 +264,19 @@ TEST(CurrencyPage, ConvertsRoublesAndCurrenciesThroughTheRates) {
     for (const Case& test : cases) {
         const Result<EditTexts> result =
             RecomputeAmounts(test.source, test.typed, kSampleRates, ",");
-        ASSERT_TRUE(result.ok()) << test.typed;
+        ASSERT_TRUE(result.Ok()) << test.typed;
         EXPECT_EQ(*result, test.expected) << test.typed;
     }
 }
 
 TEST(CurrencyPage, EmptiesTheOtherAmountsWithoutRatesAndRejectsNoNumbers) {
     const Result<EditTexts> withoutRates = RecomputeAmounts(3, "5", std::nullopt, ",");
-    ASSERT_TRUE(withoutRates.ok());
+    ASSERT_TRUE(withoutRates.Ok());
     EXPECT_EQ(*withoutRates, (EditTexts{{"monr", ""}, {"mon1", ""}, {"mon2", ""}, {"mon4", ""}}));
 
     const Result<EditTexts> lone = RecomputeAmounts(0, ",", kSampleRates, ",");
-    ASSERT_FALSE(lone.ok());
-    EXPECT_EQ(lone.error().message, std::string(kNotANumberMessage));
+    ASSERT_FALSE(lone.Ok());
+    EXPECT_EQ(lone.Error().message, std::string(kNotANumberMessage));
 
     const CurrencyRates negative{{-2, 1, 1, 1}};
     EXPECT_EQ(RecomputeAmounts(0, "1", negative, ",")->front(), (EditText{"mon1", "-0,5"}));
@@ -286,7 +286,7 @@ TEST(CurrencyPage, EmptiesTheOtherAmountsWithoutRatesAndRejectsNoNumbers) {
 TEST(CurrencyPage, ValidatesRatesForSavingInOrder) {
     using Rates = std::array<std::string, kCurrencies>;
     const Result<CurrencyRates> good = RatesForSaving(Rates{"30", "40", "0,5", "-2"}, ",");
-    ASSERT_TRUE(good.ok());
+    ASSERT_TRUE(good.Ok());
     EXPECT_EQ(good->roublesPerUnit, (std::array<double, 4>{30, 40, 0.5, -2}));
 
     const std::string emptyOrZero(kRatesEmptyOrZeroMessage);
@@ -302,8 +302,8 @@ TEST(CurrencyPage, ValidatesRatesForSavingInOrder) {
     };
     for (const auto& [rates, message] : failures) {
         const Result<CurrencyRates> result = RatesForSaving(rates, ",");
-        ASSERT_FALSE(result.ok()) << rates[0] << " " << rates[1] << " " << rates[2];
-        EXPECT_EQ(result.error().message, message) << rates[0] << " " << rates[1];
+        ASSERT_FALSE(result.Ok()) << rates[0] << " " << rates[1] << " " << rates[2];
+        EXPECT_EQ(result.Error().message, message) << rates[0] << " " << rates[1];
     }
 }
 
@@ -328,7 +328,7 @@ class RatesFileTest : public testing::Test {
 
 TEST_F(RatesFileTest, SavesEightCp1251LinesAndLoadsThemBack) {
     const RateTexts texts{{"30", "40", "0,5", "2"}, {"$", "\x88", "x", ""}};
-    ASSERT_TRUE(SaveRatesFile(file(), texts).ok());
+    ASSERT_TRUE(SaveRatesFile(file(), texts).Ok());
     EXPECT_EQ(*ReadFileBytes(file()), "30\r\n$\r\n40\r\n\x88\r\n0,5\r\nx\r\n2\r\n\r\n");
 
     const LoadedRates loaded = LoadRatesFile(file(), ",");

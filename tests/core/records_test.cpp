@@ -27,7 +27,7 @@ const std::string& Low() {
 
 DatabaseText EmptyDatabase() {
     DatabaseText text(Lines(63, "h"));
-    text.append(
+    text.Append(
         {"<groups>", "</groups>", "<categories>", "</categories>", "<places>", "</places>"});
     return text;
 }
@@ -97,7 +97,7 @@ TEST(TaskDate, PastDaysCompareYearThenMonthThenDay) {
 TEST(TaskEditorChecks, MessagesComeInOrderAndTodayIsAccepted) {
     const CalendarDay today{21, 12, 2026};
     const TaskContent valid{High(), "call", "21", "12", "2026", "0"};
-    EXPECT_TRUE(ValidateTask(valid, true, today).ok());
+    EXPECT_TRUE(ValidateTask(valid, true, today).Ok());
 
     struct Case {
         TaskContent task;
@@ -113,8 +113,8 @@ TEST(TaskEditorChecks, MessagesComeInOrderAndTodayIsAccepted) {
     };
     for (const Case& c : cases) {
         const Result<void> checked = ValidateTask(c.task, c.priorityChosen, today);
-        ASSERT_FALSE(checked.ok()) << c.message;
-        EXPECT_EQ(checked.error().message, c.message);
+        ASSERT_FALSE(checked.Ok()) << c.message;
+        EXPECT_EQ(checked.Error().message, c.message);
     }
 }
 
@@ -131,9 +131,9 @@ TEST(NoteRecords, DeleteRemovesCountPlusFiveLinesOfEveryCopyAndNothingElse) {
     AppendNote(expected, 8, "after", {"a1", "a2"});
 
     const Result<int> removed = DeleteNote(text, 6);
-    ASSERT_TRUE(removed.ok());
+    ASSERT_TRUE(removed.Ok());
     EXPECT_EQ(*removed, 2);
-    EXPECT_EQ(text.lines(), expected.lines());
+    EXPECT_EQ(text.Lines(), expected.Lines());
 }
 
 TEST(NoteRecords, SavingAnEditedNoteGivesItANewNumberAtTheEnd) {
@@ -144,37 +144,37 @@ TEST(NoteRecords, SavingAnEditedNoteGivesItANewNumberAtTheEnd) {
 
     const Result<RecordNumber> saved =
         SaveNote(text, RecordNumber(5), {"new", {"grown", "", "body"}}, folder.path());
-    ASSERT_TRUE(saved.ok()) << saved.error().message;
+    ASSERT_TRUE(saved.Ok()) << saved.Error().message;
     EXPECT_EQ(*saved, 42);
     EXPECT_EQ(ReadBytes(folder.db() / "counter.tpc"), "42\r\n");
 
     DatabaseText expected = EmptyDatabase();
     AppendNote(expected, 6, "other", {"x"});
-    expected.append({"<note>", "42", "3", "new", "grown", "", "body", "</note>"});
-    EXPECT_EQ(text.lines(), expected.lines());
+    expected.Append({"<note>", "42", "3", "new", "grown", "", "body", "</note>"});
+    EXPECT_EQ(text.Lines(), expected.Lines());
 
     const auto found = FindNote(text, 42);
-    ASSERT_TRUE(found.ok() && found->has_value());
+    ASSERT_TRUE(found.Ok() && found->has_value());
     EXPECT_EQ((*found)->body, (Lines{"grown", "", "body"}));
 }
 
 TEST(NoteRecords, ANewNoteIsAppendedAndAFailedCounterChangesNothing) {
     const CounterFolder folder;
     DatabaseText text = EmptyDatabase();
-    ASSERT_TRUE(SaveNote(text, std::nullopt, {"t", {""}}, folder.path()).ok());
-    EXPECT_EQ(Lines(text.lines().end() - 6, text.lines().end()),
+    ASSERT_TRUE(SaveNote(text, std::nullopt, {"t", {""}}, folder.path()).Ok());
+    EXPECT_EQ(Lines(text.Lines().end() - 6, text.Lines().end()),
               (Lines{"<note>", "42", "1", "t", "", "</note>"}));
 
     std::filesystem::remove(folder.db() / "counter.tpc");
     const DatabaseText before = text;
-    EXPECT_FALSE(SaveNote(text, RecordNumber(42), {"t2", {"x"}}, folder.path()).ok());
-    EXPECT_EQ(text.lines(), before.lines());
+    EXPECT_FALSE(SaveNote(text, RecordNumber(42), {"t2", {"x"}}, folder.path()).Ok());
+    EXPECT_EQ(text.Lines(), before.Lines());
 }
 
 TEST(NoteRecords, ChecksAndListRows) {
-    EXPECT_EQ(ValidateNote("", "").error().message, "Отсутствует заголовок");
-    EXPECT_EQ(ValidateNote("t", "").error().message, "Отсутствует текст");
-    EXPECT_TRUE(ValidateNote("t", "\n").ok());
+    EXPECT_EQ(ValidateNote("", "").Error().message, "Отсутствует заголовок");
+    EXPECT_EQ(ValidateNote("t", "").Error().message, "Отсутствует текст");
+    EXPECT_TRUE(ValidateNote("t", "\n").Ok());
 
     DatabaseText text = EmptyDatabase();
     AppendNote(text, 9, "b", {"x"});
@@ -186,7 +186,7 @@ TEST(NoteRecords, ChecksAndListRows) {
     EXPECT_EQ(rows[1].number, "3");
 
     EXPECT_TRUE(NotesListSorted(text));
-    text.setLine(14, "0");
+    text.SetLine(14, "0");
     EXPECT_FALSE(NotesListSorted(text));
 }
 
@@ -209,29 +209,29 @@ TEST(LinkRecords, RowsShowTheFullAddressAndChecksComeInOrder) {
     EXPECT_EQ(rows[0].cells, (Lines{"Mail", "", "mailto:me@example.org"}));
     EXPECT_EQ(rows[0].number, "4");
 
-    EXPECT_EQ(ValidateLink({"", "", "", ""}, false).error().message, "Отсутствует имя ссылки!");
-    EXPECT_EQ(ValidateLink({"n", "", "", ""}, false).error().message, "Отсутствует префикс!");
-    EXPECT_EQ(ValidateLink({"n", "ftp://", "", ""}, true).error().message, "Отсутствует адрес!");
-    EXPECT_TRUE(ValidateLink({"n", "ftp://", "a", ""}, true).ok());
+    EXPECT_EQ(ValidateLink({"", "", "", ""}, false).Error().message, "Отсутствует имя ссылки!");
+    EXPECT_EQ(ValidateLink({"n", "", "", ""}, false).Error().message, "Отсутствует префикс!");
+    EXPECT_EQ(ValidateLink({"n", "ftp://", "", ""}, true).Error().message, "Отсутствует адрес!");
+    EXPECT_TRUE(ValidateLink({"n", "ftp://", "a", ""}, true).Ok());
 }
 
 TEST(RecordReading, ABlockCutOffAtTheEndIsNotListedAndStopsWhatMustReadIt) {
     DatabaseText text = EmptyDatabase();
     AppendRecord(text, RecordKind::Link, 1, {"whole", "http://", "a", ""});
-    text.append({"<link>", "2", "cut"});
+    text.Append({"<link>", "2", "cut"});
     ASSERT_EQ(LinkRows(text).size(), 1u);
     EXPECT_EQ(LinkRows(text)[0].number, "1");
-    EXPECT_TRUE(FindLink(text, 1).ok());
-    EXPECT_FALSE(FindLink(text, 2).ok());
-    EXPECT_FALSE(AllLinks(text).ok());
+    EXPECT_TRUE(FindLink(text, 1).Ok());
+    EXPECT_FALSE(FindLink(text, 2).Ok());
+    EXPECT_FALSE(AllLinks(text).Ok());
 
     DatabaseText notes = EmptyDatabase();
     AppendNote(notes, 1, "whole", {"x"});
-    notes.append({"<note>", "2", "9", "count past the end", "</note>"});
+    notes.Append({"<note>", "2", "9", "count past the end", "</note>"});
     ASSERT_EQ(NoteRows(notes).size(), 2u);
-    EXPECT_FALSE(FindNote(notes, 2).ok());
+    EXPECT_FALSE(FindNote(notes, 2).Ok());
     const TempFolder folder;
-    EXPECT_FALSE(ExportNotes(notes, folder.path()).ok());
+    EXPECT_FALSE(ExportNotes(notes, folder.path()).Ok());
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "export" / "notes" / "whole.txt"));
 }
 
@@ -273,7 +273,7 @@ TEST(TaskRecords, ToggleSwitchesOnlyZeroAndOneAndReordersTheList) {
     EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "3"}));
 
     ASSERT_EQ(*ToggleTaskDone(text, 4), 1);
-    EXPECT_EQ(text.line(*FindRecord(text, RecordKind::Task, 4).value() + 7), "x");
+    EXPECT_EQ(text.Line(*FindRecord(text, RecordKind::Task, 4).Value() + 7), "x");
     EXPECT_EQ(*ToggleTaskDone(text, 99), 0);
 }
 
@@ -283,8 +283,8 @@ TEST(TaskRecords, SavedTasksKeepTheDigitsAsTypedAndAreNotDone) {
     AppendTask(text, 5, Low(), "1");
     ASSERT_TRUE(
         SaveTask(text, RecordNumber(5), {High(), "c", "31", "02", "2030", "1"}, folder.path())
-            .ok());
-    EXPECT_EQ(Lines(text.lines().end() - 9, text.lines().end()),
+            .Ok());
+    EXPECT_EQ(Lines(text.Lines().end() - 9, text.Lines().end()),
               (Lines{"<todo>", "42", High(), "c", "31", "02", "2030", "0", "</todo>"}));
     EXPECT_FALSE(FindRecord(text, RecordKind::Task, 5)->has_value());
 }
@@ -319,7 +319,7 @@ TEST(RecordExports, NotesGoToTheProgramFolderAndTheLaterTitleWins) {
     AppendNote(text, 3, "Same", {"\xCF\xF0\xE8\xE2\xE5\xF2", ""});
 
     const Result<int> exported = ExportNotes(text, folder.path());
-    ASSERT_TRUE(exported.ok()) << exported.error().message;
+    ASSERT_TRUE(exported.Ok()) << exported.Error().message;
     EXPECT_EQ(*exported, 3);
     const std::filesystem::path notes = folder.path() / "export" / "notes";
     EXPECT_EQ(testing::FileNames(notes), (std::vector<std::string>{"Same.txt", "___x.txt"}));
@@ -332,7 +332,7 @@ TEST(RecordExports, NotesGoToTheProgramFolderAndTheLaterTitleWins) {
 TEST(RecordExports, NoNotesWritesNothingAndCountsZero) {
     const TempFolder folder;
     const Result<int> exported = ExportNotes(EmptyDatabase(), folder.path());
-    ASSERT_TRUE(exported.ok());
+    ASSERT_TRUE(exported.Ok());
     EXPECT_EQ(*exported, 0);
     EXPECT_TRUE(testing::FileNames(folder.path() / "export" / "notes").empty());
 }
@@ -344,7 +344,7 @@ TEST(RecordExports, LinksBecomeShortcutFilesNamedSafely) {
     AppendRecord(text, RecordKind::Link, 2, {"a/../b", "ftp://", "files.example", "c"});
     AppendRecord(text, RecordKind::Link, 3, {"Site", "http://", "new.example", ""});
 
-    ASSERT_TRUE(ExportLinks(text, folder.path()).ok());
+    ASSERT_TRUE(ExportLinks(text, folder.path()).Ok());
     const std::filesystem::path links = folder.path() / "export" / "links";
     EXPECT_EQ(testing::FileNames(links), (std::vector<std::string>{"Site.url", "a____b.url"}));
     EXPECT_EQ(ReadBytes(links / "Site.url"), ShortcutFileBytes("http://new.example"));
@@ -356,7 +356,7 @@ TEST(RecordExports, AFileThatCannotBeWrittenStopsTheExport) {
     AppendNote(text, 1, "first", {"1"});
     AppendNote(text, 2, std::string(300, 'n'), {"2"});
     AppendNote(text, 3, "third", {"3"});
-    EXPECT_FALSE(ExportNotes(text, folder.path()).ok());
+    EXPECT_FALSE(ExportNotes(text, folder.path()).Ok());
     EXPECT_EQ(testing::FileNames(folder.path() / "export" / "notes"),
               std::vector<std::string>{"first.txt"});
 }

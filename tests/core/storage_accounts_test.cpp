@@ -38,32 +38,32 @@ TEST(UserNames, UnsafeNamesAreRefused) {
              std::string("a "),    std::string(".a"),  std::string("a."),   std::string(65, 'n'),
          }) {
         const Result<void> checked = CheckUserName(refused);
-        ASSERT_FALSE(checked.ok()) << refused;
-        EXPECT_EQ(checked.error().message, "Недопустимое имя пользователя.");
+        ASSERT_FALSE(checked.Ok()) << refused;
+        EXPECT_EQ(checked.Error().message, "Недопустимое имя пользователя.");
     }
     for (const std::string& accepted : {std::string("\xC8\xE2\xE0\xED \xCF."
                                                     "\xD1\xE8\xE4\xEE\xF0\xEE\xE2"),
                                         std::string("a.b"), std::string(64, 'n')}) {
-        EXPECT_TRUE(CheckUserName(accepted).ok()) << accepted;
+        EXPECT_TRUE(CheckUserName(accepted).Ok()) << accepted;
     }
 }
 
 TEST_F(Accounts, NewUserStartsFromTheTemplateAndIsListedLast) {
     WriteBytes(folder.db() / "list.tpc", "first\r\n");
-    ASSERT_TRUE(Create("\xC0\xED\xED\xE0", "pw").ok());
+    ASSERT_TRUE(Create("\xC0\xED\xED\xE0", "pw").Ok());
 
     EXPECT_EQ(*ReadUserList(folder.path()), (Lines{"first", "\xC0\xED\xED\xE0"}));
     DatabaseText text;
     ASSERT_EQ(LoadDatabase(text, "\xC0\xED\xED\xE0", "pw", folder.path()).outcome,
               LoadOutcome::Loaded);
     const Lines templateLines = *ReadLineFile(folder.db() / "default.tdb");
-    ASSERT_EQ(text.size(), templateLines.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    ASSERT_EQ(text.Size(), templateLines.size());
+    for (std::size_t i = 0; i < text.Size(); ++i) {
         if (i != 62) {
-            EXPECT_EQ(text.line(i), templateLines[i]) << i;
+            EXPECT_EQ(text.Line(i), templateLines[i]) << i;
         }
     }
-    EXPECT_TRUE(text.line(62).starts_with("pbkdf2-sha256$"));
+    EXPECT_TRUE(text.Line(62).starts_with("pbkdf2-sha256$"));
     EXPECT_TRUE(CheckStructure(text).problems.empty());
     EXPECT_EQ(FileNames(folder.db()),
               (std::vector<std::string>{"default.tdb", "list.tpc", "Анна.tdb"}));
@@ -72,12 +72,12 @@ TEST_F(Accounts, NewUserStartsFromTheTemplateAndIsListedLast) {
 TEST_F(Accounts, MissingUserListIsCreated) {
     std::filesystem::remove(folder.db() / "list.tpc");
     EXPECT_TRUE(ReadUserList(folder.path())->empty());
-    ASSERT_TRUE(Create("anna", "pw").ok());
+    ASSERT_TRUE(Create("anna", "pw").Ok());
     EXPECT_EQ(ReadBytes(folder.db() / "list.tpc"), "anna\r\n");
 }
 
 TEST_F(Accounts, RefusedCreationWritesNothing) {
-    ASSERT_TRUE(Create("anna", "pw").ok());
+    ASSERT_TRUE(Create("anna", "pw").Ok());
     const std::string database = ReadBytes(folder.db() / "anna.tdb");
     const std::string list = ReadBytes(folder.db() / "list.tpc");
     const struct {
@@ -93,8 +93,8 @@ TEST_F(Accounts, RefusedCreationWritesNothing) {
     };
     for (const auto& c : cases) {
         const Result<void> created = Create(c.name, c.password);
-        ASSERT_FALSE(created.ok()) << c.name;
-        EXPECT_EQ(created.error().message, c.message) << c.name;
+        ASSERT_FALSE(created.Ok()) << c.name;
+        EXPECT_EQ(created.Error().message, c.message) << c.name;
     }
     EXPECT_EQ(ReadBytes(folder.db() / "anna.tdb"), database);
     EXPECT_EQ(ReadBytes(folder.db() / "list.tpc"), list);
@@ -104,11 +104,11 @@ TEST_F(Accounts, RefusedCreationWritesNothing) {
 
 TEST_F(Accounts, MissingOrShortTemplateStopsCreation) {
     WriteBytes(folder.db() / "default.tdb", "0\r\n1\r\n");
-    EXPECT_FALSE(Create("anna", "pw").ok());
+    EXPECT_FALSE(Create("anna", "pw").Ok());
     std::filesystem::remove(folder.db() / "default.tdb");
     const Result<void> created = Create("anna", "pw");
-    ASSERT_FALSE(created.ok());
-    EXPECT_NE(created.error().message.find("default.tdb"), std::string::npos);
+    ASSERT_FALSE(created.Ok());
+    EXPECT_NE(created.Error().message.find("default.tdb"), std::string::npos);
     EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"list.tpc"});
     EXPECT_EQ(ReadBytes(folder.db() / "list.tpc"), "");
 }
@@ -116,7 +116,7 @@ TEST_F(Accounts, MissingOrShortTemplateStopsCreation) {
 TEST_F(Accounts, UnreadableUserListStopsCreation) {
     std::filesystem::remove(folder.db() / "list.tpc");
     std::filesystem::create_directory(folder.db() / "list.tpc");
-    EXPECT_FALSE(Create("anna", "pw").ok());
+    EXPECT_FALSE(Create("anna", "pw").Ok());
     EXPECT_FALSE(std::filesystem::exists(folder.db() / "anna.tdb"));
 }
 

@@ -44,8 +44,8 @@ TEST(IntegerText, PlainConversion) {
 
 TEST(IntegerText, ConversionErrorQuotesTheText) {
     const Result<long long> value = ParseInteger("\xE0\xE1\xE2");
-    ASSERT_FALSE(value.ok());
-    EXPECT_EQ(value.error().message, "\"абв\" не является целым числом.");
+    ASSERT_FALSE(value.Ok());
+    EXPECT_EQ(value.Error().message, "\"абв\" не является целым числом.");
 }
 
 TEST(HeaderBlock, TypedLinesAndFlags) {
@@ -56,8 +56,8 @@ TEST(HeaderBlock, TypedLinesAndFlags) {
     const DatabaseText text(lines);
     EXPECT_EQ(*HeaderInteger(text, 6), 200);
     EXPECT_EQ(*HeaderColour(text, 7), 0x80000008u);
-    EXPECT_EQ(HeaderInteger(text, 9).error().message, "\"x\" не является целым числом.");
-    EXPECT_FALSE(HeaderInteger(text, 63).ok());
+    EXPECT_EQ(HeaderInteger(text, 9).Error().message, "\"x\" не является целым числом.");
+    EXPECT_FALSE(HeaderInteger(text, 63).Ok());
     EXPECT_EQ(header::AlarmText(3), 56u);
     EXPECT_EQ(header::AlarmBackground(3), 57u);
 
@@ -75,13 +75,13 @@ TEST(HeaderBlock, SoundLines) {
               std::filesystem::path("/program/alarm.wav"));
     EXPECT_EQ(*HeaderSound(text, header::kSignalSound, "/program"),
               std::filesystem::path("/home/Анна/ring.wav"));
-    EXPECT_FALSE(HeaderSound(text, 63, "/program").ok());
+    EXPECT_FALSE(HeaderSound(text, 63, "/program").Ok());
 }
 
 // Reads name and checks its value; the name must also be how the value is written.
 void ExpectNamedColour(const char* name, std::uint32_t value) {
     const Result<std::uint32_t> read = ParseColourText(name);
-    ASSERT_TRUE(read.ok()) << name;
+    ASSERT_TRUE(read.Ok()) << name;
     EXPECT_EQ(*read, value) << name;
     EXPECT_EQ(ColourText(value), name);
 }
@@ -175,14 +175,14 @@ TEST(ColourText, ValuesNamesAndNumbers) {
     };
     for (const auto& c : cases) {
         const Result<std::uint32_t> value = ParseColourText(c.text);
-        ASSERT_TRUE(value.ok()) << c.text;
+        ASSERT_TRUE(value.Ok()) << c.text;
         EXPECT_EQ(*value, c.value) << c.text;
         EXPECT_EQ(ColourText(*value), c.written) << c.text;
     }
     for (std::string_view bad : {"", "clNope", "$100000000", "-2147483649", "window"}) {
         const Result<std::uint32_t> value = ParseColourText(bad);
-        ASSERT_FALSE(value.ok()) << bad;
-        EXPECT_EQ(value.error().message,
+        ASSERT_FALSE(value.Ok()) << bad;
+        EXPECT_EQ(value.Error().message,
                   std::string(1, '"').append(bad) + "\" не является цветом.");
     }
 }

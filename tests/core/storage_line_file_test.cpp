@@ -37,16 +37,16 @@ TEST(LineFile, JoinPutsCrLfAfterEveryLineTheLastIncluded) {
 TEST(LineFile, ReadingAMissingFileNamesIt) {
     TempFolder folder;
     const Result<Lines> lines = ReadLineFile(folder.db() / "nothing.tpc");
-    ASSERT_FALSE(lines.ok());
-    EXPECT_NE(lines.error().message.find("nothing.tpc"), std::string::npos);
-    EXPECT_FALSE(ReadLineFile(folder.db()).ok()) << "a folder is no file";
+    ASSERT_FALSE(lines.Ok());
+    EXPECT_NE(lines.Error().message.find("nothing.tpc"), std::string::npos);
+    EXPECT_FALSE(ReadLineFile(folder.db()).Ok()) << "a folder is no file";
 }
 
 TEST(LineFile, AtomicWriteReplacesTheFileAndLeavesNothingElse) {
     TempFolder folder;
     const auto file = folder.db() / "list.tpc";
-    ASSERT_TRUE(WriteLineFile(file, {"old"}).ok());
-    ASSERT_TRUE(WriteLineFile(file, {"new", "lines"}).ok());
+    ASSERT_TRUE(WriteLineFile(file, {"old"}).Ok());
+    ASSERT_TRUE(WriteLineFile(file, {"new", "lines"}).Ok());
     EXPECT_EQ(ReadBytes(file), "new\r\nlines\r\n");
     EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"list.tpc"});
 }
@@ -58,13 +58,13 @@ TEST(LineFile, FailedAtomicWriteLeavesTheOldStateAndNoTemporaryFile) {
     std::filesystem::create_directory(blocked);
     WriteBytes(blocked / "inside", "kept");
     const Result<void> written = WriteFileAtomically(blocked, "new content");
-    ASSERT_FALSE(written.ok());
-    EXPECT_NE(written.error().message.find("blocked.tdb"), std::string::npos);
+    ASSERT_FALSE(written.Ok());
+    EXPECT_NE(written.Error().message.find("blocked.tdb"), std::string::npos);
     EXPECT_EQ(ReadBytes(blocked / "inside"), "kept");
     EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"blocked.tdb"});
 
     // No folder to write into at all.
-    EXPECT_FALSE(WriteFileAtomically(folder.path() / "absent" / "x.tpc", "x").ok());
+    EXPECT_FALSE(WriteFileAtomically(folder.path() / "absent" / "x.tpc", "x").Ok());
 }
 
 }  // namespace

@@ -28,14 +28,14 @@ void StoreDatabase(const TempFolder& folder, std::string_view user, const Lines&
 TEST(UserDatabase, SavedTextLoadsBackWithItsPasswordAndNoTemporaryFile) {
     TempFolder folder;
     const DatabaseText saved(DatabaseLines(MakePasswordVerifier("pw", 10)));
-    ASSERT_TRUE(SaveDatabase(saved, "anna", folder.path()).ok());
+    ASSERT_TRUE(SaveDatabase(saved, "anna", folder.path()).Ok());
 
     DatabaseText loaded(Lines{"stale"});
     const LoadReport report = LoadDatabase(loaded, "anna", "pw", folder.path());
     EXPECT_EQ(report.outcome, LoadOutcome::Loaded);
     EXPECT_FALSE(report.decodingFailed);
     EXPECT_FALSE(report.verifierUpgraded);
-    EXPECT_EQ(loaded.lines(), saved.lines());
+    EXPECT_EQ(loaded.Lines(), saved.Lines());
     EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"anna.tdb"});
 }
 
@@ -47,7 +47,7 @@ TEST(UserDatabase, WrongPasswordEmptiesTheTextAndWritesNothing) {
     const LoadReport report = LoadDatabase(text, "anna", "PW", folder.path());
     EXPECT_EQ(report.outcome, LoadOutcome::WrongPassword);
     EXPECT_EQ(report.message, "Неправильный пароль! Программа будет закрыта!");
-    EXPECT_TRUE(text.empty());
+    EXPECT_TRUE(text.Empty());
     EXPECT_EQ(ReadBytes(UserDatabasePath(folder.path(), "anna")), before);
     EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"anna.tdb"});
 }
@@ -63,15 +63,15 @@ TEST(UserDatabase, ClearTextPasswordOpensExactlyAndIsUpgradedOnTheNextSave) {
     ASSERT_EQ(report.outcome, LoadOutcome::Loaded);
     EXPECT_TRUE(report.verifierUpgraded);
     // The upgrade is made with the real work factor.
-    EXPECT_TRUE(text.line(62).starts_with("pbkdf2-sha256$600000$"));
-    EXPECT_EQ(text.line(63), "<groups>");
-    ASSERT_TRUE(SaveDatabase(text, "anna", folder.path()).ok());
+    EXPECT_TRUE(text.Line(62).starts_with("pbkdf2-sha256$600000$"));
+    EXPECT_EQ(text.Line(63), "<groups>");
+    ASSERT_TRUE(SaveDatabase(text, "anna", folder.path()).Ok());
 
     DatabaseText again;
     const LoadReport reopened = LoadDatabase(again, "anna", "Secret", folder.path());
     EXPECT_EQ(reopened.outcome, LoadOutcome::Loaded);
     EXPECT_FALSE(reopened.verifierUpgraded);
-    EXPECT_EQ(again.lines(), text.lines());
+    EXPECT_EQ(again.Lines(), text.Lines());
 }
 
 TEST(UserDatabase, MissingDamagedAndPartlyDecodedFiles) {
@@ -80,7 +80,7 @@ TEST(UserDatabase, MissingDamagedAndPartlyDecodedFiles) {
     LoadReport report = LoadDatabase(text, "nobody", "pw", folder.path());
     EXPECT_EQ(report.outcome, LoadOutcome::Missing);
     EXPECT_EQ(report.message, "Файл базы данных пользователя отсутствует или повреждён.");
-    EXPECT_TRUE(text.empty());
+    EXPECT_TRUE(text.Empty());
 
     Lines shortText = DatabaseLines("pw");
     shortText.resize(62);
@@ -89,7 +89,7 @@ TEST(UserDatabase, MissingDamagedAndPartlyDecodedFiles) {
     report = LoadDatabase(text, "short", "pw", folder.path());
     EXPECT_EQ(report.outcome, LoadOutcome::Damaged);
     EXPECT_EQ(report.message, "Файл базы данных пользователя отсутствует или повреждён.");
-    EXPECT_TRUE(text.empty());
+    EXPECT_TRUE(text.Empty());
 
     // A broken group after the whole text: the text loads and the failure is reported.
     const Lines whole = DatabaseLines(MakePasswordVerifier("pw", 10));
@@ -98,28 +98,28 @@ TEST(UserDatabase, MissingDamagedAndPartlyDecodedFiles) {
     report = LoadDatabase(text, "broken", "pw", folder.path());
     EXPECT_EQ(report.outcome, LoadOutcome::Loaded);
     EXPECT_TRUE(report.decodingFailed);
-    EXPECT_EQ(text.lines(), whole);
+    EXPECT_EQ(text.Lines(), whole);
 
     report = LoadDatabase(text, "../db/broken", "pw", folder.path());
     EXPECT_EQ(report.outcome, LoadOutcome::Missing);
-    EXPECT_TRUE(text.empty());
+    EXPECT_TRUE(text.Empty());
 }
 
 TEST(UserDatabase, FailedSaveKeepsThePreviousFile) {
     TempFolder folder;
     const DatabaseText text(DatabaseLines("pw"));
-    ASSERT_TRUE(SaveDatabase(text, "anna", folder.path()).ok());
+    ASSERT_TRUE(SaveDatabase(text, "anna", folder.path()).Ok());
     const std::string before = ReadBytes(UserDatabasePath(folder.path(), "anna"));
 
-    Lines headless = text.lines();
+    Lines headless = text.Lines();
     headless.resize(10);
     const Result<void> saved = SaveDatabase(DatabaseText(headless), "anna", folder.path());
-    ASSERT_FALSE(saved.ok());
-    EXPECT_EQ(saved.error().message, "Ошибка!");
+    ASSERT_FALSE(saved.Ok());
+    EXPECT_EQ(saved.Error().message, "Ошибка!");
     EXPECT_EQ(ReadBytes(UserDatabasePath(folder.path(), "anna")), before);
 
     std::filesystem::create_directory(UserDatabasePath(folder.path(), "blocked"));
-    EXPECT_FALSE(SaveDatabase(text, "blocked", folder.path()).ok());
+    EXPECT_FALSE(SaveDatabase(text, "blocked", folder.path()).Ok());
     EXPECT_EQ(FileNames(folder.db()), (std::vector<std::string>{"anna.tdb", "blocked.tdb"}));
 }
 

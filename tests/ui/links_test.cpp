@@ -76,7 +76,7 @@ class LinksTest : public LoggedInTest {
         QCOMPARE(
             program().LastLines(7),
             (QStringList{"<link>", "1", "Почта", "mailto:", "anna@example.org", "", "</link>"}));
-        QCOMPARE(SavedDatabase(), main().database().lines());
+        QCOMPARE(SavedDatabase(), main().database().Lines());
         QCOMPARE(list().Row(0).cells, (QStringList{"Почта", "", "mailto:anna@example.org", "1"}));
         // The prefix stays chosen for the next link.
         QCOMPARE(editor.pref.currentIndex(), 5);

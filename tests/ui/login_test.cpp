@@ -125,7 +125,7 @@ class LoginTest : public QObject {
                  QStringList({"Неправильный пароль! Программа будет закрыта!"}));
         QCOMPARE(program.folder.read(QStringLiteral("db/Анна.tdb")), database);
         QVERIFY(!QFile::exists(program.folder.file(QStringLiteral("db/temp.tmp"))));
-        QVERIFY(program.main().database().empty());
+        QVERIFY(program.main().database().Empty());
     }
 
     void unavailableDatabaseKeepsLoginOpen_data() {
@@ -172,7 +172,7 @@ class LoginTest : public QObject {
         QVERIFY(program.main().isEnabled());
         QCOMPARE(program.main().windowOpacity(), 1.0);
         QCOMPARE(program.main().userName(), QStringLiteral("Анна"));
-        QVERIFY(program.main().database().hasHeader());
+        QVERIFY(program.main().database().HasHeader());
         // A second press while the window fades out does not log in again.
         QVERIFY(!program.windows().login().isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!program.windows().login().isVisible(), 2000);

@@ -43,9 +43,9 @@ class LoggedOutProgram {
             qFatal("the test account could not be read");
         }
         for (const auto& [line, value] : changes) {
-            text.setLine(line, value);
+            text.SetLine(line, value);
         }
-        if (!SaveDatabase(text, ToCp1251(kUser), base).ok()) {
+        if (!SaveDatabase(text, ToCp1251(kUser), base).Ok()) {
             qFatal("the test account could not be written");
         }
     }
@@ -63,7 +63,7 @@ class LoadedMainWindow : public LoggedOutProgram {
         }
     }
     TForm1& main() { return program.main(); }
-    void Set(std::size_t line, const std::string& value) { main().database().setLine(line, value); }
+    void Set(std::size_t line, const std::string& value) { main().database().SetLine(line, value); }
 };
 
 inline QString ShownPage(TForm1& main) {

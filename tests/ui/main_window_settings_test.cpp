@@ -288,7 +288,7 @@ class MainWindowSettingsTest : public QObject {
         const LoadReport report = LoadDatabase(reread, ToCp1251(kUser), ToCp1251(kPassword),
                                                FileSystemPath(program.program.folder.path()));
         QCOMPARE(report.outcome, LoadOutcome::Loaded);
-        QCOMPARE(reread.line(0), std::string("4"));
+        QCOMPARE(reread.Line(0), std::string("4"));
     }
     void nothingIsSavedWithoutALoadedUser() {
         ProgramFixture program;

@@ -43,9 +43,9 @@ bool ProgramFixture::CreateUser(const QString& name, const QString& password) {
                                                      kTestVerifierIterations);
     if (!created) {
         qWarning() << "CreateUser refused" << name << ":"
-                   << QString::fromStdString(created.error().message);
+                   << QString::fromStdString(created.Error().message);
     }
-    return created.ok();
+    return created.Ok();
 }
 
 bool ProgramFixture::LogIn(const QString& name, const QString& password) {
@@ -72,7 +72,7 @@ void ProgramFixture::LogInNewUser(const QString& name, const QString& password) 
 Lines ProgramFixture::SavedDatabase(const QString& name, const QString& password) const {
     DatabaseText saved;
     LoadDatabase(saved, ToCp1251(name), ToCp1251(password), FileSystemPath(folder.path()));
-    return saved.lines();
+    return saved.Lines();
 }
 
 void ProgramFixture::AddRecord(RecordKind kind, RecordNumber number, const QStringList& fields) {
@@ -93,7 +93,7 @@ QStringList ProgramFixture::RecordBlock(RecordKind kind, RecordNumber number) {
     const Result<std::size_t> length = BlockLength(text, kind, **found);
     QStringList lines;
     for (std::size_t line = **found; length && line < **found + *length; ++line) {
-        lines << FromCp1251(text.line(line));
+        lines << FromCp1251(text.Line(line));
     }
     return lines;
 }
@@ -101,9 +101,9 @@ QStringList ProgramFixture::RecordBlock(RecordKind kind, RecordNumber number) {
 QStringList ProgramFixture::LastLines(std::size_t count) {
     const DatabaseText& text = main().database();
     QStringList lines;
-    for (std::size_t line = text.size() - std::min(count, text.size()); line < text.size();
+    for (std::size_t line = text.Size() - std::min(count, text.Size()); line < text.Size();
          ++line) {
-        lines << FromCp1251(text.line(line));
+        lines << FromCp1251(text.Line(line));
     }
     return lines;
 }
