@@ -3,6 +3,9 @@
 #include "app/services.h"
 #include "storage/blocks.h"
 #include "storage/database_text.h"
+#include "storage/result.h"
+
+#include <functional>
 
 #include <QString>
 
@@ -25,6 +28,11 @@ class MainContext {
     // Writes the database text to the current user's file; reports a failure with "Ошибка!"
     // itself and returns false then.
     virtual bool SaveDatabase() = 0;
+    // Every command that changes the database text goes through here: runs change, then saves
+    // the text. The change is kept only when both succeeded; otherwise the text is exactly as
+    // before and the error is shown in its box ("Ошибка!" for a failed save). Refreshing the
+    // lists that changed is the caller's, on true.
+    virtual bool ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) = 0;
     // FillContactsList, FillNotesList, FillCalendarList, FillLinksList, FillTasksList.
     virtual void RefreshAllLists() = 0;
     // Opens the editor of a kind for a new record (the pages' "Новый" drop-down menu).

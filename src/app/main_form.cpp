@@ -15,6 +15,7 @@
 #include "records/newtodo.h"
 #include "records/notes_page.h"
 #include "records/tasks_page.h"
+#include "storage/saved_change.h"
 #include "storage/user_database.h"
 
 #include <QLabel>
@@ -116,6 +117,23 @@ bool TForm1::SaveDatabase() {
         return false;
     }
     return true;
+}
+
+bool TForm1::ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) {
+    const DatabaseSaver save = [this](const DatabaseText& text) {
+        return plendra::SaveDatabase(text, ToCp1251(username_),
+                                     FileSystemPath(services_.paths.ProgramFolder()));
+    };
+    const Result<void> changed = ChangeAndSave(database_, save, change);
+    if (!changed) {
+        const QString text = QString::fromStdString(changed.Error().message);
+        if (changed.Error().kind == ErrorKind::Refusal) {
+            services_.messages.Inform(this, text);
+        } else {
+            services_.messages.Error(this, text);
+        }
+    }
+    return changed.Ok();
 }
 
 void TForm1::RefreshAllLists() {

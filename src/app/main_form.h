@@ -57,6 +57,7 @@ class TForm1 : public QMainWindow, public MainContext {
     QString userName() const override { return username_; }
     QWidget* mainWindow() override { return this; }
     bool SaveDatabase() override;
+    bool ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) override;
     void RefreshAllLists() override;
     void OpenNewRecordEditor(RecordKind kind) override;
 
