@@ -1,8 +1,8 @@
 #include "records/record_list.h"
 
-#include "app/cp1251.h"
-#include "app/editor_frame.h"
-#include "app/main_context.h"
+#include "widgets/cp1251.h"
+#include "widgets/editor_frame.h"
+#include "widgets/main_context.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -80,7 +80,7 @@ std::optional<RecordNumber> SelectedRecord(const ReportView& view, MainContext& 
                                            const QString& noneSelected) {
     const std::optional<QString> key = view.SelectedKey();
     if (!key) {
-        main.services().messages.Inform(main.mainWindow(), noneSelected);
+        main.Services().messages.Inform(main.MainWindow(), noneSelected);
         return std::nullopt;
     }
     const Result<RecordNumber> number = RecordNumberText(*key);
@@ -96,10 +96,10 @@ void DeleteSelectedRecord(const ReportView& view, MainContext& main, const QStri
                           const std::function<Result<int>(DatabaseText&, RecordNumber)>& remove) {
     const std::optional<RecordNumber> number = SelectedRecord(view, main, noneSelected);
     if (!number ||
-        !main.services().messages.Ask(main.mainWindow(), QStringLiteral("Удаление"), question)) {
+        !main.Services().messages.Ask(main.MainWindow(), QStringLiteral("Удаление"), question)) {
         return;
     }
-    if (const Result<int> removed = remove(main.database(), *number); !removed) {
+    if (const Result<int> removed = remove(main.Database(), *number); !removed) {
         ShowFailure(main, removed.Error());
         return;
     }
@@ -108,7 +108,7 @@ void DeleteSelectedRecord(const ReportView& view, MainContext& main, const QStri
 }
 
 void ShowFailure(MainContext& main, const Error& error) {
-    main.services().messages.Error(main.mainWindow(), QString::fromStdString(error.message));
+    main.Services().messages.Error(main.MainWindow(), QString::fromStdString(error.message));
 }
 
 }  // namespace plendra

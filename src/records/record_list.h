@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/report_view.h"
 #include "records/record_rows.h"
 #include "storage/blocks.h"
 #include "storage/database_text.h"
 #include "storage/result.h"
+#include "widgets/report_view.h"
 
 #include <QString>
 
