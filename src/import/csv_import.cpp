@@ -37,13 +37,14 @@ Result<int> ImportCsvContacts(const std::filesystem::path& programFolder, const 
         if (!written) {
             return written.Error();
         }
-        Result<Lines> list = ReadLineFile(listFile);
-        if (!list) {
-            return list.Error();
+        Result<Lines> read = ReadLineFile(listFile);
+        if (!read) {
+            return read.Error();
         }
-        if (std::find(list->begin(), list->end(), entry) == list->end()) {
-            list->push_back(entry);
-            if (const Result<void> saved = WriteLineFile(listFile, *list); !saved) {
+        Lines list = std::move(read).Value();
+        if (std::find(list.begin(), list.end(), entry) == list.end()) {
+            list.push_back(entry);
+            if (const Result<void> saved = WriteLineFile(listFile, list); !saved) {
                 return saved.Error();
             }
         }

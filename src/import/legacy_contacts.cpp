@@ -28,7 +28,8 @@ Error AsRefusal(Error error) {
 }  // namespace
 
 std::string MainFieldCodeOfLegacyLine(long long legacyLine) {
-    const bool written = (legacyLine >= 2 && legacyLine <= 8) || (legacyLine >= 13 && legacyLine <= 16);
+    const bool written =
+        (legacyLine >= 2 && legacyLine <= 8) || (legacyLine >= 13 && legacyLine <= 16);
     return std::to_string(written ? legacyLine + 3 : (long long)contact::kDefaultMainField);
 }
 
@@ -59,7 +60,7 @@ Result<LegacyContact> ReadLegacyContact(const Lines& lines, LegacyRelease releas
 }
 
 Result<std::optional<RecordNumber>> FindDuplicateContact(const DatabaseText& text,
-                                                        std::string_view entry) {
+                                                         std::string_view entry) {
     std::optional<RecordNumber> duplicate;
     std::optional<Error> failure;
     const Lines& lines = text.Lines();
@@ -137,7 +138,7 @@ Result<void> ImportLegacyContact(DatabaseText& text, std::string_view entry,
         case DuplicateMode::Skip:
             return {};
         case DuplicateMode::Replace: {
-            const Result<int> removed = DeleteRecord(text, RecordKind::Contact, **duplicate);
+            const Result<int> removed = DeleteContact(text, **duplicate);
             if (!removed) {
                 return AsRefusal(removed.Error());
             }
@@ -146,19 +147,14 @@ Result<void> ImportLegacyContact(DatabaseText& text, std::string_view entry,
         }
         case DuplicateMode::KeepExisting:
         case DuplicateMode::PreferImported: {
-            const Result<std::optional<std::size_t>> tagLine =
-                FindRecord(text, RecordKind::Contact, **duplicate);
+            const Result<std::size_t> tagLine = FindContactLine(text, **duplicate);
             if (!tagLine) {
                 return AsRefusal(tagLine.Error());
             }
-            if (!*tagLine) {
+            if (*tagLine + contact::kLines > text.Size()) {
                 return {};
             }
-            const Result<std::size_t> length = BlockLength(text, RecordKind::Contact, **tagLine);
-            if (!length) {
-                return AsRefusal(length.Error());
-            }
-            MergeFields(text, **tagLine, *imported, mode == DuplicateMode::KeepExisting);
+            MergeFields(text, *tagLine, *imported, mode == DuplicateMode::KeepExisting);
             return {};
         }
     }

@@ -19,9 +19,9 @@ enum class LegacyRelease { V1_0To1_3, V2_0, V2_1 };
 
 // What the import does with a contact whose surname and first name are already there.
 enum class DuplicateMode {
-    Skip,            // "Пропускать"
-    Replace,         // "Замена импортируемыми"
-    KeepExisting,    // "Обновить с приоритетом сущ.": only empty fields take imported values
+    Skip,     // "Пропускать"
+    Replace,  // "Замена импортируемыми"
+    KeepExisting,  // "Обновить с приоритетом сущ.": only empty fields take imported values
     PreferImported,  // "Обновить с приоритетом нов.": non-empty imported values overwrite
 };
 
@@ -45,7 +45,7 @@ Result<LegacyContact> ReadLegacyContact(const Lines& lines, LegacyRelease releas
 // The number of the contact whose surname, a blank and first name equal entry byte for byte;
 // of several, the last in the text. An error when that contact's number is no number.
 Result<std::optional<RecordNumber>> FindDuplicateContact(const DatabaseText& text,
-                                                        std::string_view entry);
+                                                         std::string_view entry);
 
 // Imports the entry of folder's list into text: looks for a duplicate, draws a record number
 // from the counter under counterBase (for every entry, also one that is then skipped or

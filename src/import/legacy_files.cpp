@@ -18,8 +18,7 @@ std::filesystem::path LegacyTasksFolder(const std::filesystem::path& base) {
 }
 
 std::filesystem::path LegacyRecordFile(const std::filesystem::path& folder,
-                                       std::string_view entryCp1251,
-                                       std::string_view extension) {
+                                       std::string_view entryCp1251, std::string_view extension) {
     return folder / PathFromCp1251(std::string(entryCp1251) + std::string(extension));
 }
 
@@ -49,7 +48,8 @@ Result<Lines> ReadLegacyList(const std::filesystem::path& folder) {
         return entries;
     }
     for (const std::string& entry : *entries) {
-        if (entry.find_first_of("/\\") != std::string::npos || entry.find('\0') != std::string::npos) {
+        if (entry.find_first_of("/\\") != std::string::npos ||
+            entry.find('\0') != std::string::npos) {
             return Failure("Недопустимая запись \"" + Cp1251ToUtf8(entry) + "\" в списке " +
                            DisplayPath(listFile) + ".");
         }

@@ -26,8 +26,7 @@ std::filesystem::path LegacyTasksFolder(const std::filesystem::path& base);
 
 // The legacy record file of a list entry.
 std::filesystem::path LegacyRecordFile(const std::filesystem::path& folder,
-                                       std::string_view entryCp1251,
-                                       std::string_view extension);
+                                       std::string_view entryCp1251, std::string_view extension);
 
 // The parts of text between separators: consecutive separators count as one, and a leading
 // or trailing separator gives no part, so no part is empty.

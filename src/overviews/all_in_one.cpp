@@ -145,15 +145,15 @@ void WriteSectionTitle(Lines& out, std::string_view titleUtf8) {
     out.push_back(kSectionRule);
 }
 
-Result<void> WriteCalendarSection(Lines& out, const std::filesystem::path& base,
-                                  CalendarDay today, LegacyCalendarKind kind) {
+Result<void> WriteCalendarSection(Lines& out, const std::filesystem::path& base, CalendarDay today,
+                                  LegacyCalendarKind kind) {
     WriteSectionTitle(out, SectionTitle(kind));
     return WriteEntryBlocks(out, base, today, kind);
 }
 
 std::optional<long long> Decimal(std::string_view text) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(),
-                                     [](char c) { return c >= '0' && c <= '9'; })) {
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     return TryParseInteger(text);
@@ -165,7 +165,8 @@ Result<void> WriteTaskBlocks(Lines& out, const std::filesystem::path& base, Cale
     return ForEachLegacyRecord(
         folder, kLegacyTaskExtension, [&](const LegacyRecord& record) -> Result<void> {
             const Lines& lines = record.lines;
-            if (const Result<void> read = RequireLines(record, folder, kLegacyTaskExtension, kDone + 1);
+            if (const Result<void> read =
+                    RequireLines(record, folder, kLegacyTaskExtension, kDone + 1);
                 !read) {
                 return read;
             }
@@ -311,18 +312,18 @@ AllInOneText AllInOneTasks(const std::filesystem::path& base, CalendarDay today,
 Lines LegacyCategories(const std::filesystem::path& base) {
     Lines categories;
     for (const LegacyCalendarKind kind : kLegacyCalendarKinds) {
-        (void)ForEachLegacyRecord(LegacyCalendarFolder(base, kind), kLegacyRecordExtension,
-                                  [&](const LegacyRecord& record) {
-                                      if (record.lines.size() > kCategory) {
-                                          const std::string& category = record.lines[kCategory];
-                                          if (!category.empty() &&
-                                              std::find(categories.begin(), categories.end(),
-                                                        category) == categories.end()) {
-                                              categories.push_back(category);
-                                          }
-                                      }
-                                      return Result<void>();
-                                  });
+        (void)ForEachLegacyRecord(
+            LegacyCalendarFolder(base, kind), kLegacyRecordExtension,
+            [&](const LegacyRecord& record) {
+                if (record.lines.size() > kCategory) {
+                    const std::string& category = record.lines[kCategory];
+                    if (!category.empty() && std::find(categories.begin(), categories.end(),
+                                                       category) == categories.end()) {
+                        categories.push_back(category);
+                    }
+                }
+                return Result<void>();
+            });
     }
     return categories;
 }

@@ -30,9 +30,9 @@ enum class TaskSelection {
     Low,           // "Низкий": due today with "3.Низкий"
 };
 
-// The text (Windows-1251 lines) of the all-in-one window as far as it could be built; a failure (a missing list
-// or record file, too few lines, a weekly day that is no number) stops the building there and
-// the lines before it stay.
+// The text (Windows-1251 lines) of the all-in-one window as far as it could be built; a failure (a
+// missing list or record file, too few lines, a weekly day that is no number) stops the building
+// there and the lines before it stay.
 struct AllInOneText {
     Lines lines;
     std::optional<Error> failure;

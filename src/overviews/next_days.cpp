@@ -51,8 +51,8 @@ Result<std::vector<LegacyOneOff>> ReadOneOffs(const std::filesystem::path& base)
                 values[i] = *value;
             }
             const bool hasText = record.lines.size() > kText;
-            entries.push_back({{values[0], values[1], values[2]},
-                               hasText ? record.lines[kText] : std::string()});
+            entries.push_back(
+                {{values[0], values[1], values[2]}, hasText ? record.lines[kText] : std::string()});
             return Result<void>();
         });
     if (!read) {
