@@ -3,6 +3,7 @@
 #include "widgets/cp1251.h"
 #include "widgets/editor_frame.h"
 #include "widgets/main_context.h"
+#include "widgets/show_error.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>
@@ -85,7 +86,7 @@ std::optional<RecordNumber> SelectedRecord(const ReportView& view, MainContext& 
     }
     const Result<RecordNumber> number = RecordNumberText(*key);
     if (!number) {
-        ShowFailure(main, number.Error());
+        ShowError(main, number.Error());
         return std::nullopt;
     }
     return *number;
@@ -100,15 +101,15 @@ void DeleteSelectedRecord(const ReportView& view, MainContext& main, const QStri
         return;
     }
     if (const Result<int> removed = remove(main.Database(), *number); !removed) {
-        ShowFailure(main, removed.Error());
+        ShowError(main, removed.Error());
         return;
     }
     main.RefreshAllLists();
     main.SaveDatabase();
 }
 
-void ShowFailure(MainContext& main, const Error& error) {
-    main.Services().messages.Error(main.MainWindow(), QString::fromStdString(error.message));
+void ShowError(MainContext& main, const Error& error) {
+    ShowError(main.Services().messages, main.MainWindow(), error);
 }
 
 }  // namespace plendra

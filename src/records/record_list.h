@@ -36,7 +36,7 @@ void DeleteSelectedRecord(const ReportView& view, MainContext& main, const QStri
                           const QString& question,
                           const std::function<Result<int>(DatabaseText&, RecordNumber)>& remove);
 
-// Shows an unforeseen failure of a page command in the error box.
-void ShowFailure(MainContext& main, const Error& error);
+// Shows the error of a page command in its box, over the main window.
+void ShowError(MainContext& main, const Error& error);
 
 }  // namespace plendra

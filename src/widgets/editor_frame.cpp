@@ -4,6 +4,7 @@
 #include "widgets/cp1251.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
+#include "widgets/show_error.h"
 #include "widgets/storable_text.h"
 #include "widgets/window_placement.h"
 
@@ -58,11 +59,11 @@ void RecordEditor::Save() {
     Messages& messages = main_.Services().messages;
     const Result<Lines> lines = CheckedLines();
     if (!lines) {
-        messages.Inform(this, QString::fromStdString(lines.Error().message));
+        ShowError(messages, this, lines.Error());
         return;
     }
     if (const Result<RecordNumber> written = WriteRecord(*lines); !written) {
-        messages.Error(this, QString::fromStdString(written.Error().message));
+        ShowError(messages, this, written.Error());
         return;
     }
     SetEditing(false);
@@ -121,7 +122,7 @@ void RecordEditor::ShowEditor() {
 }
 
 void RecordEditor::ShowReadFailure(const Error& error) {
-    main_.Services().messages.Error(main_.MainWindow(), QString::fromStdString(error.message));
+    ShowError(main_.Services().messages, main_.MainWindow(), error);
 }
 
 QLineEdit* RecordEditor::AddHiddenField(const QString& objectName) {
