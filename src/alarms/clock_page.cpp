@@ -1,6 +1,6 @@
 #include "alarms/clock_page.h"
 
-#include "app/page_layout.h"
+#include "widgets/page_layout.h"
 
 #include <QFont>
 #include <QGridLayout>

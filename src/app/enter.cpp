@@ -1,13 +1,13 @@
 #include "app/enter.h"
 
-#include "app/cp1251.h"
-#include "app/icons.h"
 #include "app/main_form.h"
-#include "app/path_conversion.h"
 #include "app/program_windows.h"
-#include "app/window_placement.h"
 #include "storage/accounts.h"
 #include "storage/reg_form.h"
+#include "widgets/cp1251.h"
+#include "widgets/icons.h"
+#include "widgets/path_conversion.h"
+#include "widgets/window_placement.h"
 
 #include <QCloseEvent>
 #include <QCollator>

@@ -3,13 +3,13 @@
 
 #include "alarms/clock_page.h"
 #include "app/colour_mapping.h"
-#include "app/report_view.h"
 #include "calendar/calendar_page.h"
 #include "contacts/contacts_page.h"
 #include "records/links_page.h"
 #include "records/notes_page.h"
 #include "records/tasks_page.h"
 #include "storage/header_block.h"
+#include "widgets/report_view.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

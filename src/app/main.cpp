@@ -1,10 +1,10 @@
-#include "app/icons.h"
 #include "app/main_form.h"
 #include "app/program_identity.h"
 #include "app/program_windows.h"
 #include "app/services_real.h"
 #include "app/single_instance.h"
-#include "app/window_placement.h"
+#include "widgets/icons.h"
+#include "widgets/window_placement.h"
 
 #include <QApplication>
 #include <QTranslator>

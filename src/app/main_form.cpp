@@ -1,10 +1,7 @@
 #include "app/main_form.h"
 
 #include "alarms/clock_page.h"
-#include "app/cp1251.h"
 #include "app/enter.h"
-#include "app/icons.h"
-#include "app/path_conversion.h"
 #include "app/program_identity.h"
 #include "app/program_windows.h"
 #include "calendar/calendar_page.h"
@@ -17,6 +14,9 @@
 #include "records/tasks_page.h"
 #include "storage/saved_change.h"
 #include "storage/user_database.h"
+#include "widgets/cp1251.h"
+#include "widgets/icons.h"
+#include "widgets/path_conversion.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -45,7 +45,7 @@ constexpr int kFadeStep = 5;
 
 }  // namespace
 
-TForm1::TForm1(const Services& services, ProgramWindows& windows)
+TForm1::TForm1(const plendra::Services& services, ProgramWindows& windows)
     : services_(services),
       windows_(windows),
       trayAvailable_(&QSystemTrayIcon::isSystemTrayAvailable) {
@@ -75,11 +75,11 @@ void TForm1::CreatePages() {
         tabs[page]->setObjectName(QString::fromLatin1(kPages[page].objectName));
         MainField->addWidget(tabs[page]);
     }
-    contactsPage_ = std::make_unique<ContactsPage>(tabs[kContactsPage], *this, windows_);
-    notesPage_ = std::make_unique<NotesPage>(tabs[kNotesPage], *this, windows_);
-    calendarPage_ = std::make_unique<CalendarPage>(tabs[kCalendarPage], *this, windows_);
-    linksPage_ = std::make_unique<LinksPage>(tabs[kLinksPage], *this, windows_);
-    tasksPage_ = std::make_unique<TasksPage>(tabs[kTasksPage], *this, windows_);
+    contactsPage_ = std::make_unique<ContactsPage>(tabs[kContactsPage], *this);
+    notesPage_ = std::make_unique<NotesPage>(tabs[kNotesPage], *this);
+    calendarPage_ = std::make_unique<CalendarPage>(tabs[kCalendarPage], *this);
+    linksPage_ = std::make_unique<LinksPage>(tabs[kLinksPage], *this);
+    tasksPage_ = std::make_unique<TasksPage>(tabs[kTasksPage], *this);
     clockPage_ = std::make_unique<ClockPage>(tabs[kClockPage]);
     MainField->setCurrentIndex(kPersonalPage);
     setCentralWidget(MainField);
@@ -159,6 +159,24 @@ void TForm1::OpenNewRecordEditor(RecordKind kind) {
         case RecordKind::Calendar:
             // No editor yet: every control that asks for one is disabled
             // (RecordEditorAvailable).
+            break;
+    }
+}
+
+void TForm1::OpenRecordEditor(RecordKind kind, RecordNumber number) {
+    switch (kind) {
+        case RecordKind::Note:
+            windows_.noteEditor().OpenNoteEditor(number);
+            break;
+        case RecordKind::Link:
+            windows_.linkEditor().OpenLinkEditor(number);
+            break;
+        case RecordKind::Task:
+            windows_.taskEditor().OpenTaskEditor(number);
+            break;
+        case RecordKind::Contact:
+        case RecordKind::Calendar:
+            // No editor yet: the commands that would open one are disabled.
             break;
     }
 }

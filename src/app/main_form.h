@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/main_context.h"
-#include "app/services.h"
 #include "storage/database_text.h"
+#include "widgets/main_context.h"
+#include "widgets/services.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -48,18 +48,19 @@ class TForm1 : public QMainWindow, public MainContext {
         kPersonalPage
     };
 
-    TForm1(const Services& services, ProgramWindows& windows);
+    TForm1(const plendra::Services& services, ProgramWindows& windows);
     ~TForm1() override;
 
     // MainContext
-    const Services& services() const override { return services_; }
-    DatabaseText& database() override { return database_; }
-    QString userName() const override { return username_; }
-    QWidget* mainWindow() override { return this; }
+    const plendra::Services& Services() const override { return services_; }
+    DatabaseText& Database() override { return database_; }
+    QString UserName() const override { return username_; }
+    QWidget* MainWindow() override { return this; }
     bool SaveDatabase() override;
     bool ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) override;
     void RefreshAllLists() override;
     void OpenNewRecordEditor(RecordKind kind) override;
+    void OpenRecordEditor(RecordKind kind, RecordNumber number) override;
 
     // Sets the user name and loads that user's database; shows the messages of a failed
     // decoding, a wrong password and a missing or damaged file itself.
@@ -116,7 +117,7 @@ class TForm1 : public QMainWindow, public MainContext {
     void OpenConverter();
     QMenu* AddNewRecordMenu(QMenu* parent);
 
-    const Services& services_;
+    const plendra::Services& services_;
     ProgramWindows& windows_;
     DatabaseText database_;
     QString username_;

@@ -2,10 +2,10 @@
 #include "app/main_form.h"
 
 #include "app/about.h"
-#include "app/icons.h"
-#include "app/page_toolbar.h"
 #include "app/program_windows.h"
 #include "converter/converter.h"
+#include "widgets/icons.h"
+#include "widgets/page_toolbar.h"
 
 #include <QAction>
 #include <QDir>

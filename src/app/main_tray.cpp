@@ -1,7 +1,7 @@
 // The tray icon and how the main window minimizes, restores and closes.
 #include "app/main_form.h"
 
-#include "app/icons.h"
+#include "widgets/icons.h"
 
 #include <QAction>
 #include <QCloseEvent>

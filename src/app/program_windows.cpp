@@ -25,7 +25,9 @@ ProgramWindows::ProgramWindows(const Services& services)
       updateInformation_(std::make_unique<TForm20>(services)),
       login_(std::make_unique<TForm22>(services, *this)),
       mail_(std::make_unique<TMailForm>()),
-      newUser_(std::make_unique<TRegForm>(services, *this)) {}
+      newUser_(std::make_unique<TRegForm>(services)) {
+    QObject::connect(newUser_.get(), &TRegForm::userCreated, login_.get(), &TForm22::ReloadUsers);
+}
 
 ProgramWindows::~ProgramWindows() = default;
 

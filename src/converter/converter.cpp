@@ -1,9 +1,9 @@
 #include "converter/converter.h"
 
-#include "app/cp1251.h"
 #include "converter/decimal_number.h"
 #include "converter/quantity_conversion.h"
 #include "converter/unit_pages.h"
+#include "widgets/cp1251.h"
 
 #include <QFile>
 #include <QFormLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/services.h"
 #include "converter/currency.h"
 #include "converter/key_filter.h"
+#include "widgets/services.h"
 
 #include <QHash>
 #include <QSet>

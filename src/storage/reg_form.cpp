@@ -1,12 +1,10 @@
 #include "storage/reg_form.h"
 
-#include "app/cp1251.h"
-#include "app/enter.h"
-#include "app/path_conversion.h"
-#include "app/program_windows.h"
-#include "app/storable_text.h"
-#include "app/window_placement.h"
 #include "storage/accounts.h"
+#include "widgets/cp1251.h"
+#include "widgets/path_conversion.h"
+#include "widgets/storable_text.h"
+#include "widgets/window_placement.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -23,10 +21,9 @@ namespace {
 constexpr int kMinimumWidth = 320;
 }
 
-TRegForm::TRegForm(const Services& services, ProgramWindows& windows)
+TRegForm::TRegForm(const Services& services)
     : QDialog(nullptr, kSmallWindowFlags),
       services_(services),
-      windows_(windows),
       name_(new QLineEdit(this)),
       pass_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("RegForm"));
@@ -106,7 +103,7 @@ void TRegForm::Save() {
         services_.messages.Inform(this, QString::fromStdString(created.Error().message));
         return;
     }
-    windows_.login().ReloadUsers();
+    emit userCreated();
     close();
 }
 

@@ -1,10 +1,10 @@
-#include "app/cp1251.h"
 #include "app/enter.h"
 #include "app/main_form.h"
 #include "storage/database_file.h"
 #include "storage/line_file.h"
 #include "storage/password.h"
 #include "support/program_fixture.h"
+#include "widgets/cp1251.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -99,7 +99,7 @@ class LoginTest : public QObject {
         login.findChild<QPushButton*>(QStringLiteral("EnterButton"))->click();
         QVERIFY(program.services.messages.boxes().empty());
         QVERIFY(login.isVisible());
-        QVERIFY(program.main().userName().isEmpty());
+        QVERIFY(program.main().UserName().isEmpty());
         QCOMPARE(ended.count(), 0);
     }
 
@@ -125,7 +125,7 @@ class LoginTest : public QObject {
                  QStringList({"Неправильный пароль! Программа будет закрыта!"}));
         QCOMPARE(program.folder.read(QStringLiteral("db/Анна.tdb")), database);
         QVERIFY(!QFile::exists(program.folder.file(QStringLiteral("db/temp.tmp"))));
-        QVERIFY(program.main().database().Empty());
+        QVERIFY(program.main().Database().Empty());
     }
 
     void unavailableDatabaseKeepsLoginOpen_data() {
@@ -171,8 +171,8 @@ class LoginTest : public QObject {
 
         QVERIFY(program.main().isEnabled());
         QCOMPARE(program.main().windowOpacity(), 1.0);
-        QCOMPARE(program.main().userName(), QStringLiteral("Анна"));
-        QVERIFY(program.main().database().HasHeader());
+        QCOMPARE(program.main().UserName(), QStringLiteral("Анна"));
+        QVERIFY(program.main().Database().HasHeader());
         // A second press while the window fades out does not log in again.
         QVERIFY(!program.windows().login().isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!program.windows().login().isVisible(), 2000);

@@ -1,8 +1,8 @@
 #include "app/about.h"
-#include "app/icons.h"
 #include "converter/converter.h"
 #include "main_window_program.h"
 #include "records/newnote.h"
+#include "widgets/icons.h"
 
 #include <QLayout>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #include "app/main_form.h"
-#include "app/report_view.h"
 #include "records/newtodo.h"
 #include "records/tasks_page.h"
 #include "support/program_fixture.h"
+#include "widgets/report_view.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -111,7 +111,7 @@ class TasksTest : public LoggedInTest {
         QVERIFY(main().isEnabled());
         QCOMPARE(program().LastLines(9), (QStringList{"<todo>", "1", "2.Средний", "отчёт", "21",
                                                       "12", "2026", "0", "</todo>"}));
-        QCOMPARE(SavedDatabase(), main().database().Lines());
+        QCOMPARE(SavedDatabase(), main().Database().Lines());
 
         editor.form.OpenForNew();
         editor.Fill(0, QStringLiteral("февраль"), QStringLiteral("31"), QStringLiteral("02"),
@@ -184,7 +184,7 @@ class TasksTest : public LoggedInTest {
         DoubleClickRow(list(), 2);
         QCOMPARE(Column(list(), 4), (QStringList{"1", "2", "3"}));
         QCOMPARE(Column(list(), 1), (QStringList{"Нет", "Нет", "Нет"}));
-        QCOMPARE(SavedDatabase(), main().database().Lines());
+        QCOMPARE(SavedDatabase(), main().Database().Lines());
 
         QAction& toggle = ListCommand(list(), QStringLiteral("Поменять значение"));
         QCOMPARE(toggle.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/services.h"
 #include "storage/blocks.h"
 #include "storage/database_text.h"
 #include "storage/result.h"
+#include "widgets/services.h"
 
 #include <functional>
 
@@ -19,11 +19,13 @@ class MainContext {
   public:
     virtual ~MainContext() = default;
 
-    virtual const Services& services() const = 0;
-    virtual DatabaseText& database() = 0;
-    virtual QString userName() const = 0;
+    // The type is qualified: inside this class and those derived from it, the bare name
+    // Services is this function.
+    virtual const plendra::Services& Services() const = 0;
+    virtual DatabaseText& Database() = 0;
+    virtual QString UserName() const = 0;
     // The main window, parent of message boxes and disabled while an editor is open.
-    virtual QWidget* mainWindow() = 0;
+    virtual QWidget* MainWindow() = 0;
 
     // Writes the database text to the current user's file; reports a failure with "Ошибка!"
     // itself and returns false then.
@@ -37,6 +39,8 @@ class MainContext {
     virtual void RefreshAllLists() = 0;
     // Opens the editor of a kind for a new record (the pages' "Новый" drop-down menu).
     virtual void OpenNewRecordEditor(RecordKind kind) = 0;
+    // Opens the editor of a kind on the stored record with that number (the pages' "Edit").
+    virtual void OpenRecordEditor(RecordKind kind, RecordNumber number) = 0;
 };
 
 }  // namespace plendra

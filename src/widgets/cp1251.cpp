@@ -1,4 +1,4 @@
-#include "app/cp1251.h"
+#include "widgets/cp1251.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

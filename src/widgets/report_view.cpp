@@ -1,4 +1,4 @@
-#include "app/report_view.h"
+#include "widgets/report_view.h"
 
 #include <QHeaderView>
 

@@ -1,6 +1,6 @@
-#include "app/page_layout.h"
+#include "widgets/page_layout.h"
 
-#include "app/page_toolbar.h"
+#include "widgets/page_toolbar.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,11 +1,11 @@
-#include "app/editor_frame.h"
+#include "widgets/editor_frame.h"
 
-#include "app/cp1251.h"
-#include "app/main_context.h"
-#include "app/path_conversion.h"
-#include "app/storable_text.h"
-#include "app/window_placement.h"
 #include "storage/integer_text.h"
+#include "widgets/cp1251.h"
+#include "widgets/main_context.h"
+#include "widgets/path_conversion.h"
+#include "widgets/storable_text.h"
+#include "widgets/window_placement.h"
 
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -55,20 +55,26 @@ void RecordEditor::OpenForNew() {
 }
 
 void RecordEditor::Save() {
-    Messages& messages = main_.services().messages;
     const Result<Lines> lines = CheckedLines();
     if (!lines) {
-        messages.Inform(this, QString::fromStdString(lines.Error().message));
+        main_.Services().messages.Inform(this, QString::fromStdString(lines.Error().message));
         return;
     }
-    if (const Result<RecordNumber> written = WriteRecord(*lines); !written) {
-        messages.Error(this, QString::fromStdString(written.Error().message));
+    // The record is written and saved as one change: when either fails, the text is as before
+    // and the editor stays open with what was typed.
+    const bool saved = main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+        if (const Result<RecordNumber> written = WriteRecord(text, *lines); !written) {
+            return written.Error();
+        }
+        return {};
+    });
+    if (!saved) {
         return;
     }
     SetEditing(false);
-    main_.SaveDatabase();
     main_.RefreshAllLists();
     close();
+    AfterSave();
 }
 
 Result<Lines> RecordEditor::CheckedLines() const {
@@ -78,7 +84,7 @@ Result<Lines> RecordEditor::CheckedLines() const {
     return StorableLines(TypedLines());
 }
 
-Result<RecordNumber> RecordEditor::WriteRecord(const Lines& lines) {
+Result<RecordNumber> RecordEditor::WriteRecord(DatabaseText& text, const Lines& lines) {
     std::optional<RecordNumber> edited;
     if (Editing()) {
         const Result<RecordNumber> number = RecordNumberText(number_->text());
@@ -88,8 +94,8 @@ Result<RecordNumber> RecordEditor::WriteRecord(const Lines& lines) {
         edited = *number;
     }
     // The record editors take numbers from the counter in the current directory.
-    return Write(main_.database(), edited, lines,
-                 FileSystemPath(main_.services().paths.CurrentDirectory()));
+    return Write(text, edited, lines,
+                 FileSystemPath(main_.Services().paths.CurrentDirectory()));
 }
 
 void RecordEditor::SetContent(QVBoxLayout* fields, QWidget* firstField) {
@@ -121,7 +127,7 @@ void RecordEditor::ShowEditor() {
 }
 
 void RecordEditor::ShowReadFailure(const Error& error) {
-    main_.services().messages.Error(main_.mainWindow(), QString::fromStdString(error.message));
+    main_.Services().messages.Error(main_.MainWindow(), QString::fromStdString(error.message));
 }
 
 QLineEdit* RecordEditor::AddHiddenField(const QString& objectName) {
@@ -133,7 +139,7 @@ QLineEdit* RecordEditor::AddHiddenField(const QString& objectName) {
 
 void RecordEditor::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    main_.mainWindow()->setEnabled(false);
+    main_.MainWindow()->setEnabled(false);
 }
 
 void RecordEditor::hideEvent(QHideEvent* event) {
@@ -144,7 +150,7 @@ void RecordEditor::hideEvent(QHideEvent* event) {
     }
     Clear();
     SetEditing(false);
-    main_.mainWindow()->setEnabled(true);
+    main_.MainWindow()->setEnabled(true);
 }
 
 QLabel* FieldLabel(const QString& text, QWidget* field) {

@@ -1,7 +1,7 @@
-#include "app/storable_text.h"
+#include "widgets/storable_text.h"
 
-#include "app/cp1251.h"
 #include "storage/blocks.h"
+#include "widgets/cp1251.h"
 
 namespace plendra {
 

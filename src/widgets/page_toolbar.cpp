@@ -1,7 +1,7 @@
-#include "app/page_toolbar.h"
+#include "widgets/page_toolbar.h"
 
-#include "app/icons.h"
-#include "app/main_context.h"
+#include "widgets/icons.h"
+#include "widgets/main_context.h"
 
 #include <QAction>
 #include <QMenu>
