@@ -117,6 +117,8 @@ class TForm1 : public QMainWindow, public MainContext {
     void Tick();
     void OpenHelp();
     void OpenConverter();
+    void OpenToday();
+    void OpenComplexSearch();
     QMenu* AddNewRecordMenu(QMenu* parent);
 
     const plendra::Services& services_;

@@ -4,6 +4,8 @@
 #include "app/about.h"
 #include "app/program_windows.h"
 #include "converter/converter.h"
+#include "overviews/today.h"
+#include "search/complexsearch.h"
 #include "widgets/icons.h"
 #include "widgets/page_toolbar.h"
 
@@ -95,8 +97,9 @@ void TForm1::CreateMainMenu() {
         AddPendingItem(alarms, kAlarmSwitchOffItems[clock - 1],
                        QStringLiteral("Выкл. %1 будильник").arg(clock));
     }
-    AddPendingItem(actions, "ShowToday", QStringLiteral("На сегодня"),
-                   QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(AddItem(actions, "ShowToday", QStringLiteral("На сегодня"),
+                    QKeySequence(Qt::CTRL | Qt::Key_D)),
+            &QAction::triggered, this, &TForm1::OpenToday);
     actions->addSeparator();
     connect(AddItem(actions, "Minimize", QStringLiteral("Свернуть")), &QAction::triggered, this,
             &TForm1::MinimizeToTray);
@@ -104,7 +107,8 @@ void TForm1::CreateMainMenu() {
             &TForm1::EndProgram);
 
     QMenu* database = bar->addMenu(QStringLiteral("База данных"));
-    AddPendingItem(database, "ComplexSearch", QStringLiteral("Комплексный поиск"));
+    connect(AddItem(database, "ComplexSearch", QStringLiteral("Комплексный поиск")),
+            &QAction::triggered, this, &TForm1::OpenComplexSearch);
 
     QMenu* service = bar->addMenu(QStringLiteral("Сервис"));
     QMenu* contacts = service->addMenu(QStringLiteral("Контакты"));
@@ -154,8 +158,9 @@ void TForm1::CreateMainToolbar() {
     toolbar->addSeparator();
     connect(AddToolButton(toolbar, QStringLiteral("converter"), QStringLiteral("Ковертер")),
             &QAction::triggered, this, &TForm1::OpenConverter);
-    AddToolButton(toolbar, QStringLiteral("today"), QStringLiteral("На сегодня"))
-        ->setEnabled(false);
+    QAction* today = AddToolButton(toolbar, QStringLiteral("today"), QStringLiteral("На сегодня"));
+    NameToolButton(toolbar, today, QStringLiteral("ToolButton11"));
+    connect(today, &QAction::triggered, this, &TForm1::OpenToday);
     AddToolButton(toolbar, QStringLiteral("settings"), QStringLiteral("Настройки"))
         ->setEnabled(false);
     toolbar->addSeparator();
@@ -172,6 +177,14 @@ void TForm1::CreateMainToolbar() {
 void TForm1::OpenHelp() {
     services_.shell.Open(
         QDir(services_.paths.CurrentDirectory()).filePath(QStringLiteral("help/index.html")));
+}
+
+void TForm1::OpenToday() {
+    windows_.today().OpenWindow();
+}
+
+void TForm1::OpenComplexSearch() {
+    windows_.complexSearch().OpenWindow();
 }
 
 void TForm1::OpenConverter() {

@@ -7,9 +7,11 @@
 #include "app/renewal_info.h"
 #include "app/sendmail.h"
 #include "converter/converter.h"
+#include "overviews/today.h"
 #include "records/newlink.h"
 #include "records/newnote.h"
 #include "records/newtodo.h"
+#include "search/complexsearch.h"
 #include "storage/reg_form.h"
 
 namespace plendra {
@@ -20,11 +22,13 @@ ProgramWindows::ProgramWindows(const Services& services)
       linkEditor_(std::make_unique<TForm8>(*main_)),
       about_(std::make_unique<TAboutBox>(services)),
       taskEditor_(std::make_unique<TForm9>(*main_)),
+      today_(std::make_unique<TForm14>(*main_)),
       quickNote_(std::make_unique<TForm15>()),
       converter_(std::make_unique<TForm19>(services, main_.get())),
       updateInformation_(std::make_unique<TForm20>(services)),
       login_(std::make_unique<TForm22>(services, *this)),
       mail_(std::make_unique<TMailForm>()),
+      complexSearch_(std::make_unique<TSearchForm>(*main_)),
       newUser_(std::make_unique<TRegForm>(services)) {
     QObject::connect(newUser_.get(), &TRegForm::userCreated, login_.get(), &TForm22::ReloadUsers);
 }

@@ -11,12 +11,14 @@ class TForm4;
 class TForm8;
 class TAboutBox;
 class TForm9;
+class TForm14;
 class TForm15;
 class TForm19;
 class TForm20;
 class TForm22;
 class TMailForm;
 class TRegForm;
+class TSearchForm;
 
 // Every window of the program, created once at start in the order of the window table and
 // alive until the program ends; opening a window shows it, closing it hides it. Windows reach
@@ -34,11 +36,13 @@ class ProgramWindows {
     TForm8& linkEditor() const { return *linkEditor_; }
     TAboutBox& about() const { return *about_; }
     TForm9& taskEditor() const { return *taskEditor_; }
+    TForm14& today() const { return *today_; }
     TForm15& quickNote() const { return *quickNote_; }
     TForm19& converter() const { return *converter_; }
     TForm20& updateInformation() const { return *updateInformation_; }
     TForm22& login() const { return *login_; }
     TMailForm& mail() const { return *mail_; }
+    TSearchForm& complexSearch() const { return *complexSearch_; }
     TRegForm& newUser() const { return *newUser_; }
 
   private:
@@ -48,11 +52,13 @@ class ProgramWindows {
     std::unique_ptr<TForm8> linkEditor_;
     std::unique_ptr<TAboutBox> about_;
     std::unique_ptr<TForm9> taskEditor_;
+    std::unique_ptr<TForm14> today_;
     std::unique_ptr<TForm15> quickNote_;
     std::unique_ptr<TForm19> converter_;
     std::unique_ptr<TForm20> updateInformation_;
     std::unique_ptr<TForm22> login_;
     std::unique_ptr<TMailForm> mail_;
+    std::unique_ptr<TSearchForm> complexSearch_;
     std::unique_ptr<TRegForm> newUser_;
 };
 
