@@ -147,7 +147,7 @@ TEST(QuantityPages, RejectTextsThatAreNoNumbersOrTooLarge) {
         const Result<EditTexts> result = Recompute(edit, typed);
         ASSERT_FALSE(result.Ok()) << typed << " in " << edit;
         EXPECT_EQ(result.Error().message, std::string(kNotANumberMessage)) << typed;
-        EXPECT_TRUE(IsConversionError(result.Error()));
+        EXPECT_EQ(result.Error().kind, ErrorKind::Failure);
     }
     // Beyond double after conversion, beyond double while truncating, beyond extended precision.
     for (const std::string& typed :
@@ -155,7 +155,7 @@ TEST(QuantityPages, RejectTextsThatAreNoNumbersOrTooLarge) {
         const Result<EditTexts> result = Recompute("m", typed);
         ASSERT_FALSE(result.Ok()) << typed.size();
         EXPECT_EQ(result.Error().message, kTooLargeMessage);
-        EXPECT_TRUE(IsConversionError(result.Error()));
+        EXPECT_EQ(result.Error().kind, ErrorKind::Failure);
     }
 }
 
