@@ -2,12 +2,12 @@
 
 #include "alarms/calendar_signals.h"
 #include "alarms/clock_page.h"
-#include "alarms/error_box.h"
 #include "storage/header_block.h"
 #include "storage/integer_text.h"
 #include "widgets/cp1251.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
+#include "widgets/show_error.h"
 #include "widgets/window_placement.h"
 
 #include <QEvent>
@@ -113,7 +113,7 @@ void TForm12::Snooze() {
             if (snoozed) {
                 clocks_.ShowAlarms();
             } else {
-                ShowErrorBox(main_.Services().messages, this, snoozed.Error());
+                ShowError(main_.Services().messages, this, snoozed.Error());
             }
         }
     } else if (const std::optional<long long> entry = TryParseInteger(ToCp1251(number->text()))) {

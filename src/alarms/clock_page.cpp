@@ -1,11 +1,11 @@
 #include "alarms/clock_page.h"
 
-#include "alarms/error_box.h"
 #include "alarms/time_edit.h"
 #include "widgets/cp1251.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
 #include "widgets/path_conversion.h"
+#include "widgets/show_error.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -120,6 +120,12 @@ ClockPage::ClockPage(QWidget* tab, MainContext& main) : main_(main) {
     }
     page.EndRows();
     tab->setFocusProxy(alarm(1).hour);
+
+    // "AlarmsLoad": a hidden button that shows the alarm files again.
+    auto* load = new QPushButton(QStringLiteral("AlarmsLoad"), tab);
+    load->setObjectName(QStringLiteral("Button15"));
+    load->hide();
+    QObject::connect(load, &QPushButton::clicked, tab, [this] { ShowAlarms(); });
     ShowAlarms();
 }
 
@@ -187,7 +193,7 @@ std::filesystem::path ClockPage::CurrentDirectory() const {
 }
 
 void ClockPage::ShowFailure(const Error& error) {
-    ShowErrorBox(main_.Services().messages, main_.MainWindow(), error);
+    ShowError(main_.Services().messages, main_.MainWindow(), error);
 }
 
 }  // namespace plendra

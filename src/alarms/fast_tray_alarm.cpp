@@ -1,11 +1,11 @@
 #include "alarms/fast_tray_alarm.h"
 
 #include "alarms/alarm_file.h"
-#include "alarms/error_box.h"
 #include "alarms/time_edit.h"
 #include "widgets/cp1251.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
+#include "widgets/show_error.h"
 #include "widgets/window_placement.h"
 
 #include <QCheckBox>
@@ -108,7 +108,7 @@ void TForm17::Save() {
     const Result<AlarmLines> set = SetAlarm(CurrentDirectory(), chosen, ToCp1251(H->text()),
                                             ToCp1251(M->text()), ToCp1251(C->text()));
     if (!set) {
-        ShowErrorBox(messages, this, set.Error());
+        ShowError(messages, this, set.Error());
         return;
     }
     emit alarmSaved();
