@@ -2,6 +2,7 @@
 
 #include "alarms/calendar_signals.h"
 #include "alarms/clock_page.h"
+#include "calendar/calendar_records.h"
 #include "storage/header_block.h"
 #include "storage/integer_text.h"
 #include "widgets/cp1251.h"

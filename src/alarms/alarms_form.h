@@ -1,7 +1,6 @@
 #pragma once
 
 #include "alarms/notification.h"
-#include "storage/blocks.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -35,11 +34,6 @@ class TForm12 : public QWidget {
     // "Выключить" and "Отложить на 5 мин.".
     void SwitchOff();
     void Snooze();
-
-  signals:
-    // "Выключить" on a calendar signal: the entry's signal is to be switched off
-    // (ToggleCalendarSignal, which saves the database).
-    void calendarSignalSwitchedOff(plendra::RecordNumber number);
 
   protected:
     void showEvent(QShowEvent* event) override;

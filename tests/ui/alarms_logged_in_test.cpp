@@ -47,7 +47,87 @@ class AlarmsLoggedInTest : public LoggedInTest {
         return Control<QLineEdit>(quick(), QString::fromLatin1(name));
     }
 
+    // A calendar entry with its signal at hour:minute today (2026-12-21), signal on.
+    void AddSignal(RecordNumber number, const QString& hour, const QString& minute) {
+        program().AddRecord(RecordKind::Calendar, number,
+                            {"21", "12", "2026", "Работа", "Офис", "Созвон", "10", "30", "11", "0",
+                             "n", hour, minute, "1", "21", "12", "2026"});
+    }
+    QString NotificationText(const char* control) {
+        return Control<QLineEdit>(notification(), QString::fromLatin1(control)).text();
+    }
+    void Press(const char* button) {
+        Control<QPushButton>(notification(), QString::fromLatin1(button)).click();
+    }
+    void At(int hour, int minute, int second = 0) {
+        program().services.clock.Set(QDateTime(QDate(2026, 12, 21), QTime(hour, minute, second)));
+    }
+
   private slots:
+
+    void aDueCalendarSignalShowsItsEntry() {
+        main().tickTimer().stop();
+        AddSignal(7, "10", "0");
+        main().Database().SetLine(51, "/sounds/signal.wav");
+        main().Tick();
+
+        QVERIFY(notification().isVisible());
+        QCOMPARE(NotificationText("Type"), QStringLiteral("c"));
+        QCOMPARE(NotificationText("number"), QStringLiteral("7"));
+        QCOMPARE(Control<QPlainTextEdit>(notification(), QStringLiteral("Comm")).toPlainText(),
+                 QStringLiteral("Сигнал:\n21.12.2026\nКатегория: Работа\nМесто: Офис\n"
+                                "Начало в 10:30, конец в 11:0\nСозвон\nВремя сигнала: 10:0"));
+        QCOMPARE(program().services.sound.playing, QStringLiteral("/sounds/signal.wav"));
+        QVERIFY(!main().isEnabled());
+
+        // Alarm clocks come first, so the calendar signal is the one shown.
+        program().folder.write(AlarmFile(1), Alarm("10", "00", "c", "1"));
+        main().Tick();
+        QCOMPARE(NotificationText("number"), QStringLiteral("7"));
+        notification().close();
+        QVERIFY(main().isEnabled());
+    }
+
+    void switchingACalendarSignalOffIsSaved() {
+        main().tickTimer().stop();
+        AddSignal(7, "10", "0");
+        main().Tick();
+        Press("Button1");
+
+        QVERIFY(!notification().isVisible());
+        QCOMPARE(program().RecordBlock(RecordKind::Calendar, 7).at(15), QStringLiteral("0"));
+        QCOMPARE(SavedDatabase(), main().Database().Lines());
+        main().Tick();
+        QVERIFY(!notification().isVisible());
+        QVERIFY(messages().boxes().empty());
+    }
+
+    void snoozingACalendarSignalMovesItAndSaves() {
+        main().tickTimer().stop();
+        AddSignal(7, "10", "0");
+        main().Tick();
+        Press("Button2");
+
+        QVERIFY(!notification().isVisible());
+        const QStringList block = program().RecordBlock(RecordKind::Calendar, 7);
+        QCOMPARE(block.at(13), QStringLiteral("10"));
+        QCOMPARE(block.at(14), QStringLiteral("5"));
+        QCOMPARE(block.at(15), QStringLiteral("1"));
+        QCOMPARE(SavedDatabase(), main().Database().Lines());
+        main().Tick();
+        QVERIFY(!notification().isVisible());
+        At(10, 5, 30);
+        main().Tick();
+        QVERIFY(notification().isVisible());
+        notification().close();
+    }
+
+    void anEntryWithoutASignalMinuteNeverRings() {
+        main().tickTimer().stop();
+        AddSignal(7, "10", "");
+        main().Tick();
+        QVERIFY(!notification().isVisible());
+    }
 
     void theAlarmSoundIsHeaderLine50() {
         main().tickTimer().stop();
