@@ -17,6 +17,7 @@
 #include "widgets/cp1251.h"
 #include "widgets/icons.h"
 #include "widgets/path_conversion.h"
+#include "widgets/show_error.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -113,7 +114,7 @@ bool TForm1::SaveDatabase() {
     const Result<void> saved = plendra::SaveDatabase(
         database_, ToCp1251(username_), FileSystemPath(services_.paths.ProgramFolder()));
     if (!saved) {
-        services_.messages.Inform(this, QStringLiteral("Ошибка!"));
+        ShowError(services_.messages, this, saved.Error());
         return false;
     }
     return true;
@@ -126,12 +127,7 @@ bool TForm1::ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& ch
     };
     const Result<void> changed = ChangeAndSave(database_, save, change);
     if (!changed) {
-        const QString text = QString::fromStdString(changed.Error().message);
-        if (changed.Error().kind == ErrorKind::Refusal) {
-            services_.messages.Inform(this, text);
-        } else {
-            services_.messages.Error(this, text);
-        }
+        ShowError(services_.messages, this, changed.Error());
     }
     return changed.Ok();
 }

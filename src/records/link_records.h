@@ -49,8 +49,11 @@ Result<int> DeleteLink(DatabaseText& text, RecordNumber number);
 // The comment may be empty.
 Result<void> ValidateLink(const LinkContent& link, bool prefixChosen);
 
-// Appends the link, or replaces the edited one; the new record number. The contact editor
-// appends links through here too.
+// Appends the link block under a number already taken (the contact editor takes the number of
+// its link before it knows whether the link is written).
+void AppendLink(DatabaseText& text, RecordNumber number, const LinkContent& link);
+
+// Appends the link, or replaces the edited one; the new record number.
 Result<RecordNumber> SaveLink(DatabaseText& text, std::optional<RecordNumber> edited,
                               const LinkContent& link, const std::filesystem::path& counterBase);
 

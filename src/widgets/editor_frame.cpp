@@ -4,6 +4,7 @@
 #include "widgets/cp1251.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
+#include "widgets/show_error.h"
 #include "widgets/storable_text.h"
 #include "widgets/window_placement.h"
 
@@ -55,20 +56,26 @@ void RecordEditor::OpenForNew() {
 }
 
 void RecordEditor::Save() {
-    Messages& messages = main_.Services().messages;
     const Result<Lines> lines = CheckedLines();
     if (!lines) {
-        messages.Inform(this, QString::fromStdString(lines.Error().message));
+        ShowError(main_.Services().messages, this, lines.Error());
         return;
     }
-    if (const Result<RecordNumber> written = WriteRecord(*lines); !written) {
-        messages.Error(this, QString::fromStdString(written.Error().message));
+    // The record is written and saved as one change: when either fails, the text is as before
+    // and the editor stays open with what was typed.
+    const bool saved = main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+        if (const Result<RecordNumber> written = WriteRecord(text, *lines); !written) {
+            return written.Error();
+        }
+        return {};
+    });
+    if (!saved) {
         return;
     }
     SetEditing(false);
-    main_.SaveDatabase();
     main_.RefreshAllLists();
     close();
+    AfterSave();
 }
 
 Result<Lines> RecordEditor::CheckedLines() const {
@@ -78,7 +85,7 @@ Result<Lines> RecordEditor::CheckedLines() const {
     return StorableLines(TypedLines());
 }
 
-Result<RecordNumber> RecordEditor::WriteRecord(const Lines& lines) {
+Result<RecordNumber> RecordEditor::WriteRecord(DatabaseText& text, const Lines& lines) {
     std::optional<RecordNumber> edited;
     if (Editing()) {
         const Result<RecordNumber> number = RecordNumberText(number_->text());
@@ -88,7 +95,7 @@ Result<RecordNumber> RecordEditor::WriteRecord(const Lines& lines) {
         edited = *number;
     }
     // The record editors take numbers from the counter in the current directory.
-    return Write(main_.Database(), edited, lines,
+    return Write(text, edited, lines,
                  FileSystemPath(main_.Services().paths.CurrentDirectory()));
 }
 
@@ -121,7 +128,7 @@ void RecordEditor::ShowEditor() {
 }
 
 void RecordEditor::ShowReadFailure(const Error& error) {
-    main_.Services().messages.Error(main_.MainWindow(), QString::fromStdString(error.message));
+    ShowError(main_.Services().messages, main_.MainWindow(), error);
 }
 
 QLineEdit* RecordEditor::AddHiddenField(const QString& objectName) {

@@ -37,7 +37,8 @@ struct EditorDesign {
 // showing it disables the main window; closing it in any way (save, cancel, close box, Escape)
 // clears what the editor's Clear() clears, resets the mode `edit` to "0" and enables the main
 // window. Saving runs the same steps in every editor: its own checks, the storable-text check,
-// the write into the database text, SaveDatabase, RefreshAllLists, close.
+// the write into the database text and its save as one change (MainContext::ChangeDatabase),
+// RefreshAllLists, close, and then what the editor does after a save (AfterSave).
 class RecordEditor : public QWidget {
     Q_OBJECT
   public:
@@ -89,6 +90,9 @@ class RecordEditor : public QWidget {
     virtual Result<RecordNumber> Write(DatabaseText& text, std::optional<RecordNumber> edited,
                                        const Lines& lines,
                                        const std::filesystem::path& counterBase) = 0;
+    // Runs once a save succeeded, the lists are refilled and the editor has closed (the
+    // contact editor offers the new contact's link and birthday here).
+    virtual void AfterSave() {}
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -98,8 +102,8 @@ class RecordEditor : public QWidget {
     // The lines to store, or why they are refused: the editor's own checks, then the
     // storable-text check.
     Result<Lines> CheckedLines() const;
-    // Write for a new record, or for the one whose number the hidden field holds.
-    Result<RecordNumber> WriteRecord(const Lines& lines);
+    // Write into text for a new record, or for the one whose number the hidden field holds.
+    Result<RecordNumber> WriteRecord(DatabaseText& text, const Lines& lines);
 
     MainContext& main_;
     QLineEdit* edit_;
