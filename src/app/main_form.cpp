@@ -132,6 +132,14 @@ bool TForm1::ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& ch
     return changed.Ok();
 }
 
+void TForm1::StopTick() {
+    Timer1->stop();
+}
+
+void TForm1::StartTick() {
+    Timer1->start();
+}
+
 void TForm1::RefreshAllLists() {
     contactsPage_->Fill();
     notesPage_->Fill();

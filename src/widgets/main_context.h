@@ -41,6 +41,10 @@ class MainContext {
     virtual void OpenNewRecordEditor(RecordKind kind) = 0;
     // Opens the editor of a kind on the stored record with that number (the pages' "Edit").
     virtual void OpenRecordEditor(RecordKind kind, RecordNumber number) = 0;
+    // Stops and starts the one-second tick (Timer1) of alarm clocks and calendar signals:
+    // windows that show a file dialog or import stop it meanwhile.
+    virtual void StopTick() = 0;
+    virtual void StartTick() = 0;
 };
 
 }  // namespace plendra
