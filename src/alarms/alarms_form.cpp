@@ -101,7 +101,17 @@ void TForm12::SwitchOff() {
             clocks_.SwitchOffAlarm(clock);
         }
     } else if (const std::optional<long long> entry = TryParseInteger(ToCp1251(number->text()))) {
-        emit calendarSignalSwitchedOff(RecordNumber(*entry));
+        // ToggleCalendarSignal: the due signal is on, so it goes off, and the database is saved.
+        const RecordNumber signal = RecordNumber(*entry);
+        if (main_.ChangeDatabase([signal](DatabaseText& text) -> Result<void> {
+                const Result<bool> toggled = ToggleCalendarSignal(text, signal);
+                if (!toggled) {
+                    return toggled.Error();
+                }
+                return {};
+            })) {
+            main_.RefreshAllLists();
+        }
     }
     close();
 }
