@@ -132,6 +132,14 @@ bool TForm1::ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& ch
     return changed.Ok();
 }
 
+void TForm1::StopTick() {
+    Timer1->stop();
+}
+
+void TForm1::StartTick() {
+    Timer1->start();
+}
+
 void TForm1::RefreshAllLists() {
     contactsPage_->Fill();
     notesPage_->Fill();
@@ -175,6 +183,14 @@ void TForm1::OpenRecordEditor(RecordKind kind, RecordNumber number) {
             // No editor yet: the commands that would open one are disabled.
             break;
     }
+}
+
+void TForm1::OpenCalendarEntry(RecordNumber /*number*/) {
+    // The calendar entry editor joins the windows with the calendar page's commands.
+}
+
+void TForm1::OpenNewCalendarEntry(const CalendarEntry& /*entry*/) {
+    // The calendar entry editor joins the windows with the calendar page's commands.
 }
 
 TForm1::LoginResult TForm1::LoadDatabase(const QString& userName, const QString& password) {
