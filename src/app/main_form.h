@@ -115,6 +115,7 @@ class TForm1 : public QMainWindow, public MainContext {
     void Tick();
     void OpenHelp();
     void OpenConverter();
+    void OpenSettings();
     QMenu* AddNewRecordMenu(QMenu* parent);
 
     const plendra::Services& services_;
