@@ -17,6 +17,7 @@
 #include "widgets/cp1251.h"
 #include "widgets/icons.h"
 #include "widgets/path_conversion.h"
+#include "widgets/show_error.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -113,7 +114,7 @@ bool TForm1::SaveDatabase() {
     const Result<void> saved = plendra::SaveDatabase(
         database_, ToCp1251(username_), FileSystemPath(services_.paths.ProgramFolder()));
     if (!saved) {
-        services_.messages.Inform(this, QStringLiteral("Ошибка!"));
+        ShowError(services_.messages, this, saved.Error());
         return false;
     }
     return true;
@@ -126,14 +127,17 @@ bool TForm1::ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& ch
     };
     const Result<void> changed = ChangeAndSave(database_, save, change);
     if (!changed) {
-        const QString text = QString::fromStdString(changed.Error().message);
-        if (changed.Error().kind == ErrorKind::Refusal) {
-            services_.messages.Inform(this, text);
-        } else {
-            services_.messages.Error(this, text);
-        }
+        ShowError(services_.messages, this, changed.Error());
     }
     return changed.Ok();
+}
+
+void TForm1::StopTick() {
+    Timer1->stop();
+}
+
+void TForm1::StartTick() {
+    Timer1->start();
 }
 
 void TForm1::RefreshAllLists() {
@@ -179,6 +183,14 @@ void TForm1::OpenRecordEditor(RecordKind kind, RecordNumber number) {
             // No editor yet: the commands that would open one are disabled.
             break;
     }
+}
+
+void TForm1::OpenCalendarEntry(RecordNumber /*number*/) {
+    // The calendar entry editor joins the windows with the calendar page's commands.
+}
+
+void TForm1::OpenNewCalendarEntry(const CalendarEntry& /*entry*/) {
+    // The calendar entry editor joins the windows with the calendar page's commands.
 }
 
 TForm1::LoginResult TForm1::LoadDatabase(const QString& userName, const QString& password) {
