@@ -81,7 +81,7 @@ void TForm1::CreatePages() {
     calendarPage_ = std::make_unique<CalendarPage>(tabs[kCalendarPage], *this);
     linksPage_ = std::make_unique<LinksPage>(tabs[kLinksPage], *this);
     tasksPage_ = std::make_unique<TasksPage>(tabs[kTasksPage], *this);
-    clockPage_ = std::make_unique<ClockPage>(tabs[kClockPage]);
+    clockPage_ = std::make_unique<ClockPage>(tabs[kClockPage], *this);
     MainField->setCurrentIndex(kPersonalPage);
     setCentralWidget(MainField);
 }
@@ -108,6 +108,7 @@ void TForm1::CreateTimers() {
     TrayAl->setObjectName(QStringLiteral("TrayAl"));
     TrayAl->setInterval(1000);
     TrayAl->setSingleShot(true);
+    connect(TrayAl, &QTimer::timeout, this, [this] { clockPage_->ShowAlarms(); });
 }
 
 bool TForm1::SaveDatabase() {
@@ -185,6 +186,14 @@ void TForm1::OpenRecordEditor(RecordKind kind, RecordNumber number) {
     }
 }
 
+void TForm1::OpenCalendarEntry(RecordNumber /*number*/) {
+    // The calendar entry editor joins the windows with the calendar page's commands.
+}
+
+void TForm1::OpenNewCalendarEntry(const CalendarEntry& /*entry*/) {
+    // The calendar entry editor joins the windows with the calendar page's commands.
+}
+
 TForm1::LoginResult TForm1::LoadDatabase(const QString& userName, const QString& password) {
     username_ = userName;
     const LoadReport report =
@@ -243,7 +252,9 @@ void TForm1::FadeStep() {
 }
 
 void TForm1::Tick() {
-    clockPage_->ShowTime(services_.clock.Now());
+    const QDateTime now = services_.clock.Now();
+    clockPage_->ShowTime(now);
+    emit ticked(now);
 }
 
 void TForm1::EndProgram() {
