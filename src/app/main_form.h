@@ -61,6 +61,8 @@ class TForm1 : public QMainWindow, public MainContext {
     void RefreshAllLists() override;
     void OpenNewRecordEditor(RecordKind kind) override;
     void OpenRecordEditor(RecordKind kind, RecordNumber number) override;
+    void OpenNewLink(const QString& name, const QString& prefix, const QString& address,
+                     const QString& comment) override;
 
     // Sets the user name and loads that user's database; shows the messages of a failed
     // decoding, a wrong password and a missing or damaged file itself.

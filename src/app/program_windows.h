@@ -7,14 +7,17 @@
 namespace plendra {
 
 class TForm1;
+class TForm3;
 class TForm4;
 class TForm8;
 class TAboutBox;
 class TForm9;
 class TForm15;
+class TForm18;
 class TForm19;
 class TForm20;
 class TForm22;
+class TForm23;
 class TMailForm;
 class TRegForm;
 
@@ -30,28 +33,34 @@ class ProgramWindows {
     ProgramWindows& operator=(const ProgramWindows&) = delete;
 
     TForm1& main() const { return *main_; }
+    TForm3& contactEditor() const { return *contactEditor_; }
     TForm4& noteEditor() const { return *noteEditor_; }
     TForm8& linkEditor() const { return *linkEditor_; }
     TAboutBox& about() const { return *about_; }
     TForm9& taskEditor() const { return *taskEditor_; }
     TForm15& quickNote() const { return *quickNote_; }
+    TForm18& contactSearch() const { return *contactSearch_; }
     TForm19& converter() const { return *converter_; }
     TForm20& updateInformation() const { return *updateInformation_; }
     TForm22& login() const { return *login_; }
+    TForm23& groupsEditor() const { return *groupsEditor_; }
     TMailForm& mail() const { return *mail_; }
     TRegForm& newUser() const { return *newUser_; }
 
   private:
     // Declared in the order of creation; destroyed in reverse, the main window last.
     std::unique_ptr<TForm1> main_;
+    std::unique_ptr<TForm3> contactEditor_;
     std::unique_ptr<TForm4> noteEditor_;
     std::unique_ptr<TForm8> linkEditor_;
     std::unique_ptr<TAboutBox> about_;
     std::unique_ptr<TForm9> taskEditor_;
     std::unique_ptr<TForm15> quickNote_;
+    std::unique_ptr<TForm18> contactSearch_;
     std::unique_ptr<TForm19> converter_;
     std::unique_ptr<TForm20> updateInformation_;
     std::unique_ptr<TForm22> login_;
+    std::unique_ptr<TForm23> groupsEditor_;
     std::unique_ptr<TMailForm> mail_;
     std::unique_ptr<TRegForm> newUser_;
 };

@@ -1,5 +1,6 @@
 #include "contacts/contact_offers.h"
 
+#include "storage/cp1251_text.h"
 #include "storage/header_block.h"
 #include "storage/record_counter.h"
 
@@ -7,8 +8,15 @@ namespace plendra {
 
 namespace {
 
-constexpr std::string_view kLinkComment = "Ссылка контакта";
-constexpr std::string_view kBirthdayText = "День рождения: ";
+// Stored texts, written in Windows-1251 as every line of the database text.
+const std::string& LinkComment() {
+    static const std::string comment = Cp1251FromUtf8("Ссылка контакта");
+    return comment;
+}
+const std::string& BirthdayText() {
+    static const std::string text = Cp1251FromUtf8("День рождения: ");
+    return text;
+}
 // A birthday entry starts, ends and signals at noon.
 constexpr std::string_view kNoonHour = "12";
 constexpr std::string_view kNoonMinute = "00";
@@ -72,9 +80,8 @@ Result<LinkOffer> OfferContactLink(DatabaseText& text, const ContactContent& con
     if (!setting) {
         return setting.Error();
     }
-    LinkOffer offer{
-        OfferStepOf(*setting),
-        {ContactName(contact), std::string(kLinkPrefixes[0]), address, std::string(kLinkComment)}};
+    LinkOffer offer{OfferStepOf(*setting),
+                    {ContactName(contact), std::string(kLinkPrefixes[0]), address, LinkComment()}};
     if (offer.step == OfferStep::Written) {
         AppendLink(text, *number, offer.link);
     }
@@ -102,7 +109,7 @@ Result<BirthdayOffer> OfferContactBirthday(DatabaseText& text, const ContactCont
     }
     BirthdayOffer offer{OfferStepOf(*setting),
                         {part(0), part(1), part(2), std::to_string(currentYear + 1),
-                         std::string(kBirthdayText) + ContactName(contact)}};
+                         BirthdayText() + ContactName(contact)}};
     if (offer.step == OfferStep::Written) {
         AppendRecord(text, RecordKind::Calendar, *number, BirthdayEntryFields(offer.entry));
     }
