@@ -7,6 +7,7 @@
 #include "widgets/cp1251.h"
 #include "widgets/icons.h"
 #include "widgets/path_conversion.h"
+#include "widgets/show_error.h"
 #include "widgets/window_placement.h"
 
 #include <QCloseEvent>
@@ -103,7 +104,7 @@ void TForm22::ReloadUsers() {
             }
         }
     } else {
-        services_.messages.Error(this, QString::fromStdString(list.Error().message));
+        ShowError(services_.messages, this, list.Error());
     }
     QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
     std::sort(names.begin(), names.end(), collator);

@@ -10,6 +10,7 @@
 #include "records/tasks_page.h"
 #include "storage/header_block.h"
 #include "widgets/report_view.h"
+#include "widgets/show_error.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -40,7 +41,7 @@ class HeaderReader {
     template <typename T>
     std::optional<T> Take(Result<T> value) {
         if (!value) {
-            messages_.Error(parent_, QString::fromStdString(value.Error().message));
+            ShowError(messages_, parent_, value.Error());
             return std::nullopt;
         }
         return *value;

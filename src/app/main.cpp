@@ -1,4 +1,5 @@
 #include "app/main_form.h"
+#include "app/program_folder.h"
 #include "app/program_identity.h"
 #include "app/program_windows.h"
 #include "app/services_real.h"
@@ -24,6 +25,9 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     RealServices platform;
+    // Before the lock and the first window: from here on both bases of relative paths are the
+    // program folder, wherever the program was started from.
+    EnterProgramFolder(platform.paths);
     const SingleInstance instance(platform.paths.ProgramFolder());
     if (!instance.IsFirst()) {
         platform.messages.Inform(nullptr, QStringLiteral("Программа уже запущена."));

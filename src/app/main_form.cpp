@@ -18,6 +18,7 @@
 #include "widgets/cp1251.h"
 #include "widgets/icons.h"
 #include "widgets/path_conversion.h"
+#include "widgets/show_error.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -114,7 +115,7 @@ bool TForm1::SaveDatabase() {
     const Result<void> saved = plendra::SaveDatabase(
         database_, ToCp1251(username_), FileSystemPath(services_.paths.ProgramFolder()));
     if (!saved) {
-        services_.messages.Inform(this, QStringLiteral("Ошибка!"));
+        ShowError(services_.messages, this, saved.Error());
         return false;
     }
     return true;
@@ -127,14 +128,17 @@ bool TForm1::ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& ch
     };
     const Result<void> changed = ChangeAndSave(database_, save, change);
     if (!changed) {
-        const QString text = QString::fromStdString(changed.Error().message);
-        if (changed.Error().kind == ErrorKind::Refusal) {
-            services_.messages.Inform(this, text);
-        } else {
-            services_.messages.Error(this, text);
-        }
+        ShowError(services_.messages, this, changed.Error());
     }
     return changed.Ok();
+}
+
+void TForm1::StopTick() {
+    Timer1->stop();
+}
+
+void TForm1::StartTick() {
+    Timer1->start();
 }
 
 void TForm1::RefreshAllLists() {
@@ -189,6 +193,14 @@ void TForm1::OpenRecordEditor(RecordKind kind, RecordNumber number) {
 void TForm1::OpenNewLink(const QString& name, const QString& prefix, const QString& address,
                          const QString& comment) {
     windows_.linkEditor().OpenForNew(name, prefix, address, comment);
+}
+
+void TForm1::OpenCalendarEntry(RecordNumber /*number*/) {
+    // The calendar entry editor joins the windows with the calendar page's commands.
+}
+
+void TForm1::OpenNewCalendarEntry(const CalendarEntry& /*entry*/) {
+    // The calendar entry editor joins the windows with the calendar page's commands.
 }
 
 TForm1::LoginResult TForm1::LoadDatabase(const QString& userName, const QString& password) {

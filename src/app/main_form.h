@@ -63,6 +63,10 @@ class TForm1 : public QMainWindow, public MainContext {
     void OpenRecordEditor(RecordKind kind, RecordNumber number) override;
     void OpenNewLink(const QString& name, const QString& prefix, const QString& address,
                      const QString& comment) override;
+    void OpenCalendarEntry(RecordNumber number) override;
+    void OpenNewCalendarEntry(const CalendarEntry& entry) override;
+    void StopTick() override;
+    void StartTick() override;
 
     // Sets the user name and loads that user's database; shows the messages of a failed
     // decoding, a wrong password and a missing or damaged file itself.

@@ -17,7 +17,9 @@ class QtClock : public Clock {
     QDateTime Now() const override;
 };
 
-// Message boxes of the platform; plain boxes carry the program title.
+// Message boxes of the platform, in plain text, over the window on top when they open (the
+// parent a caller names is used only when no window of the program is active); plain boxes
+// carry the program title.
 class BoxMessages : public Messages {
   public:
     void Inform(QWidget* parent, const QString& text) override;

@@ -20,35 +20,29 @@ const std::string& BirthdayText() {
 // A birthday entry starts, ends and signals at noon.
 constexpr std::string_view kNoonHour = "12";
 constexpr std::string_view kNoonMinute = "00";
-constexpr std::string_view kEveryYear = "y";
-constexpr std::string_view kSignalOff = "0";
 
 std::string ContactName(const ContactContent& contact) {
     return contact.Field(contact::kSurname) + " " + contact.Field(contact::kFirstName);
 }
 
-// The lines of a calendar entry after its number: date, category, place, text, start, end,
-// repeat code, signal time and status, next-signal date.
-Lines BirthdayEntryFields(const BirthdayEntry& entry) {
-    const std::string hour(kNoonHour);
-    const std::string minute(kNoonMinute);
-    return {entry.day,
-            entry.month,
-            entry.year,
-            "",
-            "",
-            entry.text,
-            hour,
-            minute,
-            hour,
-            minute,
-            std::string(kEveryYear),
-            hour,
-            minute,
-            std::string(kSignalOff),
-            entry.day,
-            entry.month,
-            entry.nextYear};
+CalendarEntry BirthdayEntry(const std::vector<std::string>& birthDate, long long currentYear,
+                            std::string text) {
+    const auto part = [&](std::size_t index) {
+        return index < birthDate.size() ? birthDate[index] : std::string();
+    };
+    CalendarEntry entry;
+    entry.day = part(0);
+    entry.month = part(1);
+    entry.year = part(2);
+    entry.text = std::move(text);
+    entry.startHour = entry.endHour = entry.signalHour = std::string(kNoonHour);
+    entry.startMinute = entry.endMinute = entry.signalMinute = std::string(kNoonMinute);
+    entry.repeat = std::string(RepeatCode(Repeat::Yearly));
+    entry.signalStatus = std::string(kSignalOff);
+    entry.nextDay = entry.day;
+    entry.nextMonth = entry.month;
+    entry.nextYear = std::to_string(currentYear + 1);
+    return entry;
 }
 
 }  // namespace
@@ -99,19 +93,15 @@ Result<BirthdayOffer> OfferContactBirthday(DatabaseText& text, const ContactCont
     if (birth.empty()) {
         return BirthdayOffer{};
     }
-    const std::vector<std::string> parts = BirthDateParts(birth);
-    const auto part = [&](std::size_t index) {
-        return index < parts.size() ? parts[index] : std::string();
-    };
     const Result<long long> setting = HeaderInteger(text, header::kContactBirthday);
     if (!setting) {
         return setting.Error();
     }
-    BirthdayOffer offer{OfferStepOf(*setting),
-                        {part(0), part(1), part(2), std::to_string(currentYear + 1),
-                         BirthdayText() + ContactName(contact)}};
+    BirthdayOffer offer{
+        OfferStepOf(*setting),
+        BirthdayEntry(BirthDateParts(birth), currentYear, BirthdayText() + ContactName(contact))};
     if (offer.step == OfferStep::Written) {
-        AppendRecord(text, RecordKind::Calendar, *number, BirthdayEntryFields(offer.entry));
+        AppendRecord(text, RecordKind::Calendar, *number, CalendarEntryFields(offer.entry));
     }
     return offer;
 }

@@ -114,7 +114,7 @@ void ContactsPage::ExportAll() {
     const Result<void> exported =
         ExportContactsCsv(main_.Database(), FileSystemPath(main_.Services().paths.ProgramFolder()));
     if (!exported) {
-        ShowFailure(main_, exported.Error());
+        ShowError(main_, exported.Error());
         return;
     }
     main_.Services().messages.Inform(main_.MainWindow(),
@@ -129,7 +129,7 @@ void ContactsPage::OpenSelectedField(std::size_t offset, const QString& scheme) 
     }
     const Result<std::optional<ContactContent>> found = FindContact(main_.Database(), *number);
     if (!found) {
-        ShowFailure(main_, found.Error());
+        ShowError(main_, found.Error());
         return;
     }
     if (!*found || (*found)->Field(offset).empty()) {

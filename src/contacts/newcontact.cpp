@@ -275,7 +275,7 @@ void TForm3::OfferBirthday(const BirthdayOffer& offer) {
         return;
     }
     if (offer.step == OfferStep::OpenEditor || offer.step == OfferStep::AskFirst) {
-        emit birthdayEntryOffered(offer.entry);
+        main().OpenNewCalendarEntry(offer.entry);
     }
 }
 

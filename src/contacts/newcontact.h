@@ -33,10 +33,6 @@ class TForm3 : public RecordEditor {
     // The code of the chosen main-field button as decimal text ("5" .. "19").
     QString MainFieldCode() const;
 
-  signals:
-    // The birthday entry of a new contact, to be shown pre-filled in the calendar entry editor.
-    void birthdayEntryOffered(const plendra::BirthdayEntry& entry);
-
   protected:
     void Clear() override;
     Result<void> Validate() const override;

@@ -63,7 +63,7 @@ void LinksPage::ExportAll() {
     const Result<int> exported =
         ExportLinks(main_.Database(), FileSystemPath(main_.Services().paths.CurrentDirectory()));
     if (!exported) {
-        ShowFailure(main_, exported.Error());
+        ShowError(main_, exported.Error());
     }
 }
 

@@ -57,7 +57,7 @@ void NotesPage::ExportAll() {
     const Result<int> exported =
         ExportNotes(main_.Database(), FileSystemPath(main_.Services().paths.ProgramFolder()));
     if (!exported) {
-        ShowFailure(main_, exported.Error());
+        ShowError(main_, exported.Error());
         return;
     }
     main_.Services().messages.Inform(main_.MainWindow(),

@@ -13,7 +13,7 @@ void DeleteSelectedRecord(const ReportView& view, MainContext& main, const QStri
         return;
     }
     if (const Result<int> removed = remove(main.Database(), *number); !removed) {
-        ShowFailure(main, removed.Error());
+        ShowError(main, removed.Error());
         return;
     }
     main.RefreshAllLists();

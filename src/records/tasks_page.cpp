@@ -54,7 +54,7 @@ void TasksPage::ToggleSelected() {
         return;
     }
     if (const Result<int> toggled = ToggleTaskDone(main_.Database(), *number); !toggled) {
-        ShowFailure(main_, toggled.Error());
+        ShowError(main_, toggled.Error());
         return;
     }
     main_.SaveDatabase();

@@ -3,6 +3,7 @@
 #include "storage/accounts.h"
 #include "widgets/cp1251.h"
 #include "widgets/path_conversion.h"
+#include "widgets/show_error.h"
 #include "widgets/storable_text.h"
 #include "widgets/window_placement.h"
 
@@ -86,7 +87,7 @@ void TRegForm::hideEvent(QHideEvent* event) {
 void TRegForm::Save() {
     const Result<Lines> name = StorableLines({name_->text()});
     if (!name) {
-        services_.messages.Inform(this, QString::fromStdString(name.Error().message));
+        ShowError(services_.messages, this, name.Error());
         return;
     }
     // The password's characters are not repeated in a message box.
@@ -100,7 +101,7 @@ void TRegForm::Save() {
                                             FileSystemPath(services_.paths.ProgramFolder()),
                                             FileSystemPath(services_.paths.CurrentDirectory()));
     if (!created) {
-        services_.messages.Inform(this, QString::fromStdString(created.Error().message));
+        ShowError(services_.messages, this, created.Error());
         return;
     }
     emit userCreated();

@@ -4,6 +4,7 @@
 #include "widgets/cp1251.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
+#include "widgets/show_error.h"
 #include "widgets/storable_text.h"
 #include "widgets/window_placement.h"
 
@@ -57,7 +58,7 @@ void RecordEditor::OpenForNew() {
 void RecordEditor::Save() {
     const Result<Lines> lines = CheckedLines();
     if (!lines) {
-        main_.Services().messages.Inform(this, QString::fromStdString(lines.Error().message));
+        ShowError(main_.Services().messages, this, lines.Error());
         return;
     }
     // The record is written and saved as one change: when either fails, the text is as before
@@ -127,7 +128,7 @@ void RecordEditor::ShowEditor() {
 }
 
 void RecordEditor::ShowReadFailure(const Error& error) {
-    main_.Services().messages.Error(main_.MainWindow(), QString::fromStdString(error.message));
+    ShowError(main_.Services().messages, main_.MainWindow(), error);
 }
 
 QLineEdit* RecordEditor::AddHiddenField(const QString& objectName) {

@@ -85,14 +85,14 @@ std::optional<RecordNumber> SelectedRecord(const ReportView& view, MainContext& 
     }
     const Result<RecordNumber> number = RecordNumberText(*key);
     if (!number) {
-        ShowFailure(main, number.Error());
+        ShowError(main, number.Error());
         return std::nullopt;
     }
     return *number;
 }
 
-void ShowFailure(MainContext& main, const Error& error) {
-    main.Services().messages.Error(main.MainWindow(), QString::fromStdString(error.message));
+void ShowError(MainContext& main, const Error& error) {
+    ShowError(main.Services().messages, main.MainWindow(), error);
 }
 
 }  // namespace plendra

@@ -4,6 +4,7 @@
 #include "storage/blocks.h"
 #include "storage/result.h"
 #include "widgets/report_view.h"
+#include "widgets/show_error.h"
 
 #include <QString>
 
@@ -15,7 +16,7 @@ namespace plendra {
 class MainContext;
 
 // What every page with a record list shares: the rows the core computed as the list shows
-// them, the selected record, and the error box for a failed command.
+// them, the selected record, and the box for a failed command.
 
 // The rows in Unicode, keyed by their record number.
 std::vector<ReportRow> ReportRows(const std::vector<RecordRow>& rows);
@@ -28,7 +29,7 @@ void SortByFirstColumn(std::vector<ReportRow>& rows);
 std::optional<RecordNumber> SelectedRecord(const ReportView& view, MainContext& main,
                                            const QString& noneSelected);
 
-// Shows an unforeseen failure of a page command in the error box.
-void ShowFailure(MainContext& main, const Error& error);
+// Shows the error of a page command in the box its kind asks for, belonging to the main window.
+void ShowError(MainContext& main, const Error& error);
 
 }  // namespace plendra

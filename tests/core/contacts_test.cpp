@@ -363,7 +363,7 @@ TEST(NewContacts, OtherSettingsWriteNothingAndCarryTheOfferedRecords) {
         EXPECT_EQ(saved->link.link.prefix, "http://");
         EXPECT_EQ(saved->link.link.address, "example.org");
         EXPECT_EQ(saved->link.link.comment, Cp1251FromUtf8("Ссылка контакта"));
-        const BirthdayEntry& entry = saved->birthday.entry;
+        const CalendarEntry& entry = saved->birthday.entry;
         EXPECT_EQ(entry.day, "5");
         EXPECT_EQ(entry.month, "3");
         EXPECT_EQ(entry.year, "1980");

@@ -21,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalSpy>
 #include <QtTest>
 
 using namespace plendra;
@@ -246,7 +245,6 @@ class ContactsTest : public LoggedInTest {
             messages().AnswerNext(answer);
         }
         ContactEditor editor(program());
-        QSignalSpy birthday(&editor.form, &TForm3::birthdayEntryOffered);
         editor.form.OpenForNew();
         editor.Fill(QStringLiteral("Иванов"), QStringLiteral("Иван"));
         editor.Field("WWWAddress").setText(QStringLiteral("ivanov.example"));
@@ -263,7 +261,6 @@ class ContactsTest : public LoggedInTest {
         }
         TForm8& link = program().windows().linkEditor();
         QCOMPARE(link.isVisible(), opened);
-        QCOMPARE(birthday.count(), opened ? 1 : 0);
         if (opened) {
             QCOMPARE(Control<QLineEdit>(link, QStringLiteral("edit")).text(), QStringLiteral("0"));
             QCOMPARE(Control<QLineEdit>(link, QStringLiteral("Name")).text(),
@@ -275,10 +272,6 @@ class ContactsTest : public LoggedInTest {
                      QStringLiteral("Ссылка контакта"));
             // The link editor keeps the main window disabled while it is open.
             QVERIFY(!main().isEnabled());
-            const auto entry = birthday.at(0).at(0).value<BirthdayEntry>();
-            QCOMPARE(entry.day, std::string("05"));
-            QCOMPARE(entry.month, std::string("03"));
-            QCOMPARE(entry.nextYear, std::string("2027"));
             link.close();
         }
         QVERIFY(main().isEnabled());
