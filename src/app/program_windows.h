@@ -12,7 +12,10 @@ class TForm4;
 class TForm8;
 class TAboutBox;
 class TForm9;
+class TForm12;
+class TForm13;
 class TForm15;
+class TForm17;
 class TForm18;
 class TForm19;
 class TForm20;
@@ -38,7 +41,10 @@ class ProgramWindows {
     TForm8& linkEditor() const { return *linkEditor_; }
     TAboutBox& about() const { return *about_; }
     TForm9& taskEditor() const { return *taskEditor_; }
+    TForm12& notification() const { return *notification_; }
+    TForm13& secondAlarm() const { return *secondAlarm_; }
     TForm15& quickNote() const { return *quickNote_; }
+    TForm17& quickAlarm() const { return *quickAlarm_; }
     TForm18& contactSearch() const { return *contactSearch_; }
     TForm19& converter() const { return *converter_; }
     TForm20& updateInformation() const { return *updateInformation_; }
@@ -55,7 +61,10 @@ class ProgramWindows {
     std::unique_ptr<TForm8> linkEditor_;
     std::unique_ptr<TAboutBox> about_;
     std::unique_ptr<TForm9> taskEditor_;
+    std::unique_ptr<TForm12> notification_;
+    std::unique_ptr<TForm13> secondAlarm_;
     std::unique_ptr<TForm15> quickNote_;
+    std::unique_ptr<TForm17> quickAlarm_;
     std::unique_ptr<TForm18> contactSearch_;
     std::unique_ptr<TForm19> converter_;
     std::unique_ptr<TForm20> updateInformation_;
