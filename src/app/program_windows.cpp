@@ -9,6 +9,7 @@
 #include "app/main_form.h"
 #include "app/renewal_info.h"
 #include "app/sendmail.h"
+#include "app/settings.h"
 #include "contacts/contacts_page.h"
 #include "contacts/editgroups.h"
 #include "contacts/ext_search.h"
@@ -25,6 +26,7 @@ namespace plendra {
 
 ProgramWindows::ProgramWindows(const Services& services)
     : main_(std::make_unique<TForm1>(services, *this)),
+      settings_(std::make_unique<TForm2>(*main_)),
       contactEditor_(std::make_unique<TForm3>(*main_)),
       noteEditor_(std::make_unique<TForm4>(*main_)),
       linkEditor_(std::make_unique<TForm8>(*main_)),
