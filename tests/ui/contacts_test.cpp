@@ -121,8 +121,9 @@ class ContactsTest : public LoggedInTest {
         QCOMPARE(Column(list(), 0), (QStringList{"Иванов", "Яковлев"}));
         QCOMPARE(list().Row(0).cells, (QStringList{"Иванов", "Иван", "ivan@example.org", "1"}));
 
-        // Closing reset the editor for the next contact.
-        editor.form.OpenForNew();
+        // Closing reset the editor for the next contact; the main menu opens it too.
+        Control<QAction>(main(), QStringLiteral("NewContact")).trigger();
+        QVERIFY(editor.window.isVisible());
         QVERIFY(editor.Button("Rtel").isChecked());
         QVERIFY(editor.Field("Email").text().isEmpty());
         QCOMPARE(editor.edit.text(), QStringLiteral("0"));
@@ -422,8 +423,9 @@ class ContactsTest : public LoggedInTest {
         program().AddRecord(RecordKind::Contact, 1,
                             ContactFields("6", "Иванов;мл.", "Иван", "123", "Работа"));
         Press("ToolButton39");
+        Control<QAction>(main(), QStringLiteral("ExportContacts")).trigger();
         QCOMPARE(messages().texts(),
-                 QStringList{"Контакты экспортированы. Файл находится в \"export/contacts\""});
+                 QStringList(2, "Контакты экспортированы. Файл находится в \"export/contacts\""));
         // Surname to group: after the telephone 17 empty fields, then the group.
         const QString expected = QStringLiteral("Иванов;мл.;Иван;;123") + QString(18, u';') +
                                  QStringLiteral("Работа\r\n");
