@@ -441,17 +441,24 @@ class ContactsTest : public LoggedInTest {
         fields[10] = QStringLiteral("ivanov.example");
         program().AddRecord(RecordKind::Contact, 1, fields);
         program().AddRecord(RecordKind::Contact, 2, ContactFields("6", "Яковлев", "Яков"));
+        QStringList crafted = ContactFields("6", "Юрьев", "Юрий");
+        crafted[9] = QStringLiteral("yuri@example.org?attach=/etc/passwd&cc=x");
+        program().AddRecord(RecordKind::Contact, 3, crafted);
         ListCommand(list(), QStringLiteral("Перейти на веб-адрес контакта")).trigger();
         QCOMPARE(messages().texts(), QStringList{"Ни один контакт не выбран."});
 
         list().SelectRow(0);
         ListCommand(list(), QStringLiteral("Перейти на веб-адрес контакта")).trigger();
         ListCommand(list(), QStringLiteral("Отправить письмо на e-mail контакта")).trigger();
-        list().SelectRow(1);
+        list().SelectRow(2);
         ListCommand(list(), QStringLiteral("Перейти на веб-адрес контакта")).trigger();
         ListCommand(list(), QStringLiteral("Отправить письмо на e-mail контакта")).trigger();
+        // The stored address is one address, never headers of the letter.
+        list().SelectRow(1);
+        ListCommand(list(), QStringLiteral("Отправить письмо на e-mail контакта")).trigger();
         QCOMPARE(program().services.shell.opened,
-                 (QStringList{"http://ivanov.example", "mailto:ivan@example.org"}));
+                 (QStringList{"http://ivanov.example", "mailto:ivan@example.org",
+                              "mailto:yuri@example.org%3Fattach%3D%2Fetc%2Fpasswd%26cc%3Dx"}));
     }
 };
 
