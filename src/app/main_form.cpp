@@ -252,6 +252,9 @@ void TForm1::FadeStep() {
 
 void TForm1::Tick() {
     clockPage_->ShowTime(services_.clock.Now());
+    // A tray that starts after the program (a panel restarted, a late session start) gets the
+    // icon then.
+    ShowTrayIconWhenAvailable();
 }
 
 void TForm1::EndProgram() {
