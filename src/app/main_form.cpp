@@ -5,6 +5,7 @@
 #include "app/program_identity.h"
 #include "app/program_windows.h"
 #include "calendar/calendar_page.h"
+#include "calendar/newcalend.h"
 #include "contacts/contacts_page.h"
 #include "records/links_page.h"
 #include "records/newlink.h"
@@ -159,8 +160,10 @@ void TForm1::OpenNewRecordEditor(RecordKind kind) {
         case RecordKind::Task:
             windows_.taskEditor().OpenForNew();
             break;
-        case RecordKind::Contact:
         case RecordKind::Calendar:
+            windows_.calendarEditor().OpenForNew();
+            break;
+        case RecordKind::Contact:
             // No editor yet: every control that asks for one is disabled
             // (RecordEditorAvailable).
             break;
@@ -178,19 +181,25 @@ void TForm1::OpenRecordEditor(RecordKind kind, RecordNumber number) {
         case RecordKind::Task:
             windows_.taskEditor().OpenTaskEditor(number);
             break;
-        case RecordKind::Contact:
         case RecordKind::Calendar:
+            windows_.calendarEditor().OpenCalendarEntry(number);
+            break;
+        case RecordKind::Contact:
             // No editor yet: the commands that would open one are disabled.
             break;
     }
 }
 
-void TForm1::OpenCalendarEntry(RecordNumber /*number*/) {
-    // The calendar entry editor joins the windows with the calendar page's commands.
+void TForm1::OpenCalendarEntry(RecordNumber number) {
+    windows_.calendarEditor().OpenCalendarEntry(number);
 }
 
-void TForm1::OpenNewCalendarEntry(const CalendarEntry& /*entry*/) {
-    // The calendar entry editor joins the windows with the calendar page's commands.
+void TForm1::OpenNewCalendarEntry(const CalendarEntry& entry) {
+    windows_.calendarEditor().OpenNewCalendarEntry(entry);
+}
+
+void TForm1::AdvanceAllNextSignalDates() {
+    calendarPage_->AdvanceAllNextSignalDates();
 }
 
 TForm1::LoginResult TForm1::LoadDatabase(const QString& userName, const QString& password) {

@@ -6,6 +6,10 @@
 #include "app/main_form.h"
 #include "app/renewal_info.h"
 #include "app/sendmail.h"
+#include "calendar/calendar_page.h"
+#include "calendar/editcateg.h"
+#include "calendar/editplaces.h"
+#include "calendar/newcalend.h"
 #include "converter/converter.h"
 #include "records/newlink.h"
 #include "records/newnote.h"
@@ -17,6 +21,9 @@ namespace plendra {
 ProgramWindows::ProgramWindows(const Services& services)
     : main_(std::make_unique<TForm1>(services, *this)),
       noteEditor_(std::make_unique<TForm4>(*main_)),
+      calendarEditor_(std::make_unique<TForm5>(*main_)),
+      placesEditor_(std::make_unique<TForm6>(*main_)),
+      categoriesEditor_(std::make_unique<TForm7>(*main_)),
       linkEditor_(std::make_unique<TForm8>(*main_)),
       about_(std::make_unique<TAboutBox>(services)),
       taskEditor_(std::make_unique<TForm9>(*main_)),
@@ -27,6 +34,10 @@ ProgramWindows::ProgramWindows(const Services& services)
       mail_(std::make_unique<TMailForm>()),
       newUser_(std::make_unique<TRegForm>(services)) {
     QObject::connect(newUser_.get(), &TRegForm::userCreated, login_.get(), &TForm22::ReloadUsers);
+    QObject::connect(&main_->calendarPage(), &CalendarPage::placesEditorRequested,
+                     placesEditor_.get(), &NameListEditor::Open);
+    QObject::connect(&main_->calendarPage(), &CalendarPage::categoriesEditorRequested,
+                     categoriesEditor_.get(), &NameListEditor::Open);
 }
 
 ProgramWindows::~ProgramWindows() = default;

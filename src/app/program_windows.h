@@ -8,6 +8,9 @@ namespace plendra {
 
 class TForm1;
 class TForm4;
+class TForm5;
+class TForm6;
+class TForm7;
 class TForm8;
 class TAboutBox;
 class TForm9;
@@ -31,6 +34,9 @@ class ProgramWindows {
 
     TForm1& main() const { return *main_; }
     TForm4& noteEditor() const { return *noteEditor_; }
+    TForm5& calendarEditor() const { return *calendarEditor_; }
+    TForm6& placesEditor() const { return *placesEditor_; }
+    TForm7& categoriesEditor() const { return *categoriesEditor_; }
     TForm8& linkEditor() const { return *linkEditor_; }
     TAboutBox& about() const { return *about_; }
     TForm9& taskEditor() const { return *taskEditor_; }
@@ -45,6 +51,9 @@ class ProgramWindows {
     // Declared in the order of creation; destroyed in reverse, the main window last.
     std::unique_ptr<TForm1> main_;
     std::unique_ptr<TForm4> noteEditor_;
+    std::unique_ptr<TForm5> calendarEditor_;
+    std::unique_ptr<TForm6> placesEditor_;
+    std::unique_ptr<TForm7> categoriesEditor_;
     std::unique_ptr<TForm8> linkEditor_;
     std::unique_ptr<TAboutBox> about_;
     std::unique_ptr<TForm9> taskEditor_;

@@ -32,11 +32,11 @@ constexpr int kIconSize = 24;
 bool RecordEditorAvailable(RecordKind kind) {
     switch (kind) {
         case RecordKind::Note:
+        case RecordKind::Calendar:
         case RecordKind::Link:
         case RecordKind::Task:
             return true;
         case RecordKind::Contact:
-        case RecordKind::Calendar:
             return false;
     }
     return false;

@@ -83,7 +83,7 @@ class MainWindowTest : public QObject {
         // Items whose windows belong to parts still to come are shown but disabled.
         row("Действия/Новое/Контакт", "Ctrl+Alt+C", false);
         row("Действия/Новое/Заметка", "Ctrl+Alt+W", true);
-        row("Действия/Новое/Запись календаря", "Ctrl+Alt+N", false);
+        row("Действия/Новое/Запись календаря", "Ctrl+Alt+N", true);
         row("Действия/Новое/Ссылка", "Ctrl+Alt+L", true);
         row("Действия/Новое/Дело", "Ctrl+Alt+D", true);
         row("Действия/Будильники/Установить", "", false);
@@ -97,9 +97,9 @@ class MainWindowTest : public QObject {
         row("Сервис/Контакты/Импорт из версий 1.0-2.0", "", false);
         row("Сервис/Контакты/Экспорт в *.csv файл", "", false);
         row("Сервис/Заметки/Экспорт в *.txt файлы", "", false);
-        row("Сервис/Календарь/Редактировать список категорий", "", false);
-        row("Сервис/Календарь/Редактировать список мест", "", false);
-        row("Сервис/Календарь/Удалить прошедшие события (Автоудаление)", "", false);
+        row("Сервис/Календарь/Редактировать список категорий", "", true);
+        row("Сервис/Календарь/Редактировать список мест", "", true);
+        row("Сервис/Календарь/Удалить прошедшие события (Автоудаление)", "", true);
         row("Настройки", "", false);
         row("Окно/Контакты", "", true);
         row("Окно/Часы и будильник", "", true);
@@ -152,7 +152,7 @@ class MainWindowTest : public QObject {
         }
         QCOMPARE(offered,
                  QStringList({"Контакт", "Заметка", "Запись календаря", "Ссылка", "Дело"}));
-        QCOMPARE(usable, QStringList({"Заметка", "Ссылка", "Дело"}));
+        QCOMPARE(usable, QStringList({"Заметка", "Запись календаря", "Ссылка", "Дело"}));
 
         kinds->actions().at(1)->trigger();
         QVERIFY(program.windows().noteEditor().isVisible());
@@ -180,11 +180,11 @@ class MainWindowTest : public QObject {
                                << QStringList({"Удалить Del", "Редактировать Ctrl+E"});
         QTest::newRow("calendar") << "TabCalendar"
                                   << "CalendarView"
-                                  << QStringList({"Новый", "-Редактировать", "-Удалить",
-                                                  "-Редактирование списка категорий",
-                                                  "-Редактирование списка мест", "-Автоудаление"})
-                                  << QStringList({"-Удалить Del", "-Редактировать Ctrl+E",
-                                                  "-Сигнал вкл.\\откл. Ctrl+S"});
+                                  << QStringList({"Новый", "Редактировать", "Удалить",
+                                                  "Редактирование списка категорий",
+                                                  "Редактирование списка мест", "Автоудаление"})
+                                  << QStringList({"Удалить Del", "Редактировать Ctrl+E",
+                                                  "Сигнал вкл.\\откл. Ctrl+S"});
         QTest::newRow("links") << "TabLinks"
                                << "LinkView"
                                << QStringList({"Новый", "Редактировать", "Удалить",
