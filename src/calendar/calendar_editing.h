@@ -12,7 +12,7 @@
 namespace plendra {
 
 // A time of day as the entry editor compares it: two integers.
-struct TimeOfDay {
+struct HourMinute {
     long long hour;
     long long minute;
 };
@@ -26,7 +26,7 @@ struct TimeOfDay {
 //   4. "Дата записи уже прошла." for a past entry date;
 //   5. "Время сигнала уже прошло." for a signal time given for today that is not later than
 //      now (the same minute counts as passed).
-Result<void> ValidateCalendarEntry(const CalendarEntry& entry, CalendarDay today, TimeOfDay now);
+Result<void> ValidateCalendarEntry(const CalendarEntry& entry, CalendarDay today, HourMinute now);
 
 // The number fields of the editor, corrected after each change of their text.
 enum class CalendarInput {

@@ -312,7 +312,7 @@ Result<void> TForm5::Validate() const {
     const QDateTime now = main().Services().clock.Now();
     return ValidateCalendarEntry(
         TypedEntry(), CalendarDay{now.date().day(), now.date().month(), now.date().year()},
-        TimeOfDay{now.time().hour(), now.time().minute()});
+        HourMinute{now.time().hour(), now.time().minute()});
 }
 
 QStringList TForm5::TypedLines() const {
