@@ -7,6 +7,7 @@
 #include "calendar/calendar_page.h"
 #include "calendar/newcalend.h"
 #include "contacts/contacts_page.h"
+#include "contacts/newcontact.h"
 #include "records/links_page.h"
 #include "records/newlink.h"
 #include "records/newnote.h"
@@ -161,12 +162,11 @@ void TForm1::OpenNewRecordEditor(RecordKind kind) {
         case RecordKind::Task:
             windows_.taskEditor().OpenForNew();
             break;
+        case RecordKind::Contact:
+            windows_.contactEditor().OpenForNew();
+            break;
         case RecordKind::Calendar:
             windows_.calendarEditor().OpenForNew();
-            break;
-        case RecordKind::Contact:
-            // No editor yet: every control that asks for one is disabled
-            // (RecordEditorAvailable).
             break;
     }
 }
@@ -182,13 +182,18 @@ void TForm1::OpenRecordEditor(RecordKind kind, RecordNumber number) {
         case RecordKind::Task:
             windows_.taskEditor().OpenTaskEditor(number);
             break;
+        case RecordKind::Contact:
+            windows_.contactEditor().OpenContactEditor(number);
+            break;
         case RecordKind::Calendar:
             windows_.calendarEditor().OpenCalendarEntry(number);
             break;
-        case RecordKind::Contact:
-            // No editor yet: the commands that would open one are disabled.
-            break;
     }
+}
+
+void TForm1::OpenNewLink(const QString& name, const QString& prefix, const QString& address,
+                         const QString& comment) {
+    windows_.linkEditor().OpenForNew(name, prefix, address, comment);
 }
 
 void TForm1::OpenCalendarEntry(RecordNumber number) {

@@ -31,13 +31,12 @@ constexpr int kIconSize = 24;
 
 bool RecordEditorAvailable(RecordKind kind) {
     switch (kind) {
+        case RecordKind::Contact:
         case RecordKind::Note:
         case RecordKind::Calendar:
         case RecordKind::Link:
         case RecordKind::Task:
             return true;
-        case RecordKind::Contact:
-            return false;
     }
     return false;
 }
