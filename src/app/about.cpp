@@ -1,8 +1,8 @@
 #include "app/about.h"
 
-#include "app/icons.h"
 #include "app/program_identity.h"
-#include "app/window_placement.h"
+#include "widgets/icons.h"
+#include "widgets/window_placement.h"
 
 #include <QFrame>
 #include <QLabel>

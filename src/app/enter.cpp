@@ -1,16 +1,17 @@
 #include "app/enter.h"
 
-#include "app/cp1251.h"
-#include "app/icons.h"
 #include "app/main_form.h"
-#include "app/path_conversion.h"
 #include "app/program_windows.h"
-#include "app/window_placement.h"
 #include "storage/accounts.h"
 #include "storage/reg_form.h"
+#include "widgets/cp1251.h"
+#include "widgets/icons.h"
+#include "widgets/path_conversion.h"
+#include "widgets/report_rows.h"
+#include "widgets/show_error.h"
+#include "widgets/window_placement.h"
 
 #include <QCloseEvent>
-#include <QCollator>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -103,10 +104,9 @@ void TForm22::ReloadUsers() {
             }
         }
     } else {
-        services_.messages.Error(this, QString::fromStdString(list.Error().message));
+        ShowError(services_.messages, this, list.Error());
     }
-    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
-    std::sort(names.begin(), names.end(), collator);
+    SortInListOrder(names);
 
     users_->clear();
     users_->addItems(names);

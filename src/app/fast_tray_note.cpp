@@ -1,6 +1,6 @@
 #include "app/fast_tray_note.h"
 
-#include "app/window_placement.h"
+#include "widgets/window_placement.h"
 
 #include <QHideEvent>
 #include <QPlainTextEdit>

@@ -3,13 +3,14 @@
 
 #include "alarms/clock_page.h"
 #include "app/colour_mapping.h"
-#include "app/report_view.h"
 #include "calendar/calendar_page.h"
 #include "contacts/contacts_page.h"
 #include "records/links_page.h"
 #include "records/notes_page.h"
 #include "records/tasks_page.h"
 #include "storage/header_block.h"
+#include "widgets/report_view.h"
+#include "widgets/show_error.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -40,7 +41,7 @@ class HeaderReader {
     template <typename T>
     std::optional<T> Take(Result<T> value) {
         if (!value) {
-            messages_.Error(parent_, QString::fromStdString(value.Error().message));
+            ShowError(messages_, parent_, value.Error());
             return std::nullopt;
         }
         return *value;

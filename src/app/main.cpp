@@ -1,10 +1,11 @@
-#include "app/icons.h"
 #include "app/main_form.h"
+#include "app/program_folder.h"
 #include "app/program_identity.h"
 #include "app/program_windows.h"
 #include "app/services_real.h"
 #include "app/single_instance.h"
-#include "app/window_placement.h"
+#include "widgets/icons.h"
+#include "widgets/window_placement.h"
 
 #include <QApplication>
 #include <QTranslator>
@@ -24,6 +25,9 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     RealServices platform;
+    // Before the lock and the first window: from here on both bases of relative paths are the
+    // program folder, wherever the program was started from.
+    EnterProgramFolder(platform.paths);
     const SingleInstance instance(platform.paths.ProgramFolder());
     if (!instance.IsFirst()) {
         platform.messages.Inform(nullptr, QStringLiteral("Программа уже запущена."));

@@ -1,10 +1,7 @@
 #include "app/main_form.h"
 
 #include "alarms/clock_page.h"
-#include "app/cp1251.h"
 #include "app/enter.h"
-#include "app/icons.h"
-#include "app/path_conversion.h"
 #include "app/program_identity.h"
 #include "app/program_windows.h"
 #include "calendar/calendar_page.h"
@@ -17,6 +14,10 @@
 #include "records/tasks_page.h"
 #include "storage/saved_change.h"
 #include "storage/user_database.h"
+#include "widgets/cp1251.h"
+#include "widgets/icons.h"
+#include "widgets/path_conversion.h"
+#include "widgets/show_error.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -45,7 +46,7 @@ constexpr int kFadeStep = 5;
 
 }  // namespace
 
-TForm1::TForm1(const Services& services, ProgramWindows& windows)
+TForm1::TForm1(const plendra::Services& services, ProgramWindows& windows)
     : services_(services),
       windows_(windows),
       trayAvailable_(&QSystemTrayIcon::isSystemTrayAvailable) {
@@ -75,12 +76,12 @@ void TForm1::CreatePages() {
         tabs[page]->setObjectName(QString::fromLatin1(kPages[page].objectName));
         MainField->addWidget(tabs[page]);
     }
-    contactsPage_ = std::make_unique<ContactsPage>(tabs[kContactsPage], *this, windows_);
-    notesPage_ = std::make_unique<NotesPage>(tabs[kNotesPage], *this, windows_);
-    calendarPage_ = std::make_unique<CalendarPage>(tabs[kCalendarPage], *this, windows_);
-    linksPage_ = std::make_unique<LinksPage>(tabs[kLinksPage], *this, windows_);
-    tasksPage_ = std::make_unique<TasksPage>(tabs[kTasksPage], *this, windows_);
-    clockPage_ = std::make_unique<ClockPage>(tabs[kClockPage]);
+    contactsPage_ = std::make_unique<ContactsPage>(tabs[kContactsPage], *this);
+    notesPage_ = std::make_unique<NotesPage>(tabs[kNotesPage], *this);
+    calendarPage_ = std::make_unique<CalendarPage>(tabs[kCalendarPage], *this);
+    linksPage_ = std::make_unique<LinksPage>(tabs[kLinksPage], *this);
+    tasksPage_ = std::make_unique<TasksPage>(tabs[kTasksPage], *this);
+    clockPage_ = std::make_unique<ClockPage>(tabs[kClockPage], *this);
     MainField->setCurrentIndex(kPersonalPage);
     setCentralWidget(MainField);
 }
@@ -107,13 +108,14 @@ void TForm1::CreateTimers() {
     TrayAl->setObjectName(QStringLiteral("TrayAl"));
     TrayAl->setInterval(1000);
     TrayAl->setSingleShot(true);
+    connect(TrayAl, &QTimer::timeout, this, [this] { clockPage_->ShowAlarms(); });
 }
 
 bool TForm1::SaveDatabase() {
     const Result<void> saved = plendra::SaveDatabase(
         database_, ToCp1251(username_), FileSystemPath(services_.paths.ProgramFolder()));
     if (!saved) {
-        services_.messages.Inform(this, QStringLiteral("Ошибка!"));
+        ShowError(services_.messages, this, saved.Error());
         return false;
     }
     return true;
@@ -126,14 +128,17 @@ bool TForm1::ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& ch
     };
     const Result<void> changed = ChangeAndSave(database_, save, change);
     if (!changed) {
-        const QString text = QString::fromStdString(changed.Error().message);
-        if (changed.Error().kind == ErrorKind::Refusal) {
-            services_.messages.Inform(this, text);
-        } else {
-            services_.messages.Error(this, text);
-        }
+        ShowError(services_.messages, this, changed.Error());
     }
     return changed.Ok();
+}
+
+void TForm1::StopTick() {
+    Timer1->stop();
+}
+
+void TForm1::StartTick() {
+    Timer1->start();
 }
 
 void TForm1::RefreshAllLists() {
@@ -161,6 +166,32 @@ void TForm1::OpenNewRecordEditor(RecordKind kind) {
             // (RecordEditorAvailable).
             break;
     }
+}
+
+void TForm1::OpenRecordEditor(RecordKind kind, RecordNumber number) {
+    switch (kind) {
+        case RecordKind::Note:
+            windows_.noteEditor().OpenNoteEditor(number);
+            break;
+        case RecordKind::Link:
+            windows_.linkEditor().OpenLinkEditor(number);
+            break;
+        case RecordKind::Task:
+            windows_.taskEditor().OpenTaskEditor(number);
+            break;
+        case RecordKind::Contact:
+        case RecordKind::Calendar:
+            // No editor yet: the commands that would open one are disabled.
+            break;
+    }
+}
+
+void TForm1::OpenCalendarEntry(RecordNumber /*number*/) {
+    // The calendar entry editor joins the windows with the calendar page's commands.
+}
+
+void TForm1::OpenNewCalendarEntry(const CalendarEntry& /*entry*/) {
+    // The calendar entry editor joins the windows with the calendar page's commands.
 }
 
 TForm1::LoginResult TForm1::LoadDatabase(const QString& userName, const QString& password) {
@@ -221,7 +252,9 @@ void TForm1::FadeStep() {
 }
 
 void TForm1::Tick() {
-    clockPage_->ShowTime(services_.clock.Now());
+    const QDateTime now = services_.clock.Now();
+    clockPage_->ShowTime(now);
+    emit ticked(now);
 }
 
 void TForm1::EndProgram() {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/main_context.h"
-#include "app/services.h"
 #include "storage/database_text.h"
+#include "widgets/main_context.h"
+#include "widgets/services.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -48,18 +48,23 @@ class TForm1 : public QMainWindow, public MainContext {
         kPersonalPage
     };
 
-    TForm1(const Services& services, ProgramWindows& windows);
+    TForm1(const plendra::Services& services, ProgramWindows& windows);
     ~TForm1() override;
 
     // MainContext
-    const Services& services() const override { return services_; }
-    DatabaseText& database() override { return database_; }
-    QString userName() const override { return username_; }
-    QWidget* mainWindow() override { return this; }
+    const plendra::Services& Services() const override { return services_; }
+    DatabaseText& Database() override { return database_; }
+    QString UserName() const override { return username_; }
+    QWidget* MainWindow() override { return this; }
     bool SaveDatabase() override;
     bool ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) override;
     void RefreshAllLists() override;
     void OpenNewRecordEditor(RecordKind kind) override;
+    void OpenRecordEditor(RecordKind kind, RecordNumber number) override;
+    void OpenCalendarEntry(RecordNumber number) override;
+    void OpenNewCalendarEntry(const CalendarEntry& entry) override;
+    void StopTick() override;
+    void StartTick() override;
 
     // Sets the user name and loads that user's database; shows the messages of a failed
     // decoding, a wrong password and a missing or damaged file itself.
@@ -91,6 +96,9 @@ class TForm1 : public QMainWindow, public MainContext {
     // The one-second tick (stopped by windows that show a file dialog) and the one-shot timer
     // the quick alarm window starts.
     QTimer& tickTimer() const { return *Timer1; }
+    // One tick of Timer1: the clock tab's time, then the alarm clocks and calendar signals
+    // (ticked).
+    void Tick();
     QTimer& trayAlarmTimer() const { return *TrayAl; }
 
     // Whether the desktop shows a tray; without one, minimizing keeps the task-bar button so
@@ -99,6 +107,9 @@ class TForm1 : public QMainWindow, public MainContext {
 
   signals:
     void programEnded();
+    // Every tick of Timer1, after the clock tab shows the time: the alarm clocks and calendar
+    // signals are checked at now.
+    void ticked(const QDateTime& now);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -111,12 +122,18 @@ class TForm1 : public QMainWindow, public MainContext {
     void CreateMainToolbar();
     void CreateTray();
     void FadeStep();
-    void Tick();
     void OpenHelp();
     void OpenConverter();
+    void OpenSettings();
+    void OpenQuickAlarm();
+    // The switch-off items of the five alarm clocks, and "Выкл. все" when it is named.
+    void AddAlarmItems(QMenu* menu, const char* const (&switchOffItems)[5],
+                       const char* switchOffAll);
+    // The tray menu's hidden alarm items: "Установить будильник", "Выключить будильник".
+    void AddTrayAlarmItems(QMenu* tray);
     QMenu* AddNewRecordMenu(QMenu* parent);
 
-    const Services& services_;
+    const plendra::Services& services_;
     ProgramWindows& windows_;
     DatabaseText database_;
     QString username_;

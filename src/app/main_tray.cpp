@@ -1,7 +1,7 @@
 // The tray icon and how the main window minimizes, restores and closes.
 #include "app/main_form.h"
 
-#include "app/icons.h"
+#include "widgets/icons.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -26,6 +26,7 @@ void TForm1::CreateTray() {
     QAction* minimize = menu->addAction(QStringLiteral("Свернуть"));
     minimize->setObjectName(QStringLiteral("TrayMinimize"));
     connect(minimize, &QAction::triggered, this, &TForm1::MinimizeToTray);
+    AddTrayAlarmItems(menu);
     menu->addSeparator();
     QAction* quit = menu->addAction(QStringLiteral("Выключить"));
     quit->setObjectName(QStringLiteral("TrayQuit"));

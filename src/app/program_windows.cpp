@@ -1,31 +1,46 @@
 #include "app/program_windows.h"
 
+#include "alarms/alarms_form.h"
+#include "alarms/alarms_form2.h"
+#include "alarms/fast_tray_alarm.h"
 #include "app/about.h"
 #include "app/enter.h"
 #include "app/fast_tray_note.h"
 #include "app/main_form.h"
 #include "app/renewal_info.h"
 #include "app/sendmail.h"
+#include "app/settings.h"
 #include "converter/converter.h"
 #include "records/newlink.h"
 #include "records/newnote.h"
 #include "records/newtodo.h"
 #include "storage/reg_form.h"
 
+#include <QTimer>
+
 namespace plendra {
 
 ProgramWindows::ProgramWindows(const Services& services)
     : main_(std::make_unique<TForm1>(services, *this)),
+      settings_(std::make_unique<TForm2>(*main_)),
       noteEditor_(std::make_unique<TForm4>(*main_)),
       linkEditor_(std::make_unique<TForm8>(*main_)),
       about_(std::make_unique<TAboutBox>(services)),
       taskEditor_(std::make_unique<TForm9>(*main_)),
+      notification_(std::make_unique<TForm12>(*main_, main_->clockPage())),
+      secondAlarm_(std::make_unique<TForm13>(services)),
       quickNote_(std::make_unique<TForm15>()),
+      quickAlarm_(std::make_unique<TForm17>(*main_)),
       converter_(std::make_unique<TForm19>(services, main_.get())),
       updateInformation_(std::make_unique<TForm20>(services)),
       login_(std::make_unique<TForm22>(services, *this)),
       mail_(std::make_unique<TMailForm>()),
-      newUser_(std::make_unique<TRegForm>(services, *this)) {}
+      newUser_(std::make_unique<TRegForm>(services)) {
+    QObject::connect(newUser_.get(), &TRegForm::userCreated, login_.get(), &TForm22::ReloadUsers);
+    QObject::connect(main_.get(), &TForm1::ticked, notification_.get(), &TForm12::CheckSignals);
+    QObject::connect(quickAlarm_.get(), &TForm17::alarmSaved, &main_->trayAlarmTimer(),
+                     qOverload<>(&QTimer::start));
+}
 
 ProgramWindows::~ProgramWindows() = default;
 

@@ -1,17 +1,21 @@
 #pragma once
 
-#include "app/services.h"
+#include "widgets/services.h"
 
 #include <memory>
 
 namespace plendra {
 
 class TForm1;
+class TForm2;
 class TForm4;
 class TForm8;
 class TAboutBox;
 class TForm9;
+class TForm12;
+class TForm13;
 class TForm15;
+class TForm17;
 class TForm19;
 class TForm20;
 class TForm22;
@@ -30,11 +34,15 @@ class ProgramWindows {
     ProgramWindows& operator=(const ProgramWindows&) = delete;
 
     TForm1& main() const { return *main_; }
+    TForm2& settings() const { return *settings_; }
     TForm4& noteEditor() const { return *noteEditor_; }
     TForm8& linkEditor() const { return *linkEditor_; }
     TAboutBox& about() const { return *about_; }
     TForm9& taskEditor() const { return *taskEditor_; }
+    TForm12& notification() const { return *notification_; }
+    TForm13& secondAlarm() const { return *secondAlarm_; }
     TForm15& quickNote() const { return *quickNote_; }
+    TForm17& quickAlarm() const { return *quickAlarm_; }
     TForm19& converter() const { return *converter_; }
     TForm20& updateInformation() const { return *updateInformation_; }
     TForm22& login() const { return *login_; }
@@ -44,11 +52,15 @@ class ProgramWindows {
   private:
     // Declared in the order of creation; destroyed in reverse, the main window last.
     std::unique_ptr<TForm1> main_;
+    std::unique_ptr<TForm2> settings_;
     std::unique_ptr<TForm4> noteEditor_;
     std::unique_ptr<TForm8> linkEditor_;
     std::unique_ptr<TAboutBox> about_;
     std::unique_ptr<TForm9> taskEditor_;
+    std::unique_ptr<TForm12> notification_;
+    std::unique_ptr<TForm13> secondAlarm_;
     std::unique_ptr<TForm15> quickNote_;
+    std::unique_ptr<TForm17> quickAlarm_;
     std::unique_ptr<TForm19> converter_;
     std::unique_ptr<TForm20> updateInformation_;
     std::unique_ptr<TForm22> login_;

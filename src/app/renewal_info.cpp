@@ -1,7 +1,7 @@
 #include "app/renewal_info.h"
 
 #include "app/program_identity.h"
-#include "app/window_placement.h"
+#include "widgets/window_placement.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
 #include "app/sendmail.h"
 
-#include "app/window_placement.h"
+#include "widgets/window_placement.h"
 
 namespace plendra {
 

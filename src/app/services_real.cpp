@@ -2,6 +2,7 @@
 
 #include "app/program_identity.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -28,9 +29,31 @@ bool IsOpenableAddress(const QUrl& url) {
     return url.isValid() && schemes.contains(url.scheme().toLower());
 }
 
+// The window on top when a box opens: a modal window, else the active window, else the
+// window the caller named. A box parented to a window under a window that stays on top (the
+// login window, an open editor) would open hidden behind it, modal and out of reach.
+QWidget* BoxParent(QWidget* fallback) {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    if (QWidget* active = QApplication::activeWindow()) {
+        return active;
+    }
+    return fallback;
+}
+
+// Texts of boxes are plain text: a field that reads like markup ("<link>") is shown as typed.
+QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, QWidget* parent,
+                                    const QString& caption, const QString& text,
+                                    QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, caption, text, buttons, BoxParent(parent));
+    box.setTextFormat(Qt::PlainText);
+    return QMessageBox::StandardButton(box.exec());
+}
+
 void ReportNotOpened(const QString& target) {
-    QMessageBox::critical(nullptr, ProgramTitle(),
-                          QStringLiteral("Не удалось открыть \"%1\".").arg(target));
+    ShowBox(QMessageBox::Critical, nullptr, ProgramTitle(),
+            QStringLiteral("Не удалось открыть \"%1\".").arg(target), QMessageBox::Ok);
 }
 
 }  // namespace
@@ -46,16 +69,16 @@ QDateTime QtClock::Now() const {
 }
 
 void BoxMessages::Inform(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, ProgramTitle(), text);
+    ShowBox(QMessageBox::Information, parent, ProgramTitle(), text, QMessageBox::Ok);
 }
 
 void BoxMessages::Error(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, ProgramTitle(), text);
+    ShowBox(QMessageBox::Critical, parent, ProgramTitle(), text, QMessageBox::Ok);
 }
 
 bool BoxMessages::Ask(QWidget* parent, const QString& caption, const QString& question) {
-    return QMessageBox::question(parent, caption, question, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return ShowBox(QMessageBox::Question, parent, caption, question,
+                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void QtSoundPlayer::PlayLooped(const QString& wavFile) {
@@ -80,9 +103,9 @@ void DesktopShell::Open(const QString& target) {
 
 void DesktopShell::StartProgram(const QString& program) {
     if (!QProcess::startDetached(program, {})) {
-        QMessageBox::critical(
-            nullptr, ProgramTitle(),
-            QStringLiteral("Не удалось запустить программу \"%1\".").arg(program));
+        ShowBox(QMessageBox::Critical, nullptr, ProgramTitle(),
+                QStringLiteral("Не удалось запустить программу \"%1\".").arg(program),
+                QMessageBox::Ok);
     }
 }
 
@@ -93,6 +116,17 @@ std::optional<QString> QtDialogs::OpenFile(QWidget* parent, const QString& capti
         return std::nullopt;
     }
     return file;
+}
+
+std::optional<QString> QtDialogs::OpenAnyFile(QWidget* parent, const QString& caption,
+                                              const QString& filter) {
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
 }
 
 std::optional<QColor> QtDialogs::PickColour(QWidget* parent, const QColor& initial) {

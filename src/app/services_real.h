@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services.h"
+#include "widgets/services.h"
 
 #include <QSoundEffect>
 
@@ -17,7 +17,9 @@ class QtClock : public Clock {
     QDateTime Now() const override;
 };
 
-// Message boxes of the platform; plain boxes carry the program title.
+// Message boxes of the platform, in plain text, over the window on top when they open (the
+// parent a caller names is used only when no window of the program is active); plain boxes
+// carry the program title.
 class BoxMessages : public Messages {
   public:
     void Inform(QWidget* parent, const QString& text) override;
@@ -47,6 +49,8 @@ class QtDialogs : public Dialogs {
   public:
     std::optional<QString> OpenFile(QWidget* parent, const QString& caption,
                                     const QString& filter) override;
+    std::optional<QString> OpenAnyFile(QWidget* parent, const QString& caption,
+                                       const QString& filter) override;
     std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) override;
 };
 

@@ -1,8 +1,8 @@
 #include "calendar/calendar_page.h"
 
-#include "app/main_context.h"
-#include "app/page_layout.h"
-#include "app/report_view.h"
+#include "widgets/main_context.h"
+#include "widgets/page_layout.h"
+#include "widgets/report_view.h"
 
 #include <QCalendarWidget>
 #include <QLocale>
@@ -12,7 +12,7 @@
 
 namespace plendra {
 
-CalendarPage::CalendarPage(QWidget* tab, MainContext& main, ProgramWindows& /*windows*/) {
+CalendarPage::CalendarPage(QWidget* tab, MainContext& main) {
     PageLayout page(tab, tab);
     page.AddRecordToolbar(
         main, RecordKind::Calendar, "ToolButton22",

@@ -6,7 +6,6 @@ class QWidget;
 namespace plendra {
 
 class MainContext;
-class ProgramWindows;
 class ReportView;
 
 // The calendar tab: the month calendar MainCalendar beside CalendarView, the page toolbar and
@@ -14,7 +13,7 @@ class ReportView;
 // until then they are shown disabled.
 class CalendarPage {
   public:
-    CalendarPage(QWidget* tab, MainContext& main, ProgramWindows& windows);
+    CalendarPage(QWidget* tab, MainContext& main);
 
     // FillCalendarList: the list shows no rows until entries are read from the database.
     void Fill();

@@ -1,8 +1,8 @@
 #include "contacts/contacts_page.h"
 
-#include "app/main_context.h"
-#include "app/page_layout.h"
-#include "app/report_view.h"
+#include "widgets/main_context.h"
+#include "widgets/page_layout.h"
+#include "widgets/report_view.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -11,7 +11,7 @@
 
 namespace plendra {
 
-ContactsPage::ContactsPage(QWidget* tab, MainContext& main, ProgramWindows& /*windows*/) {
+ContactsPage::ContactsPage(QWidget* tab, MainContext& main) {
     PageLayout page(tab, tab);
     page.AddRecordToolbar(
         main, RecordKind::Contact, "ToolButton13",

@@ -6,7 +6,6 @@ class QWidget;
 namespace plendra {
 
 class MainContext;
-class ProgramWindows;
 class ReportView;
 
 // The contacts tab: ContactsView with its toolbars, the group filter and the list's context
@@ -14,7 +13,7 @@ class ReportView;
 // disabled.
 class ContactsPage {
   public:
-    ContactsPage(QWidget* tab, MainContext& main, ProgramWindows& windows);
+    ContactsPage(QWidget* tab, MainContext& main);
 
     // FillContactsList: the list shows no rows until contacts are read from the database.
     void Fill();

@@ -1,9 +1,10 @@
 #include "converter/converter.h"
 
-#include "app/cp1251.h"
 #include "converter/decimal_number.h"
 #include "converter/quantity_conversion.h"
 #include "converter/unit_pages.h"
+#include "widgets/cp1251.h"
+#include "widgets/show_error.h"
 
 #include <QFile>
 #include <QFormLayout>
@@ -212,7 +213,7 @@ void TForm19::RecomputeFrom(QLineEdit* edit, const EditRole& role) {
             break;
     }
     if (!texts) {
-        ShowMessage(texts.Error().message, IsConversionError(texts.Error()));
+        ShowError(texts.Error());
         return;
     }
     SetTexts(*texts);
@@ -260,7 +261,7 @@ void TForm19::LoadRates() {
     UpdateCurrencyCaptions();
     rates_ = loaded.rates;
     if (!rates_) {
-        ShowMessage(kRatesDamagedMessage, false);
+        Inform(kRatesDamagedMessage);
     }
 }
 
@@ -273,16 +274,15 @@ void TForm19::Button1Click() {
     }
     const Result<CurrencyRates> held = RatesForSaving(rateTexts, separator_);
     if (!held) {
-        ShowMessage(held.Error().message, IsConversionError(held.Error()));
+        ShowError(held.Error());
         return;
     }
     // The file holds Windows-1251 text; a sign it cannot hold would come back as "?".
     const QString unencodable = UnencodableCharacters(allTexts);
     if (!unencodable.isEmpty()) {
-        ShowMessage(QStringLiteral("Эти символы нельзя сохранить в файле курсов валют: %1")
-                        .arg(unencodable)
-                        .toStdString(),
-                    false);
+        Inform(QStringLiteral("Эти символы нельзя сохранить в файле курсов валют: %1")
+                   .arg(unencodable)
+                   .toStdString());
         return;
     }
     RateTexts texts;
@@ -292,12 +292,12 @@ void TForm19::Button1Click() {
     }
     const Result<void> saved = SaveRatesFile(RatesFile(), texts);
     if (!saved) {
-        ShowMessage(saved.Error().message, true);
+        ShowError(saved.Error());
         return;
     }
     UpdateCurrencyCaptions();
     rates_ = *held;
-    ShowMessage(kRatesSavedMessage, false);
+    Inform(kRatesSavedMessage);
 }
 
 void TForm19::UpdateCurrencyCaptions() {
@@ -307,15 +307,15 @@ void TForm19::UpdateCurrencyCaptions() {
     }
 }
 
-void TForm19::ShowMessage(std::string_view message, bool platformError) {
+void TForm19::Inform(std::string_view message) {
     // Keys held now are let go in the box, or after it in an edit that never saw them pressed.
     keysDown_.clear();
-    const QString text = FromUtf8(message);
-    if (platformError) {
-        services_.messages.Error(this, text);
-    } else {
-        services_.messages.Inform(this, text);
-    }
+    services_.messages.Inform(this, FromUtf8(message));
+}
+
+void TForm19::ShowError(const Error& error) {
+    keysDown_.clear();
+    plendra::ShowError(services_.messages, this, error);
 }
 
 }  // namespace plendra

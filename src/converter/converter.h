@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/services.h"
 #include "converter/currency.h"
 #include "converter/key_filter.h"
+#include "widgets/services.h"
 
 #include <QHash>
 #include <QSet>
@@ -62,9 +62,11 @@ class TForm19 : public QWidget {
     void UpdateCurrencyCaptions();
     std::filesystem::path RatesFile() const;
 
-    // The one place where this window's messages become boxes: the platform's error box for
-    // errors nobody foresaw (a text that is no number, a failed write), else a plain box.
-    void ShowMessage(std::string_view message, bool platformError);
+    // The two ways this window's messages become boxes: a fixed text in the plain box, and an
+    // error in the box its kind asks for (a text that is no number, a failed write: the error
+    // box). Keys held when the box opens count as let go.
+    void Inform(std::string_view message);
+    void ShowError(const Error& error);
 
     const Services& services_;
     QWidget* mainWindow_;

@@ -21,6 +21,20 @@ Result<std::string> AmountText(long double amount) {
     return FormatGeneral(rounded);
 }
 
+// A stored rate with the decimal separator of this locale: the file may have been saved under a
+// locale with the other symbol, so both '.' and ',' count as the separator.
+std::string WithSeparatorOf(std::string_view stored, std::string_view separator) {
+    std::string text;
+    for (const char c : stored) {
+        if (c == '.' || c == ',') {
+            text += separator;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 LoadedRates LoadRatesFile(const std::filesystem::path& file, std::string_view separator) {
@@ -38,11 +52,14 @@ LoadedRates LoadRatesFile(const std::filesystem::path& file, std::string_view se
     }
     CurrencyRates rates{};
     for (std::size_t n = 0; n < kCurrencies; ++n) {
-        const Result<long double> rate = ParseTypedNumber(loaded.lines[2 * n], separator);
+        std::string& line = loaded.lines[2 * n];
+        const std::string shown = WithSeparatorOf(line, separator);
+        const Result<long double> rate = ParseTypedNumber(shown, separator);
         if (!rate || static_cast<double>(*rate) == 0 ||
             !std::isfinite(static_cast<double>(*rate))) {
             return loaded;
         }
+        line = shown;
         rates.roublesPerUnit[n] = static_cast<double>(*rate);
     }
     loaded.rates = rates;

@@ -42,13 +42,16 @@ struct RateTexts {
 };
 
 struct LoadedRates {
-    // The lines of the file as far as they go, at most eight.
+    // The lines of the file as far as they go, at most eight; each rate that was read is shown
+    // with separator, so that saving it again reads it back.
     Lines lines;
     // Unset when the file is missing or unreadable, has fewer than eight lines, or holds a rate
     // that is no number or zero.
     std::optional<CurrencyRates> rates;
 };
 
+// Reads the rates file. A rate may have either '.' or ',' as its decimal separator, whichever
+// locale it was saved under; typed numbers take only separator.
 LoadedRates LoadRatesFile(const std::filesystem::path& file, std::string_view separator);
 
 // The rates to hold after a save: each rate text in turn must be non-empty (else the empty-or-

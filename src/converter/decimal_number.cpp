@@ -14,10 +14,6 @@ bool IsDigit(char c) {
 
 }  // namespace
 
-bool IsConversionError(const Error& error) {
-    return error.message == kNotANumberMessage || error.message == kTooLargeMessage;
-}
-
 Result<long double> ParseTypedNumber(std::string_view text, std::string_view separator) {
     const auto notANumber = [] { return Failure(std::string(kNotANumberMessage)); };
     // The text is rewritten in the one form from_chars reads ("-12.5"), which does not depend

@@ -18,10 +18,6 @@ inline constexpr std::string_view kTooLargeMessage = "Значение слиш�
 // The error for a text that is no number ("1-2", a lone separator).
 inline constexpr std::string_view kNotANumberMessage = "Значение не является числом.";
 
-// True for the errors of a text that is no number and of a value too large, which the windows
-// show in the platform's error box.
-bool IsConversionError(const Error& error);
-
 // The value of a typed number: an optional leading minus, digits and at most one decimal
 // separator, with at least one digit. A text beyond the range of extended precision is too
 // large; one too close to zero becomes the nearest value that extended precision holds.

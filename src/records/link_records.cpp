@@ -14,6 +14,10 @@ constexpr std::size_t kPrefixOffset = 3;
 constexpr std::size_t kAddressOffset = 4;
 constexpr std::size_t kCommentOffset = 5;
 
+Lines LinkFields(const LinkContent& link) {
+    return {link.name, link.prefix, link.address, link.comment};
+}
+
 LinkContent LinkAt(const Lines& lines, std::size_t tagLine, std::size_t /*length*/) {
     return {lines[tagLine + kNameOffset], lines[tagLine + kPrefixOffset],
             lines[tagLine + kAddressOffset], lines[tagLine + kCommentOffset]};
@@ -37,6 +41,10 @@ bool IsOpenableAddress(std::string_view address) {
     };
     return startsWith("https://") ||
            std::any_of(kLinkPrefixes.begin(), kLinkPrefixes.end(), startsWith);
+}
+
+LinkContent ReadLink(const DatabaseText& text, std::size_t tagLine) {
+    return LinkAt(text.Lines(), tagLine, 0);
 }
 
 std::optional<int> LinkPrefixIndex(std::string_view storedPrefix) {
@@ -81,10 +89,13 @@ Result<void> ValidateLink(const LinkContent& link, bool prefixChosen) {
     return {};
 }
 
+void AppendLink(DatabaseText& text, RecordNumber number, const LinkContent& link) {
+    AppendRecord(text, RecordKind::Link, number, LinkFields(link));
+}
+
 Result<RecordNumber> SaveLink(DatabaseText& text, std::optional<RecordNumber> edited,
                               const LinkContent& link, const std::filesystem::path& counterBase) {
-    return SaveRecord(text, RecordKind::Link, edited,
-                      {link.name, link.prefix, link.address, link.comment}, counterBase);
+    return SaveRecord(text, RecordKind::Link, edited, LinkFields(link), counterBase);
 }
 
 }  // namespace plendra

@@ -6,6 +6,7 @@
 #include "storage/result.h"
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ struct LinkContent {
     std::string address;
     std::string comment;
 };
+
+// The link of the whole link block at tagLine (see ForEachWholeRecord).
+LinkContent ReadLink(const DatabaseText& text, std::size_t tagLine);
 
 // The six prefixes the link editor offers, in their order.
 inline constexpr std::array<std::string_view, 6> kLinkPrefixes = {"http://", "shttp://", "ftp://",
@@ -54,8 +58,11 @@ Result<int> DeleteLink(DatabaseText& text, RecordNumber number);
 // The comment may be empty.
 Result<void> ValidateLink(const LinkContent& link, bool prefixChosen);
 
-// Appends the link, or replaces the edited one; the new record number. The contact editor
-// appends links through here too.
+// Appends the link block under a number already taken (the contact editor takes the number of
+// its link before it knows whether the link is written).
+void AppendLink(DatabaseText& text, RecordNumber number, const LinkContent& link);
+
+// Appends the link, or replaces the edited one; the new record number.
 Result<RecordNumber> SaveLink(DatabaseText& text, std::optional<RecordNumber> edited,
                               const LinkContent& link, const std::filesystem::path& counterBase);
 

@@ -1,14 +1,12 @@
 #include "records/links_page.h"
 
-#include "app/main_context.h"
-#include "app/page_layout.h"
-#include "app/path_conversion.h"
-#include "app/program_windows.h"
-#include "app/report_view.h"
 #include "records/link_records.h"
-#include "records/newlink.h"
 #include "records/record_export.h"
 #include "records/record_list.h"
+#include "widgets/main_context.h"
+#include "widgets/page_layout.h"
+#include "widgets/path_conversion.h"
+#include "widgets/report_view.h"
 
 namespace plendra {
 
@@ -17,9 +15,8 @@ const QString kNoneSelected = QStringLiteral("Ни одна ссылка не в
 constexpr int kAddressColumn = 2;
 }  // namespace
 
-LinksPage::LinksPage(QWidget* tab, MainContext& main, ProgramWindows& windows)
+LinksPage::LinksPage(QWidget* tab, MainContext& main)
     : main_(main),
-      windows_(windows),
       LinkView(new ReportView(QStringLiteral("LinkView"),
                               {QStringLiteral("Название"), QStringLiteral("Комментарий"),
                                QStringLiteral("Адрес"), QStringLiteral("Номер")},
@@ -40,20 +37,20 @@ LinksPage::LinksPage(QWidget* tab, MainContext& main, ProgramWindows& windows)
 }
 
 void LinksPage::Fill() {
-    std::vector<ReportRow> rows = ReportRows(LinkRows(main_.database()));
+    std::vector<ReportRow> rows = ReportRows(LinkRows(main_.Database()));
     SortByFirstColumn(rows);
     LinkView->SetRows(std::move(rows));
 }
 
 void LinksPage::OpenSelected() {
     if (const std::optional<int> row = LinkView->SelectedRow()) {
-        main_.services().shell.Open(LinkView->Row(*row).cells.value(kAddressColumn));
+        main_.Services().shell.Open(LinkView->Row(*row).cells.value(kAddressColumn));
     }
 }
 
 void LinksPage::EditSelected() {
     if (const auto number = SelectedRecord(*LinkView, main_, kNoneSelected)) {
-        windows_.linkEditor().OpenLinkEditor(*number);
+        main_.OpenRecordEditor(RecordKind::Link, *number);
     }
 }
 
@@ -64,9 +61,9 @@ void LinksPage::DeleteSelected() {
 
 void LinksPage::ExportAll() {
     const Result<int> exported =
-        ExportLinks(main_.database(), FileSystemPath(main_.services().paths.CurrentDirectory()));
+        ExportLinks(main_.Database(), FileSystemPath(main_.Services().paths.CurrentDirectory()));
     if (!exported) {
-        ShowFailure(main_, exported.Error());
+        ShowError(main_, exported.Error());
     }
 }
 

@@ -7,7 +7,6 @@ class QWidget;
 namespace plendra {
 
 class MainContext;
-class ProgramWindows;
 class ReportView;
 
 // The links page of the main window: the list `LinkView` with its toolbar and pop-up menu,
@@ -15,7 +14,7 @@ class ReportView;
 class LinksPage : public QObject {
     Q_OBJECT
   public:
-    LinksPage(QWidget* tab, MainContext& main, ProgramWindows& windows);
+    LinksPage(QWidget* tab, MainContext& main);
 
     // FillLinksList: one row per link, sorted by name.
     void Fill();
@@ -30,7 +29,6 @@ class LinksPage : public QObject {
 
   private:
     MainContext& main_;
-    ProgramWindows& windows_;
     ReportView* LinkView;
 };
 

@@ -1,8 +1,8 @@
 #include "records/newlink.h"
 
-#include "app/cp1251.h"
-#include "app/main_context.h"
 #include "records/link_records.h"
+#include "widgets/cp1251.h"
+#include "widgets/main_context.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -56,7 +56,7 @@ void TForm8::OpenForNew(const QString& name, const QString& prefix, const QStrin
 }
 
 void TForm8::OpenLinkEditor(RecordNumber recordNumber) {
-    const std::optional<LinkContent> link = RecordToEdit(FindLink(main().database(), recordNumber));
+    const std::optional<LinkContent> link = RecordToEdit(FindLink(main().Database(), recordNumber));
     if (!link) {
         return;
     }

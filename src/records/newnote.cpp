@@ -1,9 +1,9 @@
 #include "records/newnote.h"
 
-#include "app/cp1251.h"
-#include "app/main_context.h"
-#include "app/storable_text.h"
 #include "records/note_records.h"
+#include "widgets/cp1251.h"
+#include "widgets/main_context.h"
+#include "widgets/storable_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +37,7 @@ TForm4::TForm4(MainContext& main)
 }
 
 void TForm4::OpenNoteEditor(RecordNumber number) {
-    const Result<std::optional<NoteContent>> note = FindNote(main().database(), number);
+    const Result<std::optional<NoteContent>> note = FindNote(main().Database(), number);
     if (!note) {
         ShowReadFailure(note.Error());
         return;

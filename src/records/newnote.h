@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/editor_frame.h"
 #include "storage/blocks.h"
+#include "widgets/editor_frame.h"
 
 class QLineEdit;
 class QPlainTextEdit;

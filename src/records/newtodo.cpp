@@ -1,8 +1,8 @@
 #include "records/newtodo.h"
 
-#include "app/cp1251.h"
-#include "app/main_context.h"
 #include "records/task_records.h"
+#include "widgets/cp1251.h"
+#include "widgets/main_context.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -61,7 +61,7 @@ TForm9::TForm9(MainContext& main)
 }
 
 void TForm9::OpenTaskEditor(RecordNumber recordNumber) {
-    const std::optional<TaskContent> task = RecordToEdit(FindTask(main().database(), recordNumber));
+    const std::optional<TaskContent> task = RecordToEdit(FindTask(main().Database(), recordNumber));
     if (!task) {
         return;
     }
@@ -99,7 +99,7 @@ void TForm9::Clear() {
 }
 
 Result<void> TForm9::Validate() const {
-    const QDate today = main().services().clock.Now().date();
+    const QDate today = main().Services().clock.Now().date();
     return ValidateTask({ToCp1251(Priority->currentText()), ToCp1251(Comm->text()),
                          ToCp1251(FD->text()), ToCp1251(FM->text()), ToCp1251(FY->text()), "0"},
                         Priority->currentIndex() >= 0,

@@ -1,14 +1,12 @@
 #include "records/notes_page.h"
 
-#include "app/main_context.h"
-#include "app/page_layout.h"
-#include "app/path_conversion.h"
-#include "app/program_windows.h"
-#include "app/report_view.h"
-#include "records/newnote.h"
 #include "records/note_records.h"
 #include "records/record_export.h"
 #include "records/record_list.h"
+#include "widgets/main_context.h"
+#include "widgets/page_layout.h"
+#include "widgets/path_conversion.h"
+#include "widgets/report_view.h"
 
 namespace plendra {
 
@@ -16,9 +14,8 @@ namespace {
 const QString kNoneSelected = QStringLiteral("Заметка на выбрана.");
 }
 
-NotesPage::NotesPage(QWidget* tab, MainContext& main, ProgramWindows& windows)
+NotesPage::NotesPage(QWidget* tab, MainContext& main)
     : main_(main),
-      windows_(windows),
       NoteShow(new ReportView(QStringLiteral("NoteShow"),
                               {QStringLiteral("Заголовок"), QStringLiteral("номер")}, {784, 0},
                               tab)) {
@@ -38,8 +35,8 @@ NotesPage::NotesPage(QWidget* tab, MainContext& main, ProgramWindows& windows)
 }
 
 void NotesPage::Fill() {
-    std::vector<ReportRow> rows = ReportRows(NoteRows(main_.database()));
-    if (NotesListSorted(main_.database())) {
+    std::vector<ReportRow> rows = ReportRows(NoteRows(main_.Database()));
+    if (NotesListSorted(main_.Database())) {
         SortByFirstColumn(rows);
     }
     NoteShow->SetRows(std::move(rows));
@@ -47,7 +44,7 @@ void NotesPage::Fill() {
 
 void NotesPage::EditSelected() {
     if (const auto number = SelectedRecord(*NoteShow, main_, kNoneSelected)) {
-        windows_.noteEditor().OpenNoteEditor(*number);
+        main_.OpenRecordEditor(RecordKind::Note, *number);
     }
 }
 
@@ -58,12 +55,12 @@ void NotesPage::DeleteSelected() {
 
 void NotesPage::ExportAll() {
     const Result<int> exported =
-        ExportNotes(main_.database(), FileSystemPath(main_.services().paths.ProgramFolder()));
+        ExportNotes(main_.Database(), FileSystemPath(main_.Services().paths.ProgramFolder()));
     if (!exported) {
-        ShowFailure(main_, exported.Error());
+        ShowError(main_, exported.Error());
         return;
     }
-    main_.services().messages.Inform(main_.mainWindow(),
+    main_.Services().messages.Inform(main_.MainWindow(),
                                      QString::fromStdString(NotesExportedMessage(*exported)));
 }
 

@@ -7,7 +7,6 @@ class QWidget;
 namespace plendra {
 
 class MainContext;
-class ProgramWindows;
 class ReportView;
 
 // The notes page of the main window: the list `NoteShow` with its toolbar and pop-up menu,
@@ -15,7 +14,7 @@ class ReportView;
 class NotesPage : public QObject {
     Q_OBJECT
   public:
-    NotesPage(QWidget* tab, MainContext& main, ProgramWindows& windows);
+    NotesPage(QWidget* tab, MainContext& main);
 
     // FillNotesList: one row per note, sorted by title unless header line 14 is "0".
     void Fill();
@@ -28,7 +27,6 @@ class NotesPage : public QObject {
 
   private:
     MainContext& main_;
-    ProgramWindows& windows_;
     ReportView* NoteShow;
 };
 

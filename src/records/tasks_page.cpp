@@ -1,12 +1,10 @@
 #include "records/tasks_page.h"
 
-#include "app/main_context.h"
-#include "app/page_layout.h"
-#include "app/program_windows.h"
-#include "app/report_view.h"
-#include "records/newtodo.h"
 #include "records/record_list.h"
 #include "records/task_records.h"
+#include "widgets/main_context.h"
+#include "widgets/page_layout.h"
+#include "widgets/report_view.h"
 
 namespace plendra {
 
@@ -14,9 +12,8 @@ namespace {
 const QString kNoneSelected = QStringLiteral("Ни одна задача не выбрана.");
 }
 
-TasksPage::TasksPage(QWidget* tab, MainContext& main, ProgramWindows& windows)
+TasksPage::TasksPage(QWidget* tab, MainContext& main)
     : main_(main),
-      windows_(windows),
       TodoView(new ReportView(
           QStringLiteral("TodoView"),
           {QStringLiteral("Приоритет"), QStringLiteral("Выполнено"), QStringLiteral("Комментарий"),
@@ -37,12 +34,12 @@ TasksPage::TasksPage(QWidget* tab, MainContext& main, ProgramWindows& windows)
 }
 
 void TasksPage::Fill() {
-    TodoView->SetRows(ReportRows(TaskRows(main_.database())));
+    TodoView->SetRows(ReportRows(TaskRows(main_.Database())));
 }
 
 void TasksPage::EditSelected() {
     if (const auto number = SelectedRecord(*TodoView, main_, kNoneSelected)) {
-        windows_.taskEditor().OpenTaskEditor(*number);
+        main_.OpenRecordEditor(RecordKind::Task, *number);
     }
 }
 
@@ -56,8 +53,8 @@ void TasksPage::ToggleSelected() {
     if (!number) {
         return;
     }
-    if (const Result<int> toggled = ToggleTaskDone(main_.database(), *number); !toggled) {
-        ShowFailure(main_, toggled.Error());
+    if (const Result<int> toggled = ToggleTaskDone(main_.Database(), *number); !toggled) {
+        ShowError(main_, toggled.Error());
         return;
     }
     main_.SaveDatabase();

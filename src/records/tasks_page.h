@@ -7,7 +7,6 @@ class QWidget;
 namespace plendra {
 
 class MainContext;
-class ProgramWindows;
 class ReportView;
 
 // The tasks page of the main window: the list `TodoView` grouped by done flag and priority,
@@ -15,7 +14,7 @@ class ReportView;
 class TasksPage : public QObject {
     Q_OBJECT
   public:
-    TasksPage(QWidget* tab, MainContext& main, ProgramWindows& windows);
+    TasksPage(QWidget* tab, MainContext& main);
 
     // FillTasksList: open tasks by priority, then done tasks by priority.
     void Fill();
@@ -28,7 +27,6 @@ class TasksPage : public QObject {
 
   private:
     MainContext& main_;
-    ProgramWindows& windows_;
     ReportView* TodoView;
 };
 

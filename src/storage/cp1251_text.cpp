@@ -46,6 +46,39 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string Cp1251FromUtf8(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = std::uint8_t(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (i + length > utf8.size()) {
+            out.push_back('?');
+            break;
+        }
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            code = (code << 6) | (std::uint8_t(utf8[i + k]) & 0x3F);
+        }
+        i += length;
+        if (code < 0x80) {
+            out.push_back(char(code));
+        } else if (code >= 0x0410 && code <= 0x044F) {
+            out.push_back(char(0xC0 + (code - 0x0410)));
+        } else {
+            char byte = '?';
+            for (std::size_t k = 0; k < kUpperHalf.size(); ++k) {
+                if (kUpperHalf[k] == code && code != 0xFFFD) {
+                    byte = char(0x80 + k);
+                    break;
+                }
+            }
+            out.push_back(byte);
+        }
+    }
+    return out;
+}
+
 std::filesystem::path PathFromCp1251(std::string_view bytes) {
     return std::filesystem::path(Cp1251ToUtf8(bytes));
 }

@@ -1,12 +1,11 @@
 #include "storage/reg_form.h"
 
-#include "app/cp1251.h"
-#include "app/enter.h"
-#include "app/path_conversion.h"
-#include "app/program_windows.h"
-#include "app/storable_text.h"
-#include "app/window_placement.h"
 #include "storage/accounts.h"
+#include "widgets/cp1251.h"
+#include "widgets/path_conversion.h"
+#include "widgets/show_error.h"
+#include "widgets/storable_text.h"
+#include "widgets/window_placement.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -23,10 +22,9 @@ namespace {
 constexpr int kMinimumWidth = 320;
 }
 
-TRegForm::TRegForm(const Services& services, ProgramWindows& windows)
+TRegForm::TRegForm(const Services& services)
     : QDialog(nullptr, kSmallWindowFlags),
       services_(services),
-      windows_(windows),
       name_(new QLineEdit(this)),
       pass_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("RegForm"));
@@ -89,7 +87,7 @@ void TRegForm::hideEvent(QHideEvent* event) {
 void TRegForm::Save() {
     const Result<Lines> name = StorableLines({name_->text()});
     if (!name) {
-        services_.messages.Inform(this, QString::fromStdString(name.Error().message));
+        ShowError(services_.messages, this, name.Error());
         return;
     }
     // The password's characters are not repeated in a message box.
@@ -103,10 +101,10 @@ void TRegForm::Save() {
                                             FileSystemPath(services_.paths.ProgramFolder()),
                                             FileSystemPath(services_.paths.CurrentDirectory()));
     if (!created) {
-        services_.messages.Inform(this, QString::fromStdString(created.Error().message));
+        ShowError(services_.messages, this, created.Error());
         return;
     }
-    windows_.login().ReloadUsers();
+    emit userCreated();
     close();
 }
 

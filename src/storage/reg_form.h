@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services.h"
+#include "widgets/services.h"
 
 #include <QDialog>
 
@@ -8,15 +8,17 @@ class QLineEdit;
 
 namespace plendra {
 
-class ProgramWindows;
-
 // The new-user window, opened from the login window: creates an account with the template's
-// settings and lists, and puts the new name into the login window's list at once. It is not
-// modal; Escape cancels like "Отмена".
+// settings and lists and announces it, so that the login window lists the new name at once.
+// It is not modal; Escape cancels like "Отмена".
 class TRegForm : public QDialog {
     Q_OBJECT
   public:
-    TRegForm(const Services& services, ProgramWindows& windows);
+    explicit TRegForm(const Services& services);
+
+  signals:
+    // An account was created: its name is in the user list file now.
+    void userCreated();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -26,7 +28,6 @@ class TRegForm : public QDialog {
     void Save();
 
     const Services& services_;
-    ProgramWindows& windows_;
     QLineEdit* name_;
     QLineEdit* pass_;
 };

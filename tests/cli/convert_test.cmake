@@ -42,8 +42,9 @@ endif()
 set(damaged "Файл курсов валют отсутствует или повреждён. Задайте курсы и сохраните их.\n")
 expect_convert(2 "${damaged}" monr 60 --separator , --rates ${WORK}/short.dat)
 expect_convert(2 "${damaged}" monr 60 --separator , --rates ${WORK}/missing.dat)
-# With a full stop the rate 0,5 is no number.
-expect_convert(2 "${damaged}" monr 60)
+# The rates file may come from a locale with the other decimal symbol: with a full stop the
+# rate 0,5 is read all the same.
+expect_convert(0 "mon1\t2\nmon2\t1.5\nmon3\t120\nmon4\t30\n" monr 60)
 
 foreach(misuse "" "m" "m;1;2" "meter;1" "m;1;--separator" "m;1;--separator;ab" "m;1;--rates")
   expect_convert(2 "*" ${misuse})

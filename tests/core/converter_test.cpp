@@ -147,7 +147,7 @@ TEST(QuantityPages, RejectTextsThatAreNoNumbersOrTooLarge) {
         const Result<EditTexts> result = Recompute(edit, typed);
         ASSERT_FALSE(result.Ok()) << typed << " in " << edit;
         EXPECT_EQ(result.Error().message, std::string(kNotANumberMessage)) << typed;
-        EXPECT_TRUE(IsConversionError(result.Error()));
+        EXPECT_EQ(result.Error().kind, ErrorKind::Failure);
     }
     // Beyond double after conversion, beyond double while truncating, beyond extended precision.
     for (const std::string& typed :
@@ -155,7 +155,7 @@ TEST(QuantityPages, RejectTextsThatAreNoNumbersOrTooLarge) {
         const Result<EditTexts> result = Recompute("m", typed);
         ASSERT_FALSE(result.Ok()) << typed.size();
         EXPECT_EQ(result.Error().message, kTooLargeMessage);
-        EXPECT_TRUE(IsConversionError(result.Error()));
+        EXPECT_EQ(result.Error().kind, ErrorKind::Failure);
     }
 }
 
@@ -349,7 +349,8 @@ TEST_F(RatesFileTest, LoadsWhatItCanFromDamagedFilesButNoRates) {
         {"30\r\n$\r\n40\r\n$\r\n0,5\r\nx\r\n2\r\n", 7, false},
         {"30\r\n$\r\nforty\r\n$\r\n0,5\r\nx\r\n2\r\ny\r\n", 8, false},
         {"30\r\n$\r\n40\r\n$\r\n0\r\nx\r\n2\r\ny\r\n", 8, false},
-        {"30\r\n$\r\n40\r\n$\r\n0.5\r\nx\r\n2\r\ny\r\n", 8, false},  // not the separator
+        {"30\r\n$\r\n40\r\n$\r\n0,5,1\r\nx\r\n2\r\ny\r\n", 8, false},
+        {"30\r\n$\r\n40\r\n$\r\n0.5,1\r\nx\r\n2\r\ny\r\n", 8, false},
         {"", 0, false},
     };
     for (const Case& test : cases) {
@@ -361,6 +362,26 @@ TEST_F(RatesFileTest, LoadsWhatItCanFromDamagedFilesButNoRates) {
     const LoadedRates missing = LoadRatesFile(file(), ",");
     EXPECT_TRUE(missing.lines.empty());
     EXPECT_FALSE(missing.rates.has_value());
+}
+
+// A file saved under a locale with the other decimal symbol still holds valid rates, and they
+// are shown with this locale's symbol, so that "Сохранить" reads them back.
+TEST_F(RatesFileTest, RatesReadWithEitherSeparatorAreShownWithTheLocalesOne) {
+    for (std::string_view separator : {",", "."}) {
+        const LoadedRates loaded =
+            LoadRatesFile(Write("12.5\r\n$\r\n0,25\r\n\x88\r\n-3.5\r\nx\r\n2\r\n\r\n"), separator);
+        const std::string s(separator);
+        EXPECT_EQ(loaded.lines, (Lines{"12" + s + "5", "$", "0" + s + "25", "\x88", "-3" + s + "5",
+                                       "x", "2", ""}))
+            << separator;
+        ASSERT_TRUE(loaded.rates.has_value()) << separator;
+        EXPECT_EQ(loaded.rates->roublesPerUnit, (std::array<double, 4>{12.5, 0.25, -3.5, 2}));
+        std::array<std::string, kCurrencies> shown;
+        for (std::size_t n = 0; n < kCurrencies; ++n) {
+            shown[n] = loaded.lines[2 * n];
+        }
+        EXPECT_TRUE(RatesForSaving(shown, separator).Ok()) << separator;
+    }
 }
 
 // The rates are read with the locale's separator, so the sample rates the program ships with

@@ -42,6 +42,7 @@ class ConverterWindowTest : public QObject {
     void savingValidatesWritesAndUsesTheRates();
     void unsavedRatesAreNotUsedAndComeBackOnTheNextShowing();
     void damagedRatesFileIsReportedOnceAndLeavesAmountsEmpty();
+    void ratesSavedUnderAnotherLocaleAreShownWithThisOnesSymbol();
 
   private:
     QLineEdit* edit(const char* name) const {
@@ -314,6 +315,21 @@ void ConverterWindowTest::damagedRatesFileIsReportedOnceAndLeavesAmountsEmpty() 
     window_->hide();
     window_->show();
     QCOMPARE(services_->messages.texts(), QStringList({kDamaged, kDamaged}));
+}
+
+// "12.5" as saved under a locale with the point: read, shown as "12,5" and saved again as such.
+void ConverterWindowTest::ratesSavedUnderAnotherLocaleAreShownWithThisOnesSymbol() {
+    showWithRates("12.5\r\n$\r\n40\r\n\x88\r\n0.5\r\nx\r\n2\r\ny\r\n");
+    QCOMPARE(services_->messages.texts(), QStringList());
+    QCOMPARE(text("c1"), QStringLiteral("12,5"));
+    QCOMPARE(text("c3"), QStringLiteral("0,5"));
+    type("mon1", "2");
+    QCOMPARE(text("monr"), QStringLiteral("25"));
+
+    window_->findChild<QPushButton*>("Button1")->click();
+    QCOMPARE(services_->messages.texts(), QStringList{"Курсы валют сохранены."});
+    QCOMPARE(folder_->read("converter.dat"),
+             QByteArray("12,5\r\n$\r\n40\r\n\x88\r\n0,5\r\nx\r\n2\r\ny\r\n"));
 }
 
 }  // namespace plendra::test

@@ -1,8 +1,8 @@
 #include "app/main_form.h"
-#include "app/report_view.h"
 #include "records/links_page.h"
 #include "records/newlink.h"
 #include "support/program_fixture.h"
+#include "widgets/report_view.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -76,7 +76,7 @@ class LinksTest : public LoggedInTest {
         QCOMPARE(
             program().LastLines(7),
             (QStringList{"<link>", "1", "Почта", "mailto:", "anna@example.org", "", "</link>"}));
-        QCOMPARE(SavedDatabase(), main().database().Lines());
+        QCOMPARE(SavedDatabase(), main().Database().Lines());
         QCOMPARE(list().Row(0).cells, (QStringList{"Почта", "", "mailto:anna@example.org", "1"}));
         // The prefix stays chosen for the next link.
         QCOMPARE(editor.pref.currentIndex(), 5);

@@ -1,10 +1,11 @@
-#include "app/cp1251.h"
 #include "app/enter.h"
 #include "app/main_form.h"
 #include "storage/database_file.h"
 #include "storage/line_file.h"
 #include "storage/password.h"
 #include "support/program_fixture.h"
+#include "widgets/cp1251.h"
+#include "widgets/report_rows.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -80,6 +81,35 @@ class LoginTest : public QObject {
         QCOMPARE(login.findChild<QComboBox*>(QStringLiteral("users"))->currentIndex(), -1);
     }
 
+    // Whatever the user's locale, the login list has the order of the program's other lists.
+    void usersAreListedInTheOrderOfTheOtherLists_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("ru_RU") << QLocale(QLocale::Russian, QLocale::Russia);
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+    void usersAreListedInTheOrderOfTheOtherLists() {
+        QFETCH(QLocale, locale);
+        const QStringList names{"Яна", "bob", "Анна", "Alice", "ёж", "Zed"};
+        ProgramFixture program;
+        program.folder.write(QStringLiteral("db/list.tpc"), Cp1251Lines(names));
+        QLocale::setDefault(locale);
+        std::vector<ReportRow> rows;
+        for (const QString& name : names) {
+            rows.push_back({{name}, name});
+        }
+        SortByFirstColumn(rows);
+        QStringList listOrder;
+        for (const ReportRow& row : rows) {
+            listOrder << row.key;
+        }
+        TForm22& login = program.windows().login();
+        login.show();
+        const QStringList listed = ListedUsers(login);
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        QCOMPARE(listed, listOrder);
+    }
+
     void missingUserListGivesEmptyList() {
         ProgramFixture program;
         QFile::remove(program.folder.file(QStringLiteral("db/list.tpc")));
@@ -99,7 +129,7 @@ class LoginTest : public QObject {
         login.findChild<QPushButton*>(QStringLiteral("EnterButton"))->click();
         QVERIFY(program.services.messages.boxes().empty());
         QVERIFY(login.isVisible());
-        QVERIFY(program.main().userName().isEmpty());
+        QVERIFY(program.main().UserName().isEmpty());
         QCOMPARE(ended.count(), 0);
     }
 
@@ -125,7 +155,7 @@ class LoginTest : public QObject {
                  QStringList({"Неправильный пароль! Программа будет закрыта!"}));
         QCOMPARE(program.folder.read(QStringLiteral("db/Анна.tdb")), database);
         QVERIFY(!QFile::exists(program.folder.file(QStringLiteral("db/temp.tmp"))));
-        QVERIFY(program.main().database().Empty());
+        QVERIFY(program.main().Database().Empty());
     }
 
     void unavailableDatabaseKeepsLoginOpen_data() {
@@ -171,8 +201,8 @@ class LoginTest : public QObject {
 
         QVERIFY(program.main().isEnabled());
         QCOMPARE(program.main().windowOpacity(), 1.0);
-        QCOMPARE(program.main().userName(), QStringLiteral("Анна"));
-        QVERIFY(program.main().database().HasHeader());
+        QCOMPARE(program.main().UserName(), QStringLiteral("Анна"));
+        QVERIFY(program.main().Database().HasHeader());
         // A second press while the window fades out does not log in again.
         QVERIFY(!program.windows().login().isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!program.windows().login().isVisible(), 2000);

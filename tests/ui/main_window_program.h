@@ -3,11 +3,11 @@
 // What the main window's tests share: a program with one account whose header lines a test
 // sets, and the ways to reach the main window's pages, menus, toolbar and tray.
 
-#include "app/cp1251.h"
 #include "app/main_form.h"
-#include "app/path_conversion.h"
 #include "storage/user_database.h"
 #include "support/program_fixture.h"
+#include "widgets/cp1251.h"
+#include "widgets/path_conversion.h"
 
 #include <QAction>
 #include <QColor>
@@ -63,7 +63,7 @@ class LoadedMainWindow : public LoggedOutProgram {
         }
     }
     TForm1& main() { return program.main(); }
-    void Set(std::size_t line, const std::string& value) { main().database().SetLine(line, value); }
+    void Set(std::size_t line, const std::string& value) { main().Database().SetLine(line, value); }
 };
 
 inline QString ShownPage(TForm1& main) {

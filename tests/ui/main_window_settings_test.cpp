@@ -67,7 +67,7 @@ class MainWindowSettingsTest : public QObject {
         ProgramFixture program;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QWidget tab;
-        const CalendarPage page(&tab, program.main(), program.windows());
+        const CalendarPage page(&tab, program.main());
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         QCOMPARE(page.calendar().locale(), QLocale(QLocale::Russian, QLocale::Russia));
         QCOMPARE(page.calendar().firstDayOfWeek(), Qt::Monday);

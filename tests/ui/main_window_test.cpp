@@ -1,8 +1,8 @@
 #include "app/about.h"
-#include "app/icons.h"
 #include "converter/converter.h"
 #include "main_window_program.h"
 #include "records/newnote.h"
+#include "widgets/icons.h"
 
 #include <QLayout>
 #include <QSignalSpy>
@@ -86,10 +86,10 @@ class MainWindowTest : public QObject {
         row("Действия/Новое/Запись календаря", "Ctrl+Alt+N", false);
         row("Действия/Новое/Ссылка", "Ctrl+Alt+L", true);
         row("Действия/Новое/Дело", "Ctrl+Alt+D", true);
-        row("Действия/Будильники/Установить", "", false);
-        row("Действия/Будильники/Выкл. 1 будильник", "", false);
-        row("Действия/Будильники/Выкл. 3 будильник", "", false);
-        row("Действия/Будильники/Выкл. 5 будильник", "", false);
+        row("Действия/Будильники/Установить", "", true);
+        row("Действия/Будильники/Выкл. 1 будильник", "", true);
+        row("Действия/Будильники/Выкл. 3 будильник", "", true);
+        row("Действия/Будильники/Выкл. 5 будильник", "", true);
         row("Действия/На сегодня", "Ctrl+D", false);
         row("Действия/Свернуть", "", true);
         row("Действия/Выход", "", true);
@@ -100,7 +100,7 @@ class MainWindowTest : public QObject {
         row("Сервис/Календарь/Редактировать список категорий", "", false);
         row("Сервис/Календарь/Редактировать список мест", "", false);
         row("Сервис/Календарь/Удалить прошедшие события (Автоудаление)", "", false);
-        row("Настройки", "", false);
+        row("Настройки", "", true);
         row("Окно/Контакты", "", true);
         row("Окно/Часы и будильник", "", true);
         row("Помощь/Помощь...", "", true);
@@ -304,7 +304,8 @@ class MainWindowTest : public QObject {
         main.show();
         QStringList trayItems;
         for (QAction* item : Control<QMenu>(main, QStringLiteral("TrayMenu")).actions()) {
-            if (!item->isSeparator()) {
+            // The alarm items are there but hidden.
+            if (!item->isSeparator() && item->isVisible()) {
                 trayItems << item->text();
             }
         }
@@ -342,7 +343,7 @@ class MainWindowTest : public QObject {
         program.services.clock.Set(QDateTime(QDate(2026, 12, 21), QTime(9, 5, 7)));
         auto& time = Control<QLabel>(program.main(), QStringLiteral("CHo"));
         QVERIFY(Control<QTimer>(program.main(), QStringLiteral("Timer1")).isActive());
-        QTRY_COMPARE_WITH_TIMEOUT(time.text(), QStringLiteral("9:05:07"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(time.text(), QStringLiteral("9:5:7"), 2000);
     }
     void helpAboutAndConverterOpen() {
         ProgramFixture program;
@@ -357,9 +358,9 @@ class MainWindowTest : public QObject {
 
         MainToolButton(main, QStringLiteral("Ковертер"))->trigger();
         QVERIFY(program.windows().converter().isVisible());
-        // Their windows are still to come.
+        // Its window is still to come.
         QVERIFY(!MainToolButton(main, QStringLiteral("На сегодня"))->isEnabled());
-        QVERIFY(!MainToolButton(main, QStringLiteral("Настройки"))->isEnabled());
+        QVERIFY(MainToolButton(main, QStringLiteral("Настройки"))->isEnabled());
     }
 };
 

@@ -1,8 +1,8 @@
 #include "app/main_form.h"
-#include "app/report_view.h"
 #include "records/newnote.h"
 #include "records/notes_page.h"
 #include "support/program_fixture.h"
+#include "widgets/report_view.h"
 
 #include <QAction>
 #include <QDir>
@@ -58,7 +58,7 @@ class NotesTest : public LoggedInTest {
         QVERIFY(main().isEnabled());
         QCOMPARE(program().LastLines(8),
                  (QStringList{"<note>", "1", "3", "Покупки", "хлеб", "", "молоко", "</note>"}));
-        QCOMPARE(SavedDatabase(), main().database().Lines());
+        QCOMPARE(SavedDatabase(), main().Database().Lines());
         QCOMPARE(Column(list(), 0), QStringList{"Покупки"});
         QCOMPARE(program().folder.read("db/counter.tpc"), QByteArray("1\r\n"));
     }
@@ -105,7 +105,7 @@ class NotesTest : public LoggedInTest {
         QFETCH(QString, caption);
         QFETCH(QString, body);
         QFETCH(QString, message);
-        const Lines before = main().database().Lines();
+        const Lines before = main().Database().Lines();
         NoteEditor editor(program());
         editor.form.OpenForNew();
         editor.caption.setText(caption);
@@ -116,14 +116,14 @@ class NotesTest : public LoggedInTest {
         QVERIFY(editor.window.isVisible());
         QVERIFY(!main().isEnabled());
         QCOMPARE(editor.caption.text(), caption);
-        QCOMPARE(main().database().Lines(), before);
+        QCOMPARE(main().Database().Lines(), before);
         QCOMPARE(program().folder.read("db/counter.tpc"), QByteArray("0\r\n"));
         editor.Cancel();
     }
 
     void aMissingCounterIsAnErrorAndKeepsTheEditorOpen() {
         QFile::remove(program().folder.file("db/counter.tpc"));
-        const Lines before = main().database().Lines();
+        const Lines before = main().Database().Lines();
         NoteEditor editor(program());
         editor.form.OpenForNew();
         editor.caption.setText(QStringLiteral("t"));
@@ -132,7 +132,7 @@ class NotesTest : public LoggedInTest {
         QCOMPARE(messages().boxes().size(), size_t(1));
         QCOMPARE(messages().boxes().front().kind, ScriptedMessages::Kind::Error);
         QVERIFY(editor.window.isVisible());
-        QCOMPARE(main().database().Lines(), before);
+        QCOMPARE(main().Database().Lines(), before);
         editor.Cancel();
     }
 
@@ -208,7 +208,7 @@ class NotesTest : public LoggedInTest {
         QCOMPARE(list().columnWidth(0), 784);
         QCOMPARE(list().columnWidth(1), 0);
 
-        main().database().SetLine(14, "0");
+        main().Database().SetLine(14, "0");
         main().notesPage().Fill();
         QCOMPARE(Column(list(), 0), (QStringList{"яблоко", "Банан", "арбуз", "ёж"}));
     }
@@ -248,7 +248,7 @@ class NotesTest : public LoggedInTest {
         ListCommand(list(), QStringLiteral("Удалить")).trigger();
         QVERIFY(program().RecordBlock(RecordKind::Note, 1).isEmpty());
         QCOMPARE(list().RowCount(), 0);
-        QCOMPARE(SavedDatabase(), main().database().Lines());
+        QCOMPARE(SavedDatabase(), main().Database().Lines());
         for (const auto& box : messages().boxes()) {
             QCOMPARE(box.caption, QStringLiteral("Удаление"));
             QCOMPARE(box.text, QStringLiteral("Вы уверены, что хотите удалить заметку?"));

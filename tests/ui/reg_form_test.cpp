@@ -1,10 +1,10 @@
 #include "storage/reg_form.h"
-#include "app/cp1251.h"
 #include "app/enter.h"
 #include "storage/database_file.h"
 #include "storage/line_file.h"
 #include "storage/password.h"
 #include "support/program_fixture.h"
+#include "widgets/cp1251.h"
 
 #include <QComboBox>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
 #include "app/main_form.h"
-#include "app/report_view.h"
 #include "records/newtodo.h"
 #include "records/tasks_page.h"
 #include "support/program_fixture.h"
+#include "widgets/report_view.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -111,7 +111,7 @@ class TasksTest : public LoggedInTest {
         QVERIFY(main().isEnabled());
         QCOMPARE(program().LastLines(9), (QStringList{"<todo>", "1", "2.Средний", "отчёт", "21",
                                                       "12", "2026", "0", "</todo>"}));
-        QCOMPARE(SavedDatabase(), main().database().Lines());
+        QCOMPARE(SavedDatabase(), main().Database().Lines());
 
         editor.form.OpenForNew();
         editor.Fill(0, QStringLiteral("февраль"), QStringLiteral("31"), QStringLiteral("02"),
@@ -184,7 +184,7 @@ class TasksTest : public LoggedInTest {
         DoubleClickRow(list(), 2);
         QCOMPARE(Column(list(), 4), (QStringList{"1", "2", "3"}));
         QCOMPARE(Column(list(), 1), (QStringList{"Нет", "Нет", "Нет"}));
-        QCOMPARE(SavedDatabase(), main().database().Lines());
+        QCOMPARE(SavedDatabase(), main().Database().Lines());
 
         QAction& toggle = ListCommand(list(), QStringLiteral("Поменять значение"));
         QCOMPARE(toggle.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -193,6 +193,31 @@ class TasksTest : public LoggedInTest {
         QCOMPARE(Column(list(), 4), (QStringList{"1", "2", "3"}));
         QCOMPARE(Column(list(), 1), (QStringList{"Нет", "Нет", "Да"}));
         QVERIFY(messages().boxes().empty());
+    }
+
+    // A row chosen before does not stay the target of a double click below the rows.
+    void doubleClickOnTheEmptyPartFlipsNothingAfterARowWasChosen() {
+        program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "первое", "1", "1", "2030", "0"});
+        main().ShowPage(TForm1::kTasksPage);
+        main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main()));
+        const QPoint row = list().visualRect(list().model()->index(0, 0)).center();
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, row);
+        QCOMPARE(list().SelectedRow(), std::optional<int>(0));
+
+        const QPoint belowTheRows(10, list().viewport()->height() - 4);
+        QVERIFY(!list().indexAt(belowTheRows).isValid());
+        QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, belowTheRows);
+        QCOMPARE(messages().texts(), QStringList{"Ни одна задача не выбрана."});
+        QCOMPARE(list().SelectedRow(), std::nullopt);
+        QCOMPARE(Column(list(), 1), QStringList{"Нет"});
+        QCOMPARE(program().RecordBlock(RecordKind::Task, 1).at(7), QStringLiteral("0"));
+
+        // A single click there clears the selection as well.
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, row);
+        QCOMPARE(list().SelectedRow(), std::optional<int>(0));
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, belowTheRows);
+        QCOMPARE(list().SelectedRow(), std::nullopt);
     }
 
     void commandsWithoutASelectedRowSayNoTaskIsChosen() {

@@ -1,12 +1,12 @@
 #include "support/program_fixture.h"
 
-#include "app/cp1251.h"
 #include "app/enter.h"
 #include "app/main_form.h"
-#include "app/path_conversion.h"
-#include "app/report_view.h"
 #include "storage/accounts.h"
 #include "storage/user_database.h"
+#include "widgets/cp1251.h"
+#include "widgets/path_conversion.h"
+#include "widgets/report_view.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -80,12 +80,12 @@ void ProgramFixture::AddRecord(RecordKind kind, RecordNumber number, const QStri
     for (const QString& field : fields) {
         lines.push_back(ToCp1251(field));
     }
-    AppendRecord(main().database(), kind, number, lines);
+    AppendRecord(main().Database(), kind, number, lines);
     main().RefreshAllLists();
 }
 
 QStringList ProgramFixture::RecordBlock(RecordKind kind, RecordNumber number) {
-    const DatabaseText& text = main().database();
+    const DatabaseText& text = main().Database();
     const Result<std::optional<std::size_t>> found = FindRecord(text, kind, number);
     if (!found || !*found) {
         return {};
@@ -99,7 +99,7 @@ QStringList ProgramFixture::RecordBlock(RecordKind kind, RecordNumber number) {
 }
 
 QStringList ProgramFixture::LastLines(std::size_t count) {
-    const DatabaseText& text = main().database();
+    const DatabaseText& text = main().Database();
     QStringList lines;
     for (std::size_t line = text.Size() - std::min(count, text.Size()); line < text.Size();
          ++line) {

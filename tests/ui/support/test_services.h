@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services.h"
+#include "widgets/services.h"
 
 #include <QDateTime>
 #include <QString>
@@ -69,11 +69,23 @@ class ScriptedDialogs : public Dialogs {
   public:
     std::optional<QString> OpenFile(QWidget* parent, const QString& caption,
                                     const QString& filter) override;
+    std::optional<QString> OpenAnyFile(QWidget* parent, const QString& caption,
+                                       const QString& filter) override;
     std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) override;
 
+    // How a file dialog was asked for.
+    struct FileDialog {
+        QString filter;
+        bool anyName = false;  // OpenAnyFile rather than OpenFile
+    };
+
+    // Both file dialogs answer from files.
     std::deque<std::optional<QString>> files;
     std::deque<std::optional<QColor>> colours;
     int fileDialogsShown = 0;
+    std::vector<FileDialog> fileDialogs;
+    // The colour each colour dialog opened with.
+    std::vector<QColor> colourDialogs;
 };
 
 class FixedPaths : public Paths {

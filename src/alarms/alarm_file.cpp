@@ -1,0 +1,171 @@
+#include "alarms/alarm_file.h"
+
+#include "storage/cp1251_text.h"
+#include "storage/integer_text.h"
+#include "storage/line_file.h"
+
+#include <system_error>
+
+namespace plendra {
+namespace {
+
+constexpr long long kLastHour = 23;
+constexpr long long kLastMinute = 59;
+
+// The stored lines when the file can be read as an alarm: four lines or more (the rest is not
+// read), hour, minute and on flag being numbers.
+std::optional<AlarmLines> StoredAlarm(const std::filesystem::path& currentDirectory, int clock) {
+    const Result<Lines> lines = ReadLineFile(AlarmFilePath(currentDirectory, clock));
+    if (!lines || lines->size() < 4) {
+        return std::nullopt;
+    }
+    AlarmLines alarm{(*lines)[0], (*lines)[1], (*lines)[2], (*lines)[3]};
+    if (!TryParseInteger(alarm.hour) || !TryParseInteger(alarm.minute) ||
+        !TryParseInteger(alarm.onFlag)) {
+        return std::nullopt;
+    }
+    return alarm;
+}
+
+Result<void> WriteAlarm(const std::filesystem::path& currentDirectory, int clock,
+                        const AlarmLines& alarm) {
+    const std::filesystem::path file = AlarmFilePath(currentDirectory, clock);
+    std::error_code failed;
+    std::filesystem::create_directories(file.parent_path(), failed);
+    if (failed) {
+        return Failure("Не удалось создать папку " + DisplayPath(file.parent_path()) + ".");
+    }
+    return WriteLineFile(file, {alarm.hour, alarm.minute, alarm.comment, alarm.onFlag});
+}
+
+// A typed "0" is stored as "00"; any other text as typed.
+std::string StoredTimeText(std::string_view typed) {
+    return typed == "0" ? std::string("00") : std::string(typed);
+}
+
+std::string Corrected(std::string_view typed, long long last) {
+    if (!typed.empty()) {
+        if (const std::optional<long long> value = TryParseInteger(typed); value && *value > last) {
+            return std::to_string(last);
+        }
+    }
+    return std::string(typed);
+}
+
+}  // namespace
+
+AlarmLines SwitchedOffAlarm() {
+    return AlarmLines{"0", "0", "0", "0"};
+}
+
+std::filesystem::path AlarmFilePath(const std::filesystem::path& currentDirectory, int clock) {
+    return currentDirectory / "alarms" / ("alarm" + std::to_string(clock) + ".al");
+}
+
+AlarmLines ReadAlarm(const std::filesystem::path& currentDirectory, int clock) {
+    return StoredAlarm(currentDirectory, clock).value_or(SwitchedOffAlarm());
+}
+
+bool AlarmFileUsable(const std::filesystem::path& currentDirectory, int clock) {
+    return StoredAlarm(currentDirectory, clock).has_value();
+}
+
+bool AlarmShownOn(const AlarmLines& alarm) {
+    return alarm.onFlag != "0";
+}
+
+bool AlarmInUse(const AlarmLines& alarm) {
+    return alarm.hour != "0" && alarm.minute != "0";
+}
+
+bool AlarmDue(const AlarmLines& alarm, TimeOfDay now) {
+    const std::optional<long long> hour = TryParseInteger(alarm.hour);
+    const std::optional<long long> minute = TryParseInteger(alarm.minute);
+    const std::optional<long long> on = TryParseInteger(alarm.onFlag);
+    return hour && minute && on && *on != 0 && *hour == now.hour && *minute == now.minute;
+}
+
+Notification AlarmNotification(int clock, const AlarmLines& alarm) {
+    static const std::string signal = Cp1251FromUtf8("Сигнал будильника:");
+    static const std::string comment = Cp1251FromUtf8("Комментарий:");
+    return Notification{NotificationKind::AlarmClock,
+                        "al" + std::to_string(clock),
+                        {signal, alarm.hour + ":" + alarm.minute, comment, alarm.comment}};
+}
+
+std::optional<Notification> CheckAlarm(const std::filesystem::path& currentDirectory, int clock,
+                                       TimeOfDay now) {
+    const AlarmLines alarm = ReadAlarm(currentDirectory, clock);
+    if (!AlarmDue(alarm, now)) {
+        return std::nullopt;
+    }
+    return AlarmNotification(clock, alarm);
+}
+
+Result<AlarmLines> SetAlarm(const std::filesystem::path& currentDirectory, int clock,
+                            std::string_view hour, std::string_view minute,
+                            std::string_view comment) {
+    if (hour.empty() || minute.empty()) {
+        return Refusal("Не заполнены поля времени.");
+    }
+    if (comment.find_first_of("\r\n") != std::string_view::npos) {
+        // The comment is one line of the file; a line break would shift the on flag.
+        return Refusal("Поле не может содержать перевод строки.");
+    }
+    const AlarmLines alarm{StoredTimeText(hour), StoredTimeText(minute), std::string(comment), "1"};
+    if (Result<void> written = WriteAlarm(currentDirectory, clock, alarm); !written) {
+        return written.Error();
+    }
+    return alarm;
+}
+
+Result<void> SwitchOffAlarm(const std::filesystem::path& currentDirectory, int clock) {
+    return WriteAlarm(currentDirectory, clock, SwitchedOffAlarm());
+}
+
+Result<void> SwitchOffAllAlarms(const std::filesystem::path& currentDirectory) {
+    for (int clock = 1; clock <= kAlarmClocks; ++clock) {
+        if (Result<void> done = SwitchOffAlarm(currentDirectory, clock); !done) {
+            return done;
+        }
+    }
+    return {};
+}
+
+Result<std::optional<AlarmLines>> SnoozeAlarm(const std::filesystem::path& currentDirectory,
+                                              int clock) {
+    const std::optional<AlarmLines> stored = StoredAlarm(currentDirectory, clock);
+    if (!stored) {
+        return std::optional<AlarmLines>();
+    }
+    long long hour = *TryParseInteger(stored->hour);
+    long long minute = *TryParseInteger(stored->minute);
+    if (minute + 5 >= 60) {
+        hour += 1;
+        minute = minute + 5 - 60;
+    } else {
+        minute += 5;
+    }
+    if (hour >= 24) {
+        hour = 0;
+    }
+    const AlarmLines snoozed{std::to_string(hour), std::to_string(minute), stored->comment, "1"};
+    if (Result<void> written = WriteAlarm(currentDirectory, clock, snoozed); !written) {
+        return written.Error();
+    }
+    return std::optional<AlarmLines>(snoozed);
+}
+
+std::string CorrectedHourInput(std::string_view typed) {
+    return Corrected(typed, kLastHour);
+}
+
+std::string CorrectedMinuteInput(std::string_view typed) {
+    return Corrected(typed, kLastMinute);
+}
+
+bool IsTimeInputCharacter(char32_t character) {
+    return character >= U'0' && character <= U'9';
+}
+
+}  // namespace plendra

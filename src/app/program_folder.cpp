@@ -1,0 +1,11 @@
+#include "app/program_folder.h"
+
+#include <QDir>
+
+namespace plendra {
+
+bool EnterProgramFolder(const Paths& paths) {
+    return QDir::setCurrent(paths.ProgramFolder());
+}
+
+}  // namespace plendra

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "contacts/contact_record.h"
+#include "records/link_records.h"
+#include "storage/blocks.h"
+#include "storage/database_text.h"
+#include "storage/result.h"
+
+#include <filesystem>
+#include <string>
+
+namespace plendra {
+
+// What a newly saved contact's web address (header line 10) or birth date (header line 11)
+// becomes: written at once, offered in its editor, offered after a question, or nothing.
+enum class OfferStep { Written, OpenEditor, AskFirst, Nothing };
+
+// The step of a header value: 0 written, 1 editor, 2 question, anything else nothing.
+OfferStep OfferStepOf(long long headerValue);
+
+// The link offered for a contact's web address.
+struct LinkOffer {
+    OfferStep step = OfferStep::Nothing;
+    LinkContent link;
+};
+
+// The yearly calendar entry offered for a contact's birth date: the date as typed, the year of
+// its next signal and the entry's text.
+struct BirthdayEntry {
+    std::string day;
+    std::string month;
+    std::string year;
+    std::string nextYear;
+    std::string text;
+};
+
+struct BirthdayOffer {
+    OfferStep step = OfferStep::Nothing;
+    BirthdayEntry entry;
+};
+
+// The link for a new contact. A record number is taken first, whatever follows. Without a web
+// address nothing is offered; otherwise header line 10 decides, and for 0 the link block
+// ("<surname> <first name>", "http://", the address, "Ссылка контакта") is appended under the
+// number taken.
+Result<LinkOffer> OfferContactLink(DatabaseText& text, const ContactContent& contact,
+                                   const std::filesystem::path& counterBase);
+
+// The birthday entry for a new contact. A record number is taken first, whatever follows.
+// Without a birth date nothing is offered; otherwise header line 11 decides, and for 0 the
+// yearly entry "День рождения: <surname> <first name>" on the birth date, at 12:00 with its
+// signal off and next signal in currentYear + 1, is appended under the number taken.
+Result<BirthdayOffer> OfferContactBirthday(DatabaseText& text, const ContactContent& contact,
+                                           long long currentYear,
+                                           const std::filesystem::path& counterBase);
+
+// A new contact saved: its number and what became of its web address and birth date.
+struct NewContact {
+    RecordNumber number = 0;
+    LinkOffer link;
+    BirthdayOffer birthday;
+};
+
+// Saving a new contact: AppendContact, OfferContactLink, OfferContactBirthday, so the counter
+// advances by three. Meant to run as one change: on an error the caller's change is undone.
+Result<NewContact> SaveNewContact(DatabaseText& text, const ContactContent& contact,
+                                  long long currentYear, const std::filesystem::path& counterBase);
+
+}  // namespace plendra

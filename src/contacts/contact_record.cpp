@@ -1,0 +1,162 @@
+#include "contacts/contact_record.h"
+
+#include "records/record_reading.h"
+#include "storage/integer_text.h"
+
+#include <algorithm>
+
+namespace plendra {
+
+namespace {
+
+constexpr std::size_t kBirthDateLength = 10;
+
+ContactContent ContactOfBlock(const Lines& lines, std::size_t tagLine, std::size_t /*length*/) {
+    return ContactAt(lines, tagLine);
+}
+
+Lines FieldsOf(const ContactContent& contact) {
+    Lines fields;
+    fields.reserve(contact.fields.size() + 1);
+    fields.push_back(contact.mainField);
+    fields.insert(fields.end(), contact.fields.begin(), contact.fields.end());
+    return fields;
+}
+
+}  // namespace
+
+std::optional<std::size_t> MainFieldCodeOf(std::string_view line) {
+    const std::optional<long long> value = TryParseInteger(line);
+    if (!value) {
+        return std::nullopt;
+    }
+    const auto& codes = contact::kMainFieldCodes;
+    const auto code = std::find(codes.begin(), codes.end(), std::size_t(*value));
+    if (*value < 0 || code == codes.end()) {
+        return std::nullopt;
+    }
+    return *code;
+}
+
+ContactContent ContactAt(const Lines& lines, std::size_t tagLine) {
+    ContactContent contact;
+    contact.mainField = lines[tagLine + contact::kMainField];
+    for (std::size_t offset = contact::kFirstField; offset <= contact::kLastField; ++offset) {
+        contact.Field(offset) = lines[tagLine + offset];
+    }
+    return contact;
+}
+
+std::vector<RecordRow> ContactRows(const DatabaseText& text,
+                                   std::optional<std::string_view> group) {
+    std::vector<RecordRow> rows;
+    const Lines& lines = text.Lines();
+    ForEachWholeRecord(text, RecordKind::Contact, [&](std::size_t tagLine, std::size_t) {
+        if (group && lines[tagLine + contact::kGroup] != *group) {
+            return;
+        }
+        const std::optional<std::size_t> code =
+            MainFieldCodeOf(lines[tagLine + contact::kMainField]);
+        rows.push_back({{lines[tagLine + contact::kSurname], lines[tagLine + contact::kFirstName],
+                         code ? lines[tagLine + *code] : std::string()},
+                        lines[tagLine + contact::kNumber]});
+    });
+    return rows;
+}
+
+Lines GroupNames(const DatabaseText& text) {
+    Result<Lines> names = ReadListBlock(text, ListKind::Groups);
+    return names ? std::move(names).Value() : Lines();
+}
+
+Result<void> RewriteGroups(DatabaseText& text, const Lines& names) {
+    const BlockTags tags = TagsOf(ListKind::Groups);
+    if (std::find(text.Lines().begin(), text.Lines().end(), tags.open) == text.Lines().end()) {
+        return {};
+    }
+    if (std::find(names.begin(), names.end(), tags.close) != names.end()) {
+        return Refusal("Группа не может называться " + std::string(tags.close) + ".");
+    }
+    return RewriteListBlock(text, ListKind::Groups, names);
+}
+
+Result<std::optional<ContactContent>> FindContact(const DatabaseText& text, RecordNumber number) {
+    return FindContent(text, RecordKind::Contact, number, ContactOfBlock);
+}
+
+Result<std::vector<ContactContent>> AllContacts(const DatabaseText& text) {
+    return AllContents(text, RecordKind::Contact, ContactOfBlock);
+}
+
+Result<std::size_t> FindContactLine(const DatabaseText& text, RecordNumber number) {
+    const Result<std::optional<std::size_t>> found = FindRecord(text, RecordKind::Contact, number);
+    if (!found) {
+        return found.Error();
+    }
+    return found->value_or(text.Size());
+}
+
+Result<int> DeleteContact(DatabaseText& text, RecordNumber number) {
+    return DeleteRecord(text, RecordKind::Contact, number);
+}
+
+std::vector<std::string> BirthDateParts(std::string_view birthDate) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= birthDate.size()) {
+        std::size_t dot = birthDate.find('.', start);
+        if (dot == std::string_view::npos) {
+            dot = birthDate.size();
+        }
+        if (dot > start) {
+            parts.emplace_back(birthDate.substr(start, dot - start));
+        }
+        start = dot + 1;
+    }
+    return parts;
+}
+
+Result<void> ValidateContact(const ContactContent& contact) {
+    if (contact.Field(contact::kSurname).empty() || contact.Field(contact::kFirstName).empty()) {
+        return Refusal("Не введены имя или фамилия!");
+    }
+    const std::string& birth = contact.Field(contact::kBirthDate);
+    if (birth.empty()) {
+        return {};
+    }
+    if (birth.size() != kBirthDateLength) {
+        return Refusal("Дата рождения задана неправильно. Формат: ДД.ММ.ГГГГ");
+    }
+    const std::vector<std::string> parts = BirthDateParts(birth);
+    const auto part = [&](std::size_t index) -> Result<long long> {
+        return ParseInteger(index < parts.size() ? std::string_view(parts[index]) : "");
+    };
+    const Result<long long> day = part(0);
+    if (!day) {
+        return day.Error();
+    }
+    if (*day > 31) {
+        return Refusal("Дата рождения задана неправильно.");
+    }
+    const Result<long long> month = part(1);
+    if (!month) {
+        return month.Error();
+    }
+    if (*month > 12) {
+        return Refusal("Дата рождения задана неправильно.");
+    }
+    return {};
+}
+
+Result<RecordNumber> AppendContact(DatabaseText& text, const ContactContent& contact,
+                                   const std::filesystem::path& counterBase) {
+    return AppendNewRecord(text, RecordKind::Contact, FieldsOf(contact), counterBase);
+}
+
+Result<RecordNumber> ReplaceContact(DatabaseText& text, RecordNumber oldNumber,
+                                    const ContactContent& contact,
+                                    const std::filesystem::path& counterBase) {
+    return ReplaceRecord(text, RecordKind::Contact, oldNumber, FieldsOf(contact), counterBase);
+}
+
+}  // namespace plendra

@@ -1,0 +1,86 @@
+#include "import/csv_import.h"
+
+#include "import/legacy_files.h"
+#include "records/record_export.h"
+#include "storage/integer_text.h"
+#include "storage/line_file.h"
+
+#include <algorithm>
+
+namespace plendra {
+
+namespace {
+constexpr std::size_t kCsvContactLines = 30;
+constexpr std::size_t kMainFieldLine = 21;
+constexpr std::size_t kLegacyFields = 21;
+}  // namespace
+
+Lines CsvContactLines(std::string_view csvLine) {
+    Lines values = SplitParts(csvLine, ';');
+    values.resize(kCsvContactLines);
+    values[kMainFieldLine] = "3";
+    return values;
+}
+
+std::string CsvContactEntry(const Lines& contactLines) {
+    return SafeFileName(contactLines.at(0) + " " + contactLines.at(1));
+}
+
+Result<int> ImportCsvContacts(const std::filesystem::path& programFolder, const Lines& csvLines) {
+    const std::filesystem::path folder = LegacyContactsFolder(programFolder);
+    const std::filesystem::path listFile = folder / std::string(kLegacyListFile);
+    for (const std::string& csvLine : csvLines) {
+        const Lines contact = CsvContactLines(csvLine);
+        const std::string entry = CsvContactEntry(contact);
+        const Result<void> written =
+            WriteLineFile(LegacyRecordFile(folder, entry, kLegacyRecordExtension), contact);
+        if (!written) {
+            return written.Error();
+        }
+        Result<Lines> read = ReadLineFile(listFile);
+        if (!read) {
+            return read.Error();
+        }
+        Lines list = std::move(read).Value();
+        if (std::find(list.begin(), list.end(), entry) == list.end()) {
+            list.push_back(entry);
+            if (const Result<void> saved = WriteLineFile(listFile, list); !saved) {
+                return saved.Error();
+            }
+        }
+    }
+    return int(csvLines.size());
+}
+
+std::string CsvImportedMessage(int count) {
+    return "Успешно импортировано " + std::to_string(count) + " контактов.";
+}
+
+LegacyContactRows ReadLegacyContactRows(const std::filesystem::path& base) {
+    LegacyContactRows read;
+    const std::filesystem::path folder = LegacyContactsFolder(base);
+    const Result<void> visited =
+        ForEachLegacyRecord(folder, kLegacyRecordExtension, [&](const LegacyRecord& record) {
+            const Result<void> whole =
+                RequireLines(record, folder, kLegacyRecordExtension, kMainFieldLine + 1);
+            if (!whole) {
+                return whole;
+            }
+            const Result<long long> field = ParseInteger(record.lines[kMainFieldLine]);
+            if (!field) {
+                return Result<void>(field.Error());
+            }
+            LegacyContactRow row{record.lines[0], record.lines[1], ""};
+            if (*field >= 0 && *field < (long long)kLegacyFields) {
+                row[2] = record.lines[std::size_t(*field)];
+            }
+            read.rows.push_back(std::move(row));
+            return Result<void>();
+        });
+    if (!visited) {
+        read.failure = visited.Error();
+    }
+    return read;
+}
+
+}  // namespace plendra

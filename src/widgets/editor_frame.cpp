@@ -1,0 +1,177 @@
+#include "widgets/editor_frame.h"
+
+#include "storage/integer_text.h"
+#include "widgets/cp1251.h"
+#include "widgets/main_context.h"
+#include "widgets/path_conversion.h"
+#include "widgets/show_error.h"
+#include "widgets/storable_text.h"
+#include "widgets/window_placement.h"
+
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace plendra {
+
+namespace {
+
+const QString kNewMode = QStringLiteral("0");
+const QString kEditMode = QStringLiteral("1");
+
+}  // namespace
+
+RecordEditor::RecordEditor(MainContext& main, const EditorDesign& design)
+    : QWidget(nullptr, kSmallWindowFlags),
+      main_(main),
+      edit_(AddHiddenField(QStringLiteral("edit"))),
+      number_(AddHiddenField(design.numberField)),
+      save_(new QPushButton(QStringLiteral("Сохранить"), this)),
+      cancel_(new QPushButton(design.cancelText, this)) {
+    setObjectName(design.objectName);
+    setWindowTitle(design.caption);
+    edit_->setText(kNewMode);
+    save_->setObjectName(design.saveButton);
+    cancel_->setObjectName(design.cancelButton);
+    connect(save_, &QPushButton::clicked, this, &RecordEditor::Save);
+    connect(cancel_, &QPushButton::clicked, this, &RecordEditor::close);
+    CloseOnEscape(*this);
+}
+
+bool RecordEditor::Editing() const {
+    return edit_->text() == kEditMode;
+}
+
+void RecordEditor::SetEditing(bool editing) {
+    edit_->setText(editing ? kEditMode : kNewMode);
+}
+
+void RecordEditor::OpenForNew() {
+    ShowEditor();
+}
+
+void RecordEditor::Save() {
+    const Result<Lines> lines = CheckedLines();
+    if (!lines) {
+        ShowError(main_.Services().messages, this, lines.Error());
+        return;
+    }
+    // The record is written and saved as one change: when either fails, the text is as before
+    // and the editor stays open with what was typed.
+    const bool saved = main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+        if (const Result<RecordNumber> written = WriteRecord(text, *lines); !written) {
+            return written.Error();
+        }
+        return {};
+    });
+    if (!saved) {
+        return;
+    }
+    SetEditing(false);
+    main_.RefreshAllLists();
+    close();
+    AfterSave();
+}
+
+Result<Lines> RecordEditor::CheckedLines() const {
+    if (const Result<void> valid = Validate(); !valid) {
+        return valid.Error();
+    }
+    return StorableLines(TypedLines());
+}
+
+Result<RecordNumber> RecordEditor::WriteRecord(DatabaseText& text, const Lines& lines) {
+    std::optional<RecordNumber> edited;
+    if (Editing()) {
+        const Result<RecordNumber> number = RecordNumberText(number_->text());
+        if (!number) {
+            return number.Error();
+        }
+        edited = *number;
+    }
+    // The record editors take numbers from the counter in the current directory.
+    return Write(text, edited, lines,
+                 FileSystemPath(main_.Services().paths.CurrentDirectory()));
+}
+
+void RecordEditor::SetContent(QVBoxLayout* fields, QWidget* firstField) {
+    firstField_ = firstField;
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save_);
+    buttons->addWidget(cancel_);
+    fields->addLayout(buttons);
+    setLayout(fields);
+    fields->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void RecordEditor::BeginEditing(RecordNumber number) {
+    SetEditing(true);
+    number_->setText(QString::number(number));
+}
+
+void RecordEditor::ShowEditor() {
+    adjustSize();
+    CentreOnScreen(*this);
+    show();
+    raise();
+    activateWindow();
+    // Every opening starts at the first field, wherever the focus was when it last closed.
+    if (firstField_ != nullptr) {
+        firstField_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void RecordEditor::ShowReadFailure(const Error& error) {
+    ShowError(main_.Services().messages, main_.MainWindow(), error);
+}
+
+QLineEdit* RecordEditor::AddHiddenField(const QString& objectName) {
+    auto* field = new QLineEdit(this);
+    field->setObjectName(objectName);
+    field->hide();
+    return field;
+}
+
+void RecordEditor::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    main_.MainWindow()->setEnabled(false);
+}
+
+void RecordEditor::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A minimized window hides spontaneously; only a real close ends the editing.
+    if (event->spontaneous()) {
+        return;
+    }
+    Clear();
+    SetEditing(false);
+    main_.MainWindow()->setEnabled(true);
+}
+
+QLabel* FieldLabel(const QString& text, QWidget* field) {
+    auto* label = new QLabel(text, field->parentWidget());
+    label->setBuddy(field);
+    return label;
+}
+
+void AcceptDigitsOnly(QLineEdit* field) {
+    // Only digits can be typed or pasted; Backspace and the editing keys work as always.
+    static const QRegularExpression kDigits(QStringLiteral("[0-9]*"));
+    field->setValidator(new QRegularExpressionValidator(kDigits, field));
+}
+
+Result<RecordNumber> RecordNumberText(const QString& text) {
+    const Result<long long> number = ParseInteger(ToCp1251(text));
+    if (!number) {
+        return number.Error();
+    }
+    return RecordNumber(*number);
+}
+
+}  // namespace plendra

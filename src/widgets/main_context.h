@@ -1,0 +1,58 @@
+#pragma once
+
+#include "calendar/calendar_entry.h"
+#include "storage/blocks.h"
+#include "storage/database_text.h"
+#include "storage/result.h"
+#include "widgets/services.h"
+
+#include <functional>
+
+#include <QString>
+
+class QWidget;
+
+namespace plendra {
+
+// What the pages and editors need from the main window, which owns the database text and the
+// current user name for the whole run.
+class MainContext {
+  public:
+    virtual ~MainContext() = default;
+
+    // The type is qualified: inside this class and those derived from it, the bare name
+    // Services is this function.
+    virtual const plendra::Services& Services() const = 0;
+    virtual DatabaseText& Database() = 0;
+    virtual QString UserName() const = 0;
+    // The main window, parent of message boxes and disabled while an editor is open.
+    virtual QWidget* MainWindow() = 0;
+
+    // Writes the database text to the current user's file; reports a failure with "Ошибка!"
+    // itself and returns false then.
+    virtual bool SaveDatabase() = 0;
+    // Every command that changes the database text goes through here: runs change, then saves
+    // the text. The change is kept only when both succeeded; otherwise the text is exactly as
+    // before and the error is shown in its box ("Ошибка!" for a failed save). Refreshing the
+    // lists that changed is the caller's, on true.
+    virtual bool ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) = 0;
+    // FillContactsList, FillNotesList, FillCalendarList, FillLinksList, FillTasksList.
+    virtual void RefreshAllLists() = 0;
+    // Opens the editor of a kind for a new record (the pages' "Новый" drop-down menu).
+    virtual void OpenNewRecordEditor(RecordKind kind) = 0;
+    // Opens the editor of a kind on the stored record with that number (the pages' "Edit").
+    virtual void OpenRecordEditor(RecordKind kind, RecordNumber number) = 0;
+    // OpenCalendarEntry: the calendar entry editor on the stored entry with that number (the
+    // calendar list's "Редактировать", the overlap question, the complex search).
+    virtual void OpenCalendarEntry(RecordNumber number) = 0;
+    // The calendar entry editor for a new entry, its fields filled from entry (date, category,
+    // place, text, times, repeat code, signal time and status; number and next-signal date are
+    // not used). Its opening for a new entry then sets start and end to the current time.
+    virtual void OpenNewCalendarEntry(const CalendarEntry& entry) = 0;
+    // Stops and starts the one-second tick (Timer1) of alarm clocks and calendar signals:
+    // windows that show a file dialog or import stop it meanwhile.
+    virtual void StopTick() = 0;
+    virtual void StartTick() = 0;
+};
+
+}  // namespace plendra

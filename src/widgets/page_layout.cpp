@@ -1,0 +1,140 @@
+#include "widgets/page_layout.h"
+
+#include "widgets/page_toolbar.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace plendra {
+
+namespace {
+
+constexpr int kPageMargin = 6;
+constexpr int kRowSpacing = 4;
+
+// Runs a list's double-click command also for a double click on the list's empty part, where
+// the view reports none. That click clears the selection first, as any click on the empty part
+// does: the command then finds no row selected and says so, instead of acting on the row chosen
+// before.
+class EmptyPartDoubleClick : public QObject {
+  public:
+    EmptyPartDoubleClick(QAbstractItemView* list, std::function<void()> run)
+        : QObject(list), list_(list), run_(std::move(run)) {
+        list->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            const auto* click = static_cast<QMouseEvent*>(event);
+            if (click->button() == Qt::LeftButton &&
+                !list_->indexAt(click->position().toPoint()).isValid()) {
+                list_->clearSelection();
+                list_->setCurrentIndex(QModelIndex());
+                run_();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QAbstractItemView* list_;
+    std::function<void()> run_;
+};
+
+}  // namespace
+
+PageLayout::PageLayout(QWidget* tab, QObject* owner)
+    : tab_(tab), owner_(owner), layout_(new QVBoxLayout(tab)) {
+    layout_->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+    layout_->setSpacing(kRowSpacing);
+}
+
+QToolBar* PageLayout::AddRecordToolbar(MainContext& main, RecordKind kind, const char* newButton,
+                                       std::initializer_list<ToolbarCommand> commands) {
+    QToolBar* toolbar = MakePageToolbar(tab_, main, kind);
+    NameToolButton(toolbar, toolbar->actions().constFirst(), QString::fromLatin1(newButton));
+    AddCommands(toolbar, commands);
+    layout_->addWidget(toolbar);
+    return toolbar;
+}
+
+QToolBar* PageLayout::AddToolRow() {
+    QToolBar* row = MakeToolbar(tab_);
+    layout_->addWidget(row);
+    return row;
+}
+
+void PageLayout::AddCommands(QToolBar* toolbar, std::initializer_list<ToolbarCommand> commands) {
+    for (const ToolbarCommand& command : commands) {
+        if (command.startsGroup) {
+            toolbar->addSeparator();
+        }
+        QAction* action = AddToolButton(toolbar, QString::fromLatin1(command.icon),
+                                        QString::fromUtf8(command.hint));
+        NameToolButton(toolbar, action, QString::fromLatin1(command.designName));
+        lastButton_ = toolbar->widgetForAction(action);
+        if (command.run) {
+            QObject::connect(action, &QAction::triggered, owner_, command.run);
+        } else {
+            action->setEnabled(false);
+        }
+    }
+}
+
+void PageLayout::AddRow(QWidget* row) {
+    layout_->addWidget(row);
+}
+
+void PageLayout::SetBody(QWidget* body, QWidget* focusTarget) {
+    layout_->addWidget(body, 1);
+    // A list made before the toolbars still comes after them in the Tab order.
+    if (lastButton_ != nullptr && body->focusPolicy() != Qt::NoFocus) {
+        QWidget::setTabOrder(lastButton_, body);
+    }
+    tab_->setFocusProxy(focusTarget != nullptr ? focusTarget : body);
+}
+
+void PageLayout::EndRows() {
+    layout_->addStretch(1);
+}
+
+QMenu* PageLayout::AttachListMenu(QAbstractItemView* list,
+                                  std::initializer_list<ListMenuCommand> commands,
+                                  std::function<void()> onDoubleClick) {
+    auto* menu = new QMenu(list);
+    for (const ListMenuCommand& command : commands) {
+        if (command.startsGroup) {
+            menu->addSeparator();
+        }
+        QAction* action = menu->addAction(QString::fromUtf8(command.text));
+        if (command.designName != nullptr) {
+            action->setObjectName(QString::fromLatin1(command.designName));
+        }
+        if (!command.shortcut.isEmpty()) {
+            action->setShortcut(command.shortcut);
+            // Several pages use the same keys; each list answers only while it has the focus.
+            action->setShortcutContext(Qt::WidgetShortcut);
+            list->addAction(action);
+        }
+        if (command.run) {
+            QObject::connect(action, &QAction::triggered, owner_, command.run);
+        } else {
+            action->setEnabled(false);
+        }
+    }
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(list, &QWidget::customContextMenuRequested, menu,
+                     [list, menu](QPoint at) { menu->popup(list->viewport()->mapToGlobal(at)); });
+    if (onDoubleClick) {
+        new EmptyPartDoubleClick(list, onDoubleClick);
+        QObject::connect(list, &QAbstractItemView::doubleClicked, owner_, std::move(onDoubleClick));
+    }
+    return menu;
+}
+
+}  // namespace plendra

@@ -1,0 +1,96 @@
+#include "widgets/page_toolbar.h"
+
+#include "widgets/icons.h"
+#include "widgets/main_context.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace plendra {
+
+namespace {
+
+struct NewRecordEntry {
+    RecordKind kind;
+    const char* caption;
+};
+
+constexpr NewRecordEntry kNewRecordEntries[] = {
+    {RecordKind::Contact, "Контакт"},
+    {RecordKind::Note, "Заметка"},
+    {RecordKind::Calendar, "Запись календаря"},
+    {RecordKind::Link, "Ссылка"},
+    {RecordKind::Task, "Дело"},
+};
+
+constexpr int kIconSize = 24;
+
+}  // namespace
+
+bool RecordEditorAvailable(RecordKind kind) {
+    switch (kind) {
+        case RecordKind::Note:
+        case RecordKind::Link:
+        case RecordKind::Task:
+            return true;
+        case RecordKind::Contact:
+        case RecordKind::Calendar:
+            return false;
+    }
+    return false;
+}
+
+QToolBar* MakeToolbar(QWidget* parent) {
+    auto* toolbar = new QToolBar(parent);
+    toolbar->setIconSize(QSize(kIconSize, kIconSize));
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    return toolbar;
+}
+
+QToolBar* MakePageToolbar(QWidget* page, MainContext& main, RecordKind ownKind) {
+    QToolBar* toolbar = MakeToolbar(page);
+
+    auto* menu = new QMenu(toolbar);
+    for (const NewRecordEntry& entry : kNewRecordEntries) {
+        QAction* item = menu->addAction(QString::fromUtf8(entry.caption));
+        item->setEnabled(RecordEditorAvailable(entry.kind));
+        const RecordKind kind = entry.kind;
+        QObject::connect(item, &QAction::triggered, toolbar,
+                         [&main, kind] { main.OpenNewRecordEditor(kind); });
+    }
+
+    QAction* newRecord = AddToolButton(toolbar, QStringLiteral("new"), QStringLiteral("Новый"));
+    newRecord->setMenu(menu);
+    auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(newRecord));
+    if (RecordEditorAvailable(ownKind)) {
+        QObject::connect(newRecord, &QAction::triggered, toolbar,
+                         [&main, ownKind] { main.OpenNewRecordEditor(ownKind); });
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    } else {
+        // Without its own editor the button still offers the other kinds.
+        button->setPopupMode(QToolButton::InstantPopup);
+    }
+    return toolbar;
+}
+
+QAction* AddToolButton(QToolBar* toolbar, const QString& icon, const QString& hint) {
+    QAction* action = toolbar->addAction(ProgramIcon(icon), hint);
+    action->setToolTip(hint);
+    // Reachable with Tab, so that every command works without the mouse.
+    if (QWidget* button = toolbar->widgetForAction(action)) {
+        button->setFocusPolicy(Qt::TabFocus);
+    }
+    return action;
+}
+
+void NameToolButton(QToolBar* toolbar, QAction* action, const QString& designName) {
+    action->setObjectName(designName);
+    if (QWidget* button = toolbar->widgetForAction(action)) {
+        button->setObjectName(designName);
+    }
+}
+
+}  // namespace plendra

@@ -1,0 +1,103 @@
+#include "widgets/report_rows.h"
+
+#include "widgets/cp1251.h"
+#include "widgets/editor_frame.h"
+#include "widgets/main_context.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+
+#include <algorithm>
+#include <numeric>
+
+namespace plendra {
+
+std::vector<ReportRow> ReportRows(const std::vector<RecordRow>& rows) {
+    // Stored lines hold no line feed, so all texts are decoded at once, separated by line
+    // feeds: one conversion instead of one per cell keeps long lists fast.
+    std::string joined;
+    std::size_t length = 0;
+    for (const RecordRow& row : rows) {
+        for (const std::string& cell : row.cells) {
+            length += cell.size() + 1;
+        }
+        length += row.number.size() + 1;
+    }
+    joined.reserve(length);
+    for (const RecordRow& row : rows) {
+        for (const std::string& cell : row.cells) {
+            joined += cell;
+            joined += '\n';
+        }
+        joined += row.number;
+        joined += '\n';
+    }
+    const QString decoded = FromCp1251(joined);
+
+    std::vector<ReportRow> shown;
+    shown.reserve(rows.size());
+    qsizetype position = 0;
+    const auto next = [&decoded, &position] {
+        const qsizetype end = decoded.indexOf(u'\n', position);
+        QString text = decoded.mid(position, end - position);
+        position = end + 1;
+        return text;
+    };
+    for (const RecordRow& row : rows) {
+        QStringList cells;
+        cells.reserve(qsizetype(row.cells.size()) + 1);
+        for (std::size_t cell = 0; cell <= row.cells.size(); ++cell) {
+            cells.append(next());
+        }
+        QString number = cells.last();
+        shown.push_back({std::move(cells), std::move(number)});
+    }
+    return shown;
+}
+
+void SortInListOrder(QStringList& texts) {
+    const QCollator collator;
+    std::stable_sort(texts.begin(), texts.end(), collator);
+}
+
+void SortByFirstColumn(std::vector<ReportRow>& rows) {
+    // One sort key per row: comparing keys is far cheaper than collating texts pairwise.
+    const QCollator collator;
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(rows.size());
+    for (const ReportRow& row : rows) {
+        keys.push_back(collator.sortKey(row.cells.value(0)));
+    }
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
+        return keys[a].compare(keys[b]) < 0;
+    });
+    std::vector<ReportRow> sorted;
+    sorted.reserve(rows.size());
+    for (const std::size_t index : order) {
+        sorted.push_back(std::move(rows[index]));
+    }
+    rows = std::move(sorted);
+}
+
+std::optional<RecordNumber> SelectedRecord(const ReportView& view, MainContext& main,
+                                           const QString& noneSelected) {
+    const std::optional<QString> key = view.SelectedKey();
+    if (!key) {
+        main.Services().messages.Inform(main.MainWindow(), noneSelected);
+        return std::nullopt;
+    }
+    const Result<RecordNumber> number = RecordNumberText(*key);
+    if (!number) {
+        ShowError(main, number.Error());
+        return std::nullopt;
+    }
+    return *number;
+}
+
+void ShowError(MainContext& main, const Error& error) {
+    ShowError(main.Services().messages, main.MainWindow(), error);
+}
+
+}  // namespace plendra

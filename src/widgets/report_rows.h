@@ -1,0 +1,39 @@
+#pragma once
+
+#include "records/record_rows.h"
+#include "storage/blocks.h"
+#include "storage/result.h"
+#include "widgets/report_view.h"
+#include "widgets/show_error.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace plendra {
+
+class MainContext;
+
+// What every page with a record list shares: the rows the core computed as the list shows
+// them, the selected record, and the box for a failed command.
+
+// The rows in Unicode, keyed by their record number.
+std::vector<ReportRow> ReportRows(const std::vector<RecordRow>& rows);
+
+// Sorts by the first column in the user locale's string order; equal texts keep their order.
+void SortByFirstColumn(std::vector<ReportRow>& rows);
+
+// Sorts texts in the same order as the lists (the login window's user names).
+void SortInListOrder(QStringList& texts);
+
+// The record number of the selected row. Without a selection noneSelected is shown; a number
+// that is no integer is shown in the error box.
+std::optional<RecordNumber> SelectedRecord(const ReportView& view, MainContext& main,
+                                           const QString& noneSelected);
+
+// Shows the error of a page command in the box its kind asks for, belonging to the main window.
+void ShowError(MainContext& main, const Error& error);
+
+}  // namespace plendra

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace plendra {
+
+// Local date and time now.
+class Clock {
+  public:
+    virtual ~Clock() = default;
+    virtual QDateTime Now() const = 0;
+};
+
+// The program's message boxes. Every box a window shows goes through here. A box opens over
+// the window that is on top when it is shown; parent is the window it belongs to when no window
+// of the program is active (usually the main window). Texts are shown as plain text.
+class Messages {
+  public:
+    virtual ~Messages() = default;
+    // A plain box with the fixed text and an OK button.
+    virtual void Inform(QWidget* parent, const QString& text) = 0;
+    // The platform's error box, for errors nobody foresaw (a missing file, a text that is no
+    // number).
+    virtual void Error(QWidget* parent, const QString& text) = 0;
+    // A Yes/No question with a question icon; true for "Yes".
+    virtual bool Ask(QWidget* parent, const QString& caption, const QString& question) = 0;
+};
+
+// Plays a WAV file in an endless loop until stopped.
+class SoundPlayer {
+  public:
+    virtual ~SoundPlayer() = default;
+    virtual void PlayLooped(const QString& wavFile) = 0;
+    virtual void Stop() = 0;
+};
+
+// The desktop's "open" action and program start.
+class Shell {
+  public:
+    virtual ~Shell() = default;
+    // Opens an address (web, mailto:) or a file with the user's default handler.
+    virtual void Open(const QString& target) = 0;
+    // Starts a program by name, detached, without arguments; nothing is awaited.
+    virtual void StartProgram(const QString& program) = 0;
+};
+
+// File-open and colour dialogs; std::nullopt when the user cancels.
+class Dialogs {
+  public:
+    virtual ~Dialogs() = default;
+    // Only an existing file in an existing folder can be chosen.
+    virtual std::optional<QString> OpenFile(QWidget* parent, const QString& caption,
+                                            const QString& filter) = 0;
+    // Any name typed is taken, whether a file of that name exists or not.
+    virtual std::optional<QString> OpenAnyFile(QWidget* parent, const QString& caption,
+                                               const QString& filter) = 0;
+    virtual std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) = 0;
+};
+
+// The two bases of the program's relative paths.
+class Paths {
+  public:
+    virtual ~Paths() = default;
+    // The folder that holds the executable.
+    virtual QString ProgramFolder() const = 0;
+    virtual QString CurrentDirectory() const = 0;
+};
+
+// Everything a window needs from the platform, handed down from the main window.
+struct Services {
+    Clock& clock;
+    Messages& messages;
+    SoundPlayer& sound;
+    Shell& shell;
+    Dialogs& dialogs;
+    Paths& paths;
+};
+
+}  // namespace plendra

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "contacts/page.h"
+#include "records/page.h"
+#include "widgets/kit.h"

@@ -1,0 +1,3 @@
+#include "cli/io.h"
+#include "storage/text.h"
+#include "widgets/kit.h"

@@ -1,0 +1,4 @@
+#include "contacts/page.h"
+
+#include "app/frame.h"
+#include "records/page.h"

@@ -1,0 +1,2 @@
+#include "widgets/kit.h"
+#include "storage/text.h"

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "app/frame.h"
+#include "storage/text.h"
+
+#include <QWidget>

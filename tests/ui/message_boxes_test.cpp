@@ -1,0 +1,121 @@
+#include "app/services_real.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+using namespace plendra;
+
+namespace {
+
+// What a message box looked like while it was open.
+struct OpenedBox {
+    QWidget* parent = nullptr;
+    Qt::TextFormat textFormat = Qt::AutoText;
+    QString text;
+    bool seen = false;
+};
+
+// Runs show, which opens a modal box, and answers the box with button as soon as it is up.
+OpenedBox WhileBoxOpen(const std::function<void()>& show,
+                       QMessageBox::StandardButton button = QMessageBox::Ok) {
+    OpenedBox opened;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        poll.stop();
+        opened.seen = true;
+        opened.parent = box->parentWidget();
+        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        opened.textFormat = label != nullptr ? label->textFormat() : Qt::AutoText;
+        opened.text = box->text();
+        box->button(button)->click();
+    });
+    poll.start();
+    show();
+    return opened;
+}
+
+}  // namespace
+
+class MessageBoxesTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    // The login window and the record editors stay on top of the main window: a box that
+    // belonged to the main window would open hidden behind them.
+    void aBoxOpensOverTheActiveWindowNotUnderIt() {
+        QWidget mainWindow;
+        mainWindow.show();
+        QDialog onTop(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+        onTop.show();
+        BoxMessages messages;
+        bool answer = true;
+        const std::vector<std::pair<std::function<void()>, QMessageBox::StandardButton>> boxes = {
+            {[&] {
+                 messages.Inform(&mainWindow,
+                                 QStringLiteral("Неправильный пароль! Программа будет закрыта!"));
+             },
+             QMessageBox::Ok},
+            {[&] { messages.Error(&mainWindow, QStringLiteral("Ошибка!")); }, QMessageBox::Ok},
+            {[&] {
+                 answer = messages.Ask(&mainWindow, QStringLiteral("Удаление"),
+                                       QStringLiteral("Вы уверены?"));
+             },
+             QMessageBox::No},
+        };
+        for (const auto& [show, button] : boxes) {
+            onTop.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&onTop));
+            const OpenedBox opened = WhileBoxOpen(show, button);
+            QVERIFY(opened.seen);
+            QCOMPARE(opened.parent, &onTop);
+        }
+        QVERIFY(!answer);
+    }
+
+    void withNoActiveWindowTheBoxBelongsToTheNamedOne() {
+        QWidget mainWindow;
+        QVERIFY(QApplication::activeWindow() == nullptr);
+        BoxMessages messages;
+        OpenedBox inform =
+            WhileBoxOpen([&] { messages.Inform(&mainWindow, QStringLiteral("Ошибка!")); });
+        QVERIFY(inform.seen);
+        QCOMPARE(inform.parent, &mainWindow);
+    }
+
+    // A text that reads like markup keeps its angle brackets and everything after them.
+    void textsAreShownAsPlainText() {
+        const QString refusal =
+            QStringLiteral("Поле не может совпадать со служебной строкой <link>.");
+        BoxMessages messages;
+        OpenedBox inform = WhileBoxOpen([&] { messages.Inform(nullptr, refusal); });
+        QVERIFY(inform.seen);
+        QCOMPARE(inform.textFormat, Qt::PlainText);
+        QCOMPARE(inform.text, refusal);
+
+        OpenedBox error =
+            WhileBoxOpen([&] { messages.Error(nullptr, QStringLiteral("<b>x</b>")); });
+        QCOMPARE(error.textFormat, Qt::PlainText);
+        OpenedBox question = WhileBoxOpen(
+            [&] { messages.Ask(nullptr, QStringLiteral("Удаление"), QStringLiteral("<i>x</i>?")); },
+            QMessageBox::No);
+        QCOMPARE(question.textFormat, Qt::PlainText);
+    }
+};
+
+QTEST_MAIN(MessageBoxesTest)
+#include "message_boxes_test.moc"
