@@ -5,6 +5,7 @@
 #include "storage/database_text.h"
 #include "widgets/cp1251.h"
 #include "widgets/path_conversion.h"
+#include "widgets/show_error.h"
 #include "widgets/storable_text.h"
 #include "widgets/window_placement.h"
 
@@ -33,15 +34,6 @@ const QString kSoundFilter = QStringLiteral("Wav (*.wav)");
 
 QString Name(std::string_view designName) {
     return QString::fromLatin1(designName.data(), qsizetype(designName.size()));
-}
-
-void ShowErrorBox(Messages& messages, QWidget* parent, const Error& error) {
-    const QString text = QString::fromStdString(error.message);
-    if (error.kind == ErrorKind::Refusal) {
-        messages.Inform(parent, text);
-    } else {
-        messages.Error(parent, text);
-    }
 }
 
 // Ticks no button of the group; an exclusive group would keep one ticked.
@@ -128,7 +120,7 @@ bool TForm2::LoadSettingsControls() {
     }
     const Result<SettingValues> loaded = LoadSettingValues(main_.Database(), std::move(*shown));
     if (!loaded) {
-        ShowErrorBox(main_.Services().messages, this, loaded.Error());
+        ShowError(main_.Services().messages, this, loaded.Error());
         return false;
     }
     ShowControlValues(*loaded);
@@ -207,13 +199,17 @@ Result<SettingValues> TForm2::ControlValues() const {
 void TForm2::ShowColourSamples() {
     for (const Sample& sample : samples_) {
         QPalette colours = sample.panel->palette();
-        colours.setColor(
-            QPalette::Window,
-            ScreenColour(sample.background->colour, QApplication::palette().color(QPalette::Base)));
+        const QColor background =
+            ScreenColour(sample.background->colour, QApplication::palette().color(QPalette::Base));
+        colours.setColor(QPalette::Window, background);
         if (sample.text != nullptr) {
             colours.setColor(
                 QPalette::WindowText,
                 ScreenColour(sample.text->colour, QApplication::palette().color(QPalette::Text)));
+        } else {
+            // A sample of one colour keeps its caption readable on that colour.
+            colours.setColor(QPalette::WindowText,
+                             background.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black));
         }
         sample.panel->setPalette(colours);
     }
@@ -222,7 +218,7 @@ void TForm2::ShowColourSamples() {
 bool TForm2::StoreSettings() {
     const Result<SettingValues> values = ControlValues();
     if (!values) {
-        ShowErrorBox(main_.Services().messages, this, values.Error());
+        ShowError(main_.Services().messages, this, values.Error());
         return false;
     }
     // The new lines are kept only when the looks they give can be applied and the file was

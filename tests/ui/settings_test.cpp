@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "alarms/clock_page.h"
 #include "app/main_form.h"
 #include "storage/header_block.h"
 #include "support/program_fixture.h"
@@ -162,12 +163,15 @@ class SettingsTest : public LoggedInTest {
         Click("Notnosort");
         Click("LinkGrid");
         Click("ShowLostToDo");
+        Click("CloseB");
         Retype("LinkNameW", "250");
         Retype("TodoNW", "61");
         // A colour without a name, and one that has a name.
-        program().services.dialogs.colours = {QColor(0x12, 0x34, 0x56), QColor(255, 0, 0)};
+        program().services.dialogs.colours = {QColor(0x12, 0x34, 0x56), QColor(255, 0, 0),
+                                              QColor(0, 0, 128)};
         Press("CDLinksButton");
         Press("CDLinksTButton");
+        Press("CDal3Button");
         QCOMPARE(In<QLabel>("CDLinksSample").palette().color(QPalette::Window),
                  QColor(0x12, 0x34, 0x56));
         QCOMPARE(In<QLabel>("CDLinksSample").palette().color(QPalette::WindowText),
@@ -189,6 +193,13 @@ class SettingsTest : public LoggedInTest {
         QCOMPARE(saved[header::kTasksStoredWidth], "61");
         QCOMPARE(saved[header::kLinksBackground], "$00563412");
         QCOMPARE(saved[header::kLinksText], "clRed");
+        QCOMPARE(saved[header::AlarmBackground(3)], "clNavy");
+        QCOMPARE(saved[header::kCloseToTray], "0");
+        QVERIFY(!main().CloseMinimizes());
+        for (QLineEdit* field :
+             {main().clockPage().alarm(3).hour, main().clockPage().alarm(3).comment}) {
+            QCOMPARE(field->palette().color(QPalette::Base), QColor(0, 0, 128));
+        }
         // The looks reach the main window.
         QTableView& links = View("LinkView");
         QCOMPARE(links.columnWidth(0), 250);
@@ -258,6 +269,8 @@ class SettingsTest : public LoggedInTest {
         ScriptedDialogs& dialogs = program().services.dialogs;
         dialogs.files = {std::nullopt, QStringLiteral("/музыка/звонок.wav"),
                          QStringLiteral("/музыка/новый.wav")};
+        QList<bool> tickWhileOpen;
+        dialogs.whileFileDialogOpen = [&] { tickWhileOpen << Timer1().isActive(); };
         // Cancelled: the field stays and the tick goes on.
         Press("RingPathBrowse");
         QCOMPARE(In<QLineEdit>("RingPath").text(), QStringLiteral("Стандартная мелодия"));
@@ -270,6 +283,7 @@ class SettingsTest : public LoggedInTest {
 
         // The alarm sound must exist; the calendar's may be any name.
         QCOMPARE(dialogs.fileDialogs.size(), std::size_t(3));
+        QCOMPARE(tickWhileOpen, QList<bool>({false, false, false}));
         QCOMPARE(dialogs.fileDialogs[0].filter, QStringLiteral("Wav (*.wav)"));
         QVERIFY(!dialogs.fileDialogs[1].anyName);
         QVERIFY(dialogs.fileDialogs[2].anyName);

@@ -46,6 +46,9 @@ std::optional<T> TakeNext(std::deque<std::optional<T>>& script) {
 std::optional<QString> ScriptedDialogs::OpenFile(QWidget*, const QString&, const QString& filter) {
     ++fileDialogsShown;
     fileDialogs.push_back({filter, false});
+    if (whileFileDialogOpen) {
+        whileFileDialogOpen();
+    }
     return TakeNext(files);
 }
 
@@ -53,6 +56,9 @@ std::optional<QString> ScriptedDialogs::OpenAnyFile(QWidget*, const QString&,
                                                     const QString& filter) {
     ++fileDialogsShown;
     fileDialogs.push_back({filter, true});
+    if (whileFileDialogOpen) {
+        whileFileDialogOpen();
+    }
     return TakeNext(files);
 }
 

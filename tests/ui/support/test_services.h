@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -84,6 +85,8 @@ class ScriptedDialogs : public Dialogs {
     std::deque<std::optional<QColor>> colours;
     int fileDialogsShown = 0;
     std::vector<FileDialog> fileDialogs;
+    // Runs while a file dialog is open, before it answers.
+    std::function<void()> whileFileDialogOpen;
     // The colour each colour dialog opened with.
     std::vector<QColor> colourDialogs;
 };
