@@ -184,8 +184,10 @@ int main(int argc, char** argv) {
                 Fail("database: the file holds no complete generation at or after " +
                      std::to_string(lastGeneration));
             }
+            // Generation 0 was the first save, which had nothing earlier to keep.
+            const bool nothingKept = *now == 0 && !fs::exists(backup);
             const std::optional<long long> kept = CompleteGeneration(backup, verifier);
-            if (!kept || *kept > *now || *kept < *now - 1) {
+            if (!nothingKept && (!kept || *kept > *now || *kept < *now - 1)) {
                 Fail("database: the backup holds no complete generation before " +
                      std::to_string(*now));
             }
@@ -251,7 +253,7 @@ int main(int argc, char** argv) {
         const auto once = std::chrono::duration_cast<std::chrono::microseconds>(
             std::chrono::steady_clock::now() - started);
         fs::remove(plendra::UserDatabasePath(folder, "timing"));
-        std::uniform_int_distribution<long long> moment(0, 4 * once.count() + 2000);
+        std::uniform_int_distribution<long long> moment(0, 8 * once.count() + 5000);
         for (int i = 0; i < kills; ++i) {
             KillOnce(*saves, std::chrono::microseconds(moment(random)), folder);
         }
