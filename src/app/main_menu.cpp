@@ -6,6 +6,7 @@
 #include "app/about.h"
 #include "app/program_windows.h"
 #include "app/settings.h"
+#include "contacts/contacts_page.h"
 #include "converter/converter.h"
 #include "widgets/icons.h"
 #include "widgets/page_toolbar.h"
@@ -126,7 +127,8 @@ void TForm1::CreateMainMenu() {
     QMenu* service = bar->addMenu(QStringLiteral("Сервис"));
     QMenu* contacts = service->addMenu(QStringLiteral("Контакты"));
     AddPendingItem(contacts, "ImportContacts", QStringLiteral("Импорт из версий 1.0-2.0"));
-    AddPendingItem(contacts, "ExportContacts", QStringLiteral("Экспорт в *.csv файл"));
+    connect(AddItem(contacts, "ExportContacts", QStringLiteral("Экспорт в *.csv файл")),
+            &QAction::triggered, this, [this] { contactsPage_->ExportAll(); });
     QMenu* notes = service->addMenu(QStringLiteral("Заметки"));
     // The design gives this item no action; the notes page's toolbar exports.
     AddPendingItem(notes, "ExportNotesItem", QStringLiteral("Экспорт в *.txt файлы"));

@@ -8,6 +8,7 @@ namespace plendra {
 
 class TForm1;
 class TForm2;
+class TForm3;
 class TForm4;
 class TForm8;
 class TAboutBox;
@@ -16,9 +17,11 @@ class TForm12;
 class TForm13;
 class TForm15;
 class TForm17;
+class TForm18;
 class TForm19;
 class TForm20;
 class TForm22;
+class TForm23;
 class TMailForm;
 class TRegForm;
 
@@ -35,6 +38,7 @@ class ProgramWindows {
 
     TForm1& main() const { return *main_; }
     TForm2& settings() const { return *settings_; }
+    TForm3& contactEditor() const { return *contactEditor_; }
     TForm4& noteEditor() const { return *noteEditor_; }
     TForm8& linkEditor() const { return *linkEditor_; }
     TAboutBox& about() const { return *about_; }
@@ -43,9 +47,11 @@ class ProgramWindows {
     TForm13& secondAlarm() const { return *secondAlarm_; }
     TForm15& quickNote() const { return *quickNote_; }
     TForm17& quickAlarm() const { return *quickAlarm_; }
+    TForm18& contactSearch() const { return *contactSearch_; }
     TForm19& converter() const { return *converter_; }
     TForm20& updateInformation() const { return *updateInformation_; }
     TForm22& login() const { return *login_; }
+    TForm23& groupsEditor() const { return *groupsEditor_; }
     TMailForm& mail() const { return *mail_; }
     TRegForm& newUser() const { return *newUser_; }
 
@@ -53,6 +59,7 @@ class ProgramWindows {
     // Declared in the order of creation; destroyed in reverse, the main window last.
     std::unique_ptr<TForm1> main_;
     std::unique_ptr<TForm2> settings_;
+    std::unique_ptr<TForm3> contactEditor_;
     std::unique_ptr<TForm4> noteEditor_;
     std::unique_ptr<TForm8> linkEditor_;
     std::unique_ptr<TAboutBox> about_;
@@ -61,9 +68,11 @@ class ProgramWindows {
     std::unique_ptr<TForm13> secondAlarm_;
     std::unique_ptr<TForm15> quickNote_;
     std::unique_ptr<TForm17> quickAlarm_;
+    std::unique_ptr<TForm18> contactSearch_;
     std::unique_ptr<TForm19> converter_;
     std::unique_ptr<TForm20> updateInformation_;
     std::unique_ptr<TForm22> login_;
+    std::unique_ptr<TForm23> groupsEditor_;
     std::unique_ptr<TMailForm> mail_;
     std::unique_ptr<TRegForm> newUser_;
 };
