@@ -15,9 +15,11 @@
 #include "contacts/ext_search.h"
 #include "contacts/newcontact.h"
 #include "converter/converter.h"
+#include "overviews/today.h"
 #include "records/newlink.h"
 #include "records/newnote.h"
 #include "records/newtodo.h"
+#include "search/complexsearch.h"
 #include "storage/reg_form.h"
 
 #include <QTimer>
@@ -34,6 +36,7 @@ ProgramWindows::ProgramWindows(const Services& services)
       taskEditor_(std::make_unique<TForm9>(*main_)),
       notification_(std::make_unique<TForm12>(*main_, main_->clockPage())),
       secondAlarm_(std::make_unique<TForm13>(services)),
+      today_(std::make_unique<TForm14>(*main_)),
       quickNote_(std::make_unique<TForm15>()),
       quickAlarm_(std::make_unique<TForm17>(*main_)),
       contactSearch_(std::make_unique<TForm18>(*main_)),
@@ -42,6 +45,7 @@ ProgramWindows::ProgramWindows(const Services& services)
       login_(std::make_unique<TForm22>(services, *this)),
       groupsEditor_(std::make_unique<TForm23>(*main_)),
       mail_(std::make_unique<TMailForm>()),
+      complexSearch_(std::make_unique<TSearchForm>(*main_)),
       newUser_(std::make_unique<TRegForm>(services)) {
     QObject::connect(newUser_.get(), &TRegForm::userCreated, login_.get(), &TForm22::ReloadUsers);
     ContactsPage& contacts = main_->contactsPage();

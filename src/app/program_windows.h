@@ -15,6 +15,7 @@ class TAboutBox;
 class TForm9;
 class TForm12;
 class TForm13;
+class TForm14;
 class TForm15;
 class TForm17;
 class TForm18;
@@ -24,6 +25,7 @@ class TForm22;
 class TForm23;
 class TMailForm;
 class TRegForm;
+class TSearchForm;
 
 // Every window of the program, created once at start in the order of the window table and
 // alive until the program ends; opening a window shows it, closing it hides it. Windows reach
@@ -45,6 +47,7 @@ class ProgramWindows {
     TForm9& taskEditor() const { return *taskEditor_; }
     TForm12& notification() const { return *notification_; }
     TForm13& secondAlarm() const { return *secondAlarm_; }
+    TForm14& today() const { return *today_; }
     TForm15& quickNote() const { return *quickNote_; }
     TForm17& quickAlarm() const { return *quickAlarm_; }
     TForm18& contactSearch() const { return *contactSearch_; }
@@ -53,6 +56,7 @@ class ProgramWindows {
     TForm22& login() const { return *login_; }
     TForm23& groupsEditor() const { return *groupsEditor_; }
     TMailForm& mail() const { return *mail_; }
+    TSearchForm& complexSearch() const { return *complexSearch_; }
     TRegForm& newUser() const { return *newUser_; }
 
   private:
@@ -66,6 +70,7 @@ class ProgramWindows {
     std::unique_ptr<TForm9> taskEditor_;
     std::unique_ptr<TForm12> notification_;
     std::unique_ptr<TForm13> secondAlarm_;
+    std::unique_ptr<TForm14> today_;
     std::unique_ptr<TForm15> quickNote_;
     std::unique_ptr<TForm17> quickAlarm_;
     std::unique_ptr<TForm18> contactSearch_;
@@ -74,6 +79,7 @@ class ProgramWindows {
     std::unique_ptr<TForm22> login_;
     std::unique_ptr<TForm23> groupsEditor_;
     std::unique_ptr<TMailForm> mail_;
+    std::unique_ptr<TSearchForm> complexSearch_;
     std::unique_ptr<TRegForm> newUser_;
 };
 
