@@ -6,6 +6,7 @@
 #include "app/program_windows.h"
 #include "calendar/calendar_page.h"
 #include "contacts/contacts_page.h"
+#include "import/contact_importer.h"
 #include "records/links_page.h"
 #include "records/newlink.h"
 #include "records/newnote.h"
@@ -138,6 +139,14 @@ void TForm1::StopTick() {
 
 void TForm1::StartTick() {
     Timer1->start();
+}
+
+void TForm1::OpenContactImport() {
+    windows_.contactImport().show();
+}
+
+void TForm1::ShowContactRows(std::vector<ReportRow> rows) {
+    contactsPage_->view().SetRows(std::move(rows));
 }
 
 void TForm1::RefreshAllLists() {

@@ -4,6 +4,9 @@
 #include "app/about.h"
 #include "app/program_windows.h"
 #include "converter/converter.h"
+#include "import/contact_csv_importer.h"
+#include "overviews/today2.h"
+#include "overviews/view31.h"
 #include "widgets/icons.h"
 #include "widgets/page_toolbar.h"
 
@@ -108,7 +111,15 @@ void TForm1::CreateMainMenu() {
 
     QMenu* service = bar->addMenu(QStringLiteral("Сервис"));
     QMenu* contacts = service->addMenu(QStringLiteral("Контакты"));
-    AddPendingItem(contacts, "ImportContacts", QStringLiteral("Импорт из версий 1.0-2.0"));
+    connect(AddItem(contacts, "ImportContacts", QStringLiteral("Импорт из версий 1.0-2.0")),
+            &QAction::triggered, this, &TForm1::OpenContactImport);
+    connect(AddItem(contacts, "ImportCsv", QStringLiteral("Импорт из *.csv файла")),
+            &QAction::triggered, this, [this] { windows_.csvImport().show(); });
+    // The separate spreadsheet importer is not part of this program: its command stays hidden.
+    QAction* spreadsheet = AddItem(contacts, "ImportExcel", QStringLiteral("Импорт из MS Excel"));
+    spreadsheet->setVisible(false);
+    connect(spreadsheet, &QAction::triggered, this,
+            [this] { services_.shell.StartProgram(QStringLiteral("Excel_importer.exe")); });
     AddPendingItem(contacts, "ExportContacts", QStringLiteral("Экспорт в *.csv файл"));
     QMenu* notes = service->addMenu(QStringLiteral("Заметки"));
     // The design gives this item no action; the notes page's toolbar exports.
@@ -117,6 +128,11 @@ void TForm1::CreateMainMenu() {
     AddPendingItem(calendar, "N78", QStringLiteral("Редактировать список категорий"));
     AddPendingItem(calendar, "N79", QStringLiteral("Редактировать список мест"));
     AddPendingItem(calendar, "N80", QStringLiteral("Удалить прошедшие события (Автоудаление)"));
+    connect(
+        AddItem(calendar, "ShowNextDays", QStringLiteral("Показать события на ближайшие 31 день")),
+        &QAction::triggered, this, [this] { windows_.nextDays().show(); });
+    connect(AddItem(service, "N71", QStringLiteral("\"Все-в-одном\"")), &QAction::triggered, this,
+            [this] { windows_.allInOne().show(); });
 
     // The menu title itself is the command.
     QAction* settings = bar->addAction(QStringLiteral("Настройки"));

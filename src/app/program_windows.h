@@ -11,9 +11,13 @@ class TForm4;
 class TForm8;
 class TAboutBox;
 class TForm9;
+class TForm10;
+class TForm11;
 class TForm15;
+class TForm16;
 class TForm19;
 class TForm20;
+class TForm21;
 class TForm22;
 class TMailForm;
 class TRegForm;
@@ -34,9 +38,13 @@ class ProgramWindows {
     TForm8& linkEditor() const { return *linkEditor_; }
     TAboutBox& about() const { return *about_; }
     TForm9& taskEditor() const { return *taskEditor_; }
+    TForm10& contactImport() const { return *contactImport_; }
+    TForm11& csvImport() const { return *csvImport_; }
     TForm15& quickNote() const { return *quickNote_; }
+    TForm16& allInOne() const { return *allInOne_; }
     TForm19& converter() const { return *converter_; }
     TForm20& updateInformation() const { return *updateInformation_; }
+    TForm21& nextDays() const { return *nextDays_; }
     TForm22& login() const { return *login_; }
     TMailForm& mail() const { return *mail_; }
     TRegForm& newUser() const { return *newUser_; }
@@ -48,9 +56,13 @@ class ProgramWindows {
     std::unique_ptr<TForm8> linkEditor_;
     std::unique_ptr<TAboutBox> about_;
     std::unique_ptr<TForm9> taskEditor_;
+    std::unique_ptr<TForm10> contactImport_;
+    std::unique_ptr<TForm11> csvImport_;
     std::unique_ptr<TForm15> quickNote_;
+    std::unique_ptr<TForm16> allInOne_;
     std::unique_ptr<TForm19> converter_;
     std::unique_ptr<TForm20> updateInformation_;
+    std::unique_ptr<TForm21> nextDays_;
     std::unique_ptr<TForm22> login_;
     std::unique_ptr<TMailForm> mail_;
     std::unique_ptr<TRegForm> newUser_;

@@ -95,8 +95,7 @@ Result<RecordNumber> RecordEditor::WriteRecord(DatabaseText& text, const Lines& 
         edited = *number;
     }
     // The record editors take numbers from the counter in the current directory.
-    return Write(text, edited, lines,
-                 FileSystemPath(main_.Services().paths.CurrentDirectory()));
+    return Write(text, edited, lines, FileSystemPath(main_.Services().paths.CurrentDirectory()));
 }
 
 void RecordEditor::SetContent(QVBoxLayout* fields, QWidget* firstField) {

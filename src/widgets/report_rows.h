@@ -24,7 +24,8 @@ std::vector<ReportRow> ReportRows(const std::vector<RecordRow>& rows);
 // Sorts by the first column in the user locale's string order; equal texts keep their order.
 void SortByFirstColumn(std::vector<ReportRow>& rows);
 
-// The record number of the selected row. Without a selection noneSelected is shown; a number
+// The record number of the selected row. Without a selection, or on a row without a key,
+// noneSelected is shown; a number
 // that is no integer is shown in the error box.
 std::optional<RecordNumber> SelectedRecord(const ReportView& view, MainContext& main,
                                            const QString& noneSelected);
