@@ -194,6 +194,14 @@ void TForm1::OpenRecordEditor(RecordKind kind, RecordNumber number) {
     }
 }
 
+void TForm1::OpenCalendarEntry(RecordNumber /*number*/) {
+    // The calendar entry editor joins the windows with the calendar page's commands.
+}
+
+void TForm1::OpenNewCalendarEntry(const CalendarEntry& /*entry*/) {
+    // The calendar entry editor joins the windows with the calendar page's commands.
+}
+
 TForm1::LoginResult TForm1::LoadDatabase(const QString& userName, const QString& password) {
     username_ = userName;
     const LoadReport report =

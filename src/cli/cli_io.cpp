@@ -1,5 +1,7 @@
 #include "cli/cli_io.h"
 
+#include "storage/cp1251_text.h"
+#include "storage/database_file.h"
 #include "storage/line_file.h"
 
 #include <iostream>
@@ -54,6 +56,34 @@ bool WriteOutput(const std::optional<std::string>& file, std::string_view bytes)
         return false;
     }
     return true;
+}
+
+std::optional<ReadDatabase> ReadDatabaseFile(const std::string& file) {
+    const std::optional<std::string> stored = ReadInput(file);
+    if (!stored) {
+        return std::nullopt;
+    }
+    const DecodedFile decoded = DecodeDatabaseFile(*stored);
+    ReadDatabase read{DatabaseText(SplitLines(decoded.bytes)), decoded.ok};
+    if (!decoded.ok) {
+        std::cerr << "Файл " << file << " прочитан не до конца: декодирование прервано.\n";
+    } else if (!read.text.HasHeader()) {
+        std::cerr << "Файл " << file
+                  << ": файл базы данных пользователя отсутствует или повреждён.\n";
+        return std::nullopt;
+    }
+    return read;
+}
+
+bool PrintRows(const std::vector<Lines>& rows) {
+    std::string out;
+    for (const Lines& cells : rows) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            out += (i == 0 ? "" : "\t") + Cp1251ToUtf8(cells[i]);
+        }
+        out += "\n";
+    }
+    return WriteOutput(std::nullopt, out);
 }
 
 }  // namespace plendra::cli

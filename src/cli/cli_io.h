@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/database_text.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,5 +30,20 @@ std::optional<std::string> ReadInput(const std::string& file);
 // Writes bytes to the output file (atomically) or to standard output; false after printing a
 // message naming the file.
 bool WriteOutput(const std::optional<std::string>& file, std::string_view bytes);
+
+// The database text of a user database file, for the commands that only read it.
+struct ReadDatabase {
+    DatabaseText text;
+    // false when decoding stopped early: the text holds what was read before that point.
+    bool complete = true;
+};
+
+// Reads and decodes the user database file; std::nullopt after printing a message naming the
+// file when it cannot be read or decodes completely to fewer lines than the header block. A
+// file that decodes only in part gives what was read and a warning on standard error.
+std::optional<ReadDatabase> ReadDatabaseFile(const std::string& file);
+
+// Prints the rows, one a line, their cells (Windows-1251) in UTF-8 separated by tabs.
+bool PrintRows(const std::vector<Lines>& rows);
 
 }  // namespace plendra::cli

@@ -1,5 +1,5 @@
-// plendra-cli: reads, writes and checks user database files and converts units over the
-// program's core.
+// plendra-cli: reads, writes and checks user database files, lists a day's agenda, searches
+// them and converts units over the program's core.
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
@@ -15,13 +15,12 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"decode", &plendra::cli::RunDecode},
-    {"encode", &plendra::cli::RunEncode},
-    {"check", &plendra::cli::RunCheck},
-    {"convert", &plendra::cli::RunConvert},
+    {"decode", &plendra::cli::RunDecode}, {"encode", &plendra::cli::RunEncode},
+    {"check", &plendra::cli::RunCheck},   {"convert", &plendra::cli::RunConvert},
+    {"agenda", &plendra::cli::RunAgenda}, {"search", &plendra::cli::RunSearch},
 };
 
-// One usage line naming every command: "decode|encode|check|convert ...".
+// One usage line naming every command: "decode|encode|check|convert|agenda|search ...".
 int PrintCommands() {
     std::string commands;
     for (const Command& command : kCommands) {

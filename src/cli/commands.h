@@ -6,11 +6,14 @@
 namespace plendra::cli {
 
 // Each command takes the arguments after its name and returns the exit code: 0 done, 1 the
-// file has problems (check), 2 wrong arguments or a file that cannot be read or written.
+// file has problems (check; for agenda and search a file that decodes only in part or holds a
+// date that is no number), 2 wrong arguments or a file that cannot be read or written.
 int RunDecode(const std::vector<std::string>& args);
 int RunEncode(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
 int RunConvert(const std::vector<std::string>& args);
+int RunAgenda(const std::vector<std::string>& args);
+int RunSearch(const std::vector<std::string>& args);
 
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitProblems = 1;

@@ -23,6 +23,10 @@ LinkContent LinkAt(const Lines& lines, std::size_t tagLine, std::size_t /*length
 
 }  // namespace
 
+LinkContent ReadLink(const DatabaseText& text, std::size_t tagLine) {
+    return LinkAt(text.Lines(), tagLine, 0);
+}
+
 std::optional<int> LinkPrefixIndex(std::string_view storedPrefix) {
     return ItemStartingLine(storedPrefix, kLinkPrefixes);
 }

@@ -6,6 +6,7 @@
 #include "storage/result.h"
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ struct LinkContent {
     std::string address;
     std::string comment;
 };
+
+// The link of the whole link block at tagLine (see ForEachWholeRecord).
+LinkContent ReadLink(const DatabaseText& text, std::size_t tagLine);
 
 // The six prefixes the link editor offers, in their order.
 inline constexpr std::array<std::string_view, 6> kLinkPrefixes = {"http://", "shttp://", "ftp://",

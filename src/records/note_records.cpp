@@ -19,6 +19,10 @@ NoteContent NoteAt(const Lines& lines, std::size_t tagLine, std::size_t length) 
 
 }  // namespace
 
+NoteContent ReadNote(const DatabaseText& text, std::size_t tagLine, std::size_t length) {
+    return NoteAt(text.Lines(), tagLine, length);
+}
+
 std::vector<RecordRow> NoteRows(const DatabaseText& text) {
     std::vector<RecordRow> rows;
     const Lines& lines = text.Lines();

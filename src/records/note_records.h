@@ -5,6 +5,7 @@
 #include "storage/database_text.h"
 #include "storage/result.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +19,9 @@ struct NoteContent {
     std::string title;
     Lines body;
 };
+
+// The note of the whole note block of length lines at tagLine (see ForEachWholeRecord).
+NoteContent ReadNote(const DatabaseText& text, std::size_t tagLine, std::size_t length);
 
 // Rows of the notes list in database order: title, record number.
 std::vector<RecordRow> NoteRows(const DatabaseText& text);

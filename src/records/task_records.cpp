@@ -44,6 +44,10 @@ bool OneOf(const std::string& month, std::initializer_list<std::string_view> mon
 
 }  // namespace
 
+TaskContent ReadTask(const DatabaseText& text, std::size_t tagLine) {
+    return TaskAt(text.Lines(), tagLine, 0);
+}
+
 std::optional<int> TaskPriorityIndex(std::string_view storedPriority) {
     return ItemStartingLine(storedPriority, kTaskPriorities);
 }

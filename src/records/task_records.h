@@ -7,6 +7,7 @@
 #include "storage/result.h"
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ struct TaskContent {
     std::string year;
     std::string done;
 };
+
+// The task of the whole task block at tagLine (see ForEachWholeRecord).
+TaskContent ReadTask(const DatabaseText& text, std::size_t tagLine);
 
 // The priority item texts of the task editor, in their order (Windows-1251).
 extern const std::array<std::string, 3> kTaskPriorities;

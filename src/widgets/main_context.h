@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/calendar_entry.h"
 #include "storage/blocks.h"
 #include "storage/database_text.h"
 #include "storage/result.h"
@@ -43,6 +44,13 @@ class MainContext {
     virtual void OpenNewRecordEditor(RecordKind kind) = 0;
     // Opens the editor of a kind on the stored record with that number (the pages' "Edit").
     virtual void OpenRecordEditor(RecordKind kind, RecordNumber number) = 0;
+    // OpenCalendarEntry: the calendar entry editor on the stored entry with that number (the
+    // calendar list's "Редактировать", the overlap question, the complex search).
+    virtual void OpenCalendarEntry(RecordNumber number) = 0;
+    // The calendar entry editor for a new entry, its fields filled from entry (date, category,
+    // place, text, times, repeat code, signal time and status; number and next-signal date are
+    // not used). Its opening for a new entry then sets start and end to the current time.
+    virtual void OpenNewCalendarEntry(const CalendarEntry& entry) = 0;
     // Stops and starts the one-second tick (Timer1) of alarm clocks and calendar signals:
     // windows that show a file dialog or import stop it meanwhile.
     virtual void StopTick() = 0;

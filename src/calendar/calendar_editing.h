@@ -1,0 +1,82 @@
+#pragma once
+
+#include "calendar/calendar_entry.h"
+#include "records/calendar_day.h"
+#include "storage/blocks.h"
+#include "storage/database_text.h"
+#include "storage/result.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace plendra {
+
+// A time of day as the entry editor compares it: two integers.
+struct TimeOfDay {
+    long long hour;
+    long long minute;
+};
+
+// The checks of the entry editor before a save, in their order; the first that fails gives
+// its message. Today and now are the local date and time of the check.
+//   1. "Дата введена не полностью." when day, month or year is empty;
+//   2. "Отсутствует текст записи." when the text is empty;
+//   3. with start and end time all given: "Времена начала и окончания противоречивы." when the
+//      start lies after the end, and otherwise the entry is accepted without checks 4 and 5;
+//   4. "Дата записи уже прошла." for a past entry date;
+//   5. "Время сигнала уже прошло." for a signal time given for today that is not later than
+//      now (the same minute counts as passed).
+Result<void> ValidateCalendarEntry(const CalendarEntry& entry, CalendarDay today, TimeOfDay now);
+
+// The number fields of the editor, corrected after each change of their text.
+enum class CalendarInput {
+    Day,
+    Month,
+    StartHour,
+    StartMinute,
+    EndHour,
+    EndMinute,
+    SignalHour,
+    SignalMinute,
+};
+
+// The editor's corrections after the text of changed changed, only on fields that are not
+// empty: an hour above 23 becomes "23", a minute above 59 "59"; a month above 12 becomes "12"
+// and a day above 31 "31", each followed by the day's limit for the month text ("31", "30",
+// and "29" for February in every year). Months are known by their text, so "04" has no limit.
+CalendarEntry CorrectCalendarInput(const CalendarEntry& typed, CalendarInput changed);
+
+// The places list after a save with place typed: when place is none of the items shown
+// (exact comparison, an empty place too), the items with it added last; otherwise none, and
+// the list stays as it is.
+std::optional<Lines> PlacesWithTyped(const Lines& items, const std::string& place);
+
+// The entry on the same next-signal date whose time span overlaps the one of entry, when all
+// four times of entry are given. Other entries count only with all four of their times given;
+// spans that only touch, share a start or an end, or are equal do not overlap. Four passes
+// from the top, each stopping at its first match: entry starts inside the other and ends
+// after it; starts before it and ends inside it; lies inside it; holds it. The number found by
+// the last pass that found one. The conversion error of a date, time or number line of
+// another entry that is no number.
+Result<std::optional<RecordNumber>> FindOverlappingEntry(const DatabaseText& text,
+                                                         const CalendarEntry& entry);
+
+// What a save of the entry editor did.
+struct SavedCalendarEntry {
+    RecordNumber number;
+    // An entry the saved one overlaps, to offer for editing.
+    std::optional<RecordNumber> overlapping;
+    // The places list with the typed place added, when it was added.
+    std::optional<Lines> places;
+};
+
+// The save of the entry editor: the places list gains the typed place (when the database has
+// one), an edited entry (edited = its number) is removed, the overlap is looked up among the
+// entries left, and the entry is appended with a new number from the counter under
+// counterBase, its next-signal date equal to its entry date. On an error the text is as before
+// (the counter may have moved on).
+Result<SavedCalendarEntry> SaveCalendarEntry(DatabaseText& text, std::optional<RecordNumber> edited,
+                                             const CalendarEntry& entry, const Lines& placeItems,
+                                             const std::filesystem::path& counterBase);
+
+}  // namespace plendra

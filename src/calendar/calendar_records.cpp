@@ -1,0 +1,207 @@
+#include "calendar/calendar_records.h"
+
+#include "calendar/next_signal_date.h"
+#include "storage/integer_text.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace plendra {
+
+namespace {
+
+// "(нет)", "Ежедневный", "Еженедельный", "Ежемесячный", "Ежегодный" in Windows-1251, in the
+// order of Repeat.
+const std::string kRepeatTexts[] = {
+    "(\xED\xE5\xF2)",
+    "\xC5\xE6\xE5\xE4\xED\xE5\xE2\xED\xFB\xE9",
+    "\xC5\xE6\xE5\xED\xE5\xE4\xE5\xEB\xFC\xED\xFB\xE9",
+    "\xC5\xE6\xE5\xEC\xE5\xF1\xFF\xF7\xED\xFB\xE9",
+    "\xC5\xE6\xE5\xE3\xEE\xE4\xED\xFB\xE9",
+};
+
+std::string SignalStatusText(const std::string& status) {
+    if (status == kSignalOn) {
+        return "on";
+    }
+    if (status == kSignalOff) {
+        return "off";
+    }
+    return {};
+}
+
+std::string Dotted(const std::string& day, const std::string& month, const std::string& year) {
+    return day + "." + month + "." + year;
+}
+
+std::string Colon(const std::string& hour, const std::string& minute) {
+    return hour + ":" + minute;
+}
+
+// The tag lines of the entries with number; the conversion error of a number line on the way.
+Result<std::vector<std::size_t>> EntriesWithNumber(const DatabaseText& text, RecordNumber number) {
+    std::vector<std::size_t> found;
+    std::optional<Error> failure;
+    ForEachCalendarEntry(text, [&](std::size_t tagLine, const CalendarEntry&) {
+        if (failure) {
+            return;
+        }
+        const Result<RecordNumber> blockNumber = RecordNumberAt(text, tagLine);
+        if (!blockNumber) {
+            failure = blockNumber.Error();
+        } else if (*blockNumber == number) {
+            found.push_back(tagLine);
+        }
+    });
+    if (failure) {
+        return *failure;
+    }
+    return found;
+}
+
+void WriteNextSignalDate(DatabaseText& text, std::size_t tagLine, CalendarDay date) {
+    text.SetLine(tagLine + calendar_line::kNextDay, std::to_string(date.day));
+    text.SetLine(tagLine + calendar_line::kNextMonth, std::to_string(date.month));
+    text.SetLine(tagLine + calendar_line::kNextYear, std::to_string(date.year));
+}
+
+}  // namespace
+
+std::string RepeatListText(std::string_view code) {
+    const std::optional<Repeat> repeat = RepeatOfCode(code);
+    return repeat ? kRepeatTexts[std::size_t(*repeat)] : std::string();
+}
+
+std::vector<RecordRow> CalendarRows(const DatabaseText& text) {
+    std::vector<RecordRow> rows;
+    ForEachCalendarEntry(text, [&rows](std::size_t, const CalendarEntry& entry) {
+        rows.push_back(
+            {{Dotted(entry.day, entry.month, entry.year), entry.category, entry.place, entry.text,
+              Colon(entry.startHour, entry.startMinute), Colon(entry.endHour, entry.endMinute),
+              RepeatListText(entry.repeat), Colon(entry.signalHour, entry.signalMinute),
+              SignalStatusText(entry.signalStatus),
+              Dotted(entry.nextDay, entry.nextMonth, entry.nextYear)},
+             entry.number});
+    });
+    return rows;
+}
+
+Result<int> DeleteCalendarEntry(DatabaseText& text, RecordNumber number) {
+    return DeleteRecord(text, RecordKind::Calendar, number);
+}
+
+Result<bool> ToggleCalendarSignal(DatabaseText& text, RecordNumber number) {
+    const Result<std::optional<std::size_t>> tagLine =
+        FindRecord(text, RecordKind::Calendar, number);
+    if (!tagLine) {
+        return tagLine.Error();
+    }
+    if (!*tagLine || **tagLine + calendar_line::kLength > text.Size()) {
+        return false;
+    }
+    const CalendarEntry entry = CalendarEntryAt(text.Lines(), **tagLine);
+    if (entry.signalHour.empty() || entry.signalMinute.empty()) {
+        return Refusal("Статус не может быть изменен из-за отсутствия времени сигнала");
+    }
+    text.SetLine(**tagLine + calendar_line::kSignalStatus,
+                 std::string(entry.signalStatus == kSignalOff ? kSignalOn : kSignalOff));
+    return true;
+}
+
+Result<int> DeletePastCalendarEntries(DatabaseText& text, CalendarDay today) {
+    std::vector<std::size_t> past;
+    std::optional<Error> failure;
+    ForEachCalendarEntry(text, [&](std::size_t tagLine, const CalendarEntry& entry) {
+        if (failure || RepeatOfCode(entry.repeat) != Repeat::None) {
+            return;
+        }
+        const Result<CalendarDay> date = EntryDate(entry);
+        if (!date) {
+            failure = date.Error();
+        } else if (IsPastDay(*date, today)) {
+            past.push_back(tagLine);
+        }
+    });
+    if (failure) {
+        return *failure;
+    }
+    // From the last block to the first, so that the places of those before stay where they are.
+    for (auto block = past.rbegin(); block != past.rend(); ++block) {
+        text.Erase(*block, calendar_line::kLength);
+    }
+    return int(past.size());
+}
+
+Result<int> AdvanceNextSignalDate(DatabaseText& text, RecordNumber number, CalendarDay today) {
+    const Result<std::vector<std::size_t>> found = EntriesWithNumber(text, number);
+    if (!found) {
+        return found.Error();
+    }
+    std::vector<SignalDateMove> moves;
+    for (const std::size_t tagLine : *found) {
+        const CalendarEntry entry = CalendarEntryAt(text.Lines(), tagLine);
+        const std::optional<Repeat> repeat = RepeatOfCode(entry.repeat);
+        if (!repeat || *repeat == Repeat::None) {
+            continue;
+        }
+        const Result<CalendarDay> next = NextSignalDate(entry);
+        if (!next) {
+            return next.Error();
+        }
+        if (IsPastDay(*next, today)) {
+            moves.push_back({tagLine, OneRepetition(*next, *repeat)});
+        }
+    }
+    ApplyNextSignalDates(text, moves);
+    return int(moves.size());
+}
+
+Result<std::vector<SignalDateMove>> PlanNextSignalDates(const DatabaseText& text,
+                                                        CalendarDay today) {
+    std::vector<SignalDateMove> moves;
+    std::optional<Error> failure;
+    ForEachCalendarEntry(text, [&](std::size_t tagLine, const CalendarEntry& entry) {
+        const std::optional<Repeat> repeat = RepeatOfCode(entry.repeat);
+        if (failure || !repeat || *repeat == Repeat::None) {
+            return;
+        }
+        const Result<CalendarDay> next = NextSignalDate(entry);
+        if (!next) {
+            failure = next.Error();
+            return;
+        }
+        if (!IsPastDay(*next, today)) {
+            return;
+        }
+        if (const std::optional<CalendarDay> moved = AdvancedSignalDate(*next, *repeat, today)) {
+            moves.push_back({tagLine, *moved});
+        }
+    });
+    if (failure) {
+        return *failure;
+    }
+    return moves;
+}
+
+void ApplyNextSignalDates(DatabaseText& text, const std::vector<SignalDateMove>& moves) {
+    for (const SignalDateMove& move : moves) {
+        WriteNextSignalDate(text, move.tagLine, move.to);
+    }
+}
+
+Result<int> AdvanceAllNextSignalDates(DatabaseText& text, const DatabaseSaver& save,
+                                      CalendarDay today) {
+    const Result<std::vector<SignalDateMove>> moves = PlanNextSignalDates(text, today);
+    if (!moves) {
+        return moves.Error();
+    }
+    if (moves->empty()) {
+        return 0;
+    }
+    return ChangeAndSave(text, save, [&moves](DatabaseText& changed) -> Result<int> {
+        ApplyNextSignalDates(changed, *moves);
+        return int(moves->size());
+    });
+}
+
+}  // namespace plendra

@@ -1,0 +1,276 @@
+#include "overviews/today_filters.h"
+
+#include "records/record_reading.h"
+#include "records/task_records.h"
+#include "storage/blocks.h"
+#include "storage/integer_text.h"
+
+#include <algorithm>
+
+namespace plendra {
+
+// "Без повтора", "Ежедневный", "Еженедельный", "Ежемесячный", "Ежегодный" in Windows-1251.
+const std::array<std::string, 5> kTodayRepeatTexts = {
+    "\xC1\xE5\xE7 \xEF\xEE\xE2\xF2\xEE\xF0\xE0", "\xC5\xE6\xE5\xE4\xED\xE5\xE2\xED\xFB\xE9",
+    "\xC5\xE6\xE5\xED\xE5\xE4\xE5\xEB\xFC\xED\xFB\xE9",
+    "\xC5\xE6\xE5\xEC\xE5\xF1\xFF\xF7\xED\xFB\xE9", "\xC5\xE6\xE5\xE3\xEE\xE4\xED\xFB\xE9"};
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kRepeatCodes = {"n", "d", "w", "m", "y"};
+
+// "Календарь" and "Задача" in Windows-1251.
+const std::string kCalendarWord = "\xCA\xE0\xEB\xE5\xED\xE4\xE0\xF0\xFC";
+const std::string kTaskWord = "\xC7\xE0\xE4\xE0\xF7\xE0";
+
+constexpr const char* kRangeOrder =
+    "Ошибка промежутка времени: час начала больше или совпадает с часом окончания.";
+constexpr const char* kRangeMissing = "Поля промежутка времени не заполнены.";
+
+// The calendar entry's fields the Today list reads, as stored.
+struct EntryFields {
+    std::string category;
+    std::string place;
+    std::string text;
+    std::string startHour;
+    std::string startMinute;
+    std::string endHour;
+    std::string repeat;
+    std::string signalOn;
+    std::string nextDay;
+    std::string nextMonth;
+    std::string nextYear;
+};
+
+EntryFields EntryAt(const DatabaseText& text, std::size_t tagLine) {
+    const Lines& lines = text.Lines();
+    return {lines[tagLine + 5],  lines[tagLine + 6],  lines[tagLine + 7],  lines[tagLine + 8],
+            lines[tagLine + 9],  lines[tagLine + 10], lines[tagLine + 12], lines[tagLine + 15],
+            lines[tagLine + 16], lines[tagLine + 17], lines[tagLine + 18]};
+}
+
+// A calendar entry that passed the date rule: its fields and its number line.
+struct Candidate {
+    EntryFields fields;
+    std::string number;
+};
+
+Result<CalendarDay> DayOf(const std::string& day, const std::string& month,
+                          const std::string& year) {
+    const Result<long long> d = ParseInteger(day);
+    if (!d) {
+        return d.Error();
+    }
+    const Result<long long> m = ParseInteger(month);
+    if (!m) {
+        return m.Error();
+    }
+    const Result<long long> y = ParseInteger(year);
+    if (!y) {
+        return y.Error();
+    }
+    return CalendarDay{*d, *m, *y};
+}
+
+// Entries that occur on the viewed day by their next-signal date and repeat code: the one-off
+// and weekly ones only on that date, daily ones always, monthly ones on the same day of the
+// month, yearly ones on the same day and month. The entry date is not looked at.
+Result<std::vector<Candidate>> EntriesOfDay(const DatabaseText& text, CalendarDay viewed) {
+    std::vector<Candidate> entries;
+    std::optional<Error> failure;
+    ForEachWholeRecord(text, RecordKind::Calendar, [&](std::size_t tagLine, std::size_t) {
+        if (failure) {
+            return;
+        }
+        EntryFields fields = EntryAt(text, tagLine);
+        const Result<CalendarDay> next = DayOf(fields.nextDay, fields.nextMonth, fields.nextYear);
+        if (!next) {
+            failure = next.Error();
+            return;
+        }
+        const bool sameDay = next->day == viewed.day;
+        const bool occurs = (sameDay && next->month == viewed.month && next->year == viewed.year) ||
+                            fields.repeat == "d" || (fields.repeat == "m" && sameDay) ||
+                            (fields.repeat == "y" && sameDay && next->month == viewed.month);
+        if (occurs) {
+            entries.push_back({std::move(fields), text.Line(tagLine + 1)});
+        }
+    });
+    if (failure) {
+        return *failure;
+    }
+    return entries;
+}
+
+template <typename Keep>
+void KeepOnly(std::vector<Candidate>& entries, Keep keep) {
+    std::erase_if(entries, [&](const Candidate& entry) { return !keep(entry.fields); });
+}
+
+// Drops the entries whose times lie wholly before from or after to; an entry starting at the
+// hour to is kept only when it starts on the full hour. Entries without a start hour, start
+// minute or end hour stay.
+Result<void> KeepHourRange(std::vector<Candidate>& entries, long long from, long long to) {
+    std::vector<Candidate> kept;
+    for (Candidate& entry : entries) {
+        const EntryFields& f = entry.fields;
+        if (f.startHour.empty() || f.startMinute.empty() || f.endHour.empty()) {
+            kept.push_back(std::move(entry));
+            continue;
+        }
+        const Result<long long> startHour = ParseInteger(f.startHour);
+        if (!startHour) {
+            return startHour.Error();
+        }
+        const Result<long long> startMinute = ParseInteger(f.startMinute);
+        if (!startMinute) {
+            return startMinute.Error();
+        }
+        const Result<long long> endHour = ParseInteger(f.endHour);
+        if (!endHour) {
+            return endHour.Error();
+        }
+        const bool before = *startHour < from && *endHour < from;
+        const bool after = *startHour > to && *endHour > to;
+        const bool startsLate = *startHour == to && *startMinute > 0;
+        if (!before && !after && !startsLate) {
+            kept.push_back(std::move(entry));
+        }
+    }
+    entries = std::move(kept);
+    return {};
+}
+
+// The hour range check, made whether or not the range filter is on; the range when it is on.
+Result<std::optional<std::pair<long long, long long>>> HourRange(const TodayFilters& filters) {
+    std::optional<long long> from;
+    std::optional<long long> to;
+    if (!filters.fromHour.empty()) {
+        const Result<long long> value = ParseInteger(filters.fromHour);
+        if (!value) {
+            return value.Error();
+        }
+        from = *value;
+    }
+    if (!filters.toHour.empty()) {
+        const Result<long long> value = ParseInteger(filters.toHour);
+        if (!value) {
+            return value.Error();
+        }
+        to = *value;
+    }
+    if (from && to && *from >= *to) {
+        return Refusal(kRangeOrder);
+    }
+    if (!filters.hourRange) {
+        return std::optional<std::pair<long long, long long>>();
+    }
+    if (!from || !to) {
+        return Refusal(kRangeMissing);
+    }
+    return std::optional<std::pair<long long, long long>>(std::pair(*from, *to));
+}
+
+Result<std::vector<Candidate>> FilteredEntries(const DatabaseText& text, CalendarDay viewed,
+                                               const TodayFilters& filters) {
+    Result<std::vector<Candidate>> found = EntriesOfDay(text, viewed);
+    if (!found) {
+        return found.Error();
+    }
+    std::vector<Candidate> entries = std::move(found).Value();
+    if (filters.category) {
+        KeepOnly(entries, [&](const EntryFields& f) { return f.category == *filters.category; });
+    }
+    if (filters.place) {
+        KeepOnly(entries, [&](const EntryFields& f) { return f.place == *filters.place; });
+    }
+    if (filters.repeat) {
+        const std::optional<std::string_view> code = RepeatCodeOfText(*filters.repeat);
+        KeepOnly(entries, [&](const EntryFields& f) { return code && f.repeat == *code; });
+    }
+    if (filters.signalOn) {
+        KeepOnly(entries, [](const EntryFields& f) { return f.signalOn == "1"; });
+    }
+    const Result<std::optional<std::pair<long long, long long>>> range = HourRange(filters);
+    if (!range) {
+        return range.Error();
+    }
+    if (*range) {
+        if (const Result<void> kept = KeepHourRange(entries, (*range)->first, (*range)->second);
+            !kept) {
+            return kept.Error();
+        }
+    }
+    return entries;
+}
+
+// Tasks due on or before the viewed day, done or not, narrowed by the task filters.
+Result<std::vector<RecordRow>> TaskRowsOfDay(const DatabaseText& text, CalendarDay viewed,
+                                             const TodayFilters& filters) {
+    std::vector<RecordRow> rows;
+    std::optional<Error> failure;
+    ForEachWholeRecord(text, RecordKind::Task, [&](std::size_t tagLine, std::size_t) {
+        if (failure) {
+            return;
+        }
+        const TaskContent task = ReadTask(text, tagLine);
+        const Result<CalendarDay> due = DayOf(task.day, task.month, task.year);
+        if (!due) {
+            failure = due.Error();
+            return;
+        }
+        if (IsPastDay(viewed, *due)) {
+            return;
+        }
+        if (filters.priority && task.priority != *filters.priority) {
+            return;
+        }
+        if (filters.onlyOverdue && !IsPastDay(*due, viewed)) {
+            return;
+        }
+        const std::string& number = text.Line(tagLine + 1);
+        rows.push_back({{kTaskWord, task.comment, number}, number});
+    });
+    if (failure) {
+        return *failure;
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::optional<std::string_view> RepeatCodeOfText(std::string_view text) {
+    const auto found = std::find(kTodayRepeatTexts.begin(), kTodayRepeatTexts.end(), text);
+    if (found == kTodayRepeatTexts.end()) {
+        return std::nullopt;
+    }
+    return kRepeatCodes[std::size_t(found - kTodayRepeatTexts.begin())];
+}
+
+std::string CappedHour(std::string_view typed) {
+    const std::optional<long long> value = TryParseInteger(typed);
+    return value && *value > 24 ? "24" : std::string(typed);
+}
+
+Result<std::vector<RecordRow>> RunTodayFilters(const DatabaseText& text, CalendarDay viewed,
+                                               const TodayFilters& filters) {
+    const Result<std::vector<Candidate>> entries = FilteredEntries(text, viewed, filters);
+    if (!entries) {
+        return entries.Error();
+    }
+    Result<std::vector<RecordRow>> taskRows = TaskRowsOfDay(text, viewed, filters);
+    if (!taskRows) {
+        return taskRows.Error();
+    }
+    std::vector<RecordRow> rows;
+    rows.reserve(entries->size() + taskRows->size());
+    for (const Candidate& entry : *entries) {
+        rows.push_back({{kCalendarWord, entry.fields.text, entry.number}, entry.number});
+    }
+    for (RecordRow& row : *taskRows) {
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace plendra

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "storage/blocks.h"
+#include "storage/database_text.h"
+#include "storage/result.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plendra {
+
+// One found record: its kind, the text that names it (a contact's surname and first name, a
+// note's title, an entry's text, a link's name, a task's comment) and its record number line,
+// in Windows-1251. Where several records of the kind share the number, texts holds the text of
+// each of them in database order.
+struct SearchRow {
+    RecordKind kind;
+    Lines texts;
+    std::string number;
+};
+
+// The word of a kind in the first column: "Контакт", "Заметка", "Календарь", "Ссылка",
+// "Задача" (Windows-1251).
+const std::string& SearchKindWord(RecordKind kind);
+
+// The kind whose word is word, if any.
+std::optional<RecordKind> SearchKindOfWord(std::string_view word);
+
+// Every record of the given kinds with a line between its tag line and its closing line (the
+// record number line included) that holds query byte for byte, case and spaces as they are.
+// Rows come kind by kind in the order contacts, notes, calendar entries, links, tasks, whatever
+// the order of kinds; within a kind one row per record number, in the order of first finding.
+// Blocks that are not whole are passed over, as the lists pass them over. An empty query is
+// refused with "Задан пустой поисковый запрос!".
+Result<std::vector<SearchRow>> RunComplexSearch(const DatabaseText& text, std::string_view query,
+                                                const std::vector<RecordKind>& kinds);
+
+}  // namespace plendra

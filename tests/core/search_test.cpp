@@ -1,0 +1,170 @@
+#include "search/complex_search.h"
+#include "storage/blocks.h"
+
+#include <gtest/gtest.h>
+
+namespace plendra {
+namespace {
+
+const std::vector<RecordKind> kAllKinds(kRecordKinds.begin(), kRecordKinds.end());
+
+DatabaseText EmptyDatabase() {
+    DatabaseText text(Lines(63, "h"));
+    text.Append(
+        {"<groups>", "</groups>", "<categories>", "</categories>", "<places>", "</places>"});
+    return text;
+}
+
+void AppendContact(DatabaseText& text, RecordNumber number, const std::string& surname,
+                   const std::string& name, const std::string& note = "") {
+    Lines fields(23);
+    fields[0] = "6";
+    fields[1] = surname;
+    fields[2] = name;
+    fields[4] = "+7 495";
+    fields[11] = note;
+    fields[22] = "group";
+    AppendRecord(text, RecordKind::Contact, number, fields);
+}
+
+void AppendNote(DatabaseText& text, RecordNumber number, const std::string& title,
+                const Lines& body) {
+    Lines fields{std::to_string(body.size()), title};
+    fields.insert(fields.end(), body.begin(), body.end());
+    AppendRecord(text, RecordKind::Note, number, fields);
+}
+
+void AppendEntry(DatabaseText& text, RecordNumber number, const std::string& entryText,
+                 const std::string& place = "") {
+    AppendRecord(text, RecordKind::Calendar, number,
+                 {"5", "6", "2007", "", place, entryText, "", "", "", "", "n", "", "", "0", "5",
+                  "6", "2007"});
+}
+
+void AppendLink(DatabaseText& text, RecordNumber number, const std::string& name,
+                const std::string& address) {
+    AppendRecord(text, RecordKind::Link, number, {name, "http://", address, ""});
+}
+
+void AppendTask(DatabaseText& text, RecordNumber number, const std::string& comment) {
+    AppendRecord(text, RecordKind::Task, number, {"1.x", comment, "4", "5", "1999", "0"});
+}
+
+// The rows as "<kind word> <text>... #<number>".
+std::vector<std::string> Found(const DatabaseText& text, std::string_view query,
+                               const std::vector<RecordKind>& kinds = kAllKinds) {
+    const Result<std::vector<SearchRow>> rows = RunComplexSearch(text, query, kinds);
+    EXPECT_TRUE(rows.Ok());
+    std::vector<std::string> found;
+    if (!rows) {
+        return found;
+    }
+    for (const SearchRow& row : *rows) {
+        std::string shown = SearchKindWord(row.kind);
+        for (const std::string& t : row.texts) {
+            shown += " " + t;
+        }
+        found.push_back(shown + " #" + row.number);
+    }
+    return found;
+}
+
+using Rows = std::vector<std::string>;
+
+// "Контакт", "Заметка", "Календарь", "Ссылка", "Задача" in Windows-1251.
+const std::string kContact = "\xCA\xEE\xED\xF2\xE0\xEA\xF2";
+const std::string kNote = "\xC7\xE0\xEC\xE5\xF2\xEA\xE0";
+const std::string kEntry = "\xCA\xE0\xEB\xE5\xED\xE4\xE0\xF0\xFC";
+const std::string kLink = "\xD1\xF1\xFB\xEB\xEA\xE0";
+const std::string kTask = "\xC7\xE0\xE4\xE0\xF7\xE0";
+
+TEST(ComplexSearch, EveryKindShowsItsNamingText) {
+    DatabaseText text = EmptyDatabase();
+    AppendTask(text, 10, "buy milk");
+    AppendLink(text, 11, "shop", "milk.example");
+    AppendEntry(text, 12, "milk day");
+    AppendNote(text, 13, "list", {"eggs", "milk"});
+    AppendContact(text, 14, "Smith", "John", "milkman");
+    EXPECT_EQ(Found(text, "milk"),
+              (Rows{kContact + " Smith John #14", kNote + " list #13", kEntry + " milk day #12",
+                    kLink + " shop #11", kTask + " buy milk #10"}));
+    // Only the ticked kinds, in their fixed order whatever the order given.
+    EXPECT_EQ(Found(text, "milk", {RecordKind::Task, RecordKind::Contact}),
+              (Rows{kContact + " Smith John #14", kTask + " buy milk #10"}));
+    EXPECT_EQ(Found(text, "milk", {}), Rows{});
+}
+
+TEST(ComplexSearch, TestsTheLinesBetweenTheTags) {
+    DatabaseText text = EmptyDatabase();
+    AppendNote(text, 21, "first", {"alpha", "beta", "the end"});
+    AppendNote(text, 42, "second", {});
+    AppendTask(text, 45, "call");
+    AppendContact(text, 50, "Petrov", "Ivan");
+
+    // A single digit finds the records whose number holds it.
+    EXPECT_EQ(Found(text, "2"), (Rows{kNote + " first #21", kNote + " second #42"}));
+    // The last body line is tested, the tag lines are not.
+    EXPECT_EQ(Found(text, "the end"), (Rows{kNote + " first #21"}));
+    EXPECT_EQ(Found(text, "<note>"), Rows{});
+    EXPECT_EQ(Found(text, "</"), Rows{});
+    // The line count and the contact's main-field code and group are tested too.
+    EXPECT_EQ(Found(text, "3", {RecordKind::Note}), (Rows{kNote + " first #21"}));
+    EXPECT_EQ(Found(text, "group"), (Rows{kContact + " Petrov Ivan #50"}));
+}
+
+TEST(ComplexSearch, MatchesAreExactRunsOfBytes) {
+    DatabaseText text = EmptyDatabase();
+    // "Иванов" in Windows-1251.
+    const std::string ivanov = "\xC8\xE2\xE0\xED\xEE\xE2";
+    AppendContact(text, 1, ivanov, "Petr", "Ivanov's friend");
+    AppendEntry(text, 2, "meeting", "room 5");
+    AppendTask(text, 3, "meeting room");
+
+    // "иванов": case matters.
+    EXPECT_EQ(Found(text, "\xE8\xE2\xE0\xED\xEE\xE2"), Rows{});
+    EXPECT_EQ(Found(text, ivanov), (Rows{kContact + " " + ivanov + " Petr #1"}));
+    // A trailing space does not find a value that ends its line without one.
+    EXPECT_EQ(Found(text, "meeting "), (Rows{kTask + " meeting room #3"}));
+    EXPECT_EQ(Found(text, "ROOM"), Rows{});
+    // Two matching lines of one record give one row.
+    EXPECT_EQ(Found(text, "m"), (Rows{kEntry + " meeting #2", kTask + " meeting room #3"}));
+}
+
+TEST(ComplexSearch, SharedNumbersGiveOneRowWithEveryText) {
+    DatabaseText text = EmptyDatabase();
+    AppendTask(text, 7, "first");
+    AppendTask(text, 8, "other");
+    AppendTask(text, 7, "second match");
+    AppendTask(text, 7, "third match");
+    AppendNote(text, 7, "a note", {});
+    EXPECT_EQ(Found(text, "match"), (Rows{kTask + " first second match third match #7"}));
+    EXPECT_EQ(Found(text, "t", {RecordKind::Task}),
+              (Rows{kTask + " first second match third match #7", kTask + " other #8"}));
+}
+
+TEST(ComplexSearch, BlocksCutOffByTheEndArePassedOver) {
+    DatabaseText text = EmptyDatabase();
+    AppendNote(text, 1, "kept", {"x"});
+    AppendNote(text, 2, "cut", {"x", "y"});
+    text.Erase(text.Size() - 2, 2);
+    EXPECT_EQ(Found(text, "x"), (Rows{kNote + " kept #1"}));
+}
+
+TEST(ComplexSearch, EmptyQueryIsRefused) {
+    DatabaseText text = EmptyDatabase();
+    AppendTask(text, 1, "call");
+    const Result<std::vector<SearchRow>> rows = RunComplexSearch(text, "", kAllKinds);
+    ASSERT_FALSE(rows.Ok());
+    EXPECT_EQ(rows.Error().kind, ErrorKind::Refusal);
+    EXPECT_EQ(rows.Error().message, "Задан пустой поисковый запрос!");
+}
+
+TEST(ComplexSearch, KindWordsLeadBackToTheirKinds) {
+    for (const RecordKind kind : kRecordKinds) {
+        EXPECT_EQ(SearchKindOfWord(SearchKindWord(kind)), kind);
+    }
+    EXPECT_EQ(SearchKindOfWord("x"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace plendra
