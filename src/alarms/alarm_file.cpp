@@ -1,5 +1,6 @@
 #include "alarms/alarm_file.h"
 
+#include "storage/cp1251_text.h"
 #include "storage/integer_text.h"
 #include "storage/line_file.h"
 
@@ -7,11 +8,6 @@
 
 namespace plendra {
 namespace {
-
-// "Сигнал будильника:" and "Комментарий:" in Windows-1251, as the window shows stored lines.
-constexpr const char* kAlarmSignal =
-    "\xD1\xE8\xE3\xED\xE0\xEB \xE1\xF3\xE4\xE8\xEB\xFC\xED\xE8\xEA\xE0:";
-constexpr const char* kComment = "\xCA\xEE\xEC\xEC\xE5\xED\xF2\xE0\xF0\xE8\xE9:";
 
 constexpr long long kLastHour = 23;
 constexpr long long kLastMinute = 59;
@@ -90,9 +86,11 @@ bool AlarmDue(const AlarmLines& alarm, TimeOfDay now) {
 }
 
 Notification AlarmNotification(int clock, const AlarmLines& alarm) {
+    static const std::string signal = Cp1251FromUtf8("Сигнал будильника:");
+    static const std::string comment = Cp1251FromUtf8("Комментарий:");
     return Notification{NotificationKind::AlarmClock,
                         "al" + std::to_string(clock),
-                        {kAlarmSignal, alarm.hour + ":" + alarm.minute, kComment, alarm.comment}};
+                        {signal, alarm.hour + ":" + alarm.minute, comment, alarm.comment}};
 }
 
 std::optional<Notification> CheckAlarm(const std::filesystem::path& currentDirectory, int clock,

@@ -1,6 +1,11 @@
 #include "alarms/clock_page.h"
 
+#include "alarms/time_edit.h"
+#include "widgets/cp1251.h"
+#include "widgets/main_context.h"
 #include "widgets/page_layout.h"
+#include "widgets/path_conversion.h"
+#include "widgets/show_error.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -25,17 +30,14 @@ constexpr AlarmNames kAlarmNames[ClockPage::kAlarmClocks] = {
     {"Button5", "Button9"}, {"Button6", "Button10"},
 };
 
+const QColor kOnColour(0x00, 0x80, 0x00);   // green
 const QColor kOffColour(0x80, 0x00, 0x00);  // maroon
 
-QLineEdit* MakeTimeEdit(const QString& name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(2);
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 12);
-    edit->setAlignment(Qt::AlignCenter);
-    return edit;
+void ShowStatus(QLabel* status, bool on) {
+    status->setText(on ? QStringLiteral("Вкл.") : QStringLiteral("Откл."));
+    QPalette colours = status->palette();
+    colours.setColor(QPalette::WindowText, on ? kOnColour : kOffColour);
+    status->setPalette(colours);
 }
 
 AlarmClockControls MakeAlarmGroup(int clock, QWidget* parent) {
@@ -45,15 +47,13 @@ AlarmClockControls MakeAlarmGroup(int clock, QWidget* parent) {
     controls.group->setObjectName(QStringLiteral("GB") + n);
     QWidget* group = controls.group;
 
-    controls.hour = MakeTimeEdit(QStringLiteral("H") + n, group);
-    controls.minute = MakeTimeEdit(QStringLiteral("M") + n, group);
+    controls.hour = MakeTimeEdit(QStringLiteral("H") + n, TimeField::Hour, group);
+    controls.minute = MakeTimeEdit(QStringLiteral("M") + n, TimeField::Minute, group);
     controls.comment = new QLineEdit(group);
     controls.comment->setObjectName(QStringLiteral("C") + n);
     controls.status = new QLabel(QStringLiteral("Откл."), group);
     controls.status->setObjectName(QStringLiteral("St") + n);
-    QPalette statusColours = controls.status->palette();
-    statusColours.setColor(QPalette::WindowText, kOffColour);
-    controls.status->setPalette(statusColours);
+    ShowStatus(controls.status, false);
     QFont bold = controls.status->font();
     bold.setBold(true);
     controls.status->setFont(bold);
@@ -61,10 +61,8 @@ AlarmClockControls MakeAlarmGroup(int clock, QWidget* parent) {
     const AlarmNames& names = kAlarmNames[clock - 1];
     controls.set = new QPushButton(QStringLiteral("Включить/изменить"), group);
     controls.set->setObjectName(QString::fromLatin1(names.setButton));
-    controls.set->setEnabled(false);
     controls.switchOff = new QPushButton(QStringLiteral("Выключить"), group);
     controls.switchOff->setObjectName(QString::fromLatin1(names.switchOffButton));
-    controls.switchOff->setEnabled(false);
 
     auto* time = new QLabel(QStringLiteral("Время:"), group);
     time->setBuddy(controls.hour);
@@ -99,7 +97,7 @@ AlarmClockControls MakeAlarmGroup(int clock, QWidget* parent) {
 
 }  // namespace
 
-ClockPage::ClockPage(QWidget* tab) {
+ClockPage::ClockPage(QWidget* tab, MainContext& main) : main_(main) {
     PageLayout page(tab, tab);
 
     CHo = new QLabel(tab);
@@ -112,15 +110,90 @@ ClockPage::ClockPage(QWidget* tab) {
     page.AddRow(CHo);
 
     for (int clock = 1; clock <= kAlarmClocks; ++clock) {
-        alarms_.at(size_t(clock - 1)) = MakeAlarmGroup(clock, tab);
-        page.AddRow(alarms_.at(size_t(clock - 1)).group);
+        AlarmClockControls& controls = alarms_.at(size_t(clock - 1));
+        controls = MakeAlarmGroup(clock, tab);
+        page.AddRow(controls.group);
+        QObject::connect(controls.set, &QPushButton::clicked, tab,
+                         [this, clock] { SetAlarm(clock); });
+        QObject::connect(controls.switchOff, &QPushButton::clicked, tab,
+                         [this, clock] { SwitchOffAlarm(clock); });
     }
     page.EndRows();
     tab->setFocusProxy(alarm(1).hour);
+
+    // "AlarmsLoad": a hidden button that shows the alarm files again.
+    auto* load = new QPushButton(QStringLiteral("AlarmsLoad"), tab);
+    load->setObjectName(QStringLiteral("Button15"));
+    load->hide();
+    QObject::connect(load, &QPushButton::clicked, tab, [this] { ShowAlarms(); });
+    ShowAlarms();
 }
 
 void ClockPage::ShowTime(const QDateTime& now) {
-    CHo->setText(now.time().toString(QStringLiteral("H:mm:ss")));
+    CHo->setText(now.time().toString(QStringLiteral("H:m:s")));
+}
+
+void ClockPage::ShowAlarms() {
+    for (int clock = 1; clock <= kAlarmClocks; ++clock) {
+        ShowAlarm(clock, ReadAlarm(CurrentDirectory(), clock));
+    }
+}
+
+void ClockPage::ShowAlarm(int clock, const AlarmLines& stored) {
+    const AlarmClockControls& controls = alarm(clock);
+    const bool on = AlarmShownOn(stored);
+    controls.hour->setText(on ? FromCp1251(stored.hour) : QString());
+    controls.minute->setText(on ? FromCp1251(stored.minute) : QString());
+    controls.comment->setText(on ? FromCp1251(stored.comment) : QString());
+    ShowStatus(controls.status, on);
+}
+
+void ClockPage::SetAlarm(int clock) {
+    const AlarmClockControls& controls = alarm(clock);
+    const QString comment = controls.comment->text();
+    if (const QString lost = UnencodableCharacters(comment); !lost.isEmpty()) {
+        main_.Services().messages.Inform(
+            main_.MainWindow(),
+            QStringLiteral("Текст содержит символы, которые нельзя сохранить: %1.").arg(lost));
+        return;
+    }
+    const Result<AlarmLines> set =
+        plendra::SetAlarm(CurrentDirectory(), clock, ToCp1251(controls.hour->text()),
+                          ToCp1251(controls.minute->text()), ToCp1251(comment));
+    if (!set) {
+        ShowFailure(set.Error());
+        if (set.Error().kind == ErrorKind::Refusal) {
+            // The stored values come back into all five groups.
+            ShowAlarms();
+        }
+        return;
+    }
+    ShowAlarm(clock, *set);
+}
+
+bool ClockPage::SwitchOffAlarm(int clock) {
+    if (const Result<void> done = plendra::SwitchOffAlarm(CurrentDirectory(), clock); !done) {
+        ShowFailure(done.Error());
+        return false;
+    }
+    ShowAlarms();
+    return true;
+}
+
+void ClockPage::SwitchOffAllAlarms() {
+    for (int clock = 1; clock <= kAlarmClocks; ++clock) {
+        if (!SwitchOffAlarm(clock)) {
+            return;
+        }
+    }
+}
+
+std::filesystem::path ClockPage::CurrentDirectory() const {
+    return FileSystemPath(main_.Services().paths.CurrentDirectory());
+}
+
+void ClockPage::ShowFailure(const Error& error) {
+    ShowError(main_.Services().messages, main_.MainWindow(), error);
 }
 
 }  // namespace plendra

@@ -7,11 +7,11 @@
 #include "widgets/cp1251.h"
 #include "widgets/icons.h"
 #include "widgets/path_conversion.h"
+#include "widgets/report_rows.h"
 #include "widgets/show_error.h"
 #include "widgets/window_placement.h"
 
 #include <QCloseEvent>
-#include <QCollator>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -106,8 +106,7 @@ void TForm22::ReloadUsers() {
     } else {
         ShowError(services_.messages, this, list.Error());
     }
-    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
-    std::sort(names.begin(), names.end(), collator);
+    SortInListOrder(names);
 
     users_->clear();
     users_->addItems(names);

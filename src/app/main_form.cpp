@@ -82,7 +82,7 @@ void TForm1::CreatePages() {
     calendarPage_ = std::make_unique<CalendarPage>(tabs[kCalendarPage], *this);
     linksPage_ = std::make_unique<LinksPage>(tabs[kLinksPage], *this);
     tasksPage_ = std::make_unique<TasksPage>(tabs[kTasksPage], *this);
-    clockPage_ = std::make_unique<ClockPage>(tabs[kClockPage]);
+    clockPage_ = std::make_unique<ClockPage>(tabs[kClockPage], *this);
     MainField->setCurrentIndex(kPersonalPage);
     setCentralWidget(MainField);
 }
@@ -109,6 +109,7 @@ void TForm1::CreateTimers() {
     TrayAl->setObjectName(QStringLiteral("TrayAl"));
     TrayAl->setInterval(1000);
     TrayAl->setSingleShot(true);
+    connect(TrayAl, &QTimer::timeout, this, [this] { clockPage_->ShowAlarms(); });
 }
 
 bool TForm1::SaveDatabase() {
@@ -260,7 +261,9 @@ void TForm1::FadeStep() {
 }
 
 void TForm1::Tick() {
-    clockPage_->ShowTime(services_.clock.Now());
+    const QDateTime now = services_.clock.Now();
+    clockPage_->ShowTime(now);
+    emit ticked(now);
 }
 
 void TForm1::EndProgram() {

@@ -98,6 +98,9 @@ class TForm1 : public QMainWindow, public MainContext {
     // The one-second tick (stopped by windows that show a file dialog) and the one-shot timer
     // the quick alarm window starts.
     QTimer& tickTimer() const { return *Timer1; }
+    // One tick of Timer1: the clock tab's time, then the alarm clocks and calendar signals
+    // (ticked).
+    void Tick();
     QTimer& trayAlarmTimer() const { return *TrayAl; }
 
     // Whether the desktop shows a tray; without one, minimizing keeps the task-bar button so
@@ -106,6 +109,9 @@ class TForm1 : public QMainWindow, public MainContext {
 
   signals:
     void programEnded();
+    // Every tick of Timer1, after the clock tab shows the time: the alarm clocks and calendar
+    // signals are checked at now.
+    void ticked(const QDateTime& now);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -118,9 +124,14 @@ class TForm1 : public QMainWindow, public MainContext {
     void CreateMainToolbar();
     void CreateTray();
     void FadeStep();
-    void Tick();
     void OpenHelp();
     void OpenConverter();
+    void OpenQuickAlarm();
+    // The switch-off items of the five alarm clocks, and "Выкл. все" when it is named.
+    void AddAlarmItems(QMenu* menu, const char* const (&switchOffItems)[5],
+                       const char* switchOffAll);
+    // The tray menu's hidden alarm items: "Установить будильник", "Выключить будильник".
+    void AddTrayAlarmItems(QMenu* tray);
     QMenu* AddNewRecordMenu(QMenu* parent);
 
     const plendra::Services& services_;

@@ -1,6 +1,8 @@
 // The main window's menu bar and toolbar.
 #include "app/main_form.h"
 
+#include "alarms/clock_page.h"
+#include "alarms/fast_tray_alarm.h"
 #include "app/about.h"
 #include "app/program_windows.h"
 #include "converter/converter.h"
@@ -69,10 +71,26 @@ constexpr PageCommand kPageCommands[] = {
     {TForm1::kClockPage, "ShowClock", "Часы и будильник", "Часы", "clock"},
 };
 
-// Design names of the main menu's switch-off items of alarm clocks 1 to 5.
+// Design names of the switch-off items of alarm clocks 1 to 5: in the main menu, in the
+// toolbar's hidden drop-down AlarmsDrop and in the tray's hidden submenu.
 constexpr const char* kAlarmSwitchOffItems[] = {"N111", "N112", "N113", "N114", "N115"};
+constexpr const char* kAlarmsDropItems[] = {"N110", "N210", "N310", "N410", "N53"};
+constexpr const char* kTrayAlarmItems[] = {"N116", "N117", "N118", "N119", "N120"};
 
 }  // namespace
+
+void TForm1::AddAlarmItems(QMenu* menu, const char* const (&switchOffItems)[5],
+                           const char* switchOffAll) {
+    for (int clock = 1; clock <= ClockPage::kAlarmClocks; ++clock) {
+        connect(AddItem(menu, switchOffItems[clock - 1],
+                        QStringLiteral("Выкл. %1 будильник").arg(clock)),
+                &QAction::triggered, this, [this, clock] { clockPage_->SwitchOffAlarm(clock); });
+    }
+    if (switchOffAll != nullptr) {
+        connect(AddItem(menu, switchOffAll, QStringLiteral("Выкл. все")), &QAction::triggered, this,
+                [this] { clockPage_->SwitchOffAllAlarms(); });
+    }
+}
 
 QMenu* TForm1::AddNewRecordMenu(QMenu* parent) {
     QMenu* menu = parent->addMenu(QStringLiteral("Новое"));
@@ -93,11 +111,9 @@ void TForm1::CreateMainMenu() {
     QMenu* actions = bar->addMenu(QStringLiteral("Действия"));
     AddNewRecordMenu(actions);
     QMenu* alarms = actions->addMenu(QStringLiteral("Будильники"));
-    AddPendingItem(alarms, "SetAlarm", QStringLiteral("Установить"));
-    for (int clock = 1; clock <= 5; ++clock) {
-        AddPendingItem(alarms, kAlarmSwitchOffItems[clock - 1],
-                       QStringLiteral("Выкл. %1 будильник").arg(clock));
-    }
+    connect(AddItem(alarms, "SetAlarm", QStringLiteral("Установить")), &QAction::triggered, this,
+            &TForm1::OpenQuickAlarm);
+    AddAlarmItems(alarms, kAlarmSwitchOffItems, nullptr);
     AddPendingItem(actions, "ShowToday", QStringLiteral("На сегодня"),
                    QKeySequence(Qt::CTRL | Qt::Key_D));
     actions->addSeparator();
@@ -167,6 +183,15 @@ void TForm1::CreateMainToolbar() {
                               QString::fromUtf8(command.hint)),
                 &QAction::triggered, this, [this, page] { ShowPage(page); });
     }
+    // "Будильники" with its drop-down AlarmsDrop is hidden, like the tray's alarm items.
+    QAction* alarms = AddToolButton(toolbar, QStringLiteral("clock"), QStringLiteral("Будильники"));
+    auto* alarmsDrop = new QMenu(this);
+    alarmsDrop->setObjectName(QStringLiteral("AlarmsDrop"));
+    connect(AddItem(alarmsDrop, "AlarmsDropSet", QStringLiteral("Установить")), &QAction::triggered,
+            this, &TForm1::OpenQuickAlarm);
+    AddAlarmItems(alarmsDrop, kAlarmsDropItems, "N63");
+    alarms->setMenu(alarmsDrop);
+    alarms->setVisible(false);
     toolbar->addSeparator();
     connect(AddToolButton(toolbar, QStringLiteral("converter"), QStringLiteral("Ковертер")),
             &QAction::triggered, this, &TForm1::OpenConverter);
@@ -188,6 +213,23 @@ void TForm1::CreateMainToolbar() {
 void TForm1::OpenHelp() {
     services_.shell.Open(
         QDir(services_.paths.CurrentDirectory()).filePath(QStringLiteral("help/index.html")));
+}
+
+void TForm1::AddTrayAlarmItems(QMenu* tray) {
+    QAction* set = AddItem(tray, "TraySetAlarm", QStringLiteral("Установить будильник"));
+    connect(set, &QAction::triggered, this, &TForm1::OpenQuickAlarm);
+    set->setVisible(false);
+    QMenu* switchOff = tray->addMenu(QStringLiteral("Выключить будильник"));
+    switchOff->setObjectName(QStringLiteral("TrayAlarmsOff"));
+    AddAlarmItems(switchOff, kTrayAlarmItems, "N64");
+    switchOff->menuAction()->setVisible(false);
+}
+
+void TForm1::OpenQuickAlarm() {
+    TForm17& quickAlarm = windows_.quickAlarm();
+    quickAlarm.show();
+    quickAlarm.raise();
+    quickAlarm.activateWindow();
 }
 
 void TForm1::OpenConverter() {

@@ -26,6 +26,7 @@ void TForm1::CreateTray() {
     QAction* minimize = menu->addAction(QStringLiteral("Свернуть"));
     minimize->setObjectName(QStringLiteral("TrayMinimize"));
     connect(minimize, &QAction::triggered, this, &TForm1::MinimizeToTray);
+    AddTrayAlarmItems(menu);
     menu->addSeparator();
     QAction* quit = menu->addAction(QStringLiteral("Выключить"));
     quit->setObjectName(QStringLiteral("TrayQuit"));

@@ -1,5 +1,8 @@
 #include "app/program_windows.h"
 
+#include "alarms/alarms_form.h"
+#include "alarms/alarms_form2.h"
+#include "alarms/fast_tray_alarm.h"
 #include "app/about.h"
 #include "app/enter.h"
 #include "app/fast_tray_note.h"
@@ -16,6 +19,8 @@
 #include "records/newtodo.h"
 #include "storage/reg_form.h"
 
+#include <QTimer>
+
 namespace plendra {
 
 ProgramWindows::ProgramWindows(const Services& services)
@@ -24,10 +29,17 @@ ProgramWindows::ProgramWindows(const Services& services)
       linkEditor_(std::make_unique<TForm8>(*main_)),
       about_(std::make_unique<TAboutBox>(services)),
       taskEditor_(std::make_unique<TForm9>(*main_)),
+<<<<<<< HEAD
       contactImport_(std::make_unique<TForm10>(*main_)),
       csvImport_(std::make_unique<TForm11>(*main_)),
       quickNote_(std::make_unique<TForm15>()),
       allInOne_(std::make_unique<TForm16>(*main_)),
+=======
+      notification_(std::make_unique<TForm12>(*main_, main_->clockPage())),
+      secondAlarm_(std::make_unique<TForm13>(services)),
+      quickNote_(std::make_unique<TForm15>()),
+      quickAlarm_(std::make_unique<TForm17>(*main_)),
+>>>>>>> main
       converter_(std::make_unique<TForm19>(services, main_.get())),
       updateInformation_(std::make_unique<TForm20>(services)),
       nextDays_(std::make_unique<TForm21>(*main_)),
@@ -35,6 +47,9 @@ ProgramWindows::ProgramWindows(const Services& services)
       mail_(std::make_unique<TMailForm>()),
       newUser_(std::make_unique<TRegForm>(services)) {
     QObject::connect(newUser_.get(), &TRegForm::userCreated, login_.get(), &TForm22::ReloadUsers);
+    QObject::connect(main_.get(), &TForm1::ticked, notification_.get(), &TForm12::CheckSignals);
+    QObject::connect(quickAlarm_.get(), &TForm17::alarmSaved, &main_->trayAlarmTimer(),
+                     qOverload<>(&QTimer::start));
 }
 
 ProgramWindows::~ProgramWindows() = default;

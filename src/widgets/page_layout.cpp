@@ -18,7 +18,9 @@ constexpr int kPageMargin = 6;
 constexpr int kRowSpacing = 4;
 
 // Runs a list's double-click command also for a double click on the list's empty part, where
-// the view reports none: the command then finds no row selected and says so.
+// the view reports none. That click clears the selection first, as any click on the empty part
+// does: the command then finds no row selected and says so, instead of acting on the row chosen
+// before.
 class EmptyPartDoubleClick : public QObject {
   public:
     EmptyPartDoubleClick(QAbstractItemView* list, std::function<void()> run)
@@ -31,6 +33,8 @@ class EmptyPartDoubleClick : public QObject {
             const auto* click = static_cast<QMouseEvent*>(event);
             if (click->button() == Qt::LeftButton &&
                 !list_->indexAt(click->position().toPoint()).isValid()) {
+                list_->clearSelection();
+                list_->setCurrentIndex(QModelIndex());
                 run_();
             }
         }

@@ -55,6 +55,11 @@ std::vector<ReportRow> ReportRows(const std::vector<RecordRow>& rows) {
     return shown;
 }
 
+void SortInListOrder(QStringList& texts) {
+    const QCollator collator;
+    std::stable_sort(texts.begin(), texts.end(), collator);
+}
+
 void SortByFirstColumn(std::vector<ReportRow>& rows) {
     // One sort key per row: comparing keys is far cheaper than collating texts pairwise.
     const QCollator collator;

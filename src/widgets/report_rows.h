@@ -7,6 +7,7 @@
 #include "widgets/show_error.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -23,6 +24,9 @@ std::vector<ReportRow> ReportRows(const std::vector<RecordRow>& rows);
 
 // Sorts by the first column in the user locale's string order; equal texts keep their order.
 void SortByFirstColumn(std::vector<ReportRow>& rows);
+
+// Sorts texts in the same order as the lists (the login window's user names).
+void SortInListOrder(QStringList& texts);
 
 // The record number of the selected row. Without a selection, or on a row without a key,
 // noneSelected is shown; a number

@@ -1,4 +1,7 @@
 #include "alarms/alarm_file.h"
+#include "alarms/calendar_signals.h"
+#include "storage/blocks.h"
+#include "storage/cp1251_text.h"
 #include "storage/line_file.h"
 #include "storage_temp_folder.h"
 
@@ -268,6 +271,104 @@ TEST(TimeInput, ValuesAboveTheLastHourOrMinuteAreCorrected) {
     EXPECT_FALSE(IsTimeInputCharacter(U'a'));
     EXPECT_FALSE(IsTimeInputCharacter(U'-'));
     EXPECT_FALSE(IsTimeInputCharacter(U'٣'));  // a digit of another script
+}
+
+// A database text with the header and one calendar entry per call of Add.
+struct SignalDatabase {
+    DatabaseText text{Lines(63, "0")};
+
+    // fields: signal hour, signal minute, status, next-signal day, month, year.
+    void Add(RecordNumber number, const std::string& hour, const std::string& minute,
+             const std::string& status, const std::string& day = "21",
+             const std::string& month = "12", const std::string& year = "2026") {
+        AppendRecord(text, RecordKind::Calendar, number,
+                     {"1", "12", "2026", "Work", "Office", "text " + std::to_string(number), "9",
+                      "30", "10", "45", "n", hour, minute, status, day, month, year});
+    }
+    std::pair<std::string, std::string> SignalTime(RecordNumber number) const {
+        const std::size_t tag = **FindRecord(text, RecordKind::Calendar, number);
+        return {text.Line(tag + 13), text.Line(tag + 14)};
+    }
+};
+
+constexpr CalendarDay kToday{21, 12, 2026};
+
+std::vector<std::string> DueNumbers(const DatabaseText& text, CalendarDay today, TimeOfDay now) {
+    std::vector<std::string> numbers;
+    for (const Notification& due : CheckCalendarSignals(text, today, now)) {
+        EXPECT_EQ(due.kind, NotificationKind::CalendarSignal);
+        numbers.push_back(due.number);
+    }
+    return numbers;
+}
+
+TEST(CalendarSignals, DueOnTheNextSignalDateAtTheSignalMinute) {
+    SignalDatabase db;
+    db.Add(5, "10", "05", "1");
+    db.Add(6, "10", "5", "1", "021", "12", "2026");  // leading zeros compare as integers
+    db.Add(7, "10", "5", "0");                       // signal off
+    db.Add(8, "10", "5", "1", "20");                 // another day
+    db.Add(9, "10", "", "1");                        // no minute: never due
+    db.Add(10, "", "5", "1");                        // no hour: never due
+    db.Add(11, "10", "5", "1", "21", "12", "2027");  // another year
+    db.Add(12, "10", "5", "1", "", "12", "2026");    // broken next-signal date
+    EXPECT_EQ(DueNumbers(db.text, kToday, {10, 5}), (std::vector<std::string>{"5", "6"}));
+    EXPECT_TRUE(DueNumbers(db.text, kToday, {10, 6}).empty());
+    EXPECT_TRUE(DueNumbers(db.text, kToday, {11, 5}).empty());
+    EXPECT_TRUE(DueNumbers(db.text, {22, 12, 2026}, {10, 5}).empty());
+    EXPECT_TRUE(DueNumbers(DatabaseText(), kToday, {10, 5}).empty());
+}
+
+TEST(CalendarSignals, TheNotificationDescribesTheEntry) {
+    SignalDatabase db;
+    db.Add(42, "08", "0", "1");
+    const std::vector<Notification> due = CheckCalendarSignals(db.text, kToday, {8, 0});
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].number, "42");
+    const Lines expected = {Cp1251FromUtf8("Сигнал:"),
+                            "21.12.2026",
+                            Cp1251FromUtf8("Категория: Work"),
+                            Cp1251FromUtf8("Место: Office"),
+                            Cp1251FromUtf8("Начало в 9:30, конец в 10:45"),
+                            "text 42",
+                            Cp1251FromUtf8("Время сигнала: 08:0")};
+    EXPECT_EQ(due[0].lines, expected);
+}
+
+TEST(CalendarSignals, SnoozeMovesTheSignalFiveMinutesOnTheSameDay) {
+    struct Case {
+        std::string hour, minute;
+        std::string snoozedHour, snoozedMinute;
+    };
+    const Case cases[] = {
+        {"10", "57", "11", "2"},  {"10", "00", "10", "5"},  {"09", "54", "9", "59"},
+        {"23", "56", "23", "59"}, {"23", "59", "23", "59"}, {"0", "55", "1", "0"},
+    };
+    for (const Case& c : cases) {
+        SignalDatabase db;
+        db.Add(3, "1", "1", "1");
+        db.Add(4, c.hour, c.minute, "1");
+        SCOPED_TRACE(c.hour + ":" + c.minute);
+        ASSERT_TRUE(SnoozeCalendarSignal(db.text, 4));
+        EXPECT_EQ(db.SignalTime(4), std::pair(c.snoozedHour, c.snoozedMinute));
+        EXPECT_EQ(db.SignalTime(3), std::pair(std::string("1"), std::string("1")));
+    }
+    // The signal rings again at its new time that day; 23:59 rings on in its minute.
+    SignalDatabase db;
+    db.Add(4, "23", "59", "1");
+    ASSERT_TRUE(SnoozeCalendarSignal(db.text, 4));
+    EXPECT_EQ(DueNumbers(db.text, kToday, {23, 59}), std::vector<std::string>{"4"});
+}
+
+TEST(CalendarSignals, SnoozeOfAMissingOrBrokenEntryChangesNothing) {
+    SignalDatabase db;
+    db.Add(4, "10", "", "1");
+    const Lines before = db.text.Lines();
+    EXPECT_TRUE(SnoozeCalendarSignal(db.text, 99));
+    const Result<void> broken = SnoozeCalendarSignal(db.text, 4);
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.Error().kind, ErrorKind::Failure);
+    EXPECT_EQ(db.text.Lines(), before);
 }
 
 }  // namespace

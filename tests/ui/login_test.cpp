@@ -5,6 +5,7 @@
 #include "storage/password.h"
 #include "support/program_fixture.h"
 #include "widgets/cp1251.h"
+#include "widgets/report_rows.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -78,6 +79,35 @@ class LoginTest : public QObject {
         login.show();
         QCOMPARE(ListedUsers(login), QStringList({"Анна", "борис", "Ёлка", "Жанна", "Яна"}));
         QCOMPARE(login.findChild<QComboBox*>(QStringLiteral("users"))->currentIndex(), -1);
+    }
+
+    // Whatever the user's locale, the login list has the order of the program's other lists.
+    void usersAreListedInTheOrderOfTheOtherLists_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("ru_RU") << QLocale(QLocale::Russian, QLocale::Russia);
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+    void usersAreListedInTheOrderOfTheOtherLists() {
+        QFETCH(QLocale, locale);
+        const QStringList names{"Яна", "bob", "Анна", "Alice", "ёж", "Zed"};
+        ProgramFixture program;
+        program.folder.write(QStringLiteral("db/list.tpc"), Cp1251Lines(names));
+        QLocale::setDefault(locale);
+        std::vector<ReportRow> rows;
+        for (const QString& name : names) {
+            rows.push_back({{name}, name});
+        }
+        SortByFirstColumn(rows);
+        QStringList listOrder;
+        for (const ReportRow& row : rows) {
+            listOrder << row.key;
+        }
+        TForm22& login = program.windows().login();
+        login.show();
+        const QStringList listed = ListedUsers(login);
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        QCOMPARE(listed, listOrder);
     }
 
     void missingUserListGivesEmptyList() {

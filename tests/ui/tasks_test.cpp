@@ -195,6 +195,31 @@ class TasksTest : public LoggedInTest {
         QVERIFY(messages().boxes().empty());
     }
 
+    // A row chosen before does not stay the target of a double click below the rows.
+    void doubleClickOnTheEmptyPartFlipsNothingAfterARowWasChosen() {
+        program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "первое", "1", "1", "2030", "0"});
+        main().ShowPage(TForm1::kTasksPage);
+        main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main()));
+        const QPoint row = list().visualRect(list().model()->index(0, 0)).center();
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, row);
+        QCOMPARE(list().SelectedRow(), std::optional<int>(0));
+
+        const QPoint belowTheRows(10, list().viewport()->height() - 4);
+        QVERIFY(!list().indexAt(belowTheRows).isValid());
+        QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, belowTheRows);
+        QCOMPARE(messages().texts(), QStringList{"Ни одна задача не выбрана."});
+        QCOMPARE(list().SelectedRow(), std::nullopt);
+        QCOMPARE(Column(list(), 1), QStringList{"Нет"});
+        QCOMPARE(program().RecordBlock(RecordKind::Task, 1).at(7), QStringLiteral("0"));
+
+        // A single click there clears the selection as well.
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, row);
+        QCOMPARE(list().SelectedRow(), std::optional<int>(0));
+        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, belowTheRows);
+        QCOMPARE(list().SelectedRow(), std::nullopt);
+    }
+
     void commandsWithoutASelectedRowSayNoTaskIsChosen() {
         program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "к", "1", "1", "2030", "0"});
         Control<QAction>(main(), QStringLiteral("ToolButton37")).trigger();

@@ -1,0 +1,90 @@
+#include "alarms/calendar_signals.h"
+
+#include "calendar/calendar_entry.h"
+#include "storage/cp1251_text.h"
+#include "storage/integer_text.h"
+
+namespace plendra {
+namespace {
+
+constexpr long long kLastHour = 23;
+constexpr long long kLastMinute = 59;
+
+bool SignalDue(const CalendarEntry& entry, CalendarDay today, TimeOfDay now) {
+    if (entry.signalStatus != kSignalOn) {
+        return false;
+    }
+    const std::optional<long long> hour = TryParseInteger(entry.signalHour);
+    const std::optional<long long> minute = TryParseInteger(entry.signalMinute);
+    if (!hour || !minute || *hour != now.hour || *minute != now.minute) {
+        return false;
+    }
+    const Result<CalendarDay> next = NextSignalDate(entry);
+    return next && next->day == today.day && next->month == today.month && next->year == today.year;
+}
+
+Notification SignalNotification(const CalendarEntry& entry) {
+    static const std::string signal = Cp1251FromUtf8("Сигнал:");
+    static const std::string category = Cp1251FromUtf8("Категория: ");
+    static const std::string place = Cp1251FromUtf8("Место: ");
+    static const std::string start = Cp1251FromUtf8("Начало в ");
+    static const std::string end = Cp1251FromUtf8(", конец в ");
+    static const std::string signalTime = Cp1251FromUtf8("Время сигнала: ");
+    return Notification{NotificationKind::CalendarSignal,
+                        entry.number,
+                        {signal, entry.nextDay + "." + entry.nextMonth + "." + entry.nextYear,
+                         category + entry.category, place + entry.place,
+                         start + entry.startHour + ":" + entry.startMinute + end + entry.endHour +
+                             ":" + entry.endMinute,
+                         entry.text, signalTime + entry.signalHour + ":" + entry.signalMinute}};
+}
+
+}  // namespace
+
+std::vector<Notification> CheckCalendarSignals(const DatabaseText& text, CalendarDay today,
+                                               TimeOfDay now) {
+    std::vector<Notification> due;
+    ForEachCalendarEntry(text, [&](std::size_t, const CalendarEntry& entry) {
+        if (SignalDue(entry, today, now)) {
+            due.push_back(SignalNotification(entry));
+        }
+    });
+    return due;
+}
+
+Result<void> SnoozeCalendarSignal(DatabaseText& text, RecordNumber number) {
+    const Result<std::optional<std::size_t>> found = FindRecord(text, RecordKind::Calendar, number);
+    if (!found) {
+        return found.Error();
+    }
+    if (!*found || **found + calendar_line::kLength > text.Size()) {
+        return {};
+    }
+    const std::size_t tagLine = **found;
+    const Result<long long> storedHour =
+        ParseInteger(text.Line(tagLine + calendar_line::kSignalHour));
+    if (!storedHour) {
+        return storedHour.Error();
+    }
+    const Result<long long> storedMinute =
+        ParseInteger(text.Line(tagLine + calendar_line::kSignalMinute));
+    if (!storedMinute) {
+        return storedMinute.Error();
+    }
+    long long hour = *storedHour;
+    long long minute = *storedMinute;
+    if (minute + 5 <= kLastMinute) {
+        minute += 5;
+    } else if (hour == kLastHour) {
+        // The signal stays on its day: at 23:55 or later it rings at 23:59.
+        minute = kLastMinute;
+    } else {
+        minute = minute + 5 - 60;
+        hour += 1;
+    }
+    text.SetLine(tagLine + calendar_line::kSignalHour, std::to_string(hour));
+    text.SetLine(tagLine + calendar_line::kSignalMinute, std::to_string(minute));
+    return {};
+}
+
+}  // namespace plendra
