@@ -29,17 +29,13 @@ ProgramWindows::ProgramWindows(const Services& services)
       linkEditor_(std::make_unique<TForm8>(*main_)),
       about_(std::make_unique<TAboutBox>(services)),
       taskEditor_(std::make_unique<TForm9>(*main_)),
-<<<<<<< HEAD
       contactImport_(std::make_unique<TForm10>(*main_)),
       csvImport_(std::make_unique<TForm11>(*main_)),
-      quickNote_(std::make_unique<TForm15>()),
-      allInOne_(std::make_unique<TForm16>(*main_)),
-=======
       notification_(std::make_unique<TForm12>(*main_, main_->clockPage())),
       secondAlarm_(std::make_unique<TForm13>(services)),
       quickNote_(std::make_unique<TForm15>()),
+      allInOne_(std::make_unique<TForm16>(*main_)),
       quickAlarm_(std::make_unique<TForm17>(*main_)),
->>>>>>> main
       converter_(std::make_unique<TForm19>(services, main_.get())),
       updateInformation_(std::make_unique<TForm20>(services)),
       nextDays_(std::make_unique<TForm21>(*main_)),

@@ -11,17 +11,13 @@ class TForm4;
 class TForm8;
 class TAboutBox;
 class TForm9;
-<<<<<<< HEAD
 class TForm10;
 class TForm11;
-class TForm15;
-class TForm16;
-=======
 class TForm12;
 class TForm13;
 class TForm15;
+class TForm16;
 class TForm17;
->>>>>>> main
 class TForm19;
 class TForm20;
 class TForm21;
@@ -45,17 +41,13 @@ class ProgramWindows {
     TForm8& linkEditor() const { return *linkEditor_; }
     TAboutBox& about() const { return *about_; }
     TForm9& taskEditor() const { return *taskEditor_; }
-<<<<<<< HEAD
     TForm10& contactImport() const { return *contactImport_; }
     TForm11& csvImport() const { return *csvImport_; }
-    TForm15& quickNote() const { return *quickNote_; }
-    TForm16& allInOne() const { return *allInOne_; }
-=======
     TForm12& notification() const { return *notification_; }
     TForm13& secondAlarm() const { return *secondAlarm_; }
     TForm15& quickNote() const { return *quickNote_; }
+    TForm16& allInOne() const { return *allInOne_; }
     TForm17& quickAlarm() const { return *quickAlarm_; }
->>>>>>> main
     TForm19& converter() const { return *converter_; }
     TForm20& updateInformation() const { return *updateInformation_; }
     TForm21& nextDays() const { return *nextDays_; }
@@ -70,17 +62,13 @@ class ProgramWindows {
     std::unique_ptr<TForm8> linkEditor_;
     std::unique_ptr<TAboutBox> about_;
     std::unique_ptr<TForm9> taskEditor_;
-<<<<<<< HEAD
     std::unique_ptr<TForm10> contactImport_;
     std::unique_ptr<TForm11> csvImport_;
-    std::unique_ptr<TForm15> quickNote_;
-    std::unique_ptr<TForm16> allInOne_;
-=======
     std::unique_ptr<TForm12> notification_;
     std::unique_ptr<TForm13> secondAlarm_;
     std::unique_ptr<TForm15> quickNote_;
+    std::unique_ptr<TForm16> allInOne_;
     std::unique_ptr<TForm17> quickAlarm_;
->>>>>>> main
     std::unique_ptr<TForm19> converter_;
     std::unique_ptr<TForm20> updateInformation_;
     std::unique_ptr<TForm21> nextDays_;
