@@ -126,6 +126,7 @@ class TForm1 : public QMainWindow, public MainContext {
     void FadeStep();
     void OpenHelp();
     void OpenConverter();
+    void OpenSettings();
     void OpenQuickAlarm();
     // The switch-off items of the five alarm clocks, and "Выкл. все" when it is named.
     void AddAlarmItems(QMenu* menu, const char* const (&switchOffItems)[5],

@@ -5,6 +5,7 @@
 #include "alarms/fast_tray_alarm.h"
 #include "app/about.h"
 #include "app/program_windows.h"
+#include "app/settings.h"
 #include "converter/converter.h"
 #include "import/contact_csv_importer.h"
 #include "overviews/today2.h"
@@ -153,7 +154,7 @@ void TForm1::CreateMainMenu() {
     // The menu title itself is the command.
     QAction* settings = bar->addAction(QStringLiteral("Настройки"));
     settings->setObjectName(QStringLiteral("Settings"));
-    settings->setEnabled(false);
+    connect(settings, &QAction::triggered, this, &TForm1::OpenSettings);
 
     QMenu* window = bar->addMenu(QStringLiteral("Окно"));
     for (const PageCommand& command : kPageCommands) {
@@ -197,8 +198,10 @@ void TForm1::CreateMainToolbar() {
             &QAction::triggered, this, &TForm1::OpenConverter);
     AddToolButton(toolbar, QStringLiteral("today"), QStringLiteral("На сегодня"))
         ->setEnabled(false);
-    AddToolButton(toolbar, QStringLiteral("settings"), QStringLiteral("Настройки"))
-        ->setEnabled(false);
+    QAction* settings =
+        AddToolButton(toolbar, QStringLiteral("settings"), QStringLiteral("Настройки"));
+    NameToolButton(toolbar, settings, QStringLiteral("SettingsButton"));
+    connect(settings, &QAction::triggered, this, &TForm1::OpenSettings);
     toolbar->addSeparator();
 
     toolbar->addWidget(new QLabel(QStringLiteral("Окно: "), toolbar));
@@ -213,6 +216,13 @@ void TForm1::CreateMainToolbar() {
 void TForm1::OpenHelp() {
     services_.shell.Open(
         QDir(services_.paths.CurrentDirectory()).filePath(QStringLiteral("help/index.html")));
+}
+
+void TForm1::OpenSettings() {
+    TForm2& settings = windows_.settings();
+    settings.show();
+    settings.raise();
+    settings.activateWindow();
 }
 
 void TForm1::AddTrayAlarmItems(QMenu* tray) {

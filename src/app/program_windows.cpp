@@ -9,6 +9,7 @@
 #include "app/main_form.h"
 #include "app/renewal_info.h"
 #include "app/sendmail.h"
+#include "app/settings.h"
 #include "converter/converter.h"
 #include "import/contact_csv_importer.h"
 #include "import/contact_importer.h"
@@ -25,6 +26,7 @@ namespace plendra {
 
 ProgramWindows::ProgramWindows(const Services& services)
     : main_(std::make_unique<TForm1>(services, *this)),
+      settings_(std::make_unique<TForm2>(*main_)),
       noteEditor_(std::make_unique<TForm4>(*main_)),
       linkEditor_(std::make_unique<TForm8>(*main_)),
       about_(std::make_unique<TAboutBox>(services)),

@@ -7,6 +7,7 @@
 namespace plendra {
 
 class TForm1;
+class TForm2;
 class TForm4;
 class TForm8;
 class TAboutBox;
@@ -37,6 +38,7 @@ class ProgramWindows {
     ProgramWindows& operator=(const ProgramWindows&) = delete;
 
     TForm1& main() const { return *main_; }
+    TForm2& settings() const { return *settings_; }
     TForm4& noteEditor() const { return *noteEditor_; }
     TForm8& linkEditor() const { return *linkEditor_; }
     TAboutBox& about() const { return *about_; }
@@ -58,6 +60,7 @@ class ProgramWindows {
   private:
     // Declared in the order of creation; destroyed in reverse, the main window last.
     std::unique_ptr<TForm1> main_;
+    std::unique_ptr<TForm2> settings_;
     std::unique_ptr<TForm4> noteEditor_;
     std::unique_ptr<TForm8> linkEditor_;
     std::unique_ptr<TAboutBox> about_;

@@ -117,6 +117,17 @@ std::optional<QString> QtDialogs::OpenFile(QWidget* parent, const QString& capti
     return file;
 }
 
+std::optional<QString> QtDialogs::OpenAnyFile(QWidget* parent, const QString& caption,
+                                              const QString& filter) {
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+}
+
 std::optional<QColor> QtDialogs::PickColour(QWidget* parent, const QColor& initial) {
     const QColor colour = QColorDialog::getColor(initial, parent);
     if (!colour.isValid()) {

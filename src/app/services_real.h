@@ -49,6 +49,8 @@ class QtDialogs : public Dialogs {
   public:
     std::optional<QString> OpenFile(QWidget* parent, const QString& caption,
                                     const QString& filter) override;
+    std::optional<QString> OpenAnyFile(QWidget* parent, const QString& caption,
+                                       const QString& filter) override;
     std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) override;
 };
 

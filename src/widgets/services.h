@@ -54,8 +54,12 @@ class Shell {
 class Dialogs {
   public:
     virtual ~Dialogs() = default;
+    // Only an existing file in an existing folder can be chosen.
     virtual std::optional<QString> OpenFile(QWidget* parent, const QString& caption,
                                             const QString& filter) = 0;
+    // Any name typed is taken, whether a file of that name exists or not.
+    virtual std::optional<QString> OpenAnyFile(QWidget* parent, const QString& caption,
+                                               const QString& filter) = 0;
     virtual std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) = 0;
 };
 

@@ -103,7 +103,7 @@ class MainWindowTest : public QObject {
         row("Сервис/Календарь/Редактировать список категорий", "", false);
         row("Сервис/Календарь/Редактировать список мест", "", false);
         row("Сервис/Календарь/Удалить прошедшие события (Автоудаление)", "", false);
-        row("Настройки", "", false);
+        row("Настройки", "", true);
         row("Окно/Контакты", "", true);
         row("Окно/Часы и будильник", "", true);
         row("Помощь/Помощь...", "", true);
@@ -361,9 +361,9 @@ class MainWindowTest : public QObject {
 
         MainToolButton(main, QStringLiteral("Ковертер"))->trigger();
         QVERIFY(program.windows().converter().isVisible());
-        // Their windows are still to come.
+        // Its window is still to come.
         QVERIFY(!MainToolButton(main, QStringLiteral("На сегодня"))->isEnabled());
-        QVERIFY(!MainToolButton(main, QStringLiteral("Настройки"))->isEnabled());
+        QVERIFY(MainToolButton(main, QStringLiteral("Настройки"))->isEnabled());
     }
 };
 

@@ -43,12 +43,27 @@ std::optional<T> TakeNext(std::deque<std::optional<T>>& script) {
 
 }  // namespace
 
-std::optional<QString> ScriptedDialogs::OpenFile(QWidget*, const QString&, const QString&) {
+std::optional<QString> ScriptedDialogs::OpenFile(QWidget*, const QString&, const QString& filter) {
     ++fileDialogsShown;
+    fileDialogs.push_back({filter, false});
+    if (whileFileDialogOpen) {
+        whileFileDialogOpen();
+    }
     return TakeNext(files);
 }
 
-std::optional<QColor> ScriptedDialogs::PickColour(QWidget*, const QColor&) {
+std::optional<QString> ScriptedDialogs::OpenAnyFile(QWidget*, const QString&,
+                                                    const QString& filter) {
+    ++fileDialogsShown;
+    fileDialogs.push_back({filter, true});
+    if (whileFileDialogOpen) {
+        whileFileDialogOpen();
+    }
+    return TakeNext(files);
+}
+
+std::optional<QColor> ScriptedDialogs::PickColour(QWidget*, const QColor& initial) {
+    colourDialogs.push_back(initial);
     return TakeNext(colours);
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -69,11 +70,25 @@ class ScriptedDialogs : public Dialogs {
   public:
     std::optional<QString> OpenFile(QWidget* parent, const QString& caption,
                                     const QString& filter) override;
+    std::optional<QString> OpenAnyFile(QWidget* parent, const QString& caption,
+                                       const QString& filter) override;
     std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) override;
 
+    // How a file dialog was asked for.
+    struct FileDialog {
+        QString filter;
+        bool anyName = false;  // OpenAnyFile rather than OpenFile
+    };
+
+    // Both file dialogs answer from files.
     std::deque<std::optional<QString>> files;
     std::deque<std::optional<QColor>> colours;
     int fileDialogsShown = 0;
+    std::vector<FileDialog> fileDialogs;
+    // Runs while a file dialog is open, before it answers.
+    std::function<void()> whileFileDialogOpen;
+    // The colour each colour dialog opened with.
+    std::vector<QColor> colourDialogs;
 };
 
 class FixedPaths : public Paths {

@@ -1,0 +1,370 @@
+#include "app/settings.h"
+#include "alarms/clock_page.h"
+#include "app/main_form.h"
+#include "storage/header_block.h"
+#include "support/program_fixture.h"
+#include "widgets/cp1251.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+using namespace plendra;
+using namespace plendra::test;
+
+class SettingsTest : public LoggedInTest {
+    Q_OBJECT
+
+    TForm2& window() { return program().windows().settings(); }
+
+    // Opens the window by the main menu's "Настройки".
+    TForm2& Open() {
+        for (QAction* action : main().menuBar()->actions()) {
+            if (action->text() == QStringLiteral("Настройки")) {
+                action->trigger();
+            }
+        }
+        if (!window().isVisible()) {
+            qFatal("the settings window did not open");
+        }
+        return window();
+    }
+
+    template <typename T>
+    T& In(const QString& name) {
+        return Control<T>(window(), name);
+    }
+    void Press(const QString& button) {
+        QTest::mouseClick(&In<QPushButton>(button), Qt::LeftButton);
+    }
+    void Click(const QString& control) {
+        QAbstractButton& button = In<QAbstractButton>(control);
+        QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(4, button.height() / 2));
+    }
+    void Retype(const QString& field, const QString& text) {
+        QLineEdit& edit = In<QLineEdit>(field);
+        edit.selectAll();
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+        Type(edit, text);
+    }
+    std::string Line(std::size_t line) { return main().Database().Line(line); }
+    void Set(std::size_t line, const QString& value) {
+        main().Database().SetLine(line, ToCp1251(value));
+    }
+    Lines Header(const Lines& text) { return Lines(text.begin(), text.begin() + 63); }
+    QTableView& View(const QString& name) { return Control<QTableView>(main(), name); }
+    QTimer& Timer1() { return main().tickTimer(); }
+
+  private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void opensFromMenuAndToolbarOnTheGeneralPage() {
+        Open();
+        QCOMPARE(window().windowTitle(), QStringLiteral("Настройки"));
+        QVERIFY(window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!window().windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!window().windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!main().isEnabled());
+        auto& pages = In<QTabWidget>(QStringLiteral("PageControl1"));
+        QStringList titles;
+        for (int page = 0; page < pages.count(); ++page) {
+            titles << pages.tabText(page);
+        }
+        QCOMPARE(titles, QStringList({"Общие", "Контакты", "Заметки", "Календарь", "Ссылки", "Дела",
+                                      "Сигналы"}));
+        QCOMPARE(pages.currentIndex(), 0);
+        pages.setCurrentIndex(6);
+        window().close();
+        QVERIFY(!window().isVisible());
+        QVERIFY(main().isEnabled());
+
+        QAction* button = nullptr;
+        for (QAction* action : Control<QToolBar>(main(), QStringLiteral("ToolBar1")).actions()) {
+            if (action->toolTip() == QStringLiteral("Настройки")) {
+                button = action;
+            }
+        }
+        QVERIFY(button != nullptr);
+        button->trigger();
+        QVERIFY(window().isVisible());
+        QCOMPARE(pages.currentIndex(), 0);
+        QVERIFY(messages().boxes().empty());
+    }
+
+    void showingCopiesTheHeaderIntoTheControls() {
+        Set(header::kStartPage, "3");
+        Set(header::kTodayForm, "1");
+        Set(header::kWindowState, "max");
+        Set(header::kCloseToTray, "0");
+        Set(header::kContactsWidths + 1, "123");
+        Set(header::kTasksStoredWidth, "77");
+        Set(header::kSignalSound, "/музыка/звонок.wav");
+        Open();
+        QVERIFY(In<QRadioButton>("RBLinks").isChecked());
+        QVERIFY(!In<QRadioButton>("RBCont").isChecked());
+        QVERIFY(In<QRadioButton>("Windmax").isChecked());
+        QVERIFY(In<QRadioButton>("TodayAppearanceInOne").isChecked());
+        QVERIFY(!In<QCheckBox>("CloseB").isChecked());
+        QVERIFY(In<QCheckBox>("ContGrid").isChecked());
+        QCOMPARE(In<QLineEdit>("NameW").text(), QStringLiteral("123"));
+        QCOMPARE(In<QLineEdit>("TodoNW").text(), QStringLiteral("77"));
+        QCOMPARE(In<QLineEdit>("RingPath").text(), QStringLiteral("Стандартная мелодия"));
+        QCOMPARE(In<QLineEdit>("CalRingPath").text(), QStringLiteral("/музыка/звонок.wav"));
+        QVERIFY(In<QLineEdit>("RingPath").isReadOnly());
+        // Hidden, yet loaded and stored.
+        QVERIFY(!In<QGroupBox>("TodayAppearance").isVisibleTo(&window()));
+        QVERIFY(!In<QLineEdit>("TodoNW").isVisibleTo(&window()));
+        QVERIFY(!In<QGroupBox>("Greeting").isVisibleTo(&window()));
+    }
+
+    // A change left without "OK" or "Применить" is dropped by the next showing.
+    void cancelAfterChangesLeavesTheHeaderAndTheMainWindow() {
+        const Lines before = main().Database().Lines();
+        const Lines saved = SavedDatabase();
+        const int width = View("LinkView").columnWidth(0);
+        const QColor background = View("LinkView").palette().color(QPalette::Base);
+        Open();
+        Click("RBTodo");
+        Click("LinkGrid");
+        Retype("LinkNameW", "321");
+        program().services.dialogs.colours.push_back(QColor(1, 2, 3));
+        Press("CDLinksButton");
+        Timer1().stop();
+        Press("CancelButton");
+
+        QVERIFY(!window().isVisible());
+        QVERIFY(main().isEnabled());
+        QVERIFY(Timer1().isActive());
+        QCOMPARE(main().Database().Lines(), before);
+        QCOMPARE(SavedDatabase(), saved);
+        QCOMPARE(View("LinkView").columnWidth(0), width);
+        QCOMPARE(View("LinkView").palette().color(QPalette::Base), background);
+
+        Open();
+        QVERIFY(In<QRadioButton>("RBCont").isChecked());
+        QCOMPARE(In<QLineEdit>("LinkNameW").text(), QStringLiteral("150"));
+    }
+
+    void okStoresSavesAndAppliesEveryKindOfControl() {
+        Open();
+        Click("RBTodo");
+        Click("Windmin");
+        Click("NCB3");
+        Click("Notnosort");
+        Click("LinkGrid");
+        Click("ShowLostToDo");
+        Click("CloseB");
+        Retype("LinkNameW", "250");
+        Retype("TodoNW", "61");
+        // A colour without a name, and one that has a name.
+        program().services.dialogs.colours = {QColor(0x12, 0x34, 0x56), QColor(255, 0, 0),
+                                              QColor(0, 0, 128)};
+        Press("CDLinksButton");
+        Press("CDLinksTButton");
+        Press("CDal3Button");
+        QCOMPARE(In<QLabel>("CDLinksSample").palette().color(QPalette::Window),
+                 QColor(0x12, 0x34, 0x56));
+        QCOMPARE(In<QLabel>("CDLinksSample").palette().color(QPalette::WindowText),
+                 QColor(255, 0, 0));
+        Press("OKButton");
+
+        QVERIFY(!window().isVisible());
+        QVERIFY(main().isEnabled());
+        QVERIFY(messages().boxes().empty());
+        const Lines saved = SavedDatabase();
+        QCOMPARE(Header(saved), Header(main().Database().Lines()));
+        QCOMPARE(saved[header::kStartPage], "4");
+        QCOMPARE(saved[header::kWindowState], "min");
+        QCOMPARE(saved[header::kContactBirthday], "3");
+        QCOMPARE(saved[header::kSortNotes], "0");
+        QCOMPARE(saved[header::kLinksGrid], "0");
+        QCOMPARE(saved[header::kReportOverdueTasks], "1");
+        QCOMPARE(saved[header::kLinksWidths], "250");
+        QCOMPARE(saved[header::kTasksStoredWidth], "61");
+        QCOMPARE(saved[header::kLinksBackground], "$00563412");
+        QCOMPARE(saved[header::kLinksText], "clRed");
+        QCOMPARE(saved[header::AlarmBackground(3)], "clNavy");
+        QCOMPARE(saved[header::kCloseToTray], "0");
+        QVERIFY(!main().CloseMinimizes());
+        for (QLineEdit* field :
+             {main().clockPage().alarm(3).hour, main().clockPage().alarm(3).comment}) {
+            QCOMPARE(field->palette().color(QPalette::Base), QColor(0, 0, 128));
+        }
+        // The looks reach the main window.
+        QTableView& links = View("LinkView");
+        QCOMPARE(links.columnWidth(0), 250);
+        QVERIFY(!links.showGrid());
+        QCOMPARE(links.palette().color(QPalette::Base), QColor(0x12, 0x34, 0x56));
+        QCOMPARE(links.palette().color(QPalette::Text), QColor(255, 0, 0));
+        // The colour dialog opens with the colour held.
+        Open();
+        program().services.dialogs.colourDialogs.clear();
+        Press("CDLinksButton");
+        QCOMPARE(program().services.dialogs.colourDialogs,
+                 std::vector<QColor>({QColor(0x12, 0x34, 0x56)}));
+    }
+
+    void applyTwiceWritesTheSameHeaderAndKeepsTheWindow() {
+        Open();
+        Click("CalAutodel");
+        Retype("CDate", "90");
+        Press("ApplyButton");
+        QVERIFY(window().isVisible());
+        QVERIFY(!main().isEnabled());
+        const Lines first = SavedDatabase();
+        QCOMPARE(first[header::kAutoDeletePastEntries], "1");
+        QCOMPARE(first[header::kCalendarWidths], "90");
+        QCOMPARE(View("CalendarView").columnWidth(0), 90);
+        Press("ApplyButton");
+        QCOMPARE(SavedDatabase(), first);
+        QVERIFY(messages().boxes().empty());
+    }
+
+    void standardSoundIsStoredAsZero() {
+        Set(header::kAlarmSound, "/музыка/a.wav");
+        Set(header::kSignalSound, "/музыка/b.wav");
+        Open();
+        Press("CalRingPathClear");
+        QCOMPARE(In<QLineEdit>("CalRingPath").text(), QStringLiteral("Стандартная мелодия"));
+        Press("OKButton");
+        const Lines saved = SavedDatabase();
+        QCOMPARE(saved[header::kSignalSound], "0");
+        QCOMPARE(saved[header::kAlarmSound], ToCp1251(QStringLiteral("/музыка/a.wav")));
+    }
+
+    void valuesWithoutAControlAndEmptiedWidthsKeepTheirLines() {
+        Set(header::kStartPage, "9");
+        Open();
+        for (const char* button :
+             {"RBCont", "RBNote", "RBCalend", "RBLinks", "RBTodo", "RBClock"}) {
+            QVERIFY2(!In<QRadioButton>(button).isChecked(), button);
+        }
+        Retype("SNameW", "");
+        Press("OKButton");
+        const Lines saved = SavedDatabase();
+        QCOMPARE(saved[header::kStartPage], "9");
+        QCOMPARE(saved[header::kContactsWidths], "100");
+    }
+
+    void onlyDigitsCanBeTypedIntoANumberField() {
+        Open();
+        Retype("SNameW", "1a2-b3.");
+        QCOMPARE(In<QLineEdit>("SNameW").text(), QStringLiteral("123"));
+        QTest::keyClick(&In<QLineEdit>("SNameW"), Qt::Key_Backspace);
+        QCOMPARE(In<QLineEdit>("SNameW").text(), QStringLiteral("12"));
+    }
+
+    void browseStopsTheTickAndTakesTheChosenFile() {
+        Open();
+        ScriptedDialogs& dialogs = program().services.dialogs;
+        dialogs.files = {std::nullopt, QStringLiteral("/музыка/звонок.wav"),
+                         QStringLiteral("/музыка/новый.wav")};
+        QList<bool> tickWhileOpen;
+        dialogs.whileFileDialogOpen = [&] { tickWhileOpen << Timer1().isActive(); };
+        // Cancelled: the field stays and the tick goes on.
+        Press("RingPathBrowse");
+        QCOMPARE(In<QLineEdit>("RingPath").text(), QStringLiteral("Стандартная мелодия"));
+        QVERIFY(Timer1().isActive());
+        Press("RingPathBrowse");
+        QCOMPARE(In<QLineEdit>("RingPath").text(), QStringLiteral("/музыка/звонок.wav"));
+        QVERIFY(Timer1().isActive());
+        Press("CalRingPathBrowse");
+        QCOMPARE(In<QLineEdit>("CalRingPath").text(), QStringLiteral("/музыка/новый.wav"));
+
+        // The alarm sound must exist; the calendar's may be any name.
+        QCOMPARE(dialogs.fileDialogs.size(), std::size_t(3));
+        QCOMPARE(tickWhileOpen, QList<bool>({false, false, false}));
+        QCOMPARE(dialogs.fileDialogs[0].filter, QStringLiteral("Wav (*.wav)"));
+        QVERIFY(!dialogs.fileDialogs[1].anyName);
+        QVERIFY(dialogs.fileDialogs[2].anyName);
+        QCOMPARE(dialogs.fileDialogs[2].filter, QStringLiteral("Wav (*.wav)"));
+        Press("OKButton");
+        QCOMPARE(SavedDatabase()[header::kAlarmSound],
+                 ToCp1251(QStringLiteral("/музыка/звонок.wav")));
+    }
+
+    void testPlaysTheSoundUntilStoppedOrHidden() {
+        Set(header::kSignalSound, "/music/bell.wav");
+        Open();
+        FakeSoundPlayer& sound = program().services.sound;
+        Press("RingPathTest");
+        QCOMPARE(sound.playing, QDir(program().folder.path()).filePath("alarm.wav"));
+        Press("RingPathStop");
+        QVERIFY(!sound.playing);
+        Press("CalRingPathTest");
+        QCOMPARE(sound.playing, QStringLiteral("/music/bell.wav"));
+        Press("CancelButton");
+        QVERIFY(!sound.playing);
+    }
+
+    // The press changes nothing: not the header, not the file, not the main window's looks.
+    void aWidthThatIsNoNumberChangesNothing() {
+        const Lines before = main().Database().Lines();
+        const Lines saved = SavedDatabase();
+        const int width = View("CalendarView").columnWidth(9);
+        Open();
+        Click("ContGrid");
+        Retype("CStS", "99999999999999999999");
+        Press("OKButton");
+        QCOMPARE(messages().texts(),
+                 QStringList({"\"99999999999999999999\" не является целым числом."}));
+        QVERIFY(window().isVisible());
+        QCOMPARE(In<QLineEdit>("CStS").text(), QStringLiteral("99999999999999999999"));
+        QCOMPARE(main().Database().Lines(), before);
+        QCOMPARE(SavedDatabase(), saved);
+        QVERIFY(View("ContactsView").showGrid());
+        QCOMPARE(View("CalendarView").columnWidth(9), width);
+    }
+
+    void aFailedSaveChangesNothing() {
+        const Lines before = main().Database().Lines();
+        Open();
+        Retype("FNameW", "333");
+        // A folder where the user's file was: the file cannot be replaced.
+        const QString file = program().folder.file(QStringLiteral("db/") + user() + ".tdb");
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkpath(file + "/inside"));
+        Press("ApplyButton");
+        QCOMPARE(messages().texts(), QStringList({"Ошибка!"}));
+        QVERIFY(window().isVisible());
+        QCOMPARE(main().Database().Lines(), before);
+        QVERIFY(View("ContactsView").columnWidth(2) != 333);
+    }
+
+    void aSoundPathTheFileCannotHoldIsRefused() {
+        const Lines before = main().Database().Lines();
+        Open();
+        program().services.dialogs.files = {QStringLiteral("/music/鐘.wav")};
+        Press("CalRingPathBrowse");
+        Press("OKButton");
+        QCOMPARE(messages().texts(),
+                 QStringList({"Текст содержит символы, которые нельзя сохранить: 鐘."}));
+        QVERIFY(window().isVisible());
+        QCOMPARE(main().Database().Lines(), before);
+    }
+
+    void aHeaderLineThatIsNoColourKeepsTheWindowClosed() {
+        Set(header::kNoteBackground, "clBeige");
+        for (QAction* action : main().menuBar()->actions()) {
+            if (action->text() == QStringLiteral("Настройки")) {
+                action->trigger();
+            }
+        }
+        QCOMPARE(messages().texts(), QStringList({"\"clBeige\" не является цветом."}));
+        QTRY_VERIFY(!window().isVisible());
+        QVERIFY(main().isEnabled());
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "settings_test.moc"
