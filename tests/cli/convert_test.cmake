@@ -23,6 +23,9 @@ expect_convert(0 "mm\t1000\ncm\t100\nkm\t0,001\ninch\t39,37007\nfoot\t3,28083\ny
 expect_convert(0 "m2\t0,0001\nmm2\t100\nkm2\t1E-10\ninch2\t0,155\nfoot2\t0,00107\nyard2\t0,00011\nmile2\t0\nakr\t0\nar\t0\nga\t0\n"
                cm2 1 --separator ,)
 expect_convert(0 "f\t-40\nk\t233,15\n" --separator , c -40)
+# A horsepower-hour is 745.7 W for an hour, 2684520 J.
+expect_convert(0 "dj\t2684520\nkdj\t2684,52\nkvth\t0,7457\ncal\t641186,58641\nkcal\t641,18658\n"
+               horseh 1 --separator ,)
 expect_convert(0 "f\t\nk\t\n" c -)
 # Without --separator the locale's decimal point is used: a full stop in the C locale.
 expect_convert(0 "sec\t5400\nhour\t1.5\nday\t0.0625\nweek\t0.00892\n" min 90.0)

@@ -40,6 +40,18 @@ struct QuantityCase {
     Texts expected;  // the edits checked; the page's other edits may show anything
 };
 
+void ExpectConversions(const std::vector<QuantityCase>& cases) {
+    for (const QuantityCase& test : cases) {
+        const Result<EditTexts> result = Recompute(test.edit, test.typed);
+        ASSERT_TRUE(result.Ok()) << test.edit << " " << test.typed << ": "
+                                 << result.Error().message;
+        const Texts shown = AsMap(*result);
+        for (const auto& [edit, text] : test.expected) {
+            EXPECT_EQ(shown.at(edit), text) << test.typed << " in " << test.edit << " -> " << edit;
+        }
+    }
+}
+
 TEST(QuantityPages, ConvertTypedValuesIntoTheOtherUnits) {
     const std::vector<QuantityCase> cases = {
         {"m",
@@ -95,15 +107,40 @@ TEST(QuantityPages, ConvertTypedValuesIntoTheOtherUnits) {
         {"m", ",5", {{"cm", "50"}}},
         {"m", "2,", {{"cm", "200"}}},
     };
-    for (const QuantityCase& test : cases) {
-        const Result<EditTexts> result = Recompute(test.edit, test.typed);
-        ASSERT_TRUE(result.Ok()) << test.edit << " " << test.typed << ": "
-                                 << result.Error().message;
-        const Texts shown = AsMap(*result);
-        for (const auto& [edit, text] : test.expected) {
-            EXPECT_EQ(shown.at(edit), text) << test.typed << " in " << test.edit << " -> " << edit;
-        }
-    }
+    ExpectConversions(cases);
+}
+
+// A horsepower-hour is the power page's horsepower, 745.7 W, for an hour: 2684520 J. Every cell
+// of its row and column, and round trips that must land on exactly 1.
+TEST(QuantityPages, ConvertHorsepowerHoursOnTheHorsepowerOfThePowerPage) {
+    ExpectConversions({
+        {"horseh",
+         "1",
+         {{"dj", "2684520"},
+          {"kdj", "2684,52"},
+          {"kvth", "0,7457"},
+          {"cal", "641186,58641"},
+          {"kcal", "641,18658"}}},
+        {"horseh", "3", {{"kvth", "2,2371"}, {"cal", "1923559,75924"}, {"kcal", "1923,55975"}}},
+        {"kvth", "1", {{"horseh", "1,34102"}}},
+        {"kvth", "0,7457", {{"horseh", "1"}}},
+        {"dj", "2684520", {{"horseh", "1"}}},
+        {"dj", "1000000", {{"horseh", "0,3725"}}},
+        {"kdj", "1000", {{"horseh", "0,3725"}}},
+        {"cal", "1000000", {{"horseh", "1,5596"}}},
+        {"kcal", "1000", {{"horseh", "1,5596"}}},
+        // Just below one horsepower-hour the result truncates, it does not round up.
+        {"cal", "641186", {{"horseh", "0,99999"}}},
+        {"kcal", "641,186", {{"horseh", "0,99999"}}},
+    });
+
+    // One horsepower for an hour, through the power and time pages, is one horsepower-hour.
+    const Result<EditTexts> watts = Recompute("horse", "1");
+    ASSERT_TRUE(watts.Ok());
+    const Result<EditTexts> joules = Recompute("hour", AsMap(*watts).at("vt"));
+    const Result<EditTexts> horsepowerHour = Recompute("horseh", "1");
+    ASSERT_TRUE(joules.Ok() && horsepowerHour.Ok());
+    EXPECT_EQ(AsMap(*joules).at("sec"), AsMap(*horsepowerHour).at("dj"));
 }
 
 TEST(QuantityPages, WriteEveryOtherEditInPageOrderAndEmptyThemForAnEmptyText) {
@@ -201,6 +238,7 @@ TEST(ConversionCells, DivisorsBecomeTheNearestDoubleOfTheirReciprocal) {
     EXPECT_EQ(NearestReciprocal("0.3048"), 3.2808398950131233595800524934383);
     EXPECT_EQ(NearestReciprocal("0.00064516"), 1550.0031000062000124000248000496);
     EXPECT_EQ(NearestReciprocal("1.34280007387"), 0.74471249999112870543291817818761);
+    EXPECT_EQ(NearestReciprocal("0.7457"), 1.3410218586562960976263913101784);
 
     const ConversionSteps steps = ParseConversionCell("− 32 × 5 ÷ 9 + 273.15");
     ASSERT_EQ(steps.size(), 4u);
