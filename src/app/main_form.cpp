@@ -6,6 +6,7 @@
 #include "app/program_windows.h"
 #include "calendar/calendar_page.h"
 #include "contacts/contacts_page.h"
+#include "contacts/newcontact.h"
 #include "import/contact_importer.h"
 #include "records/links_page.h"
 #include "records/newlink.h"
@@ -170,6 +171,8 @@ void TForm1::OpenNewRecordEditor(RecordKind kind) {
             windows_.taskEditor().OpenForNew();
             break;
         case RecordKind::Contact:
+            windows_.contactEditor().OpenForNew();
+            break;
         case RecordKind::Calendar:
             // No editor yet: every control that asks for one is disabled
             // (RecordEditorAvailable).
@@ -189,10 +192,17 @@ void TForm1::OpenRecordEditor(RecordKind kind, RecordNumber number) {
             windows_.taskEditor().OpenTaskEditor(number);
             break;
         case RecordKind::Contact:
+            windows_.contactEditor().OpenContactEditor(number);
+            break;
         case RecordKind::Calendar:
             // No editor yet: the commands that would open one are disabled.
             break;
     }
+}
+
+void TForm1::OpenNewLink(const QString& name, const QString& prefix, const QString& address,
+                         const QString& comment) {
+    windows_.linkEditor().OpenForNew(name, prefix, address, comment);
 }
 
 void TForm1::OpenCalendarEntry(RecordNumber /*number*/) {

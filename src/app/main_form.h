@@ -61,6 +61,8 @@ class TForm1 : public QMainWindow, public MainContext {
     void RefreshAllLists() override;
     void OpenNewRecordEditor(RecordKind kind) override;
     void OpenRecordEditor(RecordKind kind, RecordNumber number) override;
+    void OpenNewLink(const QString& name, const QString& prefix, const QString& address,
+                     const QString& comment) override;
     void OpenCalendarEntry(RecordNumber number) override;
     void OpenNewCalendarEntry(const CalendarEntry& entry) override;
     void StopTick() override;

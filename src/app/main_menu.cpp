@@ -6,6 +6,7 @@
 #include "app/about.h"
 #include "app/program_windows.h"
 #include "app/settings.h"
+#include "contacts/contacts_page.h"
 #include "converter/converter.h"
 #include "import/contact_csv_importer.h"
 #include "overviews/today2.h"
@@ -137,7 +138,8 @@ void TForm1::CreateMainMenu() {
     spreadsheet->setVisible(false);
     connect(spreadsheet, &QAction::triggered, this,
             [this] { services_.shell.StartProgram(QStringLiteral("Excel_importer.exe")); });
-    AddPendingItem(contacts, "ExportContacts", QStringLiteral("Экспорт в *.csv файл"));
+    connect(AddItem(contacts, "ExportContacts", QStringLiteral("Экспорт в *.csv файл")),
+            &QAction::triggered, this, [this] { contactsPage_->ExportAll(); });
     QMenu* notes = service->addMenu(QStringLiteral("Заметки"));
     // The design gives this item no action; the notes page's toolbar exports.
     AddPendingItem(notes, "ExportNotesItem", QStringLiteral("Экспорт в *.txt файлы"));

@@ -10,6 +10,10 @@
 #include "app/renewal_info.h"
 #include "app/sendmail.h"
 #include "app/settings.h"
+#include "contacts/contacts_page.h"
+#include "contacts/editgroups.h"
+#include "contacts/ext_search.h"
+#include "contacts/newcontact.h"
 #include "converter/converter.h"
 #include "import/contact_csv_importer.h"
 #include "import/contact_importer.h"
@@ -27,6 +31,7 @@ namespace plendra {
 ProgramWindows::ProgramWindows(const Services& services)
     : main_(std::make_unique<TForm1>(services, *this)),
       settings_(std::make_unique<TForm2>(*main_)),
+      contactEditor_(std::make_unique<TForm3>(*main_)),
       noteEditor_(std::make_unique<TForm4>(*main_)),
       linkEditor_(std::make_unique<TForm8>(*main_)),
       about_(std::make_unique<TAboutBox>(services)),
@@ -38,13 +43,20 @@ ProgramWindows::ProgramWindows(const Services& services)
       quickNote_(std::make_unique<TForm15>()),
       allInOne_(std::make_unique<TForm16>(*main_)),
       quickAlarm_(std::make_unique<TForm17>(*main_)),
+      contactSearch_(std::make_unique<TForm18>(*main_)),
       converter_(std::make_unique<TForm19>(services, main_.get())),
       updateInformation_(std::make_unique<TForm20>(services)),
       nextDays_(std::make_unique<TForm21>(*main_)),
       login_(std::make_unique<TForm22>(services, *this)),
+      groupsEditor_(std::make_unique<TForm23>(*main_)),
       mail_(std::make_unique<TMailForm>()),
       newUser_(std::make_unique<TRegForm>(services)) {
     QObject::connect(newUser_.get(), &TRegForm::userCreated, login_.get(), &TForm22::ReloadUsers);
+    ContactsPage& contacts = main_->contactsPage();
+    QObject::connect(&contacts, &ContactsPage::groupsEditorAsked, groupsEditor_.get(),
+                     &TForm23::Open);
+    QObject::connect(&contacts, &ContactsPage::extendedSearchAsked, contactSearch_.get(),
+                     &TForm18::Open);
     QObject::connect(main_.get(), &TForm1::ticked, notification_.get(), &TForm12::CheckSignals);
     QObject::connect(quickAlarm_.get(), &TForm17::alarmSaved, &main_->trayAlarmTimer(),
                      qOverload<>(&QTimer::start));

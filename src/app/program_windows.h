@@ -8,6 +8,7 @@ namespace plendra {
 
 class TForm1;
 class TForm2;
+class TForm3;
 class TForm4;
 class TForm8;
 class TAboutBox;
@@ -19,10 +20,12 @@ class TForm13;
 class TForm15;
 class TForm16;
 class TForm17;
+class TForm18;
 class TForm19;
 class TForm20;
 class TForm21;
 class TForm22;
+class TForm23;
 class TMailForm;
 class TRegForm;
 
@@ -39,6 +42,7 @@ class ProgramWindows {
 
     TForm1& main() const { return *main_; }
     TForm2& settings() const { return *settings_; }
+    TForm3& contactEditor() const { return *contactEditor_; }
     TForm4& noteEditor() const { return *noteEditor_; }
     TForm8& linkEditor() const { return *linkEditor_; }
     TAboutBox& about() const { return *about_; }
@@ -50,10 +54,12 @@ class ProgramWindows {
     TForm15& quickNote() const { return *quickNote_; }
     TForm16& allInOne() const { return *allInOne_; }
     TForm17& quickAlarm() const { return *quickAlarm_; }
+    TForm18& contactSearch() const { return *contactSearch_; }
     TForm19& converter() const { return *converter_; }
     TForm20& updateInformation() const { return *updateInformation_; }
     TForm21& nextDays() const { return *nextDays_; }
     TForm22& login() const { return *login_; }
+    TForm23& groupsEditor() const { return *groupsEditor_; }
     TMailForm& mail() const { return *mail_; }
     TRegForm& newUser() const { return *newUser_; }
 
@@ -61,6 +67,7 @@ class ProgramWindows {
     // Declared in the order of creation; destroyed in reverse, the main window last.
     std::unique_ptr<TForm1> main_;
     std::unique_ptr<TForm2> settings_;
+    std::unique_ptr<TForm3> contactEditor_;
     std::unique_ptr<TForm4> noteEditor_;
     std::unique_ptr<TForm8> linkEditor_;
     std::unique_ptr<TAboutBox> about_;
@@ -72,10 +79,12 @@ class ProgramWindows {
     std::unique_ptr<TForm15> quickNote_;
     std::unique_ptr<TForm16> allInOne_;
     std::unique_ptr<TForm17> quickAlarm_;
+    std::unique_ptr<TForm18> contactSearch_;
     std::unique_ptr<TForm19> converter_;
     std::unique_ptr<TForm20> updateInformation_;
     std::unique_ptr<TForm21> nextDays_;
     std::unique_ptr<TForm22> login_;
+    std::unique_ptr<TForm23> groupsEditor_;
     std::unique_ptr<TMailForm> mail_;
     std::unique_ptr<TRegForm> newUser_;
 };

@@ -1,5 +1,6 @@
 #include "contacts/contact_offers.h"
 
+#include "storage/cp1251_text.h"
 #include "storage/header_block.h"
 #include "storage/record_counter.h"
 
@@ -7,40 +8,41 @@ namespace plendra {
 
 namespace {
 
-constexpr std::string_view kLinkComment = "Ссылка контакта";
-constexpr std::string_view kBirthdayText = "День рождения: ";
+// Stored texts, written in Windows-1251 as every line of the database text.
+const std::string& LinkComment() {
+    static const std::string comment = Cp1251FromUtf8("Ссылка контакта");
+    return comment;
+}
+const std::string& BirthdayText() {
+    static const std::string text = Cp1251FromUtf8("День рождения: ");
+    return text;
+}
 // A birthday entry starts, ends and signals at noon.
 constexpr std::string_view kNoonHour = "12";
 constexpr std::string_view kNoonMinute = "00";
-constexpr std::string_view kEveryYear = "y";
-constexpr std::string_view kSignalOff = "0";
 
 std::string ContactName(const ContactContent& contact) {
     return contact.Field(contact::kSurname) + " " + contact.Field(contact::kFirstName);
 }
 
-// The lines of a calendar entry after its number: date, category, place, text, start, end,
-// repeat code, signal time and status, next-signal date.
-Lines BirthdayEntryFields(const BirthdayEntry& entry) {
-    const std::string hour(kNoonHour);
-    const std::string minute(kNoonMinute);
-    return {entry.day,
-            entry.month,
-            entry.year,
-            "",
-            "",
-            entry.text,
-            hour,
-            minute,
-            hour,
-            minute,
-            std::string(kEveryYear),
-            hour,
-            minute,
-            std::string(kSignalOff),
-            entry.day,
-            entry.month,
-            entry.nextYear};
+CalendarEntry BirthdayEntry(const std::vector<std::string>& birthDate, long long currentYear,
+                            std::string text) {
+    const auto part = [&](std::size_t index) {
+        return index < birthDate.size() ? birthDate[index] : std::string();
+    };
+    CalendarEntry entry;
+    entry.day = part(0);
+    entry.month = part(1);
+    entry.year = part(2);
+    entry.text = std::move(text);
+    entry.startHour = entry.endHour = entry.signalHour = std::string(kNoonHour);
+    entry.startMinute = entry.endMinute = entry.signalMinute = std::string(kNoonMinute);
+    entry.repeat = std::string(RepeatCode(Repeat::Yearly));
+    entry.signalStatus = std::string(kSignalOff);
+    entry.nextDay = entry.day;
+    entry.nextMonth = entry.month;
+    entry.nextYear = std::to_string(currentYear + 1);
+    return entry;
 }
 
 }  // namespace
@@ -72,9 +74,8 @@ Result<LinkOffer> OfferContactLink(DatabaseText& text, const ContactContent& con
     if (!setting) {
         return setting.Error();
     }
-    LinkOffer offer{
-        OfferStepOf(*setting),
-        {ContactName(contact), std::string(kLinkPrefixes[0]), address, std::string(kLinkComment)}};
+    LinkOffer offer{OfferStepOf(*setting),
+                    {ContactName(contact), std::string(kLinkPrefixes[0]), address, LinkComment()}};
     if (offer.step == OfferStep::Written) {
         AppendLink(text, *number, offer.link);
     }
@@ -92,19 +93,15 @@ Result<BirthdayOffer> OfferContactBirthday(DatabaseText& text, const ContactCont
     if (birth.empty()) {
         return BirthdayOffer{};
     }
-    const std::vector<std::string> parts = BirthDateParts(birth);
-    const auto part = [&](std::size_t index) {
-        return index < parts.size() ? parts[index] : std::string();
-    };
     const Result<long long> setting = HeaderInteger(text, header::kContactBirthday);
     if (!setting) {
         return setting.Error();
     }
-    BirthdayOffer offer{OfferStepOf(*setting),
-                        {part(0), part(1), part(2), std::to_string(currentYear + 1),
-                         std::string(kBirthdayText) + ContactName(contact)}};
+    BirthdayOffer offer{
+        OfferStepOf(*setting),
+        BirthdayEntry(BirthDateParts(birth), currentYear, BirthdayText() + ContactName(contact))};
     if (offer.step == OfferStep::Written) {
-        AppendRecord(text, RecordKind::Calendar, *number, BirthdayEntryFields(offer.entry));
+        AppendRecord(text, RecordKind::Calendar, *number, CalendarEntryFields(offer.entry));
     }
     return offer;
 }

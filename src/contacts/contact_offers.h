@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/calendar_entry.h"
 #include "contacts/contact_record.h"
 #include "records/link_records.h"
 #include "storage/blocks.h"
@@ -24,19 +25,12 @@ struct LinkOffer {
     LinkContent link;
 };
 
-// The yearly calendar entry offered for a contact's birth date: the date as typed, the year of
-// its next signal and the entry's text.
-struct BirthdayEntry {
-    std::string day;
-    std::string month;
-    std::string year;
-    std::string nextYear;
-    std::string text;
-};
-
+// The yearly calendar entry offered for a contact's birth date: the date as typed, no category
+// or place, the text, 12:00 as start, end and signal time with the signal off, and the next
+// signal on the birthday in the year after the current one.
 struct BirthdayOffer {
     OfferStep step = OfferStep::Nothing;
-    BirthdayEntry entry;
+    CalendarEntry entry;
 };
 
 // The link for a new contact. A record number is taken first, whatever follows. Without a web

@@ -1,7 +1,12 @@
 #include "contacts/contacts_page.h"
 
+#include "contacts/contact_export.h"
+#include "contacts/contact_record.h"
+#include "widgets/cp1251.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
+#include "widgets/path_conversion.h"
+#include "widgets/report_rows.h"
 #include "widgets/report_view.h"
 
 #include <QComboBox>
@@ -11,15 +16,19 @@
 
 namespace plendra {
 
-ContactsPage::ContactsPage(QWidget* tab, MainContext& main) {
-    PageLayout page(tab, tab);
+namespace {
+const QString kNoneSelected = QStringLiteral("Ни один контакт не выбран.");
+}
+
+ContactsPage::ContactsPage(QWidget* tab, MainContext& main) : main_(main) {
+    PageLayout page(tab, this);
     page.AddRecordToolbar(
         main, RecordKind::Contact, "ToolButton13",
-        {{"ToolButton15", "edit", "Редактировать"},
-         {"ToolButton16", "delete", "Удалить"},
+        {{"ToolButton15", "edit", "Редактировать", [this] { EditSelected(); }},
+         {"ToolButton16", "delete", "Удалить", [this] { DeleteSelected(); }},
          {"ToolButton31", "import", "Импорт контактов из версий 1.0 - 2.0", {}, true},
-         {"ToolButton39", "export", "Экспорт контактов в *.csv файл"},
-         {"ToolButton53", "search", "Расширенный поиск"}});
+         {"ToolButton39", "export", "Экспорт контактов в *.csv файл", [this] { ExportAll(); }},
+         {"ToolButton53", "search", "Расширенный поиск", [this] { emit extendedSearchAsked(); }}});
 
     QToolBar* filter = page.AddToolRow();
     auto* groupLabel = new QLabel(QStringLiteral("Показать только из группы:"), filter);
@@ -28,33 +37,113 @@ ContactsPage::ContactsPage(QWidget* tab, MainContext& main) {
     GroupsList->setEditable(false);
     GroupsList->setMinimumContentsLength(20);
     GroupsList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    GroupsList->setEnabled(false);
     groupLabel->setBuddy(GroupsList);
     auto* allContacts = new QPushButton(QStringLiteral("Все контакты"), filter);
     allContacts->setObjectName(QStringLiteral("Button14"));
-    allContacts->setEnabled(false);
     filter->addWidget(groupLabel);
     filter->addWidget(GroupsList);
     filter->addWidget(allContacts);
-    page.AddCommands(filter, {{"ToolButton63", "groups", "Редактировать список групп", {}, true}});
+    page.AddCommands(filter, {{"ToolButton63", "groups", "Редактировать список групп",
+                               [this] { emit groupsEditorAsked(); }, true}});
+    connect(GroupsList, &QComboBox::activated, this,
+            [this](int index) { FilterByGroup(GroupsList->itemText(index)); });
+    connect(allContacts, &QPushButton::clicked, this, &ContactsPage::Fill);
 
+    // Made after the toolbars, so that Tab comes to the list last.
     ContactsView = new ReportView(QStringLiteral("ContactsView"),
                                   {QStringLiteral("Фамилия"), QStringLiteral("Имя"),
                                    QStringLiteral("Основное поле"), QStringLiteral("Номер")},
                                   {100, 100, 100, 100}, tab);
     ContactsView->setShowGrid(true);
     page.SetBody(ContactsView);
-    // The first two commands are offered by the design without an action.
     page.AttachListMenu(ContactsView,
-                        {{"Перейти на веб-адрес контакта"},
-                         {"Отправить письмо на e-mail контакта"},
-                         {"Редактировать", QKeySequence(Qt::CTRL | Qt::Key_E), {}, nullptr, true},
-                         {"Удалить", QKeySequence(Qt::Key_Delete)}});
+                        {{"Перейти на веб-адрес контакта", {}, [this] { OpenWebAddress(); }},
+                         {"Отправить письмо на e-mail контакта", {}, [this] { SendMail(); }},
+                         {"Редактировать", QKeySequence(Qt::CTRL | Qt::Key_E),
+                          [this] { EditSelected(); }, nullptr, true},
+                         {"Удалить", QKeySequence(Qt::Key_Delete), [this] { DeleteSelected(); }}},
+                        [this] { EditSelected(); });
+}
+
+void ContactsPage::ShowContacts(const QString* group) {
+    const std::string name = group ? ToCp1251(*group) : std::string();
+    std::vector<ReportRow> rows = ReportRows(ContactRows(
+        main_.Database(), group ? std::optional<std::string_view>(name) : std::nullopt));
+    SortByFirstColumn(rows);
+    ContactsView->SetRows(std::move(rows));
 }
 
 void ContactsPage::Fill() {
-    ContactsView->SetRows({});
+    ShowContacts(nullptr);
     GroupsList->clear();
+    for (const std::string& group : GroupNames(main_.Database())) {
+        GroupsList->addItem(FromCp1251(group));
+    }
+    GroupsList->setCurrentIndex(-1);
+}
+
+void ContactsPage::FilterByGroup(const QString& group) {
+    ShowContacts(&group);
+}
+
+void ContactsPage::EditSelected() {
+    if (const auto number = SelectedRecord(*ContactsView, main_, kNoneSelected)) {
+        main_.OpenRecordEditor(RecordKind::Contact, *number);
+    }
+}
+
+void ContactsPage::DeleteSelected() {
+    const std::optional<RecordNumber> number = SelectedRecord(*ContactsView, main_, kNoneSelected);
+    if (!number ||
+        !main_.Services().messages.Ask(main_.MainWindow(), QStringLiteral("Удаление"),
+                                       QStringLiteral("Вы уверены, что хотите удалить контакт?"))) {
+        return;
+    }
+    const bool deleted = main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+        if (const Result<int> removed = DeleteContact(text, *number); !removed) {
+            return removed.Error();
+        }
+        return {};
+    });
+    if (deleted) {
+        main_.RefreshAllLists();
+    }
+}
+
+void ContactsPage::ExportAll() {
+    const Result<void> exported =
+        ExportContactsCsv(main_.Database(), FileSystemPath(main_.Services().paths.ProgramFolder()));
+    if (!exported) {
+        ShowError(main_, exported.Error());
+        return;
+    }
+    main_.Services().messages.Inform(main_.MainWindow(),
+                                     QString::fromUtf8(kContactsExportedMessage.data(),
+                                                       qsizetype(kContactsExportedMessage.size())));
+}
+
+void ContactsPage::OpenSelectedField(std::size_t offset, const QString& scheme) {
+    const std::optional<RecordNumber> number = SelectedRecord(*ContactsView, main_, kNoneSelected);
+    if (!number) {
+        return;
+    }
+    const Result<std::optional<ContactContent>> found = FindContact(main_.Database(), *number);
+    if (!found) {
+        ShowError(main_, found.Error());
+        return;
+    }
+    if (!*found || (*found)->Field(offset).empty()) {
+        return;
+    }
+    main_.Services().shell.Open(scheme + FromCp1251((*found)->Field(offset)));
+}
+
+void ContactsPage::OpenWebAddress() {
+    OpenSelectedField(contact::kWebAddress, QStringLiteral("http://"));
+}
+
+void ContactsPage::SendMail() {
+    OpenSelectedField(contact::kEmail, QStringLiteral("mailto:"));
 }
 
 }  // namespace plendra

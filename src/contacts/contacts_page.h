@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 class QComboBox;
 class QWidget;
 
@@ -8,20 +10,42 @@ namespace plendra {
 class MainContext;
 class ReportView;
 
-// The contacts tab: ContactsView with its toolbars, the group filter and the list's context
-// menu. The commands on contacts come with the contact editor; until then they are shown
-// disabled.
-class ContactsPage {
+// The contacts tab: ContactsView sorted by surname with its two toolbars, the group filter
+// GroupsList and the list's context menu; edit, delete, the CSV export, and the contact's web
+// address and e-mail opened on the desktop.
+class ContactsPage : public QObject {
+    Q_OBJECT
   public:
     ContactsPage(QWidget* tab, MainContext& main);
 
-    // FillContactsList: the list shows no rows until contacts are read from the database.
+    // FillContactsList: every contact, and GroupsList refilled with nothing chosen.
     void Fill();
+    // FilterContactsByGroup: the contacts whose group is exactly group (empty: no group).
+    void FilterByGroup(const QString& group);
     ReportView& view() const { return *ContactsView; }
 
+    void EditSelected();
+    void DeleteSelected();
+    // ExportContactsCsv: all contacts to "export/contacts/exported.csv" in the program folder.
+    void ExportAll();
+    // The selected contact's web address ("http://" before it) or e-mail ("mailto:") opened
+    // on the desktop; nothing when the field is empty.
+    void OpenWebAddress();
+    void SendMail();
+
+  signals:
+    // "Редактировать список групп" and "Расширенный поиск": windows the program frame opens.
+    void groupsEditorAsked();
+    void extendedSearchAsked();
+
   private:
-    ReportView* ContactsView;
-    QComboBox* GroupsList;
+    // Shows rows for the contacts of group, or of every contact, sorted by surname.
+    void ShowContacts(const QString* group);
+    void OpenSelectedField(std::size_t offset, const QString& scheme);
+
+    MainContext& main_;
+    ReportView* ContactsView = nullptr;
+    QComboBox* GroupsList = nullptr;
 };
 
 }  // namespace plendra

@@ -42,8 +42,13 @@ class MainContext {
     virtual void RefreshAllLists() = 0;
     // Opens the editor of a kind for a new record (the pages' "Новый" drop-down menu).
     virtual void OpenNewRecordEditor(RecordKind kind) = 0;
-    // Opens the editor of a kind on the stored record with that number (the pages' "Edit").
+    // Opens the editor of a kind on the stored record with that number (the pages' "Edit";
+    // for contacts OpenContactEditor, also used by the searches).
     virtual void OpenRecordEditor(RecordKind kind, RecordNumber number) = 0;
+    // Opens the link editor for a new link filled in with these texts (the contact editor's
+    // offer of a new contact's web address).
+    virtual void OpenNewLink(const QString& name, const QString& prefix, const QString& address,
+                             const QString& comment) = 0;
     // OpenCalendarEntry: the calendar entry editor on the stored entry with that number (the
     // calendar list's "Редактировать", the overlap question, the complex search).
     virtual void OpenCalendarEntry(RecordNumber number) = 0;

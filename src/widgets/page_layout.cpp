@@ -131,10 +131,14 @@ QMenu* PageLayout::AttachListMenu(QAbstractItemView* list,
     QObject::connect(list, &QWidget::customContextMenuRequested, menu,
                      [list, menu](QPoint at) { menu->popup(list->viewport()->mapToGlobal(at)); });
     if (onDoubleClick) {
-        new EmptyPartDoubleClick(list, onDoubleClick);
-        QObject::connect(list, &QAbstractItemView::doubleClicked, owner_, std::move(onDoubleClick));
+        AttachDoubleClick(list, owner_, std::move(onDoubleClick));
     }
     return menu;
+}
+
+void AttachDoubleClick(QAbstractItemView* list, QObject* owner, std::function<void()> run) {
+    new EmptyPartDoubleClick(list, run);
+    QObject::connect(list, &QAbstractItemView::doubleClicked, owner, std::move(run));
 }
 
 }  // namespace plendra

@@ -75,4 +75,8 @@ class PageLayout {
     QWidget* lastButton_ = nullptr;
 };
 
+// Runs run, in the context of owner, on a double click on a row of list or on its empty part
+// (where no row is selected, as the command then reports).
+void AttachDoubleClick(QAbstractItemView* list, QObject* owner, std::function<void()> run);
+
 }  // namespace plendra

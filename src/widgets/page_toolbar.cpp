@@ -31,11 +31,11 @@ constexpr int kIconSize = 24;
 
 bool RecordEditorAvailable(RecordKind kind) {
     switch (kind) {
+        case RecordKind::Contact:
         case RecordKind::Note:
         case RecordKind::Link:
         case RecordKind::Task:
             return true;
-        case RecordKind::Contact:
         case RecordKind::Calendar:
             return false;
     }

@@ -2,6 +2,7 @@
 #include "contacts/contact_offers.h"
 #include "contacts/contact_record.h"
 #include "contacts/contact_search.h"
+#include "storage/cp1251_text.h"
 #include "storage/header_block.h"
 #include "storage/line_file.h"
 #include "storage/saved_change.h"
@@ -310,7 +311,7 @@ TEST(NewContacts, WrittenAtOnceTheLinkAndTheBirthdayFollowTheContact) {
                                               "Иванов Иван",
                                               "http://",
                                               "example.org/ivanov",
-                                              "Ссылка контакта",
+                                              Cp1251FromUtf8("Ссылка контакта"),
                                               "</link>",
                                               "<calendar>",
                                               "44",
@@ -319,7 +320,7 @@ TEST(NewContacts, WrittenAtOnceTheLinkAndTheBirthdayFollowTheContact) {
                                               "1980",
                                               "",
                                               "",
-                                              "День рождения: Иванов Иван",
+                                              Cp1251FromUtf8("День рождения: ") + "Иванов Иван",
                                               "12",
                                               "00",
                                               "12",
@@ -361,13 +362,13 @@ TEST(NewContacts, OtherSettingsWriteNothingAndCarryTheOfferedRecords) {
         EXPECT_EQ(saved->link.link.name, "Иванов Иван");
         EXPECT_EQ(saved->link.link.prefix, "http://");
         EXPECT_EQ(saved->link.link.address, "example.org");
-        EXPECT_EQ(saved->link.link.comment, "Ссылка контакта");
-        const BirthdayEntry& entry = saved->birthday.entry;
+        EXPECT_EQ(saved->link.link.comment, Cp1251FromUtf8("Ссылка контакта"));
+        const CalendarEntry& entry = saved->birthday.entry;
         EXPECT_EQ(entry.day, "5");
         EXPECT_EQ(entry.month, "3");
         EXPECT_EQ(entry.year, "1980");
         EXPECT_EQ(entry.nextYear, "2027");
-        EXPECT_EQ(entry.text, "День рождения: Иванов Иван");
+        EXPECT_EQ(entry.text, Cp1251FromUtf8("День рождения: ") + "Иванов Иван");
     }
 }
 

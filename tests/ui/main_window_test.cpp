@@ -81,7 +81,7 @@ class MainWindowTest : public QObject {
                                 << enabled;
         };
         // Items whose windows belong to parts still to come are shown but disabled.
-        row("Действия/Новое/Контакт", "Ctrl+Alt+C", false);
+        row("Действия/Новое/Контакт", "Ctrl+Alt+C", true);
         row("Действия/Новое/Заметка", "Ctrl+Alt+W", true);
         row("Действия/Новое/Запись календаря", "Ctrl+Alt+N", false);
         row("Действия/Новое/Ссылка", "Ctrl+Alt+L", true);
@@ -98,7 +98,7 @@ class MainWindowTest : public QObject {
         row("Сервис/Контакты/Импорт из *.csv файла", "", true);
         row("Сервис/\"Все-в-одном\"", "", true);
         row("Сервис/Календарь/Показать события на ближайшие 31 день", "", true);
-        row("Сервис/Контакты/Экспорт в *.csv файл", "", false);
+        row("Сервис/Контакты/Экспорт в *.csv файл", "", true);
         row("Сервис/Заметки/Экспорт в *.txt файлы", "", false);
         row("Сервис/Календарь/Редактировать список категорий", "", false);
         row("Сервис/Календарь/Редактировать список мест", "", false);
@@ -142,8 +142,8 @@ class MainWindowTest : public QObject {
     void pageNewButtonOffersTheOtherKinds() {
         ProgramFixture program;
         auto& button = Control<QToolButton>(program.main(), QStringLiteral("ToolButton13"));
-        // The contacts page has no editor of its own yet: the button only drops down.
-        QCOMPARE(button.popupMode(), QToolButton::InstantPopup);
+        // The button opens the page's own editor and drops down the other kinds.
+        QCOMPARE(button.popupMode(), QToolButton::MenuButtonPopup);
         QStringList offered;
         QStringList usable;
         QMenu* kinds = button.defaultAction()->menu();
@@ -155,7 +155,7 @@ class MainWindowTest : public QObject {
         }
         QCOMPARE(offered,
                  QStringList({"Контакт", "Заметка", "Запись календаря", "Ссылка", "Дело"}));
-        QCOMPARE(usable, QStringList({"Заметка", "Ссылка", "Дело"}));
+        QCOMPARE(usable, QStringList({"Контакт", "Заметка", "Ссылка", "Дело"}));
 
         kinds->actions().at(1)->trigger();
         QVERIFY(program.windows().noteEditor().isVisible());
@@ -168,14 +168,14 @@ class MainWindowTest : public QObject {
         QTest::addColumn<QStringList>("menu");
         QTest::newRow("contacts") << "TabContact"
                                   << "ContactsView"
-                                  << QStringList({"Новый", "-Редактировать", "-Удалить",
+                                  << QStringList({"Новый", "Редактировать", "Удалить",
                                                   "-Импорт контактов из версий 1.0 - 2.0",
-                                                  "-Экспорт контактов в *.csv файл",
-                                                  "-Расширенный поиск",
-                                                  "-Редактировать список групп"})
-                                  << QStringList({"-Перейти на веб-адрес контакта",
-                                                  "-Отправить письмо на e-mail контакта",
-                                                  "-Редактировать Ctrl+E", "-Удалить Del"});
+                                                  "Экспорт контактов в *.csv файл",
+                                                  "Расширенный поиск",
+                                                  "Редактировать список групп"})
+                                  << QStringList({"Перейти на веб-адрес контакта",
+                                                  "Отправить письмо на e-mail контакта",
+                                                  "Редактировать Ctrl+E", "Удалить Del"});
         QTest::newRow("notes") << "TabNote"
                                << "NoteShow"
                                << QStringList({"Новый", "Редактировать", "Удалить",

@@ -1,0 +1,181 @@
+#include "contacts/ext_search.h"
+
+#include "contacts/contact_record.h"
+#include "contacts/contact_search.h"
+#include "widgets/cp1251.h"
+#include "widgets/editor_frame.h"
+#include "widgets/main_context.h"
+#include "widgets/page_layout.h"
+#include "widgets/report_rows.h"
+#include "widgets/report_view.h"
+#include "widgets/window_placement.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace plendra {
+
+namespace {
+
+struct FieldChoice {
+    std::size_t offset;
+    const char* name;
+    const char* caption;
+};
+
+// In the order of kSearchableContactFields.
+constexpr FieldChoice kFieldChoices[] = {
+    {contact::kSurname, "Fam", "Фамилия"},
+    {contact::kFirstName, "Nam", "Имя"},
+    {contact::kPatronymic, "FNam", "Отчество"},
+    {contact::kTelephone, "Tel", "Телефон"},
+    {contact::kMobile, "MTel", "Моб. Телефон"},
+    {contact::kFax, "Fax", "Факс"},
+    {contact::kAddress, "Address", "Адрес"},
+    {contact::kWorkAddress, "WAddress", "Раб. Адрес"},
+    {contact::kEmail, "Email", "E-mail"},
+    {contact::kWebAddress, "WWW", "Веб-адрес "},
+    {contact::kOrganisation, "Org", "Органицация"},
+    {contact::kPosition, "Post", "Должность"},
+    {contact::kIcq, "ICQ", "ICQ"},
+    {contact::kAim, "AIM", "AIM"},
+    {contact::kAol, "AOL", "AOL"},
+    {contact::kYahoo, "Yahoo", "Yahoo!"},
+    {contact::kIndex, "Index", "Индекс"},
+    {contact::kBirthDate, "BD", "Дата рождения"},
+    {contact::kAdditional1, "AI1", "Доп. Инф. 1"},
+    {contact::kAdditional2, "AI2", "Доп. Инф. 2"},
+};
+static_assert(std::size(kFieldChoices) == kSearchableContactFields.size());
+
+constexpr int kChoiceColumns = 4;
+
+// An ordinary window of fixed size, not kept above others.
+constexpr Qt::WindowFlags kSearchWindowFlags =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+}  // namespace
+
+TForm18::TForm18(MainContext& main)
+    : QWidget(nullptr, kSearchWindowFlags),
+      main_(main),
+      SearchT(new QLineEdit(this)),
+      Full(new QCheckBox(QStringLiteral("Целиком"), this)),
+      fields_(new QButtonGroup(this)) {
+    setObjectName(QStringLiteral("Form18"));
+    setWindowTitle(QStringLiteral("Расширенный поиск"));
+    SearchT->setObjectName(QStringLiteral("SearchT"));
+    SearchT->setMinimumWidth(300);
+    Full->setObjectName(QStringLiteral("Full"));
+    auto* search = new QPushButton(QStringLiteral("Поиск"), this);
+    search->setObjectName(QStringLiteral("Button1"));
+    search->setDefault(true);
+    connect(search, &QPushButton::clicked, this, &TForm18::Search);
+    connect(SearchT, &QLineEdit::returnPressed, this, &TForm18::Search);
+
+    auto* settings = new QGroupBox(QStringLiteral("Настройки"), this);
+    auto* choices = new QGridLayout(settings);
+    auto* searchBy = new QLabel(QStringLiteral("Поск по:"), settings);
+    choices->addWidget(searchBy, 0, 0, 1, kChoiceColumns);
+    int index = 0;
+    for (const FieldChoice& choice : kFieldChoices) {
+        auto* button = new QRadioButton(QString::fromUtf8(choice.caption), settings);
+        button->setObjectName(QString::fromLatin1(choice.name));
+        fields_->addButton(button, int(choice.offset));
+        choices->addWidget(button, 1 + index / kChoiceColumns, index % kChoiceColumns);
+        if (index == 0) {
+            searchBy->setBuddy(button);
+        }
+        ++index;
+    }
+    fields_->button(int(contact::kSurname))->setChecked(true);
+
+    auto* results = new QGroupBox(QStringLiteral("Результаты"), this);
+    ContactsView =
+        new ReportView(QStringLiteral("ContactsView"),
+                       {QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("номер")},
+                       {123, 123, 0}, results);
+    ContactsView->setShowGrid(true);
+    ContactsView->setMinimumHeight(180);
+    auto* resultsLayout = new QVBoxLayout(results);
+    resultsLayout->addWidget(
+        FieldLabel(QStringLiteral("Значения найдены в следующих контактах:"), ContactsView));
+    resultsLayout->addWidget(ContactsView);
+    AttachDoubleClick(ContactsView, this, [this] { OpenSelected(); });
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("Button2"));
+    connect(ok, &QPushButton::clicked, this, &QWidget::close);
+    CloseOnEscape(*this);
+
+    auto* query = new QHBoxLayout;
+    query->addWidget(FieldLabel(QStringLiteral("Строка поиска:"), SearchT));
+    query->addWidget(SearchT, 1);
+    query->addWidget(Full);
+    query->addWidget(search);
+    auto* closing = new QHBoxLayout;
+    closing->addStretch();
+    closing->addWidget(ok);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(query);
+    layout->addWidget(settings);
+    layout->addWidget(results);
+    layout->addLayout(closing);
+    setMinimumWidth(560);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TForm18::Open() {
+    adjustSize();
+    CentreOnScreen(*this);
+    show();
+    raise();
+    activateWindow();
+    SearchT->setFocus(Qt::OtherFocusReason);
+}
+
+std::size_t TForm18::SearchFieldOffset() const {
+    return std::size_t(fields_->checkedId());
+}
+
+void TForm18::Search() {
+    ContactsView->SetRows(ReportRows(SearchContacts(main_.Database(), SearchFieldOffset(),
+                                                    ToCp1251(SearchT->text()), Full->isChecked())));
+}
+
+void TForm18::OpenSelected() {
+    if (const auto number =
+            SelectedRecord(*ContactsView, main_, QStringLiteral("Ни один контакт не выбран."))) {
+        main_.OpenRecordEditor(RecordKind::Contact, *number);
+    }
+}
+
+void TForm18::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    fields_->button(int(contact::kSurname))->setChecked(true);
+    ContactsView->SetRows({});
+    main_.MainWindow()->setEnabled(false);
+}
+
+void TForm18::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) {
+        return;
+    }
+    main_.MainWindow()->setEnabled(true);
+}
+
+}  // namespace plendra

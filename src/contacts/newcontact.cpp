@@ -1,0 +1,282 @@
+#include "contacts/newcontact.h"
+
+#include "widgets/cp1251.h"
+#include "widgets/main_context.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace plendra {
+
+namespace {
+
+struct FieldDesign {
+    std::size_t offset;
+    const char* name;
+    const char* label;
+};
+
+constexpr FieldDesign kMainBox[] = {{contact::kSurname, "SName", "Фамилия:"},
+                                    {contact::kFirstName, "Name", "Имя:"},
+                                    {contact::kPatronymic, "FName", "Отчество:"}};
+constexpr FieldDesign kNumbersBox[] = {{contact::kTelephone, "Tel", "Телефон:"},
+                                       {contact::kMobile, "MTel", "Моб. тел.:"},
+                                       {contact::kFax, "Fax", "Факс:"}};
+constexpr FieldDesign kAddressesBox[] = {{contact::kAddress, "Address", "Адрес:"},
+                                         {contact::kWorkAddress, "WAddress", "Раб. адрес:"},
+                                         {contact::kIndex, "Index", "Индекс:"},
+                                         {contact::kEmail, "Email", "E-mail:"},
+                                         {contact::kWebAddress, "WWWAddress", "Веб-адрес:"}};
+constexpr FieldDesign kMoreBox[] = {{contact::kOrganisation, "Org", "Организация:"},
+                                    {contact::kPosition, "Post", "Должность:"},
+                                    {contact::kIcq, "ICQ", "ICQ:"},
+                                    {contact::kAim, "AIM", "AIM:"},
+                                    {contact::kAol, "AOL", "AOL:"},
+                                    {contact::kYahoo, "Yahoo", "Yahoo!:"},
+                                    {contact::kBirthDate, "Birth", "Дата рождения: "},
+                                    {contact::kNote, "Note", "Заметка:"},
+                                    {contact::kAdditional1, "Addi1", "Доп. инф. 1:"},
+                                    {contact::kAdditional2, "Addi2", "Доп. инф. 2:"}};
+
+struct MainFieldButton {
+    std::size_t code;
+    const char* name;
+    const char* caption;
+};
+
+constexpr MainFieldButton kMainFieldButtons[] = {{contact::kPatronymic, "Rfname", "Отчество"},
+                                                 {contact::kTelephone, "Rtel", "Телефон"},
+                                                 {contact::kMobile, "Rmtel", "Моб. телефон"},
+                                                 {contact::kFax, "Rfax", "Факс"},
+                                                 {contact::kAddress, "Raddress", "Адрес"},
+                                                 {contact::kWorkAddress, "Rwaddress", "Раб. адрес"},
+                                                 {contact::kEmail, "Remail", "E-mail"},
+                                                 {contact::kIcq, "Ricq", "ICQ"},
+                                                 {contact::kAim, "Raim", "AIM"},
+                                                 {contact::kAol, "Raol", "AOL"},
+                                                 {contact::kYahoo, "Ryahoo", "Yahoo!"}};
+
+constexpr int kBirthDateLength = 10;
+
+// The key filter of a field: digits and the further characters allowed; a pasted text with
+// any other character is refused as a whole. Backspace always works.
+void AcceptDigitsAnd(QLineEdit* field, const QString& further) {
+    const QRegularExpression allowed(QStringLiteral("[0-9") + QRegularExpression::escape(further) +
+                                     QStringLiteral("]*"));
+    field->setValidator(new QRegularExpressionValidator(allowed, field));
+}
+
+}  // namespace
+
+TForm3::TForm3(MainContext& main)
+    : RecordEditor(main,
+                   {QStringLiteral("Form3"), QStringLiteral("Новый контакт/редактировать контакт"),
+                    QStringLiteral("number"), QStringLiteral("Button3"), QStringLiteral("Button2"),
+                    QStringLiteral("Отмена")}),
+      GroupsBox(new QComboBox(this)),
+      mainField_(new QButtonGroup(this)) {
+    const auto box = [this](const char* title, const auto& designs) {
+        auto* group = new QGroupBox(QString::fromUtf8(title), this);
+        auto* form = new QFormLayout(group);
+        for (const FieldDesign& design : designs) {
+            auto* field = new QLineEdit(group);
+            field->setObjectName(QString::fromLatin1(design.name));
+            field->setMinimumWidth(180);
+            fields_.at(design.offset - contact::kFirstField) = field;
+            QLabel* label = FieldLabel(QString::fromUtf8(design.label), field);
+            if (design.offset == contact::kWebAddress) {
+                // The address is stored as typed after this fixed prefix.
+                auto* row = new QHBoxLayout;
+                row->addWidget(new QLabel(QStringLiteral("http://"), group));
+                row->addWidget(field, 1);
+                form->addRow(label, row);
+            } else {
+                form->addRow(label, field);
+            }
+        }
+        return group;
+    };
+    QGroupBox* mainBox = box("Основное", kMainBox);
+    QGroupBox* numbersBox = box("Номера", kNumbersBox);
+    QGroupBox* addressesBox = box("Адреса", kAddressesBox);
+    QGroupBox* moreBox = box("Дополнительно", kMoreBox);
+
+    AcceptDigitsAnd(FieldAt(contact::kTelephone), QStringLiteral("()-"));
+    AcceptDigitsAnd(FieldAt(contact::kMobile), QStringLiteral("#()*-"));
+    AcceptDigitsAnd(FieldAt(contact::kFax), QStringLiteral("#()*-"));
+    AcceptDigitsAnd(FieldAt(contact::kIndex), QString());
+    AcceptDigitsAnd(FieldAt(contact::kBirthDate), QStringLiteral("."));
+    FieldAt(contact::kBirthDate)->setMaxLength(kBirthDateLength);
+
+    auto* mainFieldBox = new QGroupBox(QStringLiteral("Основное поле"), this);
+    auto* buttons = new QGridLayout(mainFieldBox);
+    int index = 0;
+    for (const MainFieldButton& design : kMainFieldButtons) {
+        auto* button = new QRadioButton(QString::fromUtf8(design.caption), mainFieldBox);
+        button->setObjectName(QString::fromLatin1(design.name));
+        mainField_->addButton(button, int(design.code));
+        buttons->addWidget(button, index / 2, index % 2);
+        ++index;
+    }
+    Rtel = qobject_cast<QRadioButton*>(mainField_->button(int(contact::kDefaultMainField)));
+    Rtel->setChecked(true);
+
+    GroupsBox->setObjectName(QStringLiteral("GroupsBox"));
+    GroupsBox->setEditable(false);
+    GroupsBox->setMinimumContentsLength(20);
+    auto* groupRow = new QHBoxLayout;
+    groupRow->addWidget(FieldLabel(QStringLiteral("Группа:"), GroupsBox));
+    groupRow->addWidget(GroupsBox, 1);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(mainBox);
+    left->addWidget(numbersBox);
+    left->addWidget(addressesBox);
+    left->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(moreBox);
+    right->addWidget(mainFieldBox);
+    right->addLayout(groupRow);
+    right->addStretch();
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    auto* content = new QVBoxLayout;
+    content->addLayout(columns);
+    SetContent(content, FieldAt(contact::kSurname));
+}
+
+QLineEdit* TForm3::FieldAt(std::size_t offset) const {
+    return fields_.at(offset - contact::kFirstField);
+}
+
+void TForm3::OpenForNew() {
+    FillGroups(std::nullopt);
+    ShowEditor();
+}
+
+void TForm3::OpenContactEditor(RecordNumber recordNumber) {
+    const std::optional<ContactContent> found =
+        RecordToEdit(FindContact(main().Database(), recordNumber));
+    if (!found) {
+        return;
+    }
+    BeginEditing(recordNumber);
+    // A code that is none of the eleven leaves the button chosen before.
+    if (const std::optional<std::size_t> code = MainFieldCodeOf(found->mainField)) {
+        mainField_->button(int(*code))->setChecked(true);
+    }
+    for (std::size_t offset = contact::kFirstField; offset < contact::kGroup; ++offset) {
+        FieldAt(offset)->setText(FromCp1251(found->Field(offset)));
+    }
+    FillGroups(FromCp1251(found->Field(contact::kGroup)));
+    ShowEditor();
+}
+
+QString TForm3::MainFieldCode() const {
+    return QString::number(mainField_->checkedId());
+}
+
+void TForm3::FillGroups(const std::optional<QString>& group) {
+    GroupsBox->clear();
+    for (const std::string& name : GroupNames(main().Database())) {
+        GroupsBox->addItem(FromCp1251(name));
+    }
+    GroupsBox->setCurrentIndex(group ? GroupsBox->findText(*group, Qt::MatchExactly) : -1);
+}
+
+void TForm3::Clear() {
+    Rtel->setChecked(true);
+    for (QLineEdit* field : fields_) {
+        field->clear();
+    }
+    numberField().clear();
+}
+
+ContactContent TForm3::TypedContact() const {
+    ContactContent typed;
+    typed.mainField = MainFieldCode().toStdString();
+    for (std::size_t offset = contact::kFirstField; offset < contact::kGroup; ++offset) {
+        typed.Field(offset) = ToCp1251(FieldAt(offset)->text());
+    }
+    typed.Field(contact::kGroup) = ToCp1251(GroupsBox->currentText());
+    return typed;
+}
+
+Result<void> TForm3::Validate() const {
+    return ValidateContact(TypedContact());
+}
+
+QStringList TForm3::TypedLines() const {
+    QStringList lines;
+    for (QLineEdit* field : fields_) {
+        lines << field->text();
+    }
+    lines << GroupsBox->currentText();
+    return lines;
+}
+
+Result<RecordNumber> TForm3::Write(DatabaseText& text, std::optional<RecordNumber> edited,
+                                   const Lines& lines, const std::filesystem::path& counterBase) {
+    saved_.reset();
+    ContactContent contact;
+    contact.mainField = MainFieldCode().toStdString();
+    std::copy(lines.begin(), lines.end(), contact.fields.begin());
+    if (edited) {
+        // An edited contact is saved without offers.
+        return ReplaceContact(text, *edited, contact, counterBase);
+    }
+    Result<NewContact> saved =
+        SaveNewContact(text, contact, main().Services().clock.Now().date().year(), counterBase);
+    if (!saved) {
+        return saved.Error();
+    }
+    saved_ = std::move(saved).Value();
+    return saved_->number;
+}
+
+void TForm3::AfterSave() {
+    if (!saved_) {
+        return;
+    }
+    const NewContact saved = std::move(*saved_);
+    saved_.reset();
+    OfferLink(saved.link);
+    OfferBirthday(saved.birthday);
+}
+
+void TForm3::OfferLink(const LinkOffer& offer) {
+    if (offer.step == OfferStep::AskFirst &&
+        !main().Services().messages.Ask(
+            main().MainWindow(), QStringLiteral("Ссылка"),
+            QStringLiteral("Сохранить ссылку контакта в \"ссылки\"?"))) {
+        return;
+    }
+    if (offer.step == OfferStep::OpenEditor || offer.step == OfferStep::AskFirst) {
+        main().OpenNewLink(FromCp1251(offer.link.name), FromCp1251(offer.link.prefix),
+                           FromCp1251(offer.link.address), FromCp1251(offer.link.comment));
+    }
+}
+
+void TForm3::OfferBirthday(const BirthdayOffer& offer) {
+    if (offer.step == OfferStep::AskFirst &&
+        !main().Services().messages.Ask(
+            main().MainWindow(), QStringLiteral("Дата рождения"),
+            QStringLiteral("Сохранить дату рождения контакта в календарь?"))) {
+        return;
+    }
+    if (offer.step == OfferStep::OpenEditor || offer.step == OfferStep::AskFirst) {
+        main().OpenNewCalendarEntry(offer.entry);
+    }
+}
+
+}  // namespace plendra
