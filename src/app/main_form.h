@@ -135,6 +135,8 @@ class TForm1 : public QMainWindow, public MainContext {
                        const char* switchOffAll);
     // The tray menu's hidden alarm items: "Установить будильник", "Выключить будильник".
     void AddTrayAlarmItems(QMenu* tray);
+    void OpenToday();
+    void OpenComplexSearch();
     QMenu* AddNewRecordMenu(QMenu* parent);
 
     const plendra::Services& services_;

@@ -9,8 +9,10 @@
 #include "contacts/contacts_page.h"
 #include "converter/converter.h"
 #include "import/contact_csv_importer.h"
+#include "overviews/today.h"
 #include "overviews/today2.h"
 #include "overviews/view31.h"
+#include "search/complexsearch.h"
 #include "widgets/icons.h"
 #include "widgets/page_toolbar.h"
 
@@ -116,8 +118,9 @@ void TForm1::CreateMainMenu() {
     connect(AddItem(alarms, "SetAlarm", QStringLiteral("Установить")), &QAction::triggered, this,
             &TForm1::OpenQuickAlarm);
     AddAlarmItems(alarms, kAlarmSwitchOffItems, nullptr);
-    AddPendingItem(actions, "ShowToday", QStringLiteral("На сегодня"),
-                   QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(AddItem(actions, "ShowToday", QStringLiteral("На сегодня"),
+                    QKeySequence(Qt::CTRL | Qt::Key_D)),
+            &QAction::triggered, this, &TForm1::OpenToday);
     actions->addSeparator();
     connect(AddItem(actions, "Minimize", QStringLiteral("Свернуть")), &QAction::triggered, this,
             &TForm1::MinimizeToTray);
@@ -125,7 +128,8 @@ void TForm1::CreateMainMenu() {
             &TForm1::EndProgram);
 
     QMenu* database = bar->addMenu(QStringLiteral("База данных"));
-    AddPendingItem(database, "ComplexSearch", QStringLiteral("Комплексный поиск"));
+    connect(AddItem(database, "ComplexSearch", QStringLiteral("Комплексный поиск")),
+            &QAction::triggered, this, &TForm1::OpenComplexSearch);
 
     QMenu* service = bar->addMenu(QStringLiteral("Сервис"));
     QMenu* contacts = service->addMenu(QStringLiteral("Контакты"));
@@ -198,8 +202,9 @@ void TForm1::CreateMainToolbar() {
     toolbar->addSeparator();
     connect(AddToolButton(toolbar, QStringLiteral("converter"), QStringLiteral("Ковертер")),
             &QAction::triggered, this, &TForm1::OpenConverter);
-    AddToolButton(toolbar, QStringLiteral("today"), QStringLiteral("На сегодня"))
-        ->setEnabled(false);
+    QAction* today = AddToolButton(toolbar, QStringLiteral("today"), QStringLiteral("На сегодня"));
+    NameToolButton(toolbar, today, QStringLiteral("ToolButton11"));
+    connect(today, &QAction::triggered, this, &TForm1::OpenToday);
     QAction* settings =
         AddToolButton(toolbar, QStringLiteral("settings"), QStringLiteral("Настройки"));
     NameToolButton(toolbar, settings, QStringLiteral("SettingsButton"));
@@ -242,6 +247,14 @@ void TForm1::OpenQuickAlarm() {
     quickAlarm.show();
     quickAlarm.raise();
     quickAlarm.activateWindow();
+}
+
+void TForm1::OpenToday() {
+    windows_.today().OpenWindow();
+}
+
+void TForm1::OpenComplexSearch() {
+    windows_.complexSearch().OpenWindow();
 }
 
 void TForm1::OpenConverter() {

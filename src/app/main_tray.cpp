@@ -19,7 +19,7 @@ void TForm1::CreateTray() {
     menu->setObjectName(QStringLiteral("TrayMenu"));
     QAction* today = menu->addAction(QStringLiteral("На сегодня"));
     today->setObjectName(QStringLiteral("TrayToday"));
-    today->setEnabled(false);
+    connect(today, &QAction::triggered, this, &TForm1::OpenToday);
     QAction* restore = menu->addAction(QStringLiteral("Восстановить"));
     restore->setObjectName(QStringLiteral("TrayRestore"));
     connect(restore, &QAction::triggered, this, &TForm1::RestoreFromTray);

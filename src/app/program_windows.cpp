@@ -17,11 +17,13 @@
 #include "converter/converter.h"
 #include "import/contact_csv_importer.h"
 #include "import/contact_importer.h"
+#include "overviews/today.h"
 #include "overviews/today2.h"
 #include "overviews/view31.h"
 #include "records/newlink.h"
 #include "records/newnote.h"
 #include "records/newtodo.h"
+#include "search/complexsearch.h"
 #include "storage/reg_form.h"
 
 #include <QTimer>
@@ -40,6 +42,7 @@ ProgramWindows::ProgramWindows(const Services& services)
       csvImport_(std::make_unique<TForm11>(*main_)),
       notification_(std::make_unique<TForm12>(*main_, main_->clockPage())),
       secondAlarm_(std::make_unique<TForm13>(services)),
+      today_(std::make_unique<TForm14>(*main_)),
       quickNote_(std::make_unique<TForm15>()),
       allInOne_(std::make_unique<TForm16>(*main_)),
       quickAlarm_(std::make_unique<TForm17>(*main_)),
@@ -50,6 +53,7 @@ ProgramWindows::ProgramWindows(const Services& services)
       login_(std::make_unique<TForm22>(services, *this)),
       groupsEditor_(std::make_unique<TForm23>(*main_)),
       mail_(std::make_unique<TMailForm>()),
+      complexSearch_(std::make_unique<TSearchForm>(*main_)),
       newUser_(std::make_unique<TRegForm>(services)) {
     QObject::connect(newUser_.get(), &TRegForm::userCreated, login_.get(), &TForm22::ReloadUsers);
     ContactsPage& contacts = main_->contactsPage();

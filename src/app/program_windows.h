@@ -17,6 +17,7 @@ class TForm10;
 class TForm11;
 class TForm12;
 class TForm13;
+class TForm14;
 class TForm15;
 class TForm16;
 class TForm17;
@@ -28,6 +29,7 @@ class TForm22;
 class TForm23;
 class TMailForm;
 class TRegForm;
+class TSearchForm;
 
 // Every window of the program, created once at start in the order of the window table and
 // alive until the program ends; opening a window shows it, closing it hides it. Windows reach
@@ -51,6 +53,7 @@ class ProgramWindows {
     TForm11& csvImport() const { return *csvImport_; }
     TForm12& notification() const { return *notification_; }
     TForm13& secondAlarm() const { return *secondAlarm_; }
+    TForm14& today() const { return *today_; }
     TForm15& quickNote() const { return *quickNote_; }
     TForm16& allInOne() const { return *allInOne_; }
     TForm17& quickAlarm() const { return *quickAlarm_; }
@@ -61,6 +64,7 @@ class ProgramWindows {
     TForm22& login() const { return *login_; }
     TForm23& groupsEditor() const { return *groupsEditor_; }
     TMailForm& mail() const { return *mail_; }
+    TSearchForm& complexSearch() const { return *complexSearch_; }
     TRegForm& newUser() const { return *newUser_; }
 
   private:
@@ -76,6 +80,7 @@ class ProgramWindows {
     std::unique_ptr<TForm11> csvImport_;
     std::unique_ptr<TForm12> notification_;
     std::unique_ptr<TForm13> secondAlarm_;
+    std::unique_ptr<TForm14> today_;
     std::unique_ptr<TForm15> quickNote_;
     std::unique_ptr<TForm16> allInOne_;
     std::unique_ptr<TForm17> quickAlarm_;
@@ -86,6 +91,7 @@ class ProgramWindows {
     std::unique_ptr<TForm22> login_;
     std::unique_ptr<TForm23> groupsEditor_;
     std::unique_ptr<TMailForm> mail_;
+    std::unique_ptr<TSearchForm> complexSearch_;
     std::unique_ptr<TRegForm> newUser_;
 };
 

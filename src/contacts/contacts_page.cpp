@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolBar>
+#include <QUrl>
 
 namespace plendra {
 
@@ -135,7 +136,15 @@ void ContactsPage::OpenSelectedField(std::size_t offset, const QString& scheme) 
     if (!*found || (*found)->Field(offset).empty()) {
         return;
     }
-    main_.Services().shell.Open(scheme + FromCp1251((*found)->Field(offset)));
+    const QString value = FromCp1251((*found)->Field(offset));
+    if (offset == contact::kEmail) {
+        // The address alone: "?", "&" and "#" in a stored e-mail (an imported one, say) could
+        // otherwise add headers or attachments to the new letter.
+        main_.Services().shell.Open(scheme +
+                                    QString::fromLatin1(QUrl::toPercentEncoding(value, "@+")));
+        return;
+    }
+    main_.Services().shell.Open(scheme + value);
 }
 
 void ContactsPage::OpenWebAddress() {

@@ -121,8 +121,9 @@ class ContactsTest : public LoggedInTest {
         QCOMPARE(Column(list(), 0), (QStringList{"Иванов", "Яковлев"}));
         QCOMPARE(list().Row(0).cells, (QStringList{"Иванов", "Иван", "ivan@example.org", "1"}));
 
-        // Closing reset the editor for the next contact.
-        editor.form.OpenForNew();
+        // Closing reset the editor for the next contact; the main menu opens it too.
+        Control<QAction>(main(), QStringLiteral("NewContact")).trigger();
+        QVERIFY(editor.window.isVisible());
         QVERIFY(editor.Button("Rtel").isChecked());
         QVERIFY(editor.Field("Email").text().isEmpty());
         QCOMPARE(editor.edit.text(), QStringLiteral("0"));
@@ -422,8 +423,9 @@ class ContactsTest : public LoggedInTest {
         program().AddRecord(RecordKind::Contact, 1,
                             ContactFields("6", "Иванов;мл.", "Иван", "123", "Работа"));
         Press("ToolButton39");
+        Control<QAction>(main(), QStringLiteral("ExportContacts")).trigger();
         QCOMPARE(messages().texts(),
-                 QStringList{"Контакты экспортированы. Файл находится в \"export/contacts\""});
+                 QStringList(2, "Контакты экспортированы. Файл находится в \"export/contacts\""));
         // Surname to group: after the telephone 17 empty fields, then the group.
         const QString expected = QStringLiteral("Иванов;мл.;Иван;;123") + QString(18, u';') +
                                  QStringLiteral("Работа\r\n");
@@ -439,17 +441,24 @@ class ContactsTest : public LoggedInTest {
         fields[10] = QStringLiteral("ivanov.example");
         program().AddRecord(RecordKind::Contact, 1, fields);
         program().AddRecord(RecordKind::Contact, 2, ContactFields("6", "Яковлев", "Яков"));
+        QStringList crafted = ContactFields("6", "Юрьев", "Юрий");
+        crafted[9] = QStringLiteral("yuri@example.org?attach=/etc/passwd&cc=x");
+        program().AddRecord(RecordKind::Contact, 3, crafted);
         ListCommand(list(), QStringLiteral("Перейти на веб-адрес контакта")).trigger();
         QCOMPARE(messages().texts(), QStringList{"Ни один контакт не выбран."});
 
         list().SelectRow(0);
         ListCommand(list(), QStringLiteral("Перейти на веб-адрес контакта")).trigger();
         ListCommand(list(), QStringLiteral("Отправить письмо на e-mail контакта")).trigger();
-        list().SelectRow(1);
+        list().SelectRow(2);
         ListCommand(list(), QStringLiteral("Перейти на веб-адрес контакта")).trigger();
         ListCommand(list(), QStringLiteral("Отправить письмо на e-mail контакта")).trigger();
+        // The stored address is one address, never headers of the letter.
+        list().SelectRow(1);
+        ListCommand(list(), QStringLiteral("Отправить письмо на e-mail контакта")).trigger();
         QCOMPARE(program().services.shell.opened,
-                 (QStringList{"http://ivanov.example", "mailto:ivan@example.org"}));
+                 (QStringList{"http://ivanov.example", "mailto:ivan@example.org",
+                              "mailto:yuri@example.org%3Fattach%3D%2Fetc%2Fpasswd%26cc%3Dx"}));
     }
 };
 

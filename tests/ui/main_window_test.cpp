@@ -1,7 +1,9 @@
 #include "app/about.h"
 #include "converter/converter.h"
 #include "main_window_program.h"
+#include "overviews/today.h"
 #include "records/newnote.h"
+#include "search/complexsearch.h"
 #include "widgets/icons.h"
 
 #include <QLayout>
@@ -90,10 +92,10 @@ class MainWindowTest : public QObject {
         row("Действия/Будильники/Выкл. 1 будильник", "", true);
         row("Действия/Будильники/Выкл. 3 будильник", "", true);
         row("Действия/Будильники/Выкл. 5 будильник", "", true);
-        row("Действия/На сегодня", "Ctrl+D", false);
+        row("Действия/На сегодня", "Ctrl+D", true);
         row("Действия/Свернуть", "", true);
         row("Действия/Выход", "", true);
-        row("База данных/Комплексный поиск", "", false);
+        row("База данных/Комплексный поиск", "", true);
         row("Сервис/Контакты/Импорт из версий 1.0-2.0", "", true);
         row("Сервис/Контакты/Импорт из *.csv файла", "", true);
         row("Сервис/\"Все-в-одном\"", "", true);
@@ -328,7 +330,8 @@ class MainWindowTest : public QObject {
         QVERIFY(!main.isVisible());
         TrayItem(main, QStringLiteral("TrayRestore"))->trigger();
         QVERIFY(main.isVisible());
-        QVERIFY(!TrayItem(main, QStringLiteral("TrayToday"))->isEnabled());
+        TrayItem(main, QStringLiteral("TrayToday"))->trigger();
+        QVERIFY(program.windows().today().isVisible());
     }
     void everyProgramPictureDraws() {
         const char* const names[] = {
@@ -359,10 +362,18 @@ class MainWindowTest : public QObject {
         MenuItem(main, {"Помощь", "О программе"})->trigger();
         QVERIFY(program.windows().about().isVisible());
 
+        // The Today window and the complex search leave the main window usable.
+        MainToolButton(main, QStringLiteral("На сегодня"))->trigger();
+        QVERIFY(program.windows().today().isVisible());
+        program.windows().today().hide();
+        MenuItem(main, {"Действия", "На сегодня"})->trigger();
+        QVERIFY(program.windows().today().isVisible());
+        MenuItem(main, {"База данных", "Комплексный поиск"})->trigger();
+        QVERIFY(program.windows().complexSearch().isVisible());
+        QVERIFY(main.isEnabled());
+
         MainToolButton(main, QStringLiteral("Ковертер"))->trigger();
         QVERIFY(program.windows().converter().isVisible());
-        // Its window is still to come.
-        QVERIFY(!MainToolButton(main, QStringLiteral("На сегодня"))->isEnabled());
         QVERIFY(MainToolButton(main, QStringLiteral("Настройки"))->isEnabled());
     }
 };

@@ -1,0 +1,138 @@
+#include "app/main_form.h"
+#include "records/newlink.h"
+#include "records/newnote.h"
+#include "records/newtodo.h"
+#include "search/complexsearch.h"
+#include "support/program_fixture.h"
+#include "widgets/report_view.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace plendra;
+using namespace plendra::test;
+
+class ComplexSearchTest : public LoggedInTest {
+    Q_OBJECT
+
+    TSearchForm& window() { return program().windows().complexSearch(); }
+    ReportView& results() { return Control<ReportView>(window(), QStringLiteral("MView")); }
+    QCheckBox& Box(const char* name) {
+        return Control<QCheckBox>(window(), QString::fromLatin1(name));
+    }
+    void SearchFor(const QString& query) {
+        Control<QLineEdit>(window(), QStringLiteral("Search")).setText(query);
+        Control<QPushButton>(window(), QStringLiteral("Button1")).click();
+    }
+    void AddSamples() {
+        program().AddRecord(RecordKind::Task, 31,
+                            {"1.Высокий", "Купить молоко", "1", "2", "2027", "0"});
+        program().AddRecord(RecordKind::Note, 32, {"2", "Покупки", "хлеб", "молоко"});
+        program().AddRecord(RecordKind::Link, 33, {"Магазин", "http://", "milk.example", "молоко"});
+    }
+
+  private slots:
+    void queryBoxesAndResultsAreKept() {
+        AddSamples();
+        window().OpenWindow();
+        QVERIFY(main().isEnabled());
+        for (const char* box : {"InCont", "InNotes", "InLinks", "InCalend", "InTodo"}) {
+            QVERIFY2(!Box(box).isChecked(), box);
+        }
+        // With no kind ticked nothing is found, and no box says so.
+        SearchFor(QStringLiteral("молоко"));
+        QCOMPARE(results().RowCount(), 0);
+        QVERIFY(messages().texts().isEmpty());
+
+        Box("InTodo").setChecked(true);
+        Box("InNotes").setChecked(true);
+        Box("InLinks").setChecked(true);
+        SearchFor(QStringLiteral("молоко"));
+        QCOMPARE(Column(results(), 0), QStringList({"Заметка", "Ссылка", "Задача"}));
+        QCOMPARE(Column(results(), 1), QStringList({"Покупки", "Магазин", "Купить молоко"}));
+        QCOMPARE(Column(results(), 2), QStringList({"32", "33", "31"}));
+
+        // An empty query is refused and the results stay.
+        SearchFor(QString());
+        QCOMPARE(messages().texts(), QStringList({"Задан пустой поисковый запрос!"}));
+        QCOMPARE(results().RowCount(), 3);
+        // So does a query the database cannot hold.
+        messages().clear();
+        SearchFor(QStringLiteral("молоко 日"));
+        QCOMPARE(messages().texts(),
+                 QStringList({"Запрос содержит символы, которых не может быть в базе данных."}));
+        QCOMPARE(results().RowCount(), 3);
+
+        // The spaces typed belong to the query.
+        SearchFor(QStringLiteral("молоко "));
+        QCOMPARE(results().RowCount(), 0);
+        SearchFor(QStringLiteral("Молоко"));
+        QCOMPARE(results().RowCount(), 0);
+
+        SearchFor(QStringLiteral("хлеб"));
+        window().hide();
+        window().OpenWindow();
+        QCOMPARE(Control<QLineEdit>(window(), QStringLiteral("Search")).text(),
+                 QStringLiteral("хлеб"));
+        QVERIFY(Box("InTodo").isChecked() && !Box("InCont").isChecked());
+        QCOMPARE(Column(results(), 2), QStringList({"32"}));
+    }
+
+    void doubleClickOpensTheRecordInItsEditor() {
+        AddSamples();
+        window().OpenWindow();
+        Box("InNotes").setChecked(true);
+        Box("InLinks").setChecked(true);
+        Box("InTodo").setChecked(true);
+        SearchFor(QStringLiteral("молоко"));
+
+        DoubleClickRow(results(), 0);
+        TForm4& notes = program().windows().noteEditor();
+        QVERIFY(notes.isVisible());
+        QCOMPARE(Control<QLineEdit>(notes, QStringLiteral("Caption")).text(),
+                 QStringLiteral("Покупки"));
+        QCOMPARE(Control<QLineEdit>(notes, QStringLiteral("nomer")).text(), QStringLiteral("32"));
+
+        // While an editor is open, another record does not replace what is typed there.
+        DoubleClickRow(results(), 2);
+        QVERIFY(!program().windows().taskEditor().isVisible());
+        QCOMPARE(Control<QLineEdit>(notes, QStringLiteral("Caption")).text(),
+                 QStringLiteral("Покупки"));
+        EditorControls(notes).Cancel();
+
+        DoubleClickRow(results(), 1);
+        TForm8& links = program().windows().linkEditor();
+        QVERIFY(links.isVisible());
+        QCOMPARE(Control<QLineEdit>(links, QStringLiteral("Name")).text(),
+                 QStringLiteral("Магазин"));
+        EditorControls(links).Cancel();
+
+        DoubleClickRow(results(), 2);
+        TForm9& tasks = program().windows().taskEditor();
+        QVERIFY(tasks.isVisible());
+        QCOMPARE(Control<QLineEdit>(tasks, QStringLiteral("Comm")).text(),
+                 QStringLiteral("Купить молоко"));
+        EditorControls(tasks).Cancel();
+    }
+
+    void recordsSharingANumberGiveOneRowThatOpensTheFirst() {
+        program().AddRecord(RecordKind::Task, 40, {"1.Высокий", "Первая", "1", "2", "2027", "0"});
+        program().AddRecord(RecordKind::Task, 40, {"1.Высокий", "Вторая", "1", "2", "2027", "0"});
+        window().OpenWindow();
+        Box("InTodo").setChecked(true);
+        SearchFor(QStringLiteral("Вторая"));
+        QCOMPARE(Column(results(), 1), QStringList({"Первая"}));
+        QCOMPARE(Column(results(), 2), QStringList({"40"}));
+        DoubleClickRow(results(), 0);
+        TForm9& tasks = program().windows().taskEditor();
+        QCOMPARE(Control<QLineEdit>(tasks, QStringLiteral("Comm")).text(),
+                 QStringLiteral("Первая"));
+        EditorControls(tasks).Cancel();
+    }
+};
+
+QTEST_MAIN(ComplexSearchTest)
+#include "complex_search_test.moc"
