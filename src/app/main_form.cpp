@@ -273,6 +273,9 @@ void TForm1::FadeStep() {
 void TForm1::Tick() {
     const QDateTime now = services_.clock.Now();
     clockPage_->ShowTime(now);
+    // A tray that starts after the program (a panel restarted, a late session start) gets the
+    // icon then.
+    ShowTrayIconWhenAvailable();
     emit ticked(now);
 }
 

@@ -126,6 +126,8 @@ class TForm1 : public QMainWindow, public MainContext {
     void CreateMainToolbar();
     void CreateTray();
     void FadeStep();
+    // Shows the tray icon once the desktop has a tray; it stays shown until the program ends.
+    void ShowTrayIconWhenAvailable();
     void OpenHelp();
     void OpenConverter();
     void OpenSettings();
@@ -147,6 +149,8 @@ class TForm1 : public QMainWindow, public MainContext {
     bool ending_ = false;
     int fadeLevel_ = 255;
     std::function<bool()> trayAvailable_;
+    // The window was maximized when it went to the tray or was minimized.
+    bool restoreMaximized_ = false;
 
     QStackedWidget* MainField = nullptr;
     QLabel* StateName = nullptr;

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindowStateChangeEvent>
 
 namespace plendra {
 
@@ -39,13 +40,19 @@ void TForm1::CreateTray() {
                     RestoreFromTray();
                 }
             });
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    ShowTrayIconWhenAvailable();
+}
+
+void TForm1::ShowTrayIconWhenAvailable() {
+    if (!ending_ && !TrayIcon1->isVisible() && trayAvailable_()) {
         TrayIcon1->show();
     }
 }
 
 void TForm1::MinimizeToTray() {
-    if (trayAvailable_()) {
+    restoreMaximized_ = isMaximized() || (restoreMaximized_ && isMinimized());
+    ShowTrayIconWhenAvailable();
+    if (trayAvailable_() && TrayIcon1->isVisible()) {
         hide();
     } else {
         // Without a tray the task-bar button is the only way back.
@@ -54,7 +61,11 @@ void TForm1::MinimizeToTray() {
 }
 
 void TForm1::RestoreFromTray() {
-    showNormal();
+    if (restoreMaximized_) {
+        showMaximized();
+    } else {
+        showNormal();
+    }
     raise();
     activateWindow();
 }
@@ -75,6 +86,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        // Minimizing from the maximized state keeps it for the restore.
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        restoreMaximized_ = change->oldState().testFlag(Qt::WindowMaximized) ||
+                            windowState().testFlag(Qt::WindowMaximized);
+    }
     if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible() &&
         trayAvailable_()) {
         // Hiding inside the state change confuses some window managers; hide right after it.

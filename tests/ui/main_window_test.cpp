@@ -333,6 +333,58 @@ class MainWindowTest : public QObject {
         TrayItem(main, QStringLiteral("TrayToday"))->trigger();
         QVERIFY(program.windows().today().isVisible());
     }
+    // A tray that starts after the program gets the icon then; before, the window never goes
+    // where no icon leads back to it.
+    void trayIconAppearsWhenTheTrayDoes() {
+        ProgramFixture program;
+        TForm1& main = program.main();
+        auto& icon = Control<QSystemTrayIcon>(main, QStringLiteral("TrayIcon1"));
+        bool available = false;
+        main.SetTrayAvailableQuery([&available] { return available; });
+        icon.hide();
+        main.show();
+
+        TrayItem(main, QStringLiteral("TrayMinimize"))->trigger();
+        QVERIFY(main.isVisible());
+        QVERIFY(main.isMinimized());
+        QVERIFY(!icon.isVisible());
+        main.showNormal();
+
+        available = true;
+        QTRY_VERIFY_WITH_TIMEOUT(icon.isVisible(), 3000);
+        icon.hide();
+        TrayItem(main, QStringLiteral("TrayMinimize"))->trigger();
+        QVERIFY(!main.isVisible());
+        QVERIFY(icon.isVisible());
+    }
+    void restoringFromTheTrayKeepsTheWindowMaximized() {
+        ProgramFixture program;
+        TForm1& main = program.main();
+        main.SetTrayAvailableQuery([] { return true; });
+        main.showMaximized();
+        QTRY_VERIFY(main.isMaximized());
+
+        TrayItem(main, QStringLiteral("TrayMinimize"))->trigger();
+        QVERIFY(!main.isVisible());
+        TrayItem(main, QStringLiteral("TrayRestore"))->trigger();
+        QVERIFY(main.isVisible());
+        QTRY_VERIFY(main.isMaximized());
+
+        // The title bar's minimize button, then a double click on the icon.
+        main.setWindowState(main.windowState() | Qt::WindowMinimized);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), 1000);
+        emit Control<QSystemTrayIcon>(main, QStringLiteral("TrayIcon1"))
+            .activated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(main.isVisible());
+        QTRY_VERIFY(main.isMaximized());
+        QVERIFY(!main.isMinimized());
+
+        // A window restored to normal size comes back normal.
+        main.showNormal();
+        TrayItem(main, QStringLiteral("TrayMinimize"))->trigger();
+        TrayItem(main, QStringLiteral("TrayRestore"))->trigger();
+        QVERIFY(!main.isMaximized());
+    }
     void everyProgramPictureDraws() {
         const char* const names[] = {
             "new",       "edit",       "delete",   "export", "import",       "search",
