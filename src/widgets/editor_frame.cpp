@@ -74,6 +74,9 @@ void RecordEditor::Save() {
     }
     SetEditing(false);
     main_.RefreshAllLists();
+    if (StayOpenAfterWrite()) {
+        return;
+    }
     close();
     AfterSave();
 }
