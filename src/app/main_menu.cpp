@@ -11,6 +11,7 @@
 #include "calendar/editplaces.h"
 #include "contacts/contacts_page.h"
 #include "converter/converter.h"
+#include "exchange/exchange_commands.h"
 #include "import/contact_csv_importer.h"
 #include "overviews/today.h"
 #include "overviews/today2.h"
@@ -162,6 +163,16 @@ void TForm1::CreateMainMenu() {
         &QAction::triggered, this, [this] { windows_.nextDays().show(); });
     connect(AddItem(service, "N71", QStringLiteral("\"Все-в-одном\"")), &QAction::triggered, this,
             [this] { windows_.allInOne().show(); });
+    // Files other programs and phones read and write.
+    service->addSeparator();
+    connect(AddItem(service, "ExportICalendar", QStringLiteral("Экспорт в iCalendar (*.ics)")),
+            &QAction::triggered, this, [this] { ExportToICalendar(*this); });
+    connect(AddItem(service, "ExportVCard", QStringLiteral("Экспорт в vCard (*.vcf)")),
+            &QAction::triggered, this, [this] { ExportToVCard(*this); });
+    connect(AddItem(service, "ImportICalendar", QStringLiteral("Импорт из iCalendar (*.ics)")),
+            &QAction::triggered, this, [this] { ImportFromICalendar(*this); });
+    connect(AddItem(service, "ImportVCard", QStringLiteral("Импорт из vCard (*.vcf)")),
+            &QAction::triggered, this, [this] { ImportFromVCard(*this); });
 
     // The menu title itself is the command.
     QAction* settings = bar->addAction(QStringLiteral("Настройки"));

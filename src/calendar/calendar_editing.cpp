@@ -168,7 +168,7 @@ std::string Limited(const std::string& digits, long long limit) {
 
 }  // namespace
 
-Result<void> ValidateCalendarEntry(const CalendarEntry& entry, CalendarDay today, HourMinute now) {
+Result<void> ValidateCalendarFields(const CalendarEntry& entry) {
     if (entry.day.empty() || entry.month.empty() || entry.year.empty()) {
         return Refusal("Дата введена не полностью.");
     }
@@ -183,6 +183,16 @@ Result<void> ValidateCalendarEntry(const CalendarEntry& entry, CalendarDay today
         if (Before(span->end, span->start)) {
             return Refusal("Времена начала и окончания противоречивы.");
         }
+    }
+    return {};
+}
+
+Result<void> ValidateCalendarEntry(const CalendarEntry& entry, CalendarDay today, HourMinute now) {
+    if (const Result<void> fields = ValidateCalendarFields(entry); !fields) {
+        return fields;
+    }
+    // Start and end given (and in order): accepted without the checks against today and now.
+    if (AllTimesGiven(entry)) {
         return {};
     }
     const Result<CalendarDay> date = EntryDate(entry);
@@ -290,6 +300,35 @@ Result<SavedCalendarEntry> SaveCalendarEntry(DatabaseText& text, std::optional<R
     }
     AppendRecord(text, RecordKind::Calendar, *number, CalendarEntryFields(written));
     return saved;
+}
+
+Result<RecordNumber> AppendCalendarEntryAsGiven(DatabaseText& text, const CalendarEntry& entry,
+                                                const std::filesystem::path& counterBase) {
+    // Both lists are read before anything changes, so a list that is never closed stops the
+    // append with nothing written.
+    std::optional<Lines> places;
+    std::optional<Lines> categories;
+    if (const Result<Lines> items = ReadListBlock(text, ListKind::Places)) {
+        places = PlacesWithTyped(*items, entry.place);
+    }
+    if (const Result<Lines> items = ReadListBlock(text, ListKind::Categories);
+        items && !entry.category.empty() &&
+        std::find(items->begin(), items->end(), entry.category) == items->end()) {
+        categories = *items;
+        categories->push_back(entry.category);
+    }
+    const Result<RecordNumber> number = NextRecordNumber(counterBase);
+    if (!number) {
+        return number.Error();
+    }
+    if (places) {
+        (void)RewriteListBlock(text, ListKind::Places, *places);
+    }
+    if (categories) {
+        (void)RewriteListBlock(text, ListKind::Categories, *categories);
+    }
+    AppendRecord(text, RecordKind::Calendar, *number, CalendarEntryFields(entry));
+    return *number;
 }
 
 }  // namespace plendra

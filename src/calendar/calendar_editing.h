@@ -28,6 +28,10 @@ struct HourMinute {
 //      now (the same minute counts as passed).
 Result<void> ValidateCalendarEntry(const CalendarEntry& entry, CalendarDay today, HourMinute now);
 
+// Checks 1 to 3 of ValidateCalendarEntry alone: those that do not depend on today and now, for
+// entries that come from outside the editor (an import), which may well lie in the past.
+Result<void> ValidateCalendarFields(const CalendarEntry& entry);
+
 // The number fields of the editor, corrected after each change of their text.
 enum class CalendarInput {
     Day,
@@ -83,5 +87,12 @@ struct SavedCalendarEntry {
 Result<SavedCalendarEntry> SaveCalendarEntry(DatabaseText& text, std::optional<RecordNumber> edited,
                                              const CalendarEntry& entry, const Lines& placeItems,
                                              const std::filesystem::path& counterBase);
+
+// Appends an entry that comes from outside the editor (an import) exactly as it stands, its
+// next-signal date included, with a new number from the counter under counterBase. Its place
+// joins the places list as the editor's save adds it, and its category, when given and not yet
+// listed, joins the categories list (a database without such a list keeps none). The number.
+Result<RecordNumber> AppendCalendarEntryAsGiven(DatabaseText& text, const CalendarEntry& entry,
+                                                const std::filesystem::path& counterBase);
 
 }  // namespace plendra

@@ -1,5 +1,5 @@
 // plendra-cli: reads, writes and checks user database files, lists a day's agenda, searches
-// them and converts units over the program's core.
+// them, exports them to iCalendar and vCard and converts units over the program's core.
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
@@ -15,12 +15,13 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"decode", &plendra::cli::RunDecode}, {"encode", &plendra::cli::RunEncode},
-    {"check", &plendra::cli::RunCheck},   {"convert", &plendra::cli::RunConvert},
-    {"agenda", &plendra::cli::RunAgenda}, {"search", &plendra::cli::RunSearch},
+    {"decode", &plendra::cli::RunDecode},        {"encode", &plendra::cli::RunEncode},
+    {"check", &plendra::cli::RunCheck},          {"convert", &plendra::cli::RunConvert},
+    {"agenda", &plendra::cli::RunAgenda},        {"search", &plendra::cli::RunSearch},
+    {"export-ics", &plendra::cli::RunExportIcs}, {"export-vcf", &plendra::cli::RunExportVcf},
 };
 
-// One usage line naming every command: "decode|encode|check|convert|agenda|search ...".
+// One usage line naming every command: "decode|encode|check|convert|agenda|search|... ...".
 int PrintCommands() {
     std::string commands;
     for (const Command& command : kCommands) {

@@ -14,6 +14,8 @@ int RunCheck(const std::vector<std::string>& args);
 int RunConvert(const std::vector<std::string>& args);
 int RunAgenda(const std::vector<std::string>& args);
 int RunSearch(const std::vector<std::string>& args);
+int RunExportIcs(const std::vector<std::string>& args);
+int RunExportVcf(const std::vector<std::string>& args);
 
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitProblems = 1;

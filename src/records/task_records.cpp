@@ -138,6 +138,18 @@ DayAndMonth CorrectDayAndMonth(const DayAndMonth& typed, DateField changed) {
 }
 
 Result<void> ValidateTask(const TaskContent& task, bool priorityChosen, CalendarDay today) {
+    if (const Result<void> fields = ValidateTaskFields(task, priorityChosen); !fields) {
+        return fields;
+    }
+    const CalendarDay due{*TryParseInteger(task.day), *TryParseInteger(task.month),
+                          *TryParseInteger(task.year)};
+    if (IsPastDay(due, today)) {
+        return Refusal("Дата выполнения уже прошла.");
+    }
+    return {};
+}
+
+Result<void> ValidateTaskFields(const TaskContent& task, bool priorityChosen) {
     if (!priorityChosen) {
         return Refusal("Приоритет не задан.");
     }
@@ -152,19 +164,23 @@ Result<void> ValidateTask(const TaskContent& task, bool priorityChosen, Calendar
             return Refusal(NotAnIntegerMessage(*digits));
         }
     }
-    const CalendarDay due{*TryParseInteger(task.day), *TryParseInteger(task.month),
-                          *TryParseInteger(task.year)};
-    if (IsPastDay(due, today)) {
-        return Refusal("Дата выполнения уже прошла.");
-    }
     return {};
 }
 
 Result<RecordNumber> SaveTask(DatabaseText& text, std::optional<RecordNumber> edited,
                               const TaskContent& task, const std::filesystem::path& counterBase) {
-    return SaveRecord(text, RecordKind::Task, edited,
-                      {task.priority, task.comment, task.day, task.month, task.year, kNotDone},
-                      counterBase);
+    TaskContent written = task;
+    written.done = kNotDone;
+    return SaveRecord(text, RecordKind::Task, edited, TaskFields(written), counterBase);
+}
+
+Lines TaskFields(const TaskContent& task) {
+    return {task.priority, task.comment, task.day, task.month, task.year, task.done};
+}
+
+Result<RecordNumber> AppendTaskAsGiven(DatabaseText& text, const TaskContent& task,
+                                       const std::filesystem::path& counterBase) {
+    return AppendNewRecord(text, RecordKind::Task, TaskFields(task), counterBase);
 }
 
 }  // namespace plendra

@@ -70,6 +70,19 @@ DayAndMonth CorrectDayAndMonth(const DayAndMonth& typed, DateField changed);
 // "Дата выполнения задана не полностью.", "Дата выполнения уже прошла." (today is accepted).
 Result<void> ValidateTask(const TaskContent& task, bool priorityChosen, CalendarDay today);
 
+// The first three checks of ValidateTask, and the conversion error of a date line that is no
+// number, without the check against today: for tasks that come from outside the editor (an
+// import), which may be overdue or done long ago.
+Result<void> ValidateTaskFields(const TaskContent& task, bool priorityChosen);
+
+// The lines of a task block between the number and the closing tag, in order.
+Lines TaskFields(const TaskContent& task);
+
+// Appends a task that comes from outside the editor exactly as it stands, its done flag
+// included, with a new number from the counter under counterBase; the number.
+Result<RecordNumber> AppendTaskAsGiven(DatabaseText& text, const TaskContent& task,
+                                       const std::filesystem::path& counterBase);
+
 // Appends the task as not done, or replaces the edited one (which is then not done either);
 // the new record number.
 Result<RecordNumber> SaveTask(DatabaseText& text, std::optional<RecordNumber> edited,

@@ -1,0 +1,61 @@
+#include "cli/cli_io.h"
+#include "cli/commands.h"
+#include "exchange/contact_vcard.h"
+#include "exchange/icalendar.h"
+
+#include <ctime>
+#include <functional>
+#include <iostream>
+
+namespace plendra::cli {
+namespace {
+
+UtcStamp Now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    return {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec};
+}
+
+// "FILE [-o OUT]": reads and decodes FILE, writes what export makes of its text to OUT (or
+// standard output). A file that decodes only in part is exported as far as it was read, with
+// exit 1.
+int RunExport(const std::vector<std::string>& args, std::string_view usage,
+              const std::function<Result<std::string>(const DatabaseText&)>& exportText) {
+    std::optional<std::string> output;
+    if (args.size() == 3 && args[0] != "-o" && args[1] == "-o") {
+        output = args[2];
+    } else if (args.size() != 1 || args[0] == "-o") {
+        return PrintUsage(usage);
+    }
+    const std::optional<ReadDatabase> database = ReadDatabaseFile(args[0]);
+    if (!database) {
+        return kExitUsage;
+    }
+    const Result<std::string> exported = exportText(database->text);
+    if (!exported) {
+        std::cerr << exported.Error().message << "\n";
+        return kExitProblems;
+    }
+    if (!WriteOutput(output, *exported)) {
+        return kExitUsage;
+    }
+    return database->complete ? kExitDone : kExitProblems;
+}
+
+}  // namespace
+
+// The calendar entries and tasks of a user database file as an iCalendar file.
+int RunExportIcs(const std::vector<std::string>& args) {
+    return RunExport(args, "export-ics ФАЙЛ [-o ВЫХОД]",
+                     [](const DatabaseText& text) { return ExportICalendar(text, Now()); });
+}
+
+// The contacts of a user database file as a vCard 3.0 file.
+int RunExportVcf(const std::vector<std::string>& args) {
+    return RunExport(args, "export-vcf ФАЙЛ [-o ВЫХОД]", [](const DatabaseText& text) {
+        return Result<std::string>(ExportVCards(text));
+    });
+}
+
+}  // namespace plendra::cli

@@ -1,0 +1,283 @@
+#include "exchange/contact_vcard.h"
+
+#include "contacts/contact_record.h"
+#include "exchange/exchange_text.h"
+#include "exchange/vcard_lines.h"
+#include "storage/blocks.h"
+#include "storage/cp1251_text.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace plendra {
+namespace {
+
+constexpr std::string_view kWebPrefix = "http://";
+
+std::string Text(const ContactContent& contact, std::size_t offset) {
+    return EscapeVCardText(Cp1251ToUtf8(contact.Field(offset)));
+}
+
+void Add(std::string& card, std::string_view name, const std::string& escapedValue) {
+    card += FoldedVCardLine(name, escapedValue);
+}
+
+void AddIfGiven(std::string& card, std::string_view name, const ContactContent& contact,
+                std::size_t offset) {
+    if (!contact.Field(offset).empty()) {
+        Add(card, name, Text(contact, offset));
+    }
+}
+
+// "ДД.ММ.ГГГГ" as an ISO date, when the stored birth date has that form.
+std::optional<std::string> IsoBirthday(const std::string& birth) {
+    if (birth.size() != 10 || birth[2] != '.' || birth[5] != '.') {
+        return std::nullopt;
+    }
+    const std::string day = birth.substr(0, 2);
+    const std::string month = birth.substr(3, 2);
+    const std::string year = birth.substr(6, 4);
+    if (!DigitsValue(day) || !DigitsValue(month) || !DigitsValue(year)) {
+        return std::nullopt;
+    }
+    return year + "-" + month + "-" + day;
+}
+
+std::string CardOf(const std::string& number, const ContactContent& contact) {
+    using namespace contact;
+    std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+    Add(card, "UID", EscapeVCardText(ContactUid(number)));
+    Add(card, "N",
+        Text(contact, kSurname) + ";" + Text(contact, kFirstName) + ";" +
+            Text(contact, kPatronymic) + ";;");
+    std::string formatted;
+    for (const std::size_t offset : {kSurname, kFirstName, kPatronymic}) {
+        if (!contact.Field(offset).empty()) {
+            formatted += (formatted.empty() ? "" : " ") + Cp1251ToUtf8(contact.Field(offset));
+        }
+    }
+    Add(card, "FN", EscapeVCardText(formatted));
+    AddIfGiven(card, "TEL;TYPE=VOICE", contact, kTelephone);
+    AddIfGiven(card, "TEL;TYPE=CELL", contact, kMobile);
+    AddIfGiven(card, "TEL;TYPE=FAX", contact, kFax);
+    if (!contact.Field(kAddress).empty() || !contact.Field(kIndex).empty()) {
+        Add(card, "ADR;TYPE=HOME",
+            ";;" + Text(contact, kAddress) + ";;;" + Text(contact, kIndex) + ";");
+    }
+    if (!contact.Field(kWorkAddress).empty()) {
+        Add(card, "ADR;TYPE=WORK", ";;" + Text(contact, kWorkAddress) + ";;;;");
+    }
+    AddIfGiven(card, "EMAIL;TYPE=INTERNET", contact, kEmail);
+    if (!contact.Field(kWebAddress).empty()) {
+        Add(card, "URL",
+            EscapeVCardText(std::string(kWebPrefix) + Cp1251ToUtf8(contact.Field(kWebAddress))));
+    }
+    AddIfGiven(card, "NOTE", contact, kNote);
+    AddIfGiven(card, "ORG", contact, kOrganisation);
+    AddIfGiven(card, "TITLE", contact, kPosition);
+    const std::string& birth = contact.Field(kBirthDate);
+    if (const std::optional<std::string> iso = IsoBirthday(birth)) {
+        Add(card, "BDAY", *iso);
+    } else if (!birth.empty()) {
+        Add(card, "X-PLENDRA-BIRTHDAY", Text(contact, kBirthDate));
+    }
+    AddIfGiven(card, "X-ICQ", contact, kIcq);
+    AddIfGiven(card, "X-AIM", contact, kAim);
+    AddIfGiven(card, "X-PLENDRA-AOL", contact, kAol);
+    AddIfGiven(card, "X-YAHOO", contact, kYahoo);
+    AddIfGiven(card, "X-PLENDRA-ADDI1", contact, kAdditional1);
+    AddIfGiven(card, "X-PLENDRA-ADDI2", contact, kAdditional2);
+    Add(card, "X-PLENDRA-MAIN-FIELD", EscapeVCardText(Cp1251ToUtf8(contact.mainField)));
+    AddIfGiven(card, "CATEGORIES", contact, kGroup);
+    card += "END:VCARD\r\n";
+    return card;
+}
+
+bool HasType(const VCardProperty& property, std::string_view type) {
+    return std::find(property.types.begin(), property.types.end(), type) != property.types.end();
+}
+
+// A value for a field that may already hold one: a second telephone, e-mail or address
+// follows the first after ", ".
+void Put(std::string& field, const std::string& value) {
+    if (value.empty()) {
+        return;
+    }
+    field += (field.empty() ? "" : ", ") + value;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string joined;
+    for (const std::string& part : parts) {
+        Put(joined, part);
+    }
+    return joined;
+}
+
+// "ДД.ММ.ГГГГ" of a vCard date: "1980-03-05", "19800305", either followed by a time.
+std::optional<std::string> StoredBirthday(std::string_view value) {
+    std::string digits;
+    for (const char c : value.substr(0, value.find('T'))) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+        } else if (c != '-') {
+            return std::nullopt;
+        }
+    }
+    if (digits.size() != 8 || value.substr(0, 2) == "--") {
+        return std::nullopt;
+    }
+    return digits.substr(6, 2) + "." + digits.substr(4, 2) + "." + digits.substr(0, 4);
+}
+
+// The contact of a card in UTF-8 fields, before conversion.
+struct CardFields {
+    std::string mainField;
+    std::array<std::string, contact::kFieldCount> fields;
+    std::string& Field(std::size_t offset) { return fields.at(offset - contact::kFirstField); }
+};
+
+CardFields FieldsOfCard(const VCard& card) {
+    using namespace contact;
+    CardFields read;
+    std::optional<std::string> postalCode;
+    std::optional<std::string> workPostalCode;
+    for (const VCardProperty& property : card) {
+        const std::string& name = property.name;
+        if (name == "N") {
+            std::vector<std::string> parts = SplitVCardValue(property.value, ';');
+            parts.resize(3);
+            read.Field(kSurname) = parts[0];
+            read.Field(kFirstName) = parts[1];
+            read.Field(kPatronymic) = parts[2];
+        } else if (name == "TEL") {
+            const std::size_t offset = HasType(property, "CELL")  ? kMobile
+                                       : HasType(property, "FAX") ? kFax
+                                                                  : kTelephone;
+            Put(read.Field(offset), UnescapeVCardText(property.value));
+        } else if (name == "ADR") {
+            std::vector<std::string> parts = SplitVCardValue(property.value, ';');
+            parts.resize(7);
+            // Post office box, extended address, street, locality, region, postal code,
+            // country: the postal code goes to the index, the rest is one address line.
+            const std::string line =
+                Joined({parts[0], parts[1], parts[2], parts[3], parts[4], parts[6]});
+            const bool work = HasType(property, "WORK");
+            Put(read.Field(work ? kWorkAddress : kAddress), line);
+            std::optional<std::string>& code = work ? workPostalCode : postalCode;
+            if (!parts[5].empty() && !code) {
+                code = parts[5];
+            }
+        } else if (name == "EMAIL") {
+            Put(read.Field(kEmail), UnescapeVCardText(property.value));
+        } else if (name == "URL") {
+            std::string url = UnescapeVCardText(property.value);
+            if (url.compare(0, kWebPrefix.size(), kWebPrefix) == 0) {
+                url.erase(0, kWebPrefix.size());
+            }
+            Put(read.Field(kWebAddress), url);
+        } else if (name == "NOTE") {
+            Put(read.Field(kNote), UnescapeVCardText(property.value));
+        } else if (name == "ORG") {
+            Put(read.Field(kOrganisation), Joined(SplitVCardValue(property.value, ';')));
+        } else if (name == "TITLE") {
+            Put(read.Field(kPosition), UnescapeVCardText(property.value));
+        } else if (name == "BDAY") {
+            if (const std::optional<std::string> birth = StoredBirthday(property.value)) {
+                read.Field(kBirthDate) = *birth;
+            }
+        } else if (name == "X-PLENDRA-BIRTHDAY" && read.Field(kBirthDate).empty()) {
+            read.Field(kBirthDate) = UnescapeVCardText(property.value);
+        } else if (name == "X-ICQ") {
+            Put(read.Field(kIcq), UnescapeVCardText(property.value));
+        } else if (name == "X-AIM") {
+            Put(read.Field(kAim), UnescapeVCardText(property.value));
+        } else if (name == "X-PLENDRA-AOL") {
+            Put(read.Field(kAol), UnescapeVCardText(property.value));
+        } else if (name == "X-YAHOO") {
+            Put(read.Field(kYahoo), UnescapeVCardText(property.value));
+        } else if (name == "X-PLENDRA-ADDI1") {
+            Put(read.Field(kAdditional1), UnescapeVCardText(property.value));
+        } else if (name == "X-PLENDRA-ADDI2") {
+            Put(read.Field(kAdditional2), UnescapeVCardText(property.value));
+        } else if (name == "X-PLENDRA-MAIN-FIELD") {
+            read.mainField = UnescapeVCardText(property.value);
+        } else if (name == "CATEGORIES" && read.Field(kGroup).empty()) {
+            read.Field(kGroup) = SplitVCardValue(property.value, ',').front();
+        }
+    }
+    read.Field(kIndex) = postalCode ? *postalCode : workPostalCode.value_or("");
+    return read;
+}
+
+Result<ContactContent> ContactOfCard(const VCard& card) {
+    CardFields read = FieldsOfCard(card);
+    ContactContent contact;
+    for (std::size_t i = 0; i < contact::kFieldCount; ++i) {
+        const Result<std::string> field = StorableField(read.fields[i]);
+        if (!field) {
+            return field.Error();
+        }
+        contact.fields[i] = *field;
+    }
+    // A main-field line is a number; anything else is the editor's default.
+    if (DigitsValue(read.mainField)) {
+        contact.mainField = read.mainField;
+    }
+    if (const Result<void> valid = ValidateContact(contact); !valid) {
+        return valid.Error();
+    }
+    return contact;
+}
+
+}  // namespace
+
+std::string ContactUid(std::string_view number) {
+    return "plendra-contact-" + std::string(number);
+}
+
+std::string ExportVCards(const DatabaseText& text) {
+    std::string file;
+    ForEachRecord(text, RecordKind::Contact, [&](std::size_t tagLine) {
+        if (tagLine + contact::kLines <= text.Size()) {
+            file += CardOf(text.Line(tagLine + contact::kNumber), ContactAt(text.Lines(), tagLine));
+        }
+    });
+    return file;
+}
+
+Result<int> ImportVCards(DatabaseText& text, std::string_view file,
+                         const std::filesystem::path& counterBase) {
+    const std::vector<VCard> cards = ParseVCards(file);
+    if (cards.empty()) {
+        return Refusal("Файл не содержит ни одного контакта vCard.");
+    }
+    std::vector<ContactContent> contacts;
+    for (const VCard& card : cards) {
+        Result<ContactContent> contact = ContactOfCard(card);
+        if (!contact) {
+            return contact.Error();
+        }
+        contacts.push_back(std::move(*contact));
+    }
+    for (const ContactContent& contact : contacts) {
+        const std::string& group = contact.Field(contact::kGroup);
+        if (!group.empty()) {
+            Lines groups = GroupNames(text);
+            if (std::find(groups.begin(), groups.end(), group) == groups.end()) {
+                groups.push_back(group);
+                if (const Result<void> rewritten = RewriteGroups(text, groups); !rewritten) {
+                    return rewritten.Error();
+                }
+            }
+        }
+        if (const Result<RecordNumber> number = AppendContact(text, contact, counterBase);
+            !number) {
+            return number.Error();
+        }
+    }
+    return int(contacts.size());
+}
+
+}  // namespace plendra

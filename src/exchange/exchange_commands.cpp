@@ -1,0 +1,141 @@
+#include "exchange/exchange_commands.h"
+
+#include "exchange/contact_vcard.h"
+#include "exchange/icalendar.h"
+#include "storage/atomic_write.h"
+#include "storage/line_file.h"
+#include "widgets/main_context.h"
+#include "widgets/path_conversion.h"
+#include "widgets/report_rows.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace plendra {
+namespace {
+
+const QString kICalendarFilter = QStringLiteral("iCalendar (*.ics)");
+const QString kVCardFilter = QStringLiteral("vCard (*.vcf)");
+
+UtcStamp StampOf(const QDateTime& now) {
+    const QDateTime utc = now.toUTC();
+    return {utc.date().year(), utc.date().month(),  utc.date().day(),
+            utc.time().hour(), utc.time().minute(), utc.time().second()};
+}
+
+// The file chosen to write, with the suffix added when none was typed.
+std::optional<QString> TargetFile(MainContext& main, const QString& caption, const QString& filter,
+                                  const QString& suffix) {
+    const PausedTick paused(main);
+    std::optional<QString> file =
+        main.Services().dialogs.OpenAnyFile(main.MainWindow(), caption, filter);
+    if (file && QFileInfo(*file).suffix().isEmpty()) {
+        *file += QStringLiteral(".") + suffix;
+    }
+    return file;
+}
+
+void Export(MainContext& main, const QString& caption, const QString& filter, const QString& suffix,
+            const Result<std::string>& bytes, const QString& done) {
+    if (!bytes) {
+        ShowError(main, bytes.Error());
+        return;
+    }
+    const std::optional<QString> file = TargetFile(main, caption, filter, suffix);
+    if (!file) {
+        return;
+    }
+    if (const Result<void> written = WriteFileAtomically(FileSystemPath(*file), *bytes); !written) {
+        ShowError(main, written.Error());
+        return;
+    }
+    main.Services().messages.Inform(main.MainWindow(), done.arg(*file));
+}
+
+// Reads the chosen file and runs import on the database text as one change; the message of
+// what was added, or none when nothing was imported.
+void Import(MainContext& main, const QString& caption, const QString& filter,
+            const std::function<Result<QString>(DatabaseText&, const std::string&,
+                                                const std::filesystem::path&)>& import) {
+    std::optional<QString> file;
+    {
+        const PausedTick paused(main);
+        file = main.Services().dialogs.OpenFile(main.MainWindow(), caption, filter);
+    }
+    if (!file) {
+        return;
+    }
+    const Result<std::string> bytes = ReadFileBytes(FileSystemPath(*file));
+    if (!bytes) {
+        ShowError(main, bytes.Error());
+        return;
+    }
+    const std::filesystem::path counterBase =
+        FileSystemPath(main.Services().paths.CurrentDirectory());
+    QString report;
+    const bool changed = main.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+        Result<QString> imported = import(text, *bytes, counterBase);
+        if (!imported) {
+            return imported.Error();
+        }
+        report = *imported;
+        return {};
+    });
+    if (!changed) {
+        return;
+    }
+    main.RefreshAllLists();
+    main.Services().messages.Inform(main.MainWindow(), report);
+}
+
+}  // namespace
+
+void ExportToICalendar(MainContext& main) {
+    Export(main, QStringLiteral("Экспорт в iCalendar (*.ics)"), kICalendarFilter,
+           QStringLiteral("ics"),
+           ExportICalendar(main.Database(), StampOf(main.Services().clock.Now())),
+           QStringLiteral("Календарь и задачи экспортированы в файл %1"));
+}
+
+void ExportToVCard(MainContext& main) {
+    Export(main, QStringLiteral("Экспорт в vCard (*.vcf)"), kVCardFilter, QStringLiteral("vcf"),
+           ExportVCards(main.Database()), QStringLiteral("Контакты экспортированы в файл %1"));
+}
+
+void ImportFromICalendar(MainContext& main) {
+    Import(main, QStringLiteral("Импорт из iCalendar (*.ics)"), kICalendarFilter,
+           [](DatabaseText& text, const std::string& bytes,
+              const std::filesystem::path& counterBase) -> Result<QString> {
+               const Result<ICalendarImport> imported = ImportICalendar(text, bytes, counterBase);
+               if (!imported) {
+                   return imported.Error();
+               }
+               QString report = QStringLiteral("Импортировано записей календаря: %1, задач: %2.")
+                                    .arg(imported->entries)
+                                    .arg(imported->tasks);
+               if (imported->approximated > 0) {
+                   report +=
+                       QStringLiteral("\nПовторений, замененных ближайшим из поддерживаемых: %1.")
+                           .arg(imported->approximated);
+               }
+               return report;
+           });
+}
+
+void ImportFromVCard(MainContext& main) {
+    Import(main, QStringLiteral("Импорт из vCard (*.vcf)"), kVCardFilter,
+           [](DatabaseText& text, const std::string& bytes,
+              const std::filesystem::path& counterBase) -> Result<QString> {
+               const Result<int> imported = ImportVCards(text, bytes, counterBase);
+               if (!imported) {
+                   return imported.Error();
+               }
+               return QStringLiteral("Импортировано контактов: %1.").arg(*imported);
+           });
+}
+
+}  // namespace plendra

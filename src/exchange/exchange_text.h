@@ -1,0 +1,34 @@
+#pragma once
+
+#include "storage/database_text.h"
+#include "storage/result.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plendra {
+
+// Texts that travel between the database text (Windows-1251 lines) and the UTF-8 of iCalendar
+// and vCard files.
+
+// The Windows-1251 line a UTF-8 field of a file becomes: every line break (CR, LF or CR LF)
+// turns into one space, since a database line holds one line. Refused with the messages of the
+// editors' storable-text check when a character Windows-1251 cannot hold would be lost
+// ("Текст содержит символы, которые нельзя сохранить: <characters>.") or the text equals a tag
+// line and would be taken for the start or end of a block ("Поле не может совпадать со
+// служебной строкой <tag>.").
+Result<std::string> StorableField(std::string_view utf8);
+
+// The integer of a text made only of decimal digits (at most 9); none otherwise.
+std::optional<long long> DigitsValue(std::string_view text);
+
+// How a number is written back from a file: raw, the spelling the database had, when it is
+// made of digits and has that value (so "05" stays "05"); otherwise the value without leading
+// zeros. Without a value: raw when it is empty or digits, else empty.
+std::string SpelledNumber(std::optional<long long> value, std::optional<std::string_view> raw);
+
+// The parts of text between separator, empty ones included.
+Lines SplitAt(std::string_view text, char separator);
+
+}  // namespace plendra

@@ -1,0 +1,238 @@
+#include "exchange/vcard_lines.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+namespace plendra {
+namespace {
+
+constexpr std::size_t kLineOctets = 75;
+
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    return upper;
+}
+
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The logical lines of a file: physical lines with their folds undone.
+std::vector<std::string> UnfoldedLines(std::string_view file) {
+    std::vector<std::string> lines;
+    std::string current;
+    bool started = false;
+    std::size_t i = 0;
+    while (i <= file.size()) {
+        std::size_t end = file.find_first_of("\r\n", i);
+        if (end == std::string_view::npos) {
+            end = file.size();
+        }
+        std::string_view physical = file.substr(i, end - i);
+        if (started && !physical.empty() && (physical[0] == ' ' || physical[0] == '\t')) {
+            current.append(physical.substr(1));
+        } else if (started && !current.empty() && current.back() == '=' &&
+                   Upper(current).find("QUOTED-PRINTABLE") != std::string::npos &&
+                   current.find(':') != std::string::npos) {
+            // A quoted-printable soft line break: the value goes on in the next line.
+            current.pop_back();
+            current.append(physical);
+        } else {
+            if (started) {
+                lines.push_back(current);
+            }
+            current = std::string(physical);
+            started = true;
+        }
+        if (end == file.size()) {
+            break;
+        }
+        i = end + ((file[end] == '\r' && end + 1 < file.size() && file[end + 1] == '\n') ? 2 : 1);
+        if (i == file.size()) {
+            break;
+        }
+    }
+    if (started) {
+        lines.push_back(current);
+    }
+    return lines;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+std::string QuotedPrintableDecoded(std::string_view value) {
+    std::string decoded;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '=' && i + 2 < value.size() + 0 && HexValue(value[i + 1]) >= 0 &&
+            HexValue(value[i + 2]) >= 0) {
+            decoded += char(HexValue(value[i + 1]) * 16 + HexValue(value[i + 2]));
+            i += 2;
+        } else {
+            decoded += value[i];
+        }
+    }
+    return decoded;
+}
+
+// The index of the colon that ends the name and parameters: the first one outside quotes.
+std::size_t ValueColon(std::string_view line) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') {
+            quoted = !quoted;
+        } else if (line[i] == ':' && !quoted) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::vector<std::string> SplitPlain(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = text.find(separator, from);
+        parts.emplace_back(text.substr(from, at == std::string_view::npos ? at : at - from));
+        if (at == std::string_view::npos) {
+            return parts;
+        }
+        from = at + 1;
+    }
+}
+
+std::optional<VCardProperty> PropertyOf(std::string_view line) {
+    const std::size_t colon = ValueColon(line);
+    if (colon == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> head = SplitPlain(line.substr(0, colon), ';');
+    VCardProperty property;
+    property.name = Upper(head[0]);
+    if (const std::size_t dot = property.name.rfind('.'); dot != std::string::npos) {
+        property.name.erase(0, dot + 1);
+    }
+    bool quotedPrintable = false;
+    for (std::size_t i = 1; i < head.size(); ++i) {
+        const std::string parameter = Upper(head[i]);
+        const std::size_t equals = parameter.find('=');
+        const std::string name = equals == std::string::npos ? "TYPE" : parameter.substr(0, equals);
+        std::string values = equals == std::string::npos ? parameter : parameter.substr(equals + 1);
+        values.erase(std::remove(values.begin(), values.end(), '"'), values.end());
+        if (name == "TYPE") {
+            for (std::string& type : SplitPlain(values, ',')) {
+                property.types.push_back(std::move(type));
+            }
+        } else if (name == "ENCODING" && values == "QUOTED-PRINTABLE") {
+            quotedPrintable = true;
+        }
+        if (equals == std::string::npos && parameter == "QUOTED-PRINTABLE") {
+            quotedPrintable = true;
+        }
+    }
+    const std::string_view value = line.substr(colon + 1);
+    property.value = quotedPrintable ? QuotedPrintableDecoded(value) : std::string(value);
+    return property;
+}
+
+}  // namespace
+
+std::string EscapeVCardText(std::string_view utf8) {
+    std::string escaped;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (c == '\\' || c == ',' || c == ';') {
+            escaped += '\\';
+            escaped += c;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') {
+                ++i;
+            }
+            escaped += "\\n";
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string FoldedVCardLine(std::string_view nameAndParameters, std::string_view value) {
+    const std::string line = std::string(nameAndParameters) + ":" + std::string(value);
+    std::string folded;
+    std::size_t from = 0;
+    // The first line holds 75 octets, each continuation a space and 74.
+    std::size_t room = kLineOctets;
+    while (line.size() - from > room) {
+        std::size_t cut = from + room;
+        while (cut > from && IsContinuationByte(line[cut])) {
+            --cut;
+        }
+        folded.append(line, from, cut - from);
+        folded += "\r\n ";
+        from = cut;
+        room = kLineOctets - 1;
+    }
+    folded.append(line, from, std::string::npos);
+    folded += "\r\n";
+    return folded;
+}
+
+std::vector<VCard> ParseVCards(std::string_view file) {
+    // A byte-order mark in front of the first line is no part of it.
+    if (file.substr(0, 3) == "\xEF\xBB\xBF") {
+        file.remove_prefix(3);
+    }
+    std::vector<VCard> cards;
+    bool inCard = false;
+    for (const std::string& line : UnfoldedLines(file)) {
+        const std::optional<VCardProperty> property = PropertyOf(line);
+        if (!property) {
+            continue;
+        }
+        const std::string value = Upper(property->value);
+        if (property->name == "BEGIN" && value == "VCARD") {
+            cards.emplace_back();
+            inCard = true;
+        } else if (property->name == "END" && value == "VCARD") {
+            inCard = false;
+        } else if (inCard) {
+            cards.back().push_back(*property);
+        }
+    }
+    return cards;
+}
+
+std::vector<std::string> SplitVCardValue(std::string_view value, char separator) {
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\\' && i + 1 < value.size()) {
+            const char next = value[++i];
+            parts.back() += (next == 'n' || next == 'N') ? '\n' : next;
+        } else if (c == separator) {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
+
+std::string UnescapeVCardText(std::string_view value) {
+    return SplitVCardValue(value, '\0').front();
+}
+
+}  // namespace plendra

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plendra {
+
+// The content lines of vCard files (RFC 2426): "NAME;PARAM=VALUE:value", folded at 75 octets.
+
+// A text value with "\", ",", ";" and line breaks escaped.
+std::string EscapeVCardText(std::string_view utf8);
+
+// One content line, CR LF included, folded into lines of at most 75 octets (continuations
+// start with a space); a fold never splits a UTF-8 character. value is written as it is
+// (escape it first).
+std::string FoldedVCardLine(std::string_view nameAndParameters, std::string_view value);
+
+// A content line as read: the name and parameter names upper-case, without a group prefix
+// ("item1.").
+struct VCardProperty {
+    std::string name;
+    // TYPE values, upper-case, from "TYPE=A,B" and from bare parameters ("CELL").
+    std::vector<std::string> types;
+    // The value, quoted-printable decoded when the line says so, still escaped.
+    std::string value;
+};
+
+// One card: its properties in order.
+using VCard = std::vector<VCardProperty>;
+
+// The cards of a file: unfolds lines (CR LF, LF or CR followed by a space or a tab), joins the
+// soft line breaks of quoted-printable values, and collects the lines between BEGIN:VCARD and
+// END:VCARD. Lines outside a card and lines without ":" are passed over.
+std::vector<VCard> ParseVCards(std::string_view file);
+
+// The parts of a structured value split at unescaped separator, each unescaped ("\n" and
+// "\N" become a line break).
+std::vector<std::string> SplitVCardValue(std::string_view value, char separator);
+
+// The whole value unescaped.
+std::string UnescapeVCardText(std::string_view value);
+
+}  // namespace plendra

@@ -1,0 +1,73 @@
+# Runs plendra-cli export-ics and export-vcf on a user database file made from a plain fixture:
+# the calendar entries and tasks as one VCALENDAR, the contacts as vCards, UTF-8 with CR LF;
+# exit 2 for misuse and a file that cannot be read; the database file itself is never written.
+# Arguments: -DCLI=<plendra-cli> -DFIXTURE=<plain database text> -DWORK=<scratch folder>
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(db ${WORK}/user.tdb)
+execute_process(COMMAND ${CLI} encode ${FIXTURE} -o ${db} RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "encode of the fixture failed")
+endif()
+file(COPY_FILE ${db} ${WORK}/before.tdb)
+
+function(expect_exit expected_exit)
+  execute_process(COMMAND ${CLI} ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT code EQUAL expected_exit)
+    message(FATAL_ERROR "plendra-cli ${ARGN}: exit ${code}, expected ${expected_exit}\n${out}${err}")
+  endif()
+  set(cli_out "${out}" PARENT_SCOPE)
+  set(cli_err "${err}" PARENT_SCOPE)
+endfunction()
+
+function(expect_in file text)
+  file(READ ${file} content)
+  string(FIND "${content}" "${text}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${file} lacks \"${text}\":\n${content}")
+  endif()
+endfunction()
+
+function(expect_count file text count)
+  file(READ ${file} content)
+  string(REGEX MATCHALL "${text}" found "${content}")
+  list(LENGTH found n)
+  if(NOT n EQUAL count)
+    message(FATAL_ERROR "${file}: ${n} times \"${text}\", expected ${count}")
+  endif()
+endfunction()
+
+expect_exit(0 export-ics ${db} -o ${WORK}/out.ics)
+expect_in(${WORK}/out.ics "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n")
+expect_in(${WORK}/out.ics "UID:plendra-calendar-103\r\n")
+expect_in(${WORK}/out.ics "SUMMARY:Совещание\r\n")
+expect_in(${WORK}/out.ics "SUMMARY:Купить молоко\r\n")
+expect_in(${WORK}/out.ics "END:VCALENDAR\r\n")
+expect_count(${WORK}/out.ics "BEGIN:VEVENT" 4)
+expect_count(${WORK}/out.ics "BEGIN:VTODO" 4)
+
+expect_exit(0 export-vcf ${db} -o ${WORK}/out.vcf)
+expect_in(${WORK}/out.vcf "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:plendra-contact-101\r\n")
+expect_in(${WORK}/out.vcf "N:Иванов;Пётр;")
+expect_count(${WORK}/out.vcf "BEGIN:VCARD" 1)
+
+# Without -o the file goes to standard output.
+expect_exit(0 export-vcf ${db})
+file(READ ${WORK}/out.vcf written)
+if(NOT cli_out STREQUAL written)
+  message(FATAL_ERROR "export-vcf to standard output differs from the file")
+endif()
+
+foreach(command export-ics export-vcf)
+  expect_exit(2 ${command})
+  expect_exit(2 ${command} ${db} -o)
+  expect_exit(2 ${command} -o ${WORK}/x ${db})
+  expect_exit(2 ${command} ${WORK}/missing.tdb -o ${WORK}/x)
+endforeach()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${db} ${WORK}/before.tdb
+                RESULT_VARIABLE changed)
+if(NOT changed EQUAL 0)
+  message(FATAL_ERROR "the database file was written")
+endif()

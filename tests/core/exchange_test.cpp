@@ -1,0 +1,486 @@
+#include "calendar/calendar_entry.h"
+#include "contacts/contact_record.h"
+#include "exchange/contact_vcard.h"
+#include "exchange/icalendar.h"
+#include "exchange/vcard_lines.h"
+#include "records/record_reading.h"
+#include "records/task_records.h"
+#include "storage/blocks.h"
+#include "storage/cp1251_text.h"
+#include "storage_temp_folder.h"
+
+#include <libical/ical.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace plendra {
+namespace {
+
+using testing::TempFolder;
+using testing::WriteBytes;
+
+std::string W(std::string_view utf8) {
+    return Cp1251FromUtf8(utf8);
+}
+
+DatabaseText EmptyDatabase() {
+    DatabaseText text(Lines(63, "h"));
+    text.Append(
+        {"<groups>", "</groups>", "<categories>", "</categories>", "<places>", "</places>"});
+    return text;
+}
+
+struct CounterFolder : TempFolder {
+    CounterFolder() { WriteBytes(db() / "counter.tpc", "100\r\n"); }
+};
+
+constexpr UtcStamp kStamp{2026, 3, 1, 9, 30, 0};
+
+CalendarEntry Entry(std::string day, std::string month, std::string year, std::string text) {
+    CalendarEntry entry;
+    entry.day = day;
+    entry.month = month;
+    entry.year = year;
+    entry.text = W(text);
+    entry.nextDay = day;
+    entry.nextMonth = month;
+    entry.nextYear = year;
+    return entry;
+}
+
+std::vector<CalendarEntry> EntriesOf(const DatabaseText& text) {
+    std::vector<CalendarEntry> entries;
+    ForEachCalendarEntry(text, [&](std::size_t, const CalendarEntry& entry) {
+        entries.push_back(entry);
+        entries.back().number.clear();
+    });
+    return entries;
+}
+
+std::vector<TaskContent> TasksOf(const DatabaseText& text) {
+    std::vector<TaskContent> tasks;
+    ForEachWholeRecord(text, RecordKind::Task, [&](std::size_t tagLine, std::size_t) {
+        tasks.push_back(ReadTask(text, tagLine));
+    });
+    return tasks;
+}
+
+// The stored lines of every entry or task, for comparing whole databases.
+std::vector<Lines> EntryLines(const DatabaseText& text) {
+    std::vector<Lines> lines;
+    for (const CalendarEntry& entry : EntriesOf(text)) {
+        lines.push_back(CalendarEntryFields(entry));
+    }
+    return lines;
+}
+
+std::vector<Lines> TaskLines(const DatabaseText& text) {
+    std::vector<Lines> lines;
+    for (const TaskContent& task : TasksOf(text)) {
+        lines.push_back(TaskFields(task));
+    }
+    return lines;
+}
+
+// Entries and tasks that use every field the way the editors write them.
+DatabaseText CalendarDatabase() {
+    DatabaseText text = EmptyDatabase();
+    std::vector<CalendarEntry> entries;
+    // Typed with leading zeros, timed, a signal on, a category and place with separators.
+    CalendarEntry meeting = Entry("05", "03", "2026", "Совещание; отдел, «планы» \\ итоги");
+    meeting.category = W("Работа, важное");
+    meeting.place = W("Офис; 3 этаж");
+    meeting.startHour = "09";
+    meeting.startMinute = "00";
+    meeting.endHour = "10";
+    meeting.endMinute = "30";
+    meeting.signalHour = "8";
+    meeting.signalMinute = "45";
+    meeting.signalStatus = "1";
+    entries.push_back(meeting);
+    // A yearly birthday, its next signal a year after the entry date, signal off with a time.
+    CalendarEntry birthday = Entry("7", "11", "1980", "День рождения: Иванов Пётр");
+    birthday.repeat = "y";
+    birthday.startHour = birthday.endHour = birthday.signalHour = "12";
+    birthday.startMinute = birthday.endMinute = birthday.signalMinute = "00";
+    birthday.nextYear = "2027";
+    entries.push_back(birthday);
+    // Daily without times and with the signal on but no signal time; its next signal moved.
+    CalendarEntry daily = Entry("1", "1", "2020", "Зарядка");
+    daily.repeat = "d";
+    daily.signalStatus = "1";
+    daily.nextDay = "21";
+    daily.nextMonth = "12";
+    daily.nextYear = "2026";
+    entries.push_back(daily);
+    // Weekly with only a start hour, monthly with only an end time and a signal on the day.
+    CalendarEntry weekly = Entry("25", "2", "2004", std::string(120, 'x') + " длинный текст");
+    weekly.repeat = "w";
+    weekly.startHour = "7";
+    entries.push_back(weekly);
+    CalendarEntry monthly = Entry("31", "1", "2026", "Оплата");
+    monthly.repeat = "m";
+    monthly.endHour = "18";
+    monthly.endMinute = "5";
+    monthly.signalHour = "6";
+    monthly.signalMinute = "0";
+    monthly.signalStatus = "1";
+    entries.push_back(monthly);
+    RecordNumber number = 10;
+    for (const CalendarEntry& entry : entries) {
+        AppendRecord(text, RecordKind::Calendar, number++, CalendarEntryFields(entry));
+    }
+    const std::vector<TaskContent> tasks = {
+        {kTaskPriorities[0], W("Купить молоко"), "05", "3", "2026", "0"},
+        {kTaskPriorities[1], W("Отчёт, за; март"), "31", "12", "2019", "1"},
+        {kTaskPriorities[2], W("Позвонить"), "1", "1", "2030", "0"},
+    };
+    for (const TaskContent& task : tasks) {
+        AppendRecord(text, RecordKind::Task, number++, TaskFields(task));
+    }
+    return text;
+}
+
+struct ComponentFree {
+    void operator()(icalcomponent* component) const { icalcomponent_free(component); }
+};
+
+int ErrorProperties(icalcomponent* component) {
+    int errors = icalcomponent_count_properties(component, ICAL_XLICERROR_PROPERTY);
+    for (icalcomponent* inner = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
+         inner; inner = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
+        errors += ErrorProperties(inner);
+    }
+    return errors;
+}
+
+TEST(ICalendarExport, LibicalParsesTheExportWithoutErrorsAndItMeetsTheRestrictions) {
+    const Result<std::string> exported = ExportICalendar(CalendarDatabase(), kStamp);
+    ASSERT_TRUE(exported.Ok());
+    std::unique_ptr<icalcomponent, ComponentFree> root(icalparser_parse_string(exported->c_str()));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(icalcomponent_isa(root.get()), ICAL_VCALENDAR_COMPONENT);
+    EXPECT_EQ(ErrorProperties(root.get()), 0) << *exported;
+    EXPECT_TRUE(icalrestriction_check(root.get()));
+    // Restriction failures are reported as error properties as well.
+    EXPECT_EQ(ErrorProperties(root.get()), 0) << icalcomponent_as_ical_string(root.get());
+    EXPECT_EQ(icalcomponent_count_components(root.get(), ICAL_VEVENT_COMPONENT), 5);
+    EXPECT_EQ(icalcomponent_count_components(root.get(), ICAL_VTODO_COMPONENT), 3);
+}
+
+TEST(ICalendarExport, WritesTheStandardPropertiesOfEntriesAndTasks) {
+    const Result<std::string> exported = ExportICalendar(CalendarDatabase(), kStamp);
+    ASSERT_TRUE(exported.Ok());
+    const std::string& ics = *exported;
+    for (const char* expected : {"UID:plendra-calendar-10\r\n",
+                                 "DTSTAMP:20260301T093000Z\r\n",
+                                 "DTSTART:20260305T090000\r\n",
+                                 "DTEND:20260305T103000\r\n",
+                                 "DTSTART:19801107T120000\r\n",
+                                 "DTSTART;VALUE=DATE:20200101\r\n",
+                                 "RRULE:FREQ=YEARLY\r\n",
+                                 "RRULE:FREQ=DAILY\r\n",
+                                 "RRULE:FREQ=WEEKLY\r\n",
+                                 "RRULE:FREQ=MONTHLY\r\n",
+                                 "TRIGGER:-PT15M\r\n",
+                                 "TRIGGER:PT6H\r\n",
+                                 "UID:plendra-todo-15\r\n",
+                                 "DUE;VALUE=DATE:20260305\r\n",
+                                 "PRIORITY:1\r\n",
+                                 "PRIORITY:5\r\n",
+                                 "PRIORITY:9\r\n",
+                                 "STATUS:COMPLETED\r\n",
+                                 "STATUS:NEEDS-ACTION\r\n",
+                                 "LOCATION:Офис\\; 3 этаж\r\n"}) {
+        EXPECT_NE(ics.find(expected), std::string::npos) << expected << "\n" << ics;
+    }
+    // Only the two entries whose signal is on and has a time get an alarm.
+    std::size_t alarms = 0;
+    for (std::size_t at = ics.find("BEGIN:VALARM"); at != std::string::npos;
+         at = ics.find("BEGIN:VALARM", at + 1)) {
+        ++alarms;
+    }
+    EXPECT_EQ(alarms, 2u);
+    // The same record number gives the same UID in a later export.
+    const Result<std::string> later = ExportICalendar(CalendarDatabase(), {2027, 1, 1, 0, 0, 0});
+    ASSERT_TRUE(later.Ok());
+    EXPECT_NE(later->find("UID:plendra-calendar-10\r\n"), std::string::npos);
+}
+
+TEST(ICalendarRoundTrip, AnImportIntoAnEmptyDatabaseGivesTheSameEntriesAndTasks) {
+    const DatabaseText source = CalendarDatabase();
+    const Result<std::string> exported = ExportICalendar(source, kStamp);
+    ASSERT_TRUE(exported.Ok());
+    const CounterFolder folder;
+    DatabaseText target = EmptyDatabase();
+    const Result<ICalendarImport> imported = ImportICalendar(target, *exported, folder.path());
+    ASSERT_TRUE(imported.Ok()) << imported.Error().message;
+    EXPECT_EQ(imported->entries, 5);
+    EXPECT_EQ(imported->tasks, 3);
+    EXPECT_EQ(imported->approximated, 0);
+    EXPECT_EQ(EntryLines(target), EntryLines(source));
+    EXPECT_EQ(TaskLines(target), TaskLines(source));
+    // New numbers from the counter; the category and places joined their lists.
+    EXPECT_EQ(target.Line(target.Size() - 9 + 1), "108");
+    EXPECT_EQ(ReadListBlock(target, ListKind::Categories).Value(), Lines{W("Работа, важное")});
+    EXPECT_EQ(ReadListBlock(target, ListKind::Places).Value(), (Lines{W("Офис; 3 этаж"), ""}));
+}
+
+constexpr std::string_view kForeign =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+    "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
+    "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+    // UTC 07:00 is 10:00 in Moscow; the alarm 15 minutes before the start.
+    "BEGIN:VEVENT\r\nUID:a\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260110T070000Z\r\n"
+    "DURATION:PT1H30M\r\nSUMMARY:Planning\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\n"
+    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+    "END:VEVENT\r\n"
+    // 09:00 in Berlin in January is 11:00 in Moscow; no summary, so the description.
+    "BEGIN:VEVENT\r\nUID:b\r\nDTSTAMP:20260101T000000Z\r\n"
+    "DTSTART;TZID=Europe/Berlin:20260112T090000\r\nDTEND;TZID=Europe/Berlin:20260112T093000\r\n"
+    "DESCRIPTION:Line one\\nline two\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=12\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:c\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:20260301\r\n"
+    "SUMMARY:Hourly\r\nRRULE:FREQ=HOURLY\r\nEND:VEVENT\r\n"
+    "BEGIN:VTODO\r\nUID:d\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:Task\r\nPRIORITY:3\r\n"
+    "DUE:20260401T120000\r\nEND:VTODO\r\n"
+    "END:VCALENDAR\r\n";
+
+TEST(ICalendarImport, ReadsOtherProgramsFilesAndCountsApproximatedRecurrences) {
+    const CounterFolder folder;
+    DatabaseText text = EmptyDatabase();
+    const Result<ICalendarImport> imported = ImportICalendar(text, kForeign, folder.path());
+    ASSERT_TRUE(imported.Ok()) << imported.Error().message;
+    EXPECT_EQ(imported->entries, 3);
+    EXPECT_EQ(imported->tasks, 1);
+    // The second week step and the hourly rule; the monthly rule on its own day is plain.
+    EXPECT_EQ(imported->approximated, 2);
+    const std::vector<CalendarEntry> entries = EntriesOf(text);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(Lines({entries[0].day, entries[0].month, entries[0].year, entries[0].startHour,
+                     entries[0].startMinute, entries[0].endHour, entries[0].endMinute,
+                     entries[0].repeat, entries[0].signalHour, entries[0].signalMinute,
+                     entries[0].signalStatus, entries[0].nextDay}),
+              Lines({"10", "1", "2026", "10", "0", "11", "30", "w", "9", "45", "1", "10"}));
+    EXPECT_EQ(Lines({entries[1].text, entries[1].startHour, entries[1].endHour,
+                     entries[1].endMinute, entries[1].repeat, entries[1].signalStatus}),
+              Lines({"Line one line two", "11", "11", "30", "m", "0"}));
+    EXPECT_EQ(Lines({entries[2].startHour, entries[2].endHour, entries[2].repeat}),
+              Lines({"", "", "d"}));
+    EXPECT_EQ(TaskLines(text).at(0), (Lines{kTaskPriorities[0], "Task", "1", "4", "2026", "0"}));
+}
+
+TEST(ICalendarImport, RefusesWithTheEditorsMessagesAndAppendsNothing) {
+    const struct {
+        std::string_view body;
+        std::string message;
+    } cases[] = {
+        {"BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20200101\r\nEND:VEVENT\r\n",
+         "Отсутствует текст записи."},
+        {"BEGIN:VEVENT\r\nSUMMARY:x\r\nEND:VEVENT\r\n", "Дата введена не полностью."},
+        {"BEGIN:VEVENT\r\nSUMMARY:x\r\nDTSTART:20200101T120000\r\nDTEND:20200101T110000\r\n"
+         "END:VEVENT\r\n",
+         "Времена начала и окончания противоречивы."},
+        {"BEGIN:VTODO\r\nSUMMARY:x\r\nDUE;VALUE=DATE:20200101\r\nEND:VTODO\r\n",
+         "Приоритет не задан."},
+        {"BEGIN:VTODO\r\nPRIORITY:1\r\nDUE;VALUE=DATE:20200101\r\nEND:VTODO\r\n",
+         "Отсутствует комментарий."},
+        {"BEGIN:VTODO\r\nSUMMARY:x\r\nPRIORITY:1\r\nEND:VTODO\r\n",
+         "Дата выполнения задана не полностью."},
+        {"BEGIN:VEVENT\r\nSUMMARY:日本\r\nDTSTART;VALUE=DATE:20200101\r\nEND:VEVENT\r\n",
+         "Текст содержит символы, которые нельзя сохранить: 日本."},
+        {"BEGIN:VEVENT\r\nSUMMARY:<todo>\r\nDTSTART;VALUE=DATE:20200101\r\nEND:VEVENT\r\n",
+         "Поле не может совпадать со служебной строкой <todo>."},
+    };
+    for (const auto& c : cases) {
+        // A good entry first: it must not be appended either.
+        const std::string file =
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nSUMMARY:ok\r\n"
+            "DTSTART;VALUE=DATE:20200101\r\nEND:VEVENT\r\n" +
+            std::string(c.body) + "END:VCALENDAR\r\n";
+        const CounterFolder folder;
+        DatabaseText text = EmptyDatabase();
+        const Lines before = text.Lines();
+        const Result<ICalendarImport> imported = ImportICalendar(text, file, folder.path());
+        ASSERT_FALSE(imported.Ok()) << c.body;
+        EXPECT_EQ(imported.Error().message, c.message) << c.body;
+        EXPECT_EQ(text.Lines(), before);
+    }
+    const CounterFolder folder;
+    DatabaseText text = EmptyDatabase();
+    const Result<ICalendarImport> garbage = ImportICalendar(text, "hello\r\n", folder.path());
+    ASSERT_FALSE(garbage.Ok());
+    EXPECT_EQ(garbage.Error().message, "Файл не является файлом iCalendar.");
+}
+
+ContactContent FullContact() {
+    ContactContent contact;
+    contact.mainField = "11";
+    const char* values[] = {"Иванов",
+                            "Пётр",
+                            "Сергеевич",
+                            "+7 (495) 123-45-67",
+                            "8-916-000-00-00#1",
+                            "123-45-68",
+                            "Москва, ул. Ленина; д. 1",
+                            "Тверская 7",
+                            "ivanov@example.ru",
+                            "www.example.ru/путь",
+                            "Заметка с \\ обратной чертой, запятой; и точкой с запятой. "
+                            "Очень длинная, чтобы строка сложилась несколько раз по 75 октетов",
+                            "ООО «Ромашка»",
+                            "Инженер",
+                            "123456",
+                            "aim",
+                            "aol",
+                            "yahoo",
+                            "101000",
+                            "05.03.1980",
+                            "доп 1",
+                            "доп 2",
+                            "Работа"};
+    for (std::size_t i = 0; i < contact::kFieldCount; ++i) {
+        contact.fields[i] = W(values[i]);
+    }
+    return contact;
+}
+
+std::vector<ContactContent> ContactsOf(const DatabaseText& text) {
+    return AllContacts(text).Value();
+}
+
+bool SameContacts(const std::vector<ContactContent>& a, const std::vector<ContactContent>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].mainField != b[i].mainField || a[i].fields != b[i].fields) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(VCardRoundTrip, AnImportIntoAnEmptyDatabaseGivesTheSameContacts) {
+    DatabaseText source = EmptyDatabase();
+    AppendRecord(source, RecordKind::Contact, 7, [] {
+        const ContactContent contact = FullContact();
+        Lines fields{contact.mainField};
+        fields.insert(fields.end(), contact.fields.begin(), contact.fields.end());
+        return fields;
+    }());
+    // Only the names, a main-field code none of the eleven, and a birth date not in ISO form.
+    ContactContent sparse;
+    sparse.mainField = "3";
+    sparse.Field(contact::kSurname) = "Smith";
+    sparse.Field(contact::kFirstName) = "Ann";
+    sparse.Field(contact::kBirthDate) = "5.3..1980.";
+    Lines fields{sparse.mainField};
+    fields.insert(fields.end(), sparse.fields.begin(), sparse.fields.end());
+    AppendRecord(source, RecordKind::Contact, 8, fields);
+
+    const std::string vcf = ExportVCards(source);
+    for (const char* expected :
+         {"BEGIN:VCARD\r\nVERSION:3.0\r\nUID:plendra-contact-7\r\n",
+          "N:Иванов;Пётр;Сергеевич;;\r\n", "FN:Иванов Пётр Сергеевич\r\n",
+          "TEL;TYPE=CELL:8-916-000-00-00#1\r\n", "TEL;TYPE=FAX:123-45-68\r\n",
+          "ADR;TYPE=HOME:;;Москва\\, ул. Ленина\\; д. 1;;;101000;\r\n",
+          "URL:http://www.example.ru/путь\r\n", "BDAY:1980-03-05\r\n", "CATEGORIES:Работа\r\n",
+          "X-PLENDRA-MAIN-FIELD:11\r\n", "X-ICQ:123456\r\n"}) {
+        EXPECT_NE(vcf.find(expected), std::string::npos) << expected << "\n" << vcf;
+    }
+    // Folded at 75 octets without splitting a character.
+    std::size_t from = 0;
+    int folds = 0;
+    while (from < vcf.size()) {
+        const std::size_t end = vcf.find("\r\n", from);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(end - from, 75u);
+        if (vcf[from] == ' ') {
+            ++folds;
+            EXPECT_NE(static_cast<unsigned char>(vcf[from + 1]) & 0xC0, 0x80);
+        }
+        from = end + 2;
+    }
+    EXPECT_GT(folds, 1);
+
+    const CounterFolder folder;
+    DatabaseText target = EmptyDatabase();
+    const Result<int> imported = ImportVCards(target, vcf, folder.path());
+    ASSERT_TRUE(imported.Ok()) << imported.Error().message;
+    EXPECT_EQ(*imported, 2);
+    EXPECT_TRUE(SameContacts(ContactsOf(target), ContactsOf(source)));
+    EXPECT_EQ(GroupNames(target), Lines{W("Работа")});
+}
+
+TEST(VCardImport, ReadsTheUsualLinesOfOtherPrograms) {
+    const std::string file =
+        "\xEF\xBB\xBF"
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=D0=9F=D0=B5="
+        "\r\n=D1=82=D1=80=D0=BE=D0=B2;Ivan;;;\r\nTEL;CELL:+7 900\r\nTEL;HOME;VOICE:111\r\n"
+        "TEL;WORK;VOICE:222\r\nitem1.EMAIL;type=INTERNET:a@b.c\r\nitem2.EMAIL:d@e.f\r\n"
+        "ADR;TYPE=WORK:;;Street 1;Town;;12345;Land\r\nURL:http://site.example\r\n"
+        "NOTE:multi\r\n line\\nnote\r\nBDAY:19991231\r\nORG:Firm;Dept\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\nVERSION:4.0\nN:Doe;Jane\nCATEGORIES:Friends,Work\nEND:VCARD\n";
+    const CounterFolder folder;
+    DatabaseText text = EmptyDatabase();
+    const Result<int> imported = ImportVCards(text, file, folder.path());
+    ASSERT_TRUE(imported.Ok()) << imported.Error().message;
+    EXPECT_EQ(*imported, 2);
+    const std::vector<ContactContent> contacts = ContactsOf(text);
+    const ContactContent& first = contacts.at(0);
+    using namespace contact;
+    EXPECT_EQ(first.Field(kSurname), W("Петров"));
+    EXPECT_EQ(first.Field(kMobile), "+7 900");
+    EXPECT_EQ(first.Field(kTelephone), "111, 222");
+    EXPECT_EQ(first.Field(kEmail), "a@b.c, d@e.f");
+    EXPECT_EQ(first.Field(kWorkAddress), "Street 1, Town, Land");
+    EXPECT_EQ(first.Field(kIndex), "12345");
+    EXPECT_EQ(first.Field(kWebAddress), "site.example");
+    EXPECT_EQ(first.Field(kNote), "multiline note");
+    EXPECT_EQ(first.Field(kBirthDate), "31.12.1999");
+    EXPECT_EQ(first.Field(kOrganisation), "Firm, Dept");
+    EXPECT_EQ(first.mainField, "6");
+    EXPECT_EQ(contacts.at(1).Field(kGroup), "Friends");
+    EXPECT_EQ(GroupNames(text), Lines{"Friends"});
+}
+
+TEST(VCardImport, RefusesWithTheEditorsMessagesAndAppendsNothing) {
+    const struct {
+        std::string card;
+        std::string message;
+    } cases[] = {
+        {"N:;Ivan;;;", "Не введены имя или фамилия!"},
+        {"N:Petrov;;;;", "Не введены имя или фамилия!"},
+        {"N:Petrov;Ivan;;;\r\nBDAY:1980-13-01", "Дата рождения задана неправильно."},
+        {"N:Petrov;Ivan;;;\r\nX-PLENDRA-BIRTHDAY:1.1.1980",
+         "Дата рождения задана неправильно. "
+         "Формат: ДД.ММ.ГГГГ"},
+        {"N:Petrov;Ivan;;;\r\nCATEGORIES:</groups>",
+         "Поле не может совпадать со служебной строкой </groups>."},
+    };
+    for (const auto& c : cases) {
+        const std::string file =
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Good;One;;;\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\n" +
+            c.card + "\r\nEND:VCARD\r\n";
+        const CounterFolder folder;
+        DatabaseText text = EmptyDatabase();
+        const Lines before = text.Lines();
+        const Result<int> imported = ImportVCards(text, file, folder.path());
+        ASSERT_FALSE(imported.Ok()) << c.card;
+        EXPECT_EQ(imported.Error().message, c.message) << c.card;
+        EXPECT_EQ(text.Lines(), before);
+    }
+    const CounterFolder folder;
+    DatabaseText text = EmptyDatabase();
+    const Result<int> none =
+        ImportVCards(text, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n", folder.path());
+    ASSERT_FALSE(none.Ok());
+    EXPECT_EQ(none.Error().message, "Файл не содержит ни одного контакта vCard.");
+}
+
+}  // namespace
+}  // namespace plendra
