@@ -37,9 +37,13 @@ struct PageName {
 
 // MainField's pages in order, with the name StateName shows for each.
 constexpr PageName kPages[] = {
-    {"TabContact", "Контакты"}, {"TabNote", "Заметки"}, {"TabCalendar", "Календарь"},
-    {"TabLinks", "Ссылки"},     {"TabTodo", "Задачи"},  {"TabClock", "Часы/будильники"},
-    {"TabPersonal", ""},
+    {.objectName = "TabContact", .stateName = "Контакты"},
+    {.objectName = "TabNote", .stateName = "Заметки"},
+    {.objectName = "TabCalendar", .stateName = "Календарь"},
+    {.objectName = "TabLinks", .stateName = "Ссылки"},
+    {.objectName = "TabTodo", .stateName = "Задачи"},
+    {.objectName = "TabClock", .stateName = "Часы/будильники"},
+    {.objectName = "TabPersonal", .stateName = ""},
 };
 
 constexpr int kFadeStart = 255;

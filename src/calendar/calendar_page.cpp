@@ -16,11 +16,14 @@ CalendarPage::CalendarPage(QWidget* tab, MainContext& main) {
     PageLayout page(tab, tab);
     page.AddRecordToolbar(
         main, RecordKind::Calendar, "ToolButton22",
-        {{"ToolButton23", "edit", "Редактировать"},
-         {"ToolButton24", "delete", "Удалить"},
-         {"ToolButton33", "categories", "Редактирование списка категорий", {}, true},
-         {"ToolButton34", "places", "Редактирование списка мест"},
-         {"ToolButton50", "autodelete", "Автоудаление"}});
+        {{.designName = "ToolButton23", .icon = "edit", .hint = "Редактировать"},
+         {.designName = "ToolButton24", .icon = "delete", .hint = "Удалить"},
+         {.designName = "ToolButton33",
+          .icon = "categories",
+          .hint = "Редактирование списка категорий",
+          .startsGroup = true},
+         {.designName = "ToolButton34", .icon = "places", .hint = "Редактирование списка мест"},
+         {.designName = "ToolButton50", .icon = "autodelete", .hint = "Автоудаление"}});
 
     auto* split = new QSplitter(Qt::Horizontal, tab);
     split->setChildrenCollapsible(false);
@@ -52,9 +55,14 @@ CalendarPage::CalendarPage(QWidget* tab, MainContext& main) {
     page.SetBody(split, CalendarView);
 
     QMenu* CalListPop = page.AttachListMenu(
-        CalendarView, {{"Удалить", QKeySequence(Qt::Key_Delete), {}, "N50"},
-                       {"Редактировать", QKeySequence(Qt::CTRL | Qt::Key_E), {}, "N51"},
-                       {"Сигнал вкл.\\откл.", QKeySequence(Qt::CTRL | Qt::Key_S), {}, "N54"}});
+        CalendarView,
+        {{.text = "Удалить", .shortcut = QKeySequence(Qt::Key_Delete), .designName = "N50"},
+         {.text = "Редактировать",
+          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
+          .designName = "N51"},
+         {.text = "Сигнал вкл.\\откл.",
+          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_S),
+          .designName = "N54"}});
     CalListPop->setObjectName(QStringLiteral("CalListPop"));
 }
 
