@@ -1,5 +1,6 @@
 #include "overviews/today_filters.h"
 
+#include "calendar/calendar_entry.h"
 #include "records/record_reading.h"
 #include "records/task_records.h"
 #include "storage/blocks.h"
@@ -17,7 +18,9 @@ const std::array<std::string, 5> kTodayRepeatTexts = {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kRepeatCodes = {"n", "d", "w", "m", "y"};
+// The repeat rules of kTodayRepeatTexts, in their order.
+constexpr std::array<Repeat, 5> kRepeatsOfTexts = {Repeat::None, Repeat::Daily, Repeat::Weekly,
+                                                   Repeat::Monthly, Repeat::Yearly};
 
 // "Календарь" and "Задача" in Windows-1251.
 const std::string kCalendarWord = "\xCA\xE0\xEB\xE5\xED\xE4\xE0\xF0\xFC";
@@ -27,73 +30,30 @@ constexpr const char* kRangeOrder =
     "Ошибка промежутка времени: час начала больше или совпадает с часом окончания.";
 constexpr const char* kRangeMissing = "Поля промежутка времени не заполнены.";
 
-// The calendar entry's fields the Today list reads, as stored.
-struct EntryFields {
-    std::string category;
-    std::string place;
-    std::string text;
-    std::string startHour;
-    std::string startMinute;
-    std::string endHour;
-    std::string repeat;
-    std::string signalOn;
-    std::string nextDay;
-    std::string nextMonth;
-    std::string nextYear;
-};
-
-EntryFields EntryAt(const DatabaseText& text, std::size_t tagLine) {
-    const Lines& lines = text.Lines();
-    return {lines[tagLine + 5],  lines[tagLine + 6],  lines[tagLine + 7],  lines[tagLine + 8],
-            lines[tagLine + 9],  lines[tagLine + 10], lines[tagLine + 12], lines[tagLine + 15],
-            lines[tagLine + 16], lines[tagLine + 17], lines[tagLine + 18]};
-}
-
-// A calendar entry that passed the date rule: its fields and its number line.
-struct Candidate {
-    EntryFields fields;
-    std::string number;
-};
-
-Result<CalendarDay> DayOf(const std::string& day, const std::string& month,
-                          const std::string& year) {
-    const Result<long long> d = ParseInteger(day);
-    if (!d) {
-        return d.Error();
-    }
-    const Result<long long> m = ParseInteger(month);
-    if (!m) {
-        return m.Error();
-    }
-    const Result<long long> y = ParseInteger(year);
-    if (!y) {
-        return y.Error();
-    }
-    return CalendarDay{*d, *m, *y};
-}
-
 // Entries that occur on the viewed day by their next-signal date and repeat code: the one-off
 // and weekly ones only on that date, daily ones always, monthly ones on the same day of the
 // month, yearly ones on the same day and month. The entry date is not looked at.
-Result<std::vector<Candidate>> EntriesOfDay(const DatabaseText& text, CalendarDay viewed) {
-    std::vector<Candidate> entries;
+Result<std::vector<CalendarEntry>> EntriesOfDay(const DatabaseText& text, CalendarDay viewed) {
+    std::vector<CalendarEntry> entries;
     std::optional<Error> failure;
-    ForEachWholeRecord(text, RecordKind::Calendar, [&](std::size_t tagLine, std::size_t) {
+    ForEachCalendarEntry(text, [&](std::size_t, const CalendarEntry& entry) {
         if (failure) {
             return;
         }
-        EntryFields fields = EntryAt(text, tagLine);
-        const Result<CalendarDay> next = DayOf(fields.nextDay, fields.nextMonth, fields.nextYear);
+        const Result<CalendarDay> next = NextSignalDate(entry);
         if (!next) {
             failure = next.Error();
             return;
         }
+        const std::string& repeat = entry.repeat;
         const bool sameDay = next->day == viewed.day;
-        const bool occurs = (sameDay && next->month == viewed.month && next->year == viewed.year) ||
-                            fields.repeat == "d" || (fields.repeat == "m" && sameDay) ||
-                            (fields.repeat == "y" && sameDay && next->month == viewed.month);
+        const bool occurs =
+            (sameDay && next->month == viewed.month && next->year == viewed.year) ||
+            repeat == RepeatCode(Repeat::Daily) ||
+            (repeat == RepeatCode(Repeat::Monthly) && sameDay) ||
+            (repeat == RepeatCode(Repeat::Yearly) && sameDay && next->month == viewed.month);
         if (occurs) {
-            entries.push_back({std::move(fields), text.Line(tagLine + 1)});
+            entries.push_back(entry);
         }
     });
     if (failure) {
@@ -103,17 +63,17 @@ Result<std::vector<Candidate>> EntriesOfDay(const DatabaseText& text, CalendarDa
 }
 
 template <typename Keep>
-void KeepOnly(std::vector<Candidate>& entries, Keep keep) {
-    std::erase_if(entries, [&](const Candidate& entry) { return !keep(entry.fields); });
+void KeepOnly(std::vector<CalendarEntry>& entries, Keep keep) {
+    std::erase_if(entries, [&](const CalendarEntry& entry) { return !keep(entry); });
 }
 
 // Drops the entries whose times lie wholly before from or after to; an entry starting at the
 // hour to is kept only when it starts on the full hour. Entries without a start hour, start
 // minute or end hour stay.
-Result<void> KeepHourRange(std::vector<Candidate>& entries, long long from, long long to) {
-    std::vector<Candidate> kept;
-    for (Candidate& entry : entries) {
-        const EntryFields& f = entry.fields;
+Result<void> KeepHourRange(std::vector<CalendarEntry>& entries, long long from, long long to) {
+    std::vector<CalendarEntry> kept;
+    for (CalendarEntry& entry : entries) {
+        const CalendarEntry& f = entry;
         if (f.startHour.empty() || f.startMinute.empty() || f.endHour.empty()) {
             kept.push_back(std::move(entry));
             continue;
@@ -171,25 +131,25 @@ Result<std::optional<std::pair<long long, long long>>> HourRange(const TodayFilt
     return std::optional<std::pair<long long, long long>>(std::pair(*from, *to));
 }
 
-Result<std::vector<Candidate>> FilteredEntries(const DatabaseText& text, CalendarDay viewed,
-                                               const TodayFilters& filters) {
-    Result<std::vector<Candidate>> found = EntriesOfDay(text, viewed);
+Result<std::vector<CalendarEntry>> FilteredEntries(const DatabaseText& text, CalendarDay viewed,
+                                                   const TodayFilters& filters) {
+    Result<std::vector<CalendarEntry>> found = EntriesOfDay(text, viewed);
     if (!found) {
         return found.Error();
     }
-    std::vector<Candidate> entries = std::move(found).Value();
+    std::vector<CalendarEntry> entries = std::move(found).Value();
     if (filters.category) {
-        KeepOnly(entries, [&](const EntryFields& f) { return f.category == *filters.category; });
+        KeepOnly(entries, [&](const CalendarEntry& f) { return f.category == *filters.category; });
     }
     if (filters.place) {
-        KeepOnly(entries, [&](const EntryFields& f) { return f.place == *filters.place; });
+        KeepOnly(entries, [&](const CalendarEntry& f) { return f.place == *filters.place; });
     }
     if (filters.repeat) {
         const std::optional<std::string_view> code = RepeatCodeOfText(*filters.repeat);
-        KeepOnly(entries, [&](const EntryFields& f) { return code && f.repeat == *code; });
+        KeepOnly(entries, [&](const CalendarEntry& f) { return code && f.repeat == *code; });
     }
     if (filters.signalOn) {
-        KeepOnly(entries, [](const EntryFields& f) { return f.signalOn == "1"; });
+        KeepOnly(entries, [](const CalendarEntry& f) { return f.signalStatus == kSignalOn; });
     }
     const Result<std::optional<std::pair<long long, long long>>> range = HourRange(filters);
     if (!range) {
@@ -214,7 +174,7 @@ Result<std::vector<RecordRow>> TaskRowsOfDay(const DatabaseText& text, CalendarD
             return;
         }
         const TaskContent task = ReadTask(text, tagLine);
-        const Result<CalendarDay> due = DayOf(task.day, task.month, task.year);
+        const Result<CalendarDay> due = DayFromLines(task.day, task.month, task.year);
         if (!due) {
             failure = due.Error();
             return;
@@ -244,7 +204,7 @@ std::optional<std::string_view> RepeatCodeOfText(std::string_view text) {
     if (found == kTodayRepeatTexts.end()) {
         return std::nullopt;
     }
-    return kRepeatCodes[std::size_t(found - kTodayRepeatTexts.begin())];
+    return RepeatCode(kRepeatsOfTexts[std::size_t(found - kTodayRepeatTexts.begin())]);
 }
 
 std::string CappedHour(std::string_view typed) {
@@ -254,7 +214,7 @@ std::string CappedHour(std::string_view typed) {
 
 Result<std::vector<RecordRow>> RunTodayFilters(const DatabaseText& text, CalendarDay viewed,
                                                const TodayFilters& filters) {
-    const Result<std::vector<Candidate>> entries = FilteredEntries(text, viewed, filters);
+    const Result<std::vector<CalendarEntry>> entries = FilteredEntries(text, viewed, filters);
     if (!entries) {
         return entries.Error();
     }
@@ -264,8 +224,8 @@ Result<std::vector<RecordRow>> RunTodayFilters(const DatabaseText& text, Calenda
     }
     std::vector<RecordRow> rows;
     rows.reserve(entries->size() + taskRows->size());
-    for (const Candidate& entry : *entries) {
-        rows.push_back({{kCalendarWord, entry.fields.text, entry.number}, entry.number});
+    for (const CalendarEntry& entry : *entries) {
+        rows.push_back({{kCalendarWord, entry.text, entry.number}, entry.number});
     }
     for (RecordRow& row : *taskRows) {
         rows.push_back(std::move(row));

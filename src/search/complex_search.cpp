@@ -1,5 +1,6 @@
 #include "search/complex_search.h"
 
+#include "calendar/calendar_entry.h"
 #include "contacts/contact_record.h"
 #include "records/link_records.h"
 #include "records/note_records.h"

@@ -1,4 +1,5 @@
 #include "app/main_form.h"
+#include "contacts/newcontact.h"
 #include "records/newlink.h"
 #include "records/newnote.h"
 #include "records/newtodo.h"
@@ -116,6 +117,21 @@ class ComplexSearchTest : public LoggedInTest {
         QCOMPARE(Control<QLineEdit>(tasks, QStringLiteral("Comm")).text(),
                  QStringLiteral("Купить молоко"));
         EditorControls(tasks).Cancel();
+
+        QStringList contact(23);
+        contact[0] = "6";
+        contact[1] = "Молоков";
+        contact[2] = "Иван";
+        program().AddRecord(RecordKind::Contact, 34, contact);
+        Box("InCont").setChecked(true);
+        SearchFor(QStringLiteral("Молоков"));
+        QCOMPARE(Column(results(), 1), QStringList({"Молоков Иван"}));
+        DoubleClickRow(results(), 0);
+        TForm3& contacts = program().windows().contactEditor();
+        QVERIFY(contacts.isVisible());
+        QCOMPARE(Control<QLineEdit>(contacts, QStringLiteral("SName")).text(),
+                 QStringLiteral("Молоков"));
+        EditorControls(contacts, QStringLiteral("Button3")).Cancel();
     }
 
     void recordsSharingANumberGiveOneRowThatOpensTheFirst() {
