@@ -160,6 +160,8 @@ void TForm22::LogIn() {
     main.setWindowOpacity(1.0);
     main.ApplyStartupSettings();
     main.RefreshAllLists();
+    // After the lists were filled: the calendar list shows the moved dates from its next fill.
+    main.AdvanceAllNextSignalDates();
 }
 
 void TForm22::StartFade() {

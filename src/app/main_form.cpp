@@ -5,6 +5,7 @@
 #include "app/program_identity.h"
 #include "app/program_windows.h"
 #include "calendar/calendar_page.h"
+#include "calendar/newcalend.h"
 #include "contacts/contacts_page.h"
 #include "contacts/newcontact.h"
 #include "records/links_page.h"
@@ -169,8 +170,7 @@ void TForm1::OpenNewRecordEditor(RecordKind kind) {
             windows_.contactEditor().OpenForNew();
             break;
         case RecordKind::Calendar:
-            // No editor yet: every control that asks for one is disabled
-            // (RecordEditorAvailable).
+            windows_.calendarEditor().OpenForNew();
             break;
     }
 }
@@ -190,7 +190,7 @@ void TForm1::OpenRecordEditor(RecordKind kind, RecordNumber number) {
             windows_.contactEditor().OpenContactEditor(number);
             break;
         case RecordKind::Calendar:
-            // No editor yet: the commands that would open one are disabled.
+            windows_.calendarEditor().OpenCalendarEntry(number);
             break;
     }
 }
@@ -200,12 +200,16 @@ void TForm1::OpenNewLink(const QString& name, const QString& prefix, const QStri
     windows_.linkEditor().OpenForNew(name, prefix, address, comment);
 }
 
-void TForm1::OpenCalendarEntry(RecordNumber /*number*/) {
-    // The calendar entry editor joins the windows with the calendar page's commands.
+void TForm1::OpenCalendarEntry(RecordNumber number) {
+    windows_.calendarEditor().OpenCalendarEntry(number);
 }
 
-void TForm1::OpenNewCalendarEntry(const CalendarEntry& /*entry*/) {
-    // The calendar entry editor joins the windows with the calendar page's commands.
+void TForm1::OpenNewCalendarEntry(const CalendarEntry& entry) {
+    windows_.calendarEditor().OpenNewCalendarEntry(entry);
+}
+
+void TForm1::AdvanceAllNextSignalDates() {
+    calendarPage_->AdvanceAllNextSignalDates();
 }
 
 TForm1::LoginResult TForm1::LoadDatabase(const QString& userName, const QString& password) {

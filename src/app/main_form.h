@@ -75,6 +75,8 @@ class TForm1 : public QMainWindow, public MainContext {
     // was shown and the later lines were not applied).
     bool ApplyHeaderSettings();
     void ApplyStartupSettings();
+    // Moves the next-signal dates of repeating calendar entries out of the past (at login).
+    void AdvanceAllNextSignalDates();
 
     void MinimizeToTray();
     void RestoreFromTray();

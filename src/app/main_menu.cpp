@@ -6,6 +6,9 @@
 #include "app/about.h"
 #include "app/program_windows.h"
 #include "app/settings.h"
+#include "calendar/calendar_page.h"
+#include "calendar/editcateg.h"
+#include "calendar/editplaces.h"
 #include "contacts/contacts_page.h"
 #include "converter/converter.h"
 #include "overviews/today.h"
@@ -176,9 +179,12 @@ void TForm1::CreateMainMenu() {
     // The design gives this item no action; the notes page's toolbar exports.
     AddPendingItem(notes, "ExportNotesItem", QStringLiteral("Экспорт в *.txt файлы"));
     QMenu* calendar = service->addMenu(QStringLiteral("Календарь"));
-    AddPendingItem(calendar, "N78", QStringLiteral("Редактировать список категорий"));
-    AddPendingItem(calendar, "N79", QStringLiteral("Редактировать список мест"));
-    AddPendingItem(calendar, "N80", QStringLiteral("Удалить прошедшие события (Автоудаление)"));
+    connect(AddItem(calendar, "N78", QStringLiteral("Редактировать список категорий")),
+            &QAction::triggered, this, [this] { windows_.categoriesEditor().Open(); });
+    connect(AddItem(calendar, "N79", QStringLiteral("Редактировать список мест")),
+            &QAction::triggered, this, [this] { windows_.placesEditor().Open(); });
+    connect(AddItem(calendar, "N80", QStringLiteral("Удалить прошедшие события (Автоудаление)")),
+            &QAction::triggered, this, [this] { calendarPage_->AutoDelete(); });
 
     // The menu title itself is the command.
     QAction* settings = bar->addAction(QStringLiteral("Настройки"));

@@ -10,6 +10,10 @@
 #include "app/renewal_info.h"
 #include "app/sendmail.h"
 #include "app/settings.h"
+#include "calendar/calendar_page.h"
+#include "calendar/editcateg.h"
+#include "calendar/editplaces.h"
+#include "calendar/newcalend.h"
 #include "contacts/contacts_page.h"
 #include "contacts/editgroups.h"
 #include "contacts/ext_search.h"
@@ -31,6 +35,9 @@ ProgramWindows::ProgramWindows(const Services& services)
       settings_(std::make_unique<TForm2>(*main_)),
       contactEditor_(std::make_unique<TForm3>(*main_)),
       noteEditor_(std::make_unique<TForm4>(*main_)),
+      calendarEditor_(std::make_unique<TForm5>(*main_)),
+      placesEditor_(std::make_unique<TForm6>(*main_)),
+      categoriesEditor_(std::make_unique<TForm7>(*main_)),
       linkEditor_(std::make_unique<TForm8>(*main_)),
       about_(std::make_unique<TAboutBox>(services)),
       taskEditor_(std::make_unique<TForm9>(*main_)),
@@ -56,6 +63,10 @@ ProgramWindows::ProgramWindows(const Services& services)
     QObject::connect(main_.get(), &TForm1::ticked, notification_.get(), &TForm12::CheckSignals);
     QObject::connect(quickAlarm_.get(), &TForm17::alarmSaved, &main_->trayAlarmTimer(),
                      qOverload<>(&QTimer::start));
+    QObject::connect(&main_->calendarPage(), &CalendarPage::placesEditorRequested,
+                     placesEditor_.get(), &NameListEditor::Open);
+    QObject::connect(&main_->calendarPage(), &CalendarPage::categoriesEditorRequested,
+                     categoriesEditor_.get(), &NameListEditor::Open);
 }
 
 ProgramWindows::~ProgramWindows() = default;

@@ -10,6 +10,9 @@ class TForm1;
 class TForm2;
 class TForm3;
 class TForm4;
+class TForm5;
+class TForm6;
+class TForm7;
 class TForm8;
 class TAboutBox;
 class TForm9;
@@ -42,6 +45,9 @@ class ProgramWindows {
     TForm2& settings() const { return *settings_; }
     TForm3& contactEditor() const { return *contactEditor_; }
     TForm4& noteEditor() const { return *noteEditor_; }
+    TForm5& calendarEditor() const { return *calendarEditor_; }
+    TForm6& placesEditor() const { return *placesEditor_; }
+    TForm7& categoriesEditor() const { return *categoriesEditor_; }
     TForm8& linkEditor() const { return *linkEditor_; }
     TAboutBox& about() const { return *about_; }
     TForm9& taskEditor() const { return *taskEditor_; }
@@ -65,6 +71,9 @@ class ProgramWindows {
     std::unique_ptr<TForm2> settings_;
     std::unique_ptr<TForm3> contactEditor_;
     std::unique_ptr<TForm4> noteEditor_;
+    std::unique_ptr<TForm5> calendarEditor_;
+    std::unique_ptr<TForm6> placesEditor_;
+    std::unique_ptr<TForm7> categoriesEditor_;
     std::unique_ptr<TForm8> linkEditor_;
     std::unique_ptr<TAboutBox> about_;
     std::unique_ptr<TForm9> taskEditor_;

@@ -17,7 +17,7 @@ Result<long long> Number(const std::string& digits) {
 }
 
 // A time from two lines; the conversion error of the first that is no number.
-Result<TimeOfDay> TimeFromLines(const std::string& hour, const std::string& minute) {
+Result<HourMinute> TimeFromLines(const std::string& hour, const std::string& minute) {
     const Result<long long> hourValue = Number(hour);
     if (!hourValue) {
         return hourValue.Error();
@@ -26,17 +26,17 @@ Result<TimeOfDay> TimeFromLines(const std::string& hour, const std::string& minu
     if (!minuteValue) {
         return minuteValue.Error();
     }
-    return TimeOfDay{*hourValue, *minuteValue};
+    return HourMinute{*hourValue, *minuteValue};
 }
 
-std::strong_ordering Compare(TimeOfDay a, TimeOfDay b) {
+std::strong_ordering Compare(HourMinute a, HourMinute b) {
     if (a.hour != b.hour) {
         return a.hour <=> b.hour;
     }
     return a.minute <=> b.minute;
 }
 
-bool Before(TimeOfDay a, TimeOfDay b) {
+bool Before(HourMinute a, HourMinute b) {
     return Compare(a, b) < 0;
 }
 
@@ -50,16 +50,16 @@ bool AllTimesGiven(const CalendarEntry& entry) {
 }
 
 struct Span {
-    TimeOfDay start;
-    TimeOfDay end;
+    HourMinute start;
+    HourMinute end;
 };
 
 Result<Span> SpanOf(const CalendarEntry& entry) {
-    const Result<TimeOfDay> start = TimeFromLines(entry.startHour, entry.startMinute);
+    const Result<HourMinute> start = TimeFromLines(entry.startHour, entry.startMinute);
     if (!start) {
         return start.Error();
     }
-    const Result<TimeOfDay> end = TimeFromLines(entry.endHour, entry.endMinute);
+    const Result<HourMinute> end = TimeFromLines(entry.endHour, entry.endMinute);
     if (!end) {
         return end.Error();
     }
@@ -168,7 +168,7 @@ std::string Limited(const std::string& digits, long long limit) {
 
 }  // namespace
 
-Result<void> ValidateCalendarEntry(const CalendarEntry& entry, CalendarDay today, TimeOfDay now) {
+Result<void> ValidateCalendarEntry(const CalendarEntry& entry, CalendarDay today, HourMinute now) {
     if (entry.day.empty() || entry.month.empty() || entry.year.empty()) {
         return Refusal("Дата введена не полностью.");
     }
@@ -193,7 +193,7 @@ Result<void> ValidateCalendarEntry(const CalendarEntry& entry, CalendarDay today
         return Refusal("Дата записи уже прошла.");
     }
     if (!entry.signalHour.empty() && !entry.signalMinute.empty() && SameDay(*date, today)) {
-        const Result<TimeOfDay> signal = TimeFromLines(entry.signalHour, entry.signalMinute);
+        const Result<HourMinute> signal = TimeFromLines(entry.signalHour, entry.signalMinute);
         if (!signal) {
             return signal.Error();
         }
@@ -246,6 +246,14 @@ std::optional<Lines> PlacesWithTyped(const Lines& items, const std::string& plac
     Lines places = items;
     places.push_back(place);
     return places;
+}
+
+Result<void> WriteNameList(DatabaseText& text, ListKind list, const Lines& names) {
+    const Lines& lines = text.Lines();
+    if (std::find(lines.begin(), lines.end(), TagsOf(list).open) == lines.end()) {
+        return {};
+    }
+    return RewriteListBlock(text, list, names);
 }
 
 Result<std::optional<RecordNumber>> FindOverlappingEntry(const DatabaseText& text,

@@ -12,7 +12,7 @@
 namespace plendra {
 
 // A time of day as the entry editor compares it: two integers.
-struct TimeOfDay {
+struct HourMinute {
     long long hour;
     long long minute;
 };
@@ -26,7 +26,7 @@ struct TimeOfDay {
 //   4. "Дата записи уже прошла." for a past entry date;
 //   5. "Время сигнала уже прошло." for a signal time given for today that is not later than
 //      now (the same minute counts as passed).
-Result<void> ValidateCalendarEntry(const CalendarEntry& entry, CalendarDay today, TimeOfDay now);
+Result<void> ValidateCalendarEntry(const CalendarEntry& entry, CalendarDay today, HourMinute now);
 
 // The number fields of the editor, corrected after each change of their text.
 enum class CalendarInput {
@@ -50,6 +50,11 @@ CalendarEntry CorrectCalendarInput(const CalendarEntry& typed, CalendarInput cha
 // (exact comparison, an empty place too), the items with it added last; otherwise none, and
 // the list stays as it is.
 std::optional<Lines> PlacesWithTyped(const Lines& items, const std::string& place);
+
+// The save of a list editor: names replace the lines between the block's opening tag and
+// the next closing tag. A database without the block changes nothing; a block that is never
+// closed is an error and changes nothing (nothing after it is taken for its names).
+Result<void> WriteNameList(DatabaseText& text, ListKind list, const Lines& names);
 
 // The entry on the same next-signal date whose time span overlaps the one of entry, when all
 // four times of entry are given. Other entries count only with all four of their times given;

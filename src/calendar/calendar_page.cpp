@@ -1,29 +1,57 @@
 #include "calendar/calendar_page.h"
 
+#include "calendar/calendar_entry.h"
+#include "calendar/calendar_records.h"
+#include "widgets/cp1251.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
+#include "widgets/report_rows.h"
 #include "widgets/report_view.h"
 
 #include <QCalendarWidget>
 #include <QLocale>
 #include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 namespace plendra {
 
-CalendarPage::CalendarPage(QWidget* tab, MainContext& main) {
-    PageLayout page(tab, tab);
-    page.AddRecordToolbar(
-        main, RecordKind::Calendar, "ToolButton22",
-        {{.designName = "ToolButton23", .icon = "edit", .hint = "Редактировать"},
-         {.designName = "ToolButton24", .icon = "delete", .hint = "Удалить"},
-         {.designName = "ToolButton33",
-          .icon = "categories",
-          .hint = "Редактирование списка категорий",
-          .startsGroup = true},
-         {.designName = "ToolButton34", .icon = "places", .hint = "Редактирование списка мест"},
-         {.designName = "ToolButton50", .icon = "autodelete", .hint = "Автоудаление"}});
+namespace {
+
+const QString kNoneSelected = QStringLiteral("Ни одна запись не выбрана.");
+
+CalendarDay Today(const MainContext& main) {
+    const QDate today = main.Services().clock.Now().date();
+    return {today.day(), today.month(), today.year()};
+}
+
+}  // namespace
+
+CalendarPage::CalendarPage(QWidget* tab, MainContext& main) : main_(main) {
+    PageLayout page(tab, this);
+    page.AddRecordToolbar(main, RecordKind::Calendar, "ToolButton22",
+                          {{.designName = "ToolButton23",
+                            .icon = "edit",
+                            .hint = "Редактировать",
+                            .run = [this] { EditSelected(); }},
+                           {.designName = "ToolButton24",
+                            .icon = "delete",
+                            .hint = "Удалить",
+                            .run = [this] { DeleteSelected(); }},
+                           {.designName = "ToolButton33",
+                            .icon = "categories",
+                            .hint = "Редактирование списка категорий",
+                            .run = [this] { emit categoriesEditorRequested(); },
+                            .startsGroup = true},
+                           {.designName = "ToolButton34",
+                            .icon = "places",
+                            .hint = "Редактирование списка мест",
+                            .run = [this] { emit placesEditorRequested(); }},
+                           {.designName = "ToolButton50",
+                            .icon = "autodelete",
+                            .hint = "Автоудаление",
+                            .run = [this] { AutoDelete(); }}});
 
     auto* split = new QSplitter(Qt::Horizontal, tab);
     split->setChildrenCollapsible(false);
@@ -35,11 +63,18 @@ CalendarPage::CalendarPage(QWidget* tab, MainContext& main) {
     MainCalendar->setFirstDayOfWeek(Qt::Monday);
     MainCalendar->setGridVisible(false);
     MainCalendar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A double click on a day (or Enter) opens a new entry on it.
+    connect(MainCalendar, &QCalendarWidget::activated, this, &CalendarPage::NewEntryOn);
     auto* calendarColumn = new QWidget(split);
     auto* calendarLayout = new QVBoxLayout(calendarColumn);
     calendarLayout->setContentsMargins(0, 0, 0, 0);
     calendarLayout->addWidget(MainCalendar);
     calendarLayout->addStretch(1);
+    // Button16 is kept from the design but never shown: it runs AdvanceAllNextSignalDates.
+    auto* Button16 = new QPushButton(QStringLiteral("Increase date fo all"), calendarColumn);
+    Button16->setObjectName(QStringLiteral("Button16"));
+    Button16->hide();
+    connect(Button16, &QPushButton::clicked, this, &CalendarPage::AdvanceAllNextSignalDates);
 
     CalendarView = new ReportView(
         QStringLiteral("CalendarView"),
@@ -54,20 +89,117 @@ CalendarPage::CalendarPage(QWidget* tab, MainContext& main) {
     split->setStretchFactor(1, 1);
     page.SetBody(split, CalendarView);
 
-    QMenu* CalListPop = page.AttachListMenu(
-        CalendarView,
-        {{.text = "Удалить", .shortcut = QKeySequence(Qt::Key_Delete), .designName = "N50"},
-         {.text = "Редактировать",
-          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
-          .designName = "N51"},
-         {.text = "Сигнал вкл.\\откл.",
-          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_S),
-          .designName = "N54"}});
+    QMenu* CalListPop =
+        page.AttachListMenu(CalendarView, {{.text = "Удалить",
+                                            .shortcut = QKeySequence(Qt::Key_Delete),
+                                            .run = [this] { DeleteSelected(); },
+                                            .designName = "N50"},
+                                           {.text = "Редактировать",
+                                            .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
+                                            .run = [this] { EditSelected(); },
+                                            .designName = "N51"},
+                                           {.text = "Сигнал вкл.\\откл.",
+                                            .shortcut = QKeySequence(Qt::CTRL | Qt::Key_S),
+                                            .run = [this] { ToggleSelected(); },
+                                            .designName = "N54"}});
     CalListPop->setObjectName(QStringLiteral("CalListPop"));
 }
 
 void CalendarPage::Fill() {
-    CalendarView->SetRows({});
+    std::vector<ReportRow> rows = ReportRows(CalendarRows(main_.Database()));
+    SortByFirstColumn(rows);
+    CalendarView->SetRows(std::move(rows));
+}
+
+void CalendarPage::EditSelected() {
+    if (const auto number = SelectedRecord(*CalendarView, main_, kNoneSelected)) {
+        main_.OpenCalendarEntry(*number);
+    }
+}
+
+void CalendarPage::DeleteSelected() {
+    const std::optional<RecordNumber> number = SelectedRecord(*CalendarView, main_, kNoneSelected);
+    if (!number ||
+        !main_.Services().messages.Ask(main_.MainWindow(), QStringLiteral("Удаление"),
+                                       QStringLiteral("Вы уверены, что хотите удалить запись?"))) {
+        return;
+    }
+    if (main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+            if (const Result<int> removed = DeleteCalendarEntry(text, *number); !removed) {
+                return removed.Error();
+            }
+            return {};
+        })) {
+        main_.RefreshAllLists();
+    }
+}
+
+void CalendarPage::ToggleSelected() {
+    const std::optional<RecordNumber> number = SelectedRecord(*CalendarView, main_, kNoneSelected);
+    if (!number) {
+        return;
+    }
+    // Saved at once, so that the switch is kept even if nothing else is saved before the
+    // program ends.
+    if (main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+            if (const Result<bool> toggled = ToggleCalendarSignal(text, *number); !toggled) {
+                return toggled.Error();
+            }
+            return {};
+        })) {
+        Fill();
+    }
+}
+
+void CalendarPage::AutoDelete() {
+    if (!main_.Services().messages.Ask(main_.MainWindow(), QStringLiteral("Автоудаление..."),
+                                       QStringLiteral("Удалить все прошедшие события?"))) {
+        return;
+    }
+    const CalendarDay today = Today(main_);
+    int removed = 0;
+    if (!main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+            const Result<int> past = DeletePastCalendarEntries(text, today);
+            if (!past) {
+                return past.Error();
+            }
+            removed = *past;
+            return {};
+        })) {
+        return;
+    }
+    if (removed > 0) {
+        main_.RefreshAllLists();
+    } else {
+        Fill();
+    }
+}
+
+void CalendarPage::AdvanceAllNextSignalDates() {
+    const Result<std::vector<SignalDateMove>> moves =
+        PlanNextSignalDates(main_.Database(), Today(main_));
+    if (!moves) {
+        ShowError(main_, moves.Error());
+        return;
+    }
+    if (moves->empty()) {
+        return;
+    }
+    main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+        ApplyNextSignalDates(text, *moves);
+        return {};
+    });
+}
+
+void CalendarPage::NewEntryOn(const QDate& day) {
+    // Day, month and year as a Russian system writes a short date, whatever this system's
+    // locale: two-digit day and month, four-digit year.
+    const QStringList parts = day.toString(QStringLiteral("dd.MM.yyyy")).split(u'.');
+    CalendarEntry entry;
+    entry.day = ToCp1251(parts.value(0));
+    entry.month = ToCp1251(parts.value(1));
+    entry.year = ToCp1251(parts.value(2));
+    main_.OpenNewCalendarEntry(entry);
 }
 
 }  // namespace plendra

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QObject>
+
 class QCalendarWidget;
+class QDate;
 class QWidget;
 
 namespace plendra {
@@ -9,18 +12,37 @@ class MainContext;
 class ReportView;
 
 // The calendar tab: the month calendar MainCalendar beside CalendarView, the page toolbar and
-// the list's context menu CalListPop. The commands on entries come with the entry editor;
-// until then they are shown disabled.
-class CalendarPage {
+// the list's context menu CalListPop, with the commands on entries: new, edit, delete, the
+// signal switch, auto-delete, and the two list editors, which the program frame opens when
+// asked.
+class CalendarPage : public QObject {
+    Q_OBJECT
   public:
     CalendarPage(QWidget* tab, MainContext& main);
 
-    // FillCalendarList: the list shows no rows until entries are read from the database.
+    // FillCalendarList: one row per entry, sorted by the date text in the locale's order.
     void Fill();
     ReportView& view() const { return *CalendarView; }
     QCalendarWidget& calendar() const { return *MainCalendar; }
 
+    void EditSelected();
+    void DeleteSelected();
+    // ToggleCalendarSignal of the selected entry; the switch is saved at once.
+    void ToggleSelected();
+    // "Автоудаление": asks, then removes the past one-off entries.
+    void AutoDelete();
+    // AdvanceAllNextSignalDates: moves every repeating entry's next-signal date to today or
+    // later, saving once when any moved. The list is not refilled.
+    void AdvanceAllNextSignalDates();
+    // A new entry on the day chosen in MainCalendar.
+    void NewEntryOn(const QDate& day);
+
+  signals:
+    void categoriesEditorRequested();
+    void placesEditorRequested();
+
   private:
+    MainContext& main_;
     QCalendarWidget* MainCalendar;
     ReportView* CalendarView;
 };

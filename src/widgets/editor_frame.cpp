@@ -74,6 +74,9 @@ void RecordEditor::Save() {
     }
     SetEditing(false);
     main_.RefreshAllLists();
+    if (StayOpenAfterWrite()) {
+        return;
+    }
     close();
     AfterSave();
 }
@@ -95,8 +98,7 @@ Result<RecordNumber> RecordEditor::WriteRecord(DatabaseText& text, const Lines& 
         edited = *number;
     }
     // The record editors take numbers from the counter in the current directory.
-    return Write(text, edited, lines,
-                 FileSystemPath(main_.Services().paths.CurrentDirectory()));
+    return Write(text, edited, lines, FileSystemPath(main_.Services().paths.CurrentDirectory()));
 }
 
 void RecordEditor::SetContent(QVBoxLayout* fields, QWidget* firstField) {

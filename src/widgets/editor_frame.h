@@ -38,7 +38,8 @@ struct EditorDesign {
 // clears what the editor's Clear() clears, resets the mode `edit` to "0" and enables the main
 // window. Saving runs the same steps in every editor: its own checks, the storable-text check,
 // the write into the database text and its save as one change (MainContext::ChangeDatabase),
-// RefreshAllLists, close, and then what the editor does after a save (AfterSave).
+// RefreshAllLists, the editor's after-write step (StayOpenAfterWrite), close, and then what the
+// editor does after a save (AfterSave).
 class RecordEditor : public QWidget {
     Q_OBJECT
   public:
@@ -90,6 +91,10 @@ class RecordEditor : public QWidget {
     virtual Result<RecordNumber> Write(DatabaseText& text, std::optional<RecordNumber> edited,
                                        const Lines& lines,
                                        const std::filesystem::path& counterBase) = 0;
+    // Runs once a save succeeded and the lists are refilled, before the editor closes: an
+    // editor may ask a question here and stay open by returning true (the calendar entry
+    // editor offers to go on with an entry the saved one overlaps).
+    virtual bool StayOpenAfterWrite() { return false; }
     // Runs once a save succeeded, the lists are refilled and the editor has closed (the
     // contact editor offers the new contact's link and birthday here).
     virtual void AfterSave() {}

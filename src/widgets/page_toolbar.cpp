@@ -33,11 +33,10 @@ bool RecordEditorAvailable(RecordKind kind) {
     switch (kind) {
         case RecordKind::Contact:
         case RecordKind::Note:
+        case RecordKind::Calendar:
         case RecordKind::Link:
         case RecordKind::Task:
             return true;
-        case RecordKind::Calendar:
-            return false;
     }
     return false;
 }

@@ -434,7 +434,7 @@ CalendarEntry WithSignal(CalendarEntry entry, const std::string& hour, const std
 
 TEST(EntryValidation, ChecksRunInTheirOrder) {
     // Today 15.6.2026, now 10:05.
-    const TimeOfDay now{10, 5};
+    const HourMinute now{10, 5};
     CalendarEntry noText = Entry("", "6", "2026");
     noText.text.clear();
     CalendarEntry textless = Entry("15", "6", "2026");

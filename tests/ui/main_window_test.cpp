@@ -85,7 +85,7 @@ class MainWindowTest : public QObject {
         // Items whose windows belong to parts still to come are shown but disabled.
         row("Действия/Новое/Контакт", "Ctrl+Alt+C", true);
         row("Действия/Новое/Заметка", "Ctrl+Alt+W", true);
-        row("Действия/Новое/Запись календаря", "Ctrl+Alt+N", false);
+        row("Действия/Новое/Запись календаря", "Ctrl+Alt+N", true);
         row("Действия/Новое/Ссылка", "Ctrl+Alt+L", true);
         row("Действия/Новое/Дело", "Ctrl+Alt+D", true);
         row("Действия/Будильники/Установить", "", true);
@@ -99,9 +99,9 @@ class MainWindowTest : public QObject {
         row("Сервис/Контакты/Импорт из версий 1.0-2.0", "", false);
         row("Сервис/Контакты/Экспорт в *.csv файл", "", true);
         row("Сервис/Заметки/Экспорт в *.txt файлы", "", false);
-        row("Сервис/Календарь/Редактировать список категорий", "", false);
-        row("Сервис/Календарь/Редактировать список мест", "", false);
-        row("Сервис/Календарь/Удалить прошедшие события (Автоудаление)", "", false);
+        row("Сервис/Календарь/Редактировать список категорий", "", true);
+        row("Сервис/Календарь/Редактировать список мест", "", true);
+        row("Сервис/Календарь/Удалить прошедшие события (Автоудаление)", "", true);
         row("Настройки", "", true);
         row("Окно/Контакты", "", true);
         row("Окно/Часы и будильник", "", true);
@@ -154,7 +154,7 @@ class MainWindowTest : public QObject {
         }
         QCOMPARE(offered,
                  QStringList({"Контакт", "Заметка", "Запись календаря", "Ссылка", "Дело"}));
-        QCOMPARE(usable, QStringList({"Контакт", "Заметка", "Ссылка", "Дело"}));
+        QCOMPARE(usable, QStringList({"Контакт", "Заметка", "Запись календаря", "Ссылка", "Дело"}));
 
         kinds->actions().at(1)->trigger();
         QVERIFY(program.windows().noteEditor().isVisible());
@@ -182,11 +182,11 @@ class MainWindowTest : public QObject {
                                << QStringList({"Удалить Del", "Редактировать Ctrl+E"});
         QTest::newRow("calendar") << "TabCalendar"
                                   << "CalendarView"
-                                  << QStringList({"Новый", "-Редактировать", "-Удалить",
-                                                  "-Редактирование списка категорий",
-                                                  "-Редактирование списка мест", "-Автоудаление"})
-                                  << QStringList({"-Удалить Del", "-Редактировать Ctrl+E",
-                                                  "-Сигнал вкл.\\откл. Ctrl+S"});
+                                  << QStringList({"Новый", "Редактировать", "Удалить",
+                                                  "Редактирование списка категорий",
+                                                  "Редактирование списка мест", "Автоудаление"})
+                                  << QStringList({"Удалить Del", "Редактировать Ctrl+E",
+                                                  "Сигнал вкл.\\откл. Ctrl+S"});
         QTest::newRow("links") << "TabLinks"
                                << "LinkView"
                                << QStringList({"Новый", "Редактировать", "Удалить",

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "calendar/name_list_editor.h"
+
+namespace plendra {
+
+// The categories list editor: the "<categories>" block, one category per line.
+class TForm7 : public NameListEditor {
+    Q_OBJECT
+  public:
+    explicit TForm7(MainContext& main);
+};
+
+}  // namespace plendra

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "calendar/name_list_editor.h"
+
+namespace plendra {
+
+// The places list editor: the "<places>" block, one place per line.
+class TForm6 : public NameListEditor {
+    Q_OBJECT
+  public:
+    explicit TForm6(MainContext& main);
+};
+
+}  // namespace plendra

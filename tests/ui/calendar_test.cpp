@@ -1,0 +1,463 @@
+#include "app/main_form.h"
+#include "calendar/calendar_page.h"
+#include "calendar/editcateg.h"
+#include "calendar/editplaces.h"
+#include "calendar/newcalend.h"
+#include "storage/user_database.h"
+#include "support/program_fixture.h"
+#include "widgets/cp1251.h"
+#include "widgets/path_conversion.h"
+#include "widgets/report_view.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace plendra;
+using namespace plendra::test;
+
+namespace {
+
+struct EntryEditor : EditorControls {
+    explicit EntryEditor(ProgramFixture& program)
+        : EditorControls(program.windows().calendarEditor()),
+          form(program.windows().calendarEditor()),
+          dd(Control<QLineEdit>(window, QStringLiteral("DD"))),
+          dm(Control<QLineEdit>(window, QStringLiteral("DM"))),
+          dy(Control<QLineEdit>(window, QStringLiteral("DY"))),
+          categ(Control<QComboBox>(window, QStringLiteral("Categ"))),
+          text(Control<QLineEdit>(window, QStringLiteral("Text"))),
+          place(Control<QComboBox>(window, QStringLiteral("Place"))),
+          tsh(Control<QLineEdit>(window, QStringLiteral("TSH"))),
+          tsm(Control<QLineEdit>(window, QStringLiteral("TSM"))),
+          teh(Control<QLineEdit>(window, QStringLiteral("TEH"))),
+          tem(Control<QLineEdit>(window, QStringLiteral("TEM"))),
+          sigH(Control<QLineEdit>(window, QStringLiteral("SigH"))),
+          sigM(Control<QLineEdit>(window, QStringLiteral("SigM"))),
+          onsig(Control<QCheckBox>(window, QStringLiteral("Onsig"))),
+          nomer(Control<QLineEdit>(window, QStringLiteral("nomer"))) {}
+
+    void Date(const QString& day, const QString& month, const QString& year) {
+        dm.clear();
+        dd.setText(day);
+        dm.setText(month);
+        dy.setText(year);
+    }
+    void Times(const QString& startHour, const QString& startMinute, const QString& endHour,
+               const QString& endMinute) {
+        tsh.setText(startHour);
+        tsm.setText(startMinute);
+        teh.setText(endHour);
+        tem.setText(endMinute);
+    }
+    void Repeat(const char* button) {
+        Control<QRadioButton>(window, QString::fromLatin1(button)).setChecked(true);
+    }
+
+    TForm5& form;
+    QLineEdit& dd;
+    QLineEdit& dm;
+    QLineEdit& dy;
+    QComboBox& categ;
+    QLineEdit& text;
+    QComboBox& place;
+    QLineEdit& tsh;
+    QLineEdit& tsm;
+    QLineEdit& teh;
+    QLineEdit& tem;
+    QLineEdit& sigH;
+    QLineEdit& sigM;
+    QCheckBox& onsig;
+    QLineEdit& nomer;
+};
+
+// The fields of an entry block from the day to the next-signal year (offsets 2 to 18).
+QStringList Fields(const QString& day, const QString& month, const QString& year,
+                   const QString& text, const QStringList& times, const QString& repeat = "n",
+                   const QStringList& signal = {"", "", "0"}) {
+    return QStringList{day, month, year, "", "", text} + times + QStringList{repeat} + signal +
+           QStringList{day, month, year};
+}
+
+QStringList ListBlock(ProgramFixture& program, const QString& open, const QString& close) {
+    QStringList names;
+    const Lines& lines = program.main().Database().Lines();
+    auto line = std::find(lines.begin(), lines.end(), ToCp1251(open));
+    for (++line; line != lines.end() && *line != ToCp1251(close); ++line) {
+        names << FromCp1251(*line);
+    }
+    return names;
+}
+
+// The fixture's clock stands at 21.12.2026 10:00.
+
+}  // namespace
+
+class CalendarTest : public LoggedInTest {
+    Q_OBJECT
+
+    CalendarPage& page() { return main().calendarPage(); }
+    ReportView& list() { return page().view(); }
+
+    void SelectEntry(RecordNumber number) {
+        for (int row = 0; row < list().RowCount(); ++row) {
+            if (list().Row(row).key == QString::number(number)) {
+                list().SelectRow(row);
+                return;
+            }
+        }
+        QFAIL("entry not listed");
+    }
+
+  private slots:
+
+    void newEntryFromTheMenuStartsNowAndIsSaved() {
+        EntryEditor editor(program());
+        QAction& item = Control<QAction>(main(), QStringLiteral("NewCalendarEntry"));
+        QCOMPARE(item.shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+N")));
+        item.trigger();
+        QVERIFY(editor.window.isVisible());
+        QVERIFY(!main().isEnabled());
+        QCOMPARE(editor.window.windowTitle(),
+                 QStringLiteral("Новая запись календаря/редактировать запись календаря"));
+        QCOMPARE(editor.edit.text(), QStringLiteral("0"));
+        QCOMPARE((QStringList{editor.tsh.text(), editor.tsm.text(), editor.teh.text(),
+                              editor.tem.text()}),
+                 (QStringList{"10", "0", "10", "0"}));
+        QCOMPARE(editor.categ.count(), 4);
+        QCOMPARE(editor.categ.currentIndex(), -1);
+        QCOMPARE(editor.place.count(), 3);
+        QVERIFY(Control<QRadioButton>(editor.window, QStringLiteral("RepNo")).isChecked());
+
+        // Typed corrections; only digits are taken.
+        Type(editor.dd, QStringLiteral("3x5"));
+        QCOMPARE(editor.dd.text(), QStringLiteral("31"));
+        Type(editor.dm, QStringLiteral("4"));
+        QCOMPARE(editor.dd.text(), QStringLiteral("30"));
+        Type(editor.sigH, QStringLiteral("27"));
+        QCOMPARE(editor.sigH.text(), QStringLiteral("23"));
+
+        editor.Save();
+        QCOMPARE(messages().texts(), QStringList{"Дата введена не полностью."});
+        // A date long past with the times left as they are is accepted: the times come first.
+        editor.Date("1", "1", "2020");
+        editor.text.setText(QStringLiteral("Встреча с Иваном"));
+        editor.categ.setCurrentIndex(2);
+        editor.sigH.clear();
+        editor.Repeat("RepWeek");
+        editor.Save();
+        QCOMPARE(messages().texts().size(), 1);
+        QVERIFY(!editor.window.isVisible());
+        QVERIFY(main().isEnabled());
+        QCOMPARE(
+            program().LastLines(20),
+            (QStringList{
+                "<calendar>", "1", "1",    "1",          "2020", "Звонок", "", "Встреча с Иваном",
+                "10",         "0", "10",   "0",          "w",    "",       "", "0",
+                "1",          "1", "2020", "</calendar>"}));
+        QCOMPARE(SavedDatabase(), main().Database().Lines());
+        QCOMPARE(Column(list(), 0), QStringList{"1.1.2020"});
+        QCOMPARE(Column(list(), 6), QStringList{"Еженедельный"});
+        // Closing emptied the editor.
+        QVERIFY(editor.text.text().isEmpty());
+        QVERIFY(editor.dd.text().isEmpty());
+    }
+
+    void withoutTimesTheDateAndSignalAreChecked() {
+        EntryEditor editor(program());
+        editor.form.OpenForNew();
+        editor.tsh.clear();
+        editor.text.setText(QStringLiteral("Звонок"));
+        editor.Date("20", "12", "2026");
+        editor.Save();
+        editor.Date("21", "12", "2026");
+        editor.sigH.setText(QStringLiteral("10"));
+        editor.sigM.setText(QStringLiteral("0"));
+        editor.Save();
+        QCOMPARE(messages().texts(),
+                 (QStringList{"Дата записи уже прошла.", "Время сигнала уже прошло."}));
+        QVERIFY(editor.window.isVisible());
+        editor.sigM.setText(QStringLiteral("1"));
+        editor.onsig.setChecked(true);
+        editor.Save();
+        QVERIFY(!editor.window.isVisible());
+        QCOMPARE(program().LastLines(8),
+                 (QStringList{"n", "10", "1", "1", "21", "12", "2026", "</calendar>"}));
+    }
+
+    void overlapQuestionYesOpensTheOtherEntry() {
+        program().AddRecord(RecordKind::Calendar, 5,
+                            Fields("22", "12", "2026", "Обед", {"10", "00", "11", "00"}));
+        EntryEditor editor(program());
+
+        // No: the new entry is saved and the editor closes.
+        editor.form.OpenForNew();
+        editor.Date("22", "12", "2026");
+        editor.text.setText(QStringLiteral("Звонок"));
+        editor.Times("10", "30", "11", "30");
+        editor.Save();
+        QCOMPARE(messages().boxes().size(), size_t(1));
+        QCOMPARE(messages().boxes().back().caption, QStringLiteral("Предупреждение"));
+        QCOMPARE(messages().boxes().back().text,
+                 QStringLiteral("Время окончания/начала новой записи накладывается на время "
+                                "начала/окончания другой. Новая запись будет сохранена. "
+                                "Отредактировать ранее записанную?"));
+        QVERIFY(!editor.window.isVisible());
+        QCOMPARE(program().RecordBlock(RecordKind::Calendar, 1).value(7), QStringLiteral("Звонок"));
+
+        // Yes: the editor stays open on the other entry.
+        messages().AnswerNext(true);
+        editor.form.OpenForNew();
+        editor.Date("22", "12", "2026");
+        editor.text.setText(QStringLiteral("Совещание"));
+        editor.Times("9", "00", "12", "00");
+        editor.Save();
+        QCOMPARE(messages().boxes().size(), size_t(2));
+        QCOMPARE(program().RecordBlock(RecordKind::Calendar, 2).value(7),
+                 QStringLiteral("Совещание"));
+        QVERIFY(editor.window.isVisible());
+        QVERIFY(!main().isEnabled());
+        QCOMPARE(editor.edit.text(), QStringLiteral("1"));
+        // The last pass that found one: 09-12 holds entry 1 (10:30-11:30) as well as entry 5;
+        // both lie inside it, and the scan of that pass stops at the first, entry 5.
+        QCOMPARE(editor.nomer.text(), QStringLiteral("5"));
+        QCOMPARE(editor.text.text(), QStringLiteral("Обед"));
+        QCOMPARE((QStringList{editor.tsh.text(), editor.tsm.text(), editor.teh.text(),
+                              editor.tem.text()}),
+                 (QStringList{"10", "00", "11", "00"}));
+        // Saving it now replaces entry 5.
+        editor.Times("13", "00", "14", "00");
+        editor.Save();
+        QVERIFY(!editor.window.isVisible());
+        QVERIFY(program().RecordBlock(RecordKind::Calendar, 5).isEmpty());
+        QCOMPARE(program().LastLines(20).value(1), QStringLiteral("3"));
+        QCOMPARE(program().LastLines(20).value(7), QStringLiteral("Обед"));
+        QCOMPARE(messages().boxes().size(), size_t(2));
+    }
+
+    void placesListGainsATypedPlaceOnce() {
+        EntryEditor editor(program());
+        for (int save = 0; save < 2; ++save) {
+            editor.form.OpenForNew();
+            editor.Date("25", "12", "2026");
+            editor.text.setText(QStringLiteral("Ёлка"));
+            editor.place.setEditText(QStringLiteral("Парк"));
+            editor.Save();
+            QVERIFY(!editor.window.isVisible());
+        }
+        QCOMPARE(ListBlock(program(), "<places>", "</places>"),
+                 (QStringList{"Дом", "Работа", "Офис", "Парк"}));
+        QCOMPARE(SavedDatabase(), main().Database().Lines());
+        editor.form.OpenForNew();
+        QCOMPARE(editor.place.count(), 4);
+        QVERIFY(editor.place.currentText().isEmpty());
+        editor.Cancel();
+    }
+
+    void editingShowsTheStoredEntryAndGivesItANewNumber() {
+        QStringList fields =
+            Fields("31", "4", "2027", "Отпуск", {"", "", "", ""}, "y", {"8", "30", "1"});
+        fields[3] = QStringLiteral("Дело");
+        fields[4] = QStringLiteral("Дача");
+        program().AddRecord(RecordKind::Calendar, 7, fields);
+        EntryEditor editor(program());
+        SelectEntry(7);
+        Control<QAction>(main(), QStringLiteral("ToolButton23")).trigger();
+        QVERIFY(editor.window.isVisible());
+        QCOMPARE(editor.edit.text(), QStringLiteral("1"));
+        QCOMPARE(editor.nomer.text(), QStringLiteral("7"));
+        // The day is corrected for the month it is shown with.
+        QCOMPARE(editor.dd.text(), QStringLiteral("30"));
+        QCOMPARE(editor.categ.currentText(), QStringLiteral("Дело"));
+        QCOMPARE(editor.place.currentText(), QStringLiteral("Дача"));
+        QVERIFY(editor.tsh.text().isEmpty());
+        QVERIFY(Control<QRadioButton>(editor.window, QStringLiteral("RepYear")).isChecked());
+        QVERIFY(editor.onsig.isChecked());
+        QCOMPARE(editor.sigM.text(), QStringLiteral("30"));
+        editor.Save();
+        QVERIFY(!editor.window.isVisible());
+        QVERIFY(program().RecordBlock(RecordKind::Calendar, 7).isEmpty());
+        QCOMPARE(program().LastLines(20),
+                 (QStringList{"<calendar>", "1", "30", "4", "2027", "Дело",       "Дача",
+                              "Отпуск",     "",  "",   "",  "",     "y",          "8",
+                              "30",         "1", "30", "4", "2027", "</calendar>"}));
+    }
+
+    void listCommandsDeleteSwitchAndAutoDelete() {
+        program().AddRecord(
+            RecordKind::Calendar, 1,
+            Fields("5", "1", "2027", "Позже", {"", "", "", ""}, "n", {"9", "0", "0"}));
+        program().AddRecord(RecordKind::Calendar, 2,
+                            Fields("20", "12", "2026", "Вчера", {"", "", "", ""}));
+        program().AddRecord(RecordKind::Calendar, 3,
+                            Fields("21", "12", "2026", "Сегодня", {"", "", "", ""}));
+        program().AddRecord(RecordKind::Calendar, 4,
+                            Fields("10", "1", "2026", "Каждый день", {"", "", "", ""}, "d"));
+        // Sorted by the date text as strings.
+        QCOMPARE(Column(list(), 0),
+                 (QStringList{"10.1.2026", "20.12.2026", "21.12.2026", "5.1.2027"}));
+        QCOMPARE(Column(list(), 4), (QStringList{":", ":", ":", ":"}));
+
+        ListCommand(list(), QStringLiteral("Удалить")).trigger();
+        QCOMPARE(messages().texts(), QStringList{"Ни одна запись не выбрана."});
+
+        // The switch is saved at once; without a signal time it is refused.
+        SelectEntry(1);
+        ListCommand(list(), QStringLiteral("Сигнал вкл.\\откл.")).trigger();
+        QCOMPARE(program().RecordBlock(RecordKind::Calendar, 1).value(15), QStringLiteral("1"));
+        QCOMPARE(SavedDatabase(), main().Database().Lines());
+        QCOMPARE(Column(list(), 8).last(), QStringLiteral("on"));
+        SelectEntry(3);
+        ListCommand(list(), QStringLiteral("Сигнал вкл.\\откл.")).trigger();
+        QCOMPARE(messages().texts().last(),
+                 QStringLiteral("Статус не может быть изменен из-за отсутствия времени сигнала"));
+
+        // Delete asks; No keeps the entry.
+        SelectEntry(1);
+        ListCommand(list(), QStringLiteral("Удалить")).trigger();
+        QCOMPARE(messages().boxes().back().caption, QStringLiteral("Удаление"));
+        QCOMPARE(messages().boxes().back().text,
+                 QStringLiteral("Вы уверены, что хотите удалить запись?"));
+        QVERIFY(!program().RecordBlock(RecordKind::Calendar, 1).isEmpty());
+        messages().AnswerNext(true);
+        ListCommand(list(), QStringLiteral("Удалить")).trigger();
+        QVERIFY(program().RecordBlock(RecordKind::Calendar, 1).isEmpty());
+        QCOMPARE(list().RowCount(), 3);
+
+        // Auto-delete keeps today's and the repeating entry.
+        messages().AnswerNext(true);
+        Control<QAction>(main(), QStringLiteral("N80")).trigger();
+        QCOMPARE(messages().boxes().back().caption, QStringLiteral("Автоудаление..."));
+        QCOMPARE(messages().boxes().back().text, QStringLiteral("Удалить все прошедшие события?"));
+        QCOMPARE(Column(list(), 3), (QStringList{"Каждый день", "Сегодня"}));
+        QCOMPARE(SavedDatabase(), main().Database().Lines());
+    }
+
+    void doubleClickOnTheMonthCalendarOpensANewEntryOnThatDay() {
+        EntryEditor editor(program());
+        emit page().calendar().activated(QDate(2027, 3, 5));
+        QVERIFY(editor.window.isVisible());
+        QCOMPARE(editor.edit.text(), QStringLiteral("0"));
+        QCOMPARE((QStringList{editor.dd.text(), editor.dm.text(), editor.dy.text()}),
+                 (QStringList{"05", "03", "2027"}));
+        QVERIFY(QTest::qWaitForWindowActive(&editor.window));
+        QTRY_VERIFY(editor.text.hasFocus());
+        editor.Cancel();
+        QVERIFY(main().isEnabled());
+    }
+
+    void listEditorsSaveAndCancel() {
+        struct Case {
+            QString objectName;
+            QString button;
+            QString caption;
+            QString open;
+            QString close;
+        } cases[] = {
+            {"Form7", "ToolButton33", "Редактирование категорий", "<categories>", "</categories>"},
+            {"Form6", "ToolButton34", "Редактирование мест", "<places>", "</places>"}};
+        QWidget* windows[] = {&program().windows().categoriesEditor(),
+                              &program().windows().placesEditor()};
+        for (std::size_t which = 0; which < std::size(cases); ++which) {
+            const Case& c = cases[which];
+            QWidget& window = *windows[which];
+            QCOMPARE(window.objectName(), c.objectName);
+            auto& memo = Control<QPlainTextEdit>(window, QStringLiteral("Main"));
+            const QStringList before = ListBlock(program(), c.open, c.close);
+
+            Control<QAction>(main(), c.button).trigger();
+            QVERIFY(window.isVisible());
+            QVERIFY(!main().isEnabled());
+            QCOMPARE(window.windowTitle(), c.caption);
+            QCOMPARE(memo.toPlainText(), before.join(u'\n') + u'\n');
+            memo.setPlainText(QStringLiteral("Изменено"));
+            Control<QPushButton>(window, QStringLiteral("Button2")).click();
+            QVERIFY(!window.isVisible());
+            QVERIFY(main().isEnabled());
+            QCOMPARE(ListBlock(program(), c.open, c.close), before);
+
+            Control<QAction>(main(), c.button).trigger();
+            memo.setPlainText(QStringLiteral("Первое\n\nТретье\n"));
+            Control<QPushButton>(window, QStringLiteral("Button1")).click();
+            QVERIFY(!window.isVisible());
+            QCOMPARE(ListBlock(program(), c.open, c.close), (QStringList{"Первое", "", "Третье"}));
+            QCOMPARE(SavedDatabase(), main().Database().Lines());
+
+            // Emptied: the two tag lines stand next to each other.
+            Control<QAction>(main(), c.button).trigger();
+            memo.clear();
+            Control<QPushButton>(window, QStringLiteral("Button1")).click();
+            QVERIFY(ListBlock(program(), c.open, c.close).isEmpty());
+            Control<QAction>(main(), c.button).trigger();
+            QVERIFY(memo.toPlainText().isEmpty());
+            Control<QPushButton>(window, QStringLiteral("Button2")).click();
+        }
+        // The menu items open the same windows.
+        Control<QAction>(main(), QStringLiteral("N79")).trigger();
+        QVERIFY(program().windows().placesEditor().isVisible());
+        Control<QPushButton>(program().windows().placesEditor(), QStringLiteral("Button2")).click();
+        Control<QAction>(main(), QStringLiteral("N78")).trigger();
+        QVERIFY(program().windows().categoriesEditor().isVisible());
+    }
+};
+
+// Logging in with a daily entry a year old: it moves to today with one save, and the list,
+// filled before, still shows the old date.
+class CalendarLoginTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void loginMovesAYearOldDailyEntryToToday() {
+        ProgramFixture program;
+        QVERIFY(program.CreateUser(QStringLiteral("Пётр"), QStringLiteral("секрет")));
+        const std::filesystem::path base = FileSystemPath(program.folder.path());
+        DatabaseText text;
+        QCOMPARE(LoadDatabase(text, ToCp1251(QStringLiteral("Пётр")),
+                              ToCp1251(QStringLiteral("секрет")), base)
+                     .outcome,
+                 LoadOutcome::Loaded);
+        Lines fields;
+        for (const QString& field :
+             Fields("20", "12", "2025", "Зарядка", {"7", "0", "7", "30"}, "d")) {
+            fields.push_back(ToCp1251(field));
+        }
+        AppendRecord(text, RecordKind::Calendar, 9, fields);
+        QVERIFY(SaveDatabase(text, ToCp1251(QStringLiteral("Пётр")), base).Ok());
+
+        QVERIFY(program.LogIn(QStringLiteral("Пётр"), QStringLiteral("секрет")));
+        const QStringList block = [&] {
+            QStringList lines;
+            const Lines& all = program.main().Database().Lines();
+            for (std::size_t line = all.size() - 20; line < all.size(); ++line) {
+                lines << FromCp1251(all[line]);
+            }
+            return lines;
+        }();
+        QCOMPARE(block.mid(16, 3), (QStringList{"21", "12", "2026"}));
+        QCOMPARE(block.mid(2, 3), (QStringList{"20", "12", "2025"}));
+        QCOMPARE(program.SavedDatabase(QStringLiteral("Пётр"), QStringLiteral("секрет")),
+                 program.main().Database().Lines());
+        QCOMPARE(Column(program.main().calendarPage().view(), 9), QStringList{"20.12.2025"});
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int failed = 0;
+    {
+        CalendarTest test;
+        failed += QTest::qExec(&test, argc, argv);
+    }
+    {
+        CalendarLoginTest test;
+        failed += QTest::qExec(&test, argc, argv);
+    }
+    return failed;
+}
+
+#include "calendar_test.moc"
