@@ -8,8 +8,10 @@
 
 namespace plendra::cli {
 
-// Decodes a user database file and lists every structural problem with its line number
-// (counted from 0, as the header lines are numbered), or one summary line for a sound file.
+// Decodes a user database file (or its .bak, .damaged copy: any file of that form) and lists
+// where decoding stopped, counted from 1 in the file as an editor shows it, and every
+// structural problem with its line of the text (counted from 0, as the header lines are
+// numbered), or one summary line for a sound file.
 int RunCheck(const std::vector<std::string>& args) {
     if (args.size() != 1) {
         return PrintUsage("check FILE");
@@ -21,7 +23,9 @@ int RunCheck(const std::vector<std::string>& args) {
     const DecodedFile decoded = DecodeDatabaseFile(*stored);
     const StructureReport report = CheckStructure(DatabaseText(SplitLines(decoded.bytes)));
     if (!decoded.ok) {
-        std::cout << args[0] << ": декодирование прервано, проверена прочитанная часть\n";
+        std::cout << args[0] << ": декодирование прервано в строке " << decoded.failedLine
+                  << " файла, столбец " << decoded.failedColumn
+                  << "; проверена прочитанная часть\n";
     }
     for (const StructureProblem& problem : report.problems) {
         std::cout << args[0] << ": строка " << problem.line << ": " << problem.message << "\n";

@@ -4,9 +4,42 @@
 #include "storage/database_file.h"
 #include "storage/line_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <iostream>
 
 namespace plendra::cli {
+namespace {
+
+// An output that exists and is no regular file or folder (a device, a pipe): written into, as
+// it cannot be replaced. nullopt when file is not such an output.
+std::optional<bool> WriteIntoSpecialFile(const std::string& file, std::string_view bytes) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) {
+        return std::nullopt;
+    }
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool written = true;
+    while (written && !bytes.empty()) {
+        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        written = count > 0;
+        if (written) {
+            bytes.remove_prefix(std::size_t(count));
+        }
+    }
+    return ::close(fd) == 0 && written;
+}
+
+}  // namespace
 
 std::optional<FileJob> StartFileJob(const std::vector<std::string>& args, std::string_view usage) {
     FileJob job;
@@ -50,6 +83,12 @@ bool WriteOutput(const std::optional<std::string>& file, std::string_view bytes)
             return false;
         }
         return true;
+    }
+    if (const std::optional<bool> special = WriteIntoSpecialFile(*file, bytes)) {
+        if (!*special) {
+            std::cerr << "Не удалось записать файл " << *file << ".\n";
+        }
+        return *special;
     }
     if (const Result<void> written = WriteFileAtomically(*file, bytes); !written) {
         std::cerr << written.Error().message << "\n";

@@ -27,8 +27,8 @@ int PrintUsage(std::string_view usage);
 // The file's bytes, or std::nullopt after printing a message naming the file.
 std::optional<std::string> ReadInput(const std::string& file);
 
-// Writes bytes to the output file (atomically) or to standard output; false after printing a
-// message naming the file.
+// Writes bytes to the output file (atomically; into it when it is a device or a pipe, which
+// cannot be replaced) or to standard output; false after printing a message naming the file.
 bool WriteOutput(const std::optional<std::string>& file, std::string_view bytes);
 
 // The database text of a user database file, for the commands that only read it.

@@ -3,6 +3,8 @@
 #include "records/record_reading.h"
 #include "records/record_save.h"
 
+#include <algorithm>
+
 namespace plendra {
 
 namespace {
@@ -22,6 +24,24 @@ LinkContent LinkAt(const Lines& lines, std::size_t tagLine, std::size_t /*length
 }
 
 }  // namespace
+
+bool IsOpenableAddress(std::string_view address) {
+    const auto startsWith = [address](std::string_view prefix) {
+        if (address.size() <= prefix.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            const char c = address[i];
+            const char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+            if (lower != prefix[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return startsWith("https://") ||
+           std::any_of(kLinkPrefixes.begin(), kLinkPrefixes.end(), startsWith);
+}
 
 LinkContent ReadLink(const DatabaseText& text, std::size_t tagLine) {
     return LinkAt(text.Lines(), tagLine, 0);

@@ -34,6 +34,11 @@ inline constexpr std::array<std::string_view, 6> kLinkPrefixes = {"http://", "sh
 // of kLinkPrefixes; none when it starts with none of them.
 std::optional<int> LinkPrefixIndex(std::string_view storedPrefix);
 
+// Whether an address may go to the desktop's opener: it starts with one of kLinkPrefixes or
+// "https://" (letter case aside, as schemes go) and has something after it. A local path, a
+// "file:" address or any other scheme could start a program or show a private file.
+bool IsOpenableAddress(std::string_view address);
+
 // The full address: the prefix immediately followed by the address.
 std::string FullAddress(const LinkContent& link);
 

@@ -11,10 +11,46 @@
 namespace plendra {
 namespace {
 
+constexpr char kNoBreakSpace = '\xA0';
+constexpr char kUndefinedInCp1251 = '\x98';
+
 bool IsForbiddenInName(char c) {
     const auto byte = std::uint8_t(c);
-    return byte < 0x20 || byte == 0x7F ||
+    return byte < 0x20 || byte == 0x7F || c == kUndefinedInCp1251 ||
            std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+}
+
+bool Listed(const Lines& names, std::string_view nameCp1251) {
+    return std::find(names.begin(), names.end(), nameCp1251) != names.end();
+}
+
+Result<void> ListUser(Lines names, std::string_view nameCp1251,
+                      const std::filesystem::path& currentDirectory) {
+    names.emplace_back(nameCp1251);
+    return WriteLineFile(UserListPath(currentDirectory), names, kPrivateFile);
+}
+
+// The name has a database file. Listed, it is taken; unlisted, it is the file of a creation
+// killed before the list was written, which the one who chose the password may complete.
+Result<void> CompleteInterruptedCreation(std::string_view nameCp1251,
+                                         std::string_view passwordCp1251,
+                                         const std::filesystem::path& programFolder,
+                                         const std::filesystem::path& currentDirectory,
+                                         int verifierFloor) {
+    const Error taken = Refusal("Пользователь с таким именем уже существует!");
+    const Result<Lines> users = ReadUserList(currentDirectory);
+    if (!users || Listed(*users, nameCp1251) || passwordCp1251.empty()) {
+        return taken;
+    }
+    DatabaseText text;
+    const LoadReport opened =
+        LoadDatabase(text, nameCp1251, passwordCp1251, programFolder, verifierFloor);
+    // The file must be whole and carry a verifier: a clear-text line 62 was never written by
+    // a creation.
+    if (opened.outcome != LoadOutcome::Loaded || opened.decodingFailed || opened.verifierUpgraded) {
+        return taken;
+    }
+    return ListUser(*users, nameCp1251, currentDirectory);
 }
 
 }  // namespace
@@ -33,7 +69,7 @@ Result<void> CheckUserName(std::string_view nameCp1251) {
         nameCp1251 == "..") {
         return refused;
     }
-    const auto atEdge = [](char c) { return c == ' ' || c == '.'; };
+    const auto atEdge = [](char c) { return c == ' ' || c == kNoBreakSpace || c == '.'; };
     if (atEdge(nameCp1251.front()) || atEdge(nameCp1251.back()) ||
         std::any_of(nameCp1251.begin(), nameCp1251.end(), IsForbiddenInName)) {
         return refused;
@@ -55,7 +91,8 @@ Result<void> CreateUser(std::string_view nameCp1251, std::string_view passwordCp
     const std::filesystem::path database = UserDatabasePath(programFolder, nameCp1251);
     std::error_code ignored;
     if (nameUsable && std::filesystem::exists(database, ignored)) {
-        return Refusal("Пользователь с таким именем уже существует!");
+        return CompleteInterruptedCreation(nameCp1251, passwordCp1251, programFolder,
+                                           currentDirectory, verifierIterations);
     }
     if (nameCp1251.empty() || passwordCp1251.empty()) {
         return Refusal("Не задано имя или пароль!");
@@ -83,12 +120,11 @@ Result<void> CreateUser(std::string_view nameCp1251, std::string_view passwordCp
     if (!SaveDatabase(DatabaseText(std::move(text)), nameCp1251, programFolder)) {
         return Refusal("Ошибка!");
     }
-    Lines names = std::move(users).Value();
-    if (std::find(names.begin(), names.end(), nameCp1251) != names.end()) {
+    if (Listed(*users, nameCp1251)) {
         return {};
     }
-    names.emplace_back(nameCp1251);
-    if (Result<void> listed = WriteLineFile(UserListPath(currentDirectory), names); !listed) {
+    if (Result<void> listed = ListUser(std::move(users).Value(), nameCp1251, currentDirectory);
+        !listed) {
         // A database nobody can choose at login would only block the name.
         std::filesystem::remove(database, ignored);
         return listed.Error();

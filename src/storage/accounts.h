@@ -11,8 +11,9 @@ namespace plendra {
 inline constexpr std::size_t kMaxUserNameLength = 64;
 
 // A user name names its database file, so it must stay a plain file name: no "/", "\", ":",
-// "*", "?", "\"", "<", ">", "|" or control character, not "." or "..", no blank or full stop
-// at either end, at most 64 characters. Error "Недопустимое имя пользователя." otherwise.
+// "*", "?", "\"", "<", ">", "|", control character or byte that Windows-1251 leaves undefined
+// (0x98), not "." or "..", no blank, no-break space or full stop at either end, at most 64
+// characters. Error "Недопустимое имя пользователя." otherwise.
 Result<void> CheckUserName(std::string_view nameCp1251);
 
 // The new-user window's "Сохранить": refuses a name whose database file exists
@@ -22,11 +23,15 @@ Result<void> CheckUserName(std::string_view nameCp1251);
 // name to currentDirectory/db/list.tpc (created when missing; a name already listed is not
 // added twice). Nothing is written when a step fails; if the list cannot be written the new
 // database file is removed again.
+// A database file whose name is not listed is what an interrupted creation leaves: when the
+// typed password opens it, the name is listed and the file kept as it is (the creation is
+// completed); otherwise the name stays refused.
 Result<void> CreateUser(std::string_view nameCp1251, std::string_view passwordCp1251,
                         const std::filesystem::path& programFolder,
                         const std::filesystem::path& currentDirectory);
 
-// The same with another verifier work factor; for tests.
+// The same with another verifier work factor, which is also the lowest count a verifier it
+// checks may hold; for tests.
 Result<void> CreateUser(std::string_view nameCp1251, std::string_view passwordCp1251,
                         const std::filesystem::path& programFolder,
                         const std::filesystem::path& currentDirectory, int verifierIterations);

@@ -24,6 +24,7 @@ bool DecodeGroups(std::string_view line, std::size_t first, DecodedFile& out) {
         }
         if (line.size() - i < 4) {
             out.ok = false;
+            out.failedColumn = i + 1;
             return false;
         }
         const std::uint8_t a = value(line[i]);
@@ -37,6 +38,7 @@ bool DecodeGroups(std::string_view line, std::size_t first, DecodedFile& out) {
                               (bytes < 3 || d != base64::kNotInAlphabet);
         if (!readable) {
             out.ok = false;
+            out.failedColumn = i + 1;
             return false;
         }
         i += 4;
@@ -93,7 +95,9 @@ DecodedFile DecodeDatabaseFile(std::string_view fileBytes) {
     out.bytes.reserve(fileBytes.size() / 4 * 3);
     const char* const data = fileBytes.data();
     std::size_t start = 0;
+    std::size_t lineNumber = 0;
     while (start < fileBytes.size()) {
+        ++lineNumber;
         const auto* lf =
             static_cast<const char*>(std::memchr(data + start, '\n', fileBytes.size() - start));
         const std::size_t lineEnd = lf != nullptr ? std::size_t(lf - data) : fileBytes.size();
@@ -102,6 +106,9 @@ DecodedFile DecodeDatabaseFile(std::string_view fileBytes) {
             --contentEnd;
         }
         if (!DecodeLine(fileBytes.substr(start, contentEnd - start), out)) {
+            if (!out.ok) {
+                out.failedLine = lineNumber;
+            }
             break;
         }
         start = lineEnd + 1;

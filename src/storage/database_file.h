@@ -13,6 +13,10 @@ std::string EncodeDatabaseFile(std::string_view bytes);
 struct DecodedFile {
     std::string bytes;  // what was decoded up to the end or up to the failure
     bool ok = true;     // false when decoding met a group it could not read
+    // Where the unreadable group starts when !ok: line of the file and column in it, both
+    // counted from 1 as an editor shows them.
+    std::size_t failedLine = 0;
+    std::size_t failedColumn = 0;
 };
 
 // Reads the user database file form line by line:

@@ -1,11 +1,5 @@
 #include "storage/line_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <fstream>
 
 namespace plendra {
@@ -18,43 +12,6 @@ Error FileError(std::string_view what, const std::filesystem::path& file) {
     message += DisplayPath(file);
     message += '.';
     return Failure(std::move(message));
-}
-
-Error CannotWrite(const std::filesystem::path& file) {
-    return FileError("Не удалось записать файл", file);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(std::size_t(written));
-    }
-    return true;
-}
-
-// The mode a replaced file keeps; a new file gets the usual mode under the umask.
-mode_t ModeFor(const std::filesystem::path& file) {
-    struct stat existing {};
-    if (::stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        return existing.st_mode & 07777;
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-void SyncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 }  // namespace
@@ -134,30 +91,9 @@ Result<Lines> ReadLineFile(const std::filesystem::path& file) {
     return SplitLines(*bytes);
 }
 
-Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
-    const std::filesystem::path folder =
-        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    std::string hidden(1, '.');
-    hidden += file.filename().string();
-    hidden += ".XXXXXX";
-    std::string temporary = (folder / hidden).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        return CannotWrite(file);
-    }
-    const bool written =
-        ::fchmod(fd, ModeFor(file)) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), file.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return CannotWrite(file);
-    }
-    SyncFolder(folder);
-    return {};
-}
-
-Result<void> WriteLineFile(const std::filesystem::path& file, const Lines& lines) {
-    return WriteFileAtomically(file, JoinLines(lines));
+Result<void> WriteLineFile(const std::filesystem::path& file, const Lines& lines,
+                           const AtomicWrite& how) {
+    return WriteFileAtomically(file, JoinLines(lines), how);
 }
 
 }  // namespace plendra

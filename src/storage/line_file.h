@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/atomic_write.h"
 #include "storage/database_text.h"
 #include "storage/result.h"
 
@@ -25,13 +26,8 @@ Result<std::string> ReadFileBytes(const std::filesystem::path& file);
 // The file's lines (see SplitLines); an error naming the file when it cannot be read.
 Result<Lines> ReadLineFile(const std::filesystem::path& file);
 
-// Replaces file with bytes so that a crash or a full disk never leaves it half written: the
-// bytes go to a temporary file in the same folder, which is flushed, synced and renamed over
-// the target; then the folder is synced. On any failure the old file is untouched and the
-// temporary file is removed. Every file the program writes goes through here.
-Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
-
 // WriteFileAtomically of JoinLines(lines).
-Result<void> WriteLineFile(const std::filesystem::path& file, const Lines& lines);
+Result<void> WriteLineFile(const std::filesystem::path& file, const Lines& lines,
+                           const AtomicWrite& how = {});
 
 }  // namespace plendra

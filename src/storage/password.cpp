@@ -90,6 +90,14 @@ bool IsClearTextPassword(std::string_view line62) {
     return !line62.starts_with(kVerifierPrefix);
 }
 
+bool VerifierUsable(std::string_view line62, int floor) {
+    if (IsClearTextPassword(line62)) {
+        return true;
+    }
+    const std::optional<Verifier> verifier = ParseVerifier(line62);
+    return verifier && verifier->iterations >= floor && verifier->iterations <= kVerifierCeiling;
+}
+
 bool PasswordMatches(std::string_view typedCp1251, std::string_view line62) {
     if (IsClearTextPassword(line62)) {
         return typedCp1251 == line62;

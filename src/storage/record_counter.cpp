@@ -32,7 +32,7 @@ Result<RecordNumber> NextRecordNumber(const std::filesystem::path& base) {
         counter.emplace_back();
     }
     counter.front() = std::to_string(next);
-    if (Result<void> written = WriteLineFile(file, counter); !written) {
+    if (Result<void> written = WriteLineFile(file, counter, kPrivateFile); !written) {
         return written.Error();
     }
     return next;

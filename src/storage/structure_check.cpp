@@ -38,8 +38,11 @@ class Checker {
     }
 
   private:
+    // A problem found past the end (a block cut short, a missing list) is reported at the last
+    // line: a report never names a line the text does not have.
     void Report(std::size_t line, std::string message) {
-        report_.problems.push_back({line, std::move(message)});
+        const std::size_t last = text_.Empty() ? 0 : text_.Size() - 1;
+        report_.problems.push_back({std::min(line, last), std::move(message)});
     }
 
     std::string_view LineOrEmpty(std::size_t line) const {

@@ -21,6 +21,12 @@ std::filesystem::path UserDatabasePath(const std::filesystem::path& base,
 LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
                         std::string_view passwordCp1251,
                         const std::filesystem::path& currentDirectory) {
+    return LoadDatabase(text, userNameCp1251, passwordCp1251, currentDirectory, 1);
+}
+
+LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
+                        std::string_view passwordCp1251,
+                        const std::filesystem::path& currentDirectory, int verifierFloor) {
     text.Clear();
     LoadReport report;
     if (const Result<void> safe = CheckUserName(userNameCp1251); !safe) {
@@ -44,6 +50,11 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
         return report;
     }
     std::string& verifier = lines[DatabaseText::kVerifierLine];
+    if (!VerifierUsable(verifier, verifierFloor)) {
+        report.outcome = LoadOutcome::Damaged;
+        report.message = kUnavailableMessage;
+        return report;
+    }
     if (!PasswordMatches(passwordCp1251, verifier)) {
         report.outcome = LoadOutcome::WrongPassword;
         report.message = "Неправильный пароль! Программа будет закрыта!";
@@ -58,6 +69,13 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
     return report;
 }
 
+std::filesystem::path UserBackupPath(const std::filesystem::path& base,
+                                     std::string_view userNameCp1251) {
+    std::filesystem::path file = UserDatabasePath(base, userNameCp1251);
+    file += ".bak";
+    return file;
+}
+
 Result<void> SaveDatabase(const DatabaseText& text, std::string_view userNameCp1251,
                           const std::filesystem::path& programFolder) {
     const Error failed = Refusal("Ошибка!");
@@ -65,10 +83,30 @@ Result<void> SaveDatabase(const DatabaseText& text, std::string_view userNameCp1
         return failed;
     }
     const std::string encoded = EncodeDatabaseFile(JoinLines(text.Lines()));
-    if (!WriteFileAtomically(UserDatabasePath(programFolder, userNameCp1251), encoded)) {
+    const AtomicWrite how{FileAccess::Private, UserBackupPath(programFolder, userNameCp1251)};
+    if (!WriteFileAtomically(UserDatabasePath(programFolder, userNameCp1251), encoded, how)) {
         return failed;
     }
     return {};
+}
+
+Result<std::filesystem::path> KeepDamagedDatabase(const std::filesystem::path& programFolder,
+                                                  std::string_view userNameCp1251) {
+    if (const Result<void> safe = CheckUserName(userNameCp1251); !safe) {
+        return safe.Error();
+    }
+    const std::filesystem::path file = UserDatabasePath(programFolder, userNameCp1251);
+    const Result<std::string> bytes = ReadFileBytes(file);
+    if (!bytes) {
+        return bytes.Error();
+    }
+    // Never a name ending in ".tdb": that would be another user's database.
+    const auto nameFor = [&file](int n) {
+        std::filesystem::path copy = file;
+        copy += n == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(n);
+        return copy;
+    };
+    return WriteNewFile(nameFor, *bytes, FileAccess::Private);
 }
 
 }  // namespace plendra

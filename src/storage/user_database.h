@@ -32,15 +32,32 @@ struct LoadReport {
 };
 
 // Fills text from currentDirectory/db/<user>.tdb, decoded in memory (no temporary file), and
-// tests the password against line 62. Nothing is written to disk.
+// tests the password against line 62. A verifier that is malformed or whose count lies outside
+// [verifierFloor, kVerifierCeiling] makes the file Damaged, before any key is derived. Nothing
+// is written to disk.
+LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
+                        std::string_view passwordCp1251,
+                        const std::filesystem::path& currentDirectory, int verifierFloor);
 LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
                         std::string_view passwordCp1251,
                         const std::filesystem::path& currentDirectory);
 
-// Encodes text and replaces programFolder/db/<user>.tdb atomically; the previous file stays
-// as it was on any failure ("Ошибка!"). A text without the header block is never written, so
-// a failed load cannot wipe a database.
+// base/db/<user>.tdb.bak: the generation before the last save.
+std::filesystem::path UserBackupPath(const std::filesystem::path& base,
+                                     std::string_view userNameCp1251);
+
+// Encodes text and replaces programFolder/db/<user>.tdb atomically, private to its owner; the
+// file it replaces becomes db/<user>.tdb.bak (also replaced atomically). The previous file
+// stays as it was on any failure ("Ошибка!"). A text without the header block is never
+// written, so a failed load cannot wipe a database.
 Result<void> SaveDatabase(const DatabaseText& text, std::string_view userNameCp1251,
                           const std::filesystem::path& programFolder);
+
+// Copies programFolder/db/<user>.tdb, byte for byte, to db/<user>.tdb.damaged (or
+// .damaged-2, -3, ... when taken; an earlier copy is never replaced) and returns the copy's
+// path. Run before the first save after a login that could not decode the whole file, so
+// that save cannot replace the file with the part that was read.
+Result<std::filesystem::path> KeepDamagedDatabase(const std::filesystem::path& programFolder,
+                                                  std::string_view userNameCp1251);
 
 }  // namespace plendra

@@ -66,3 +66,33 @@ if(NOT cli_output MATCHES "out.txt")
   message(FATAL_ERROR "unwritable output not named: ${cli_output}")
 endif()
 run_cli(2 frobnicate)
+
+# A damaged file says where decoding stopped, in the file's own lines and columns.
+file(WRITE ${WORK}/broken.tdb "YWJj\r\nYWJj\r\n  QU-D\r\n")
+run_cli(1 check ${WORK}/broken.tdb)
+if(NOT cli_output MATCHES "декодирование прервано в строке 3 файла, столбец 3;")
+  message(FATAL_ERROR "decoding stop not placed: ${cli_output}")
+endif()
+
+# A backup is checked like any database file.
+file(COPY_FILE ${WORK}/user.tdb ${WORK}/user.tdb.bak)
+run_cli(0 check ${WORK}/user.tdb.bak)
+
+# A pipe (or device) given as OUT is written into, not replaced by a regular file.
+find_program(MKFIFO mkfifo)
+if(MKFIFO)
+  file(REMOVE ${WORK}/pipe)
+  execute_process(COMMAND ${MKFIFO} ${WORK}/pipe)
+  execute_process(COMMAND sh -c "cat '${WORK}/pipe' > '${WORK}/from-pipe.txt' & \
+'${CLI}' decode '${WORK}/user.tdb' -o '${WORK}/pipe'; code=$?; wait; exit $code"
+                  RESULT_VARIABLE piped)
+  if(NOT piped EQUAL 0 OR IS_SYMLINK ${WORK}/pipe)
+    message(FATAL_ERROR "decode into a pipe failed: ${piped}")
+  endif()
+  execute_process(COMMAND test -p ${WORK}/pipe RESULT_VARIABLE still_pipe)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${FIXTURE} ${WORK}/from-pipe.txt
+                  RESULT_VARIABLE same)
+  if(NOT still_pipe EQUAL 0 OR NOT same EQUAL 0)
+    message(FATAL_ERROR "the pipe was replaced or did not carry the decoded text")
+  endif()
+endif()

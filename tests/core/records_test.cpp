@@ -201,6 +201,20 @@ TEST(LinkRecords, PrefixIsChosenByTheFirstCharactersInOrder) {
     }
 }
 
+TEST(LinkRecords, OnlyWebMailAndNewsAddressesMayBeOpened) {
+    for (const std::string_view opened :
+         {"http://example.org", "HTTPS://example.org/a?b", "shttp://x", "ftp://files.example",
+          "ed2k://|file|x|1|", "news://news.example/group", "mailto:anna@example.org"}) {
+        EXPECT_TRUE(IsOpenableAddress(opened)) << opened;
+    }
+    for (const std::string_view refused :
+         {"/bin/sh", "evil.desktop", "file:///etc/shadow", "FILE:///etc/shadow", "./run.sh",
+          "javascript:alert(1)", "smb://host/share", "http://", "", " http://example.org",
+          "example.org", "httpx://example.org"}) {
+        EXPECT_FALSE(IsOpenableAddress(refused)) << refused;
+    }
+}
+
 TEST(LinkRecords, RowsShowTheFullAddressAndChecksComeInOrder) {
     DatabaseText text = EmptyDatabase();
     AppendRecord(text, RecordKind::Link, 4, {"Mail", "mailto:", "me@example.org", ""});

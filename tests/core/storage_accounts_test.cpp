@@ -1,9 +1,12 @@
 #include "storage/accounts.h"
+#include "storage/database_file.h"
 #include "storage/line_file.h"
 #include "storage/password.h"
 #include "storage/structure_check.h"
 #include "storage/user_database.h"
 #include "storage_temp_folder.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -31,19 +34,38 @@ class Accounts : public ::testing::Test {
 
 TEST(UserNames, UnsafeNamesAreRefused) {
     for (const std::string& refused : {
-             std::string(""),      std::string("a/b"), std::string("a\\b"), std::string("C:x"),
-             std::string("a*"),    std::string("a?"),  std::string("a\"b"), std::string("<a"),
-             std::string("a>"),    std::string("a|b"), std::string("a\tb"), std::string("a\x7F"),
-             std::string("a\x01"), std::string("."),   std::string(".."),   std::string(" a"),
-             std::string("a "),    std::string(".a"),  std::string("a."),   std::string(65, 'n'),
+             std::string(""),
+             std::string("a/b"),
+             std::string("a\\b"),
+             std::string("C:x"),
+             std::string("a*"),
+             std::string("a?"),
+             std::string("a\"b"),
+             std::string("<a"),
+             std::string("a>"),
+             std::string("a|b"),
+             std::string("a\tb"),
+             std::string("a\x7F"),
+             std::string("a\x01"),
+             std::string("."),
+             std::string(".."),
+             std::string(" a"),
+             std::string("a "),
+             std::string(".a"),
+             std::string("a."),
+             std::string(65, 'n'),
+             std::string("\xA0\xE0"),
+             std::string("\xE0\xA0"),
+             std::string("\xE0\x98\xE1"),
          }) {
         const Result<void> checked = CheckUserName(refused);
         ASSERT_FALSE(checked.Ok()) << refused;
         EXPECT_EQ(checked.Error().message, "Недопустимое имя пользователя.");
     }
-    for (const std::string& accepted : {std::string("\xC8\xE2\xE0\xED \xCF."
-                                                    "\xD1\xE8\xE4\xEE\xF0\xEE\xE2"),
-                                        std::string("a.b"), std::string(64, 'n')}) {
+    for (const std::string& accepted :
+         {std::string("\xC8\xE2\xE0\xED \xCF."
+                      "\xD1\xE8\xE4\xEE\xF0\xEE\xE2"),
+          std::string("a.b"), std::string(64, 'n'), std::string("\xE0\xA0\xE1")}) {
         EXPECT_TRUE(CheckUserName(accepted).Ok()) << accepted;
     }
 }
@@ -86,6 +108,7 @@ TEST_F(Accounts, RefusedCreationWritesNothing) {
         std::string_view message;
     } cases[] = {
         {"anna", "other", "Пользователь с таким именем уже существует!"},
+        {"anna", "pw", "Пользователь с таким именем уже существует!"},
         {"anna", "", "Пользователь с таким именем уже существует!"},
         {"", "pw", "Не задано имя или пароль!"},
         {"bob", "", "Не задано имя или пароль!"},
@@ -100,6 +123,46 @@ TEST_F(Accounts, RefusedCreationWritesNothing) {
     EXPECT_EQ(ReadBytes(folder.db() / "list.tpc"), list);
     EXPECT_EQ(FileNames(folder.db()),
               (std::vector<std::string>{"anna.tdb", "default.tdb", "list.tpc"}));
+}
+
+// A creation killed after the database file was written and before the list was: the file
+// blocks the name while the name is not offered at login.
+TEST_F(Accounts, AnInterruptedCreationIsCompletedByTheOneWhoKnowsItsPassword) {
+    ASSERT_TRUE(Create("anna", "pw").Ok());
+    WriteBytes(folder.db() / "list.tpc", "");
+    const std::string database = ReadBytes(folder.db() / "anna.tdb");
+
+    for (const std::string_view wrong : {"other", ""}) {
+        const Result<void> refused = Create("anna", wrong);
+        ASSERT_FALSE(refused.Ok()) << wrong;
+        EXPECT_EQ(refused.Error().message, "Пользователь с таким именем уже существует!");
+        EXPECT_EQ(ReadBytes(folder.db() / "list.tpc"), "");
+    }
+    ASSERT_TRUE(Create("anna", "pw").Ok());
+    EXPECT_EQ(ReadBytes(folder.db() / "list.tpc"), "anna\r\n");
+    EXPECT_EQ(ReadBytes(folder.db() / "anna.tdb"), database) << "the file is kept as it is";
+    EXPECT_FALSE(Create("anna", "pw").Ok()) << "now listed, the name is taken";
+
+    // A file that is no sound creation (clear-text password, damaged) keeps the name refused.
+    Lines clearText(63, "h");
+    clearText[62] = "pw";
+    WriteBytes(folder.db() / "bob.tdb", EncodeDatabaseFile(JoinLines(clearText)));
+    EXPECT_FALSE(Create("bob", "pw").Ok());
+    WriteBytes(folder.db() / "carl.tdb", "garbage");
+    EXPECT_FALSE(Create("carl", "pw").Ok());
+    EXPECT_EQ(ReadBytes(folder.db() / "list.tpc"), "anna\r\n");
+}
+
+TEST_F(Accounts, TheUserListAndDatabaseArePrivate) {
+    const mode_t previous = ::umask(0);
+    const Result<void> created = Create("anna", "pw");
+    ::umask(previous);
+    ASSERT_TRUE(created.Ok());
+    for (const char* name : {"anna.tdb", "list.tpc"}) {
+        EXPECT_EQ(std::filesystem::status(folder.db() / name).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << name;
+    }
 }
 
 TEST_F(Accounts, MissingOrShortTemplateStopsCreation) {

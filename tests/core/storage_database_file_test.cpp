@@ -89,6 +89,25 @@ TEST(DatabaseFileForm, ReadingRules) {
     }
 }
 
+TEST(DatabaseFileForm, AFailureSaysWhereDecodingStopped) {
+    const struct {
+        std::string file;
+        std::size_t line;
+        std::size_t column;
+    } cases[] = {
+        {"YWJj\r\n\r\n  YWJjZG\r\n", 3, 7},
+        {"YWJjZ-Vm\r\n", 1, 5},
+        {"YQ\r\nYWJj YWJjZ===\r\n", 2, 10},
+        {"YWJjZGV", 1, 5},
+    };
+    for (const auto& c : cases) {
+        const DecodedFile decoded = DecodeDatabaseFile(c.file);
+        ASSERT_FALSE(decoded.ok) << c.file;
+        EXPECT_EQ(decoded.failedLine, c.line) << c.file;
+        EXPECT_EQ(decoded.failedColumn, c.column) << c.file;
+    }
+}
+
 TEST(PlainBase64, StrictReadingOfOneLine) {
     EXPECT_EQ(base64::Encode("ab"), "YWI=");
     EXPECT_EQ(base64::Decode("YWI="), "ab");

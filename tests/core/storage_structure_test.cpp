@@ -36,7 +36,7 @@ TEST(StructureCheck, EachFaultIsReportedAtItsLine) {
         {"block past the end", 76, 6, {"11", "a"}, 75, "конец"},
         {"a note body line equal to a tag line", 72, 1, {"<link>"}, 72, "<link>"},
         {"list repeated", 82, 0, {"<places>", "</places>"}, 82, "повторяется"},
-        {"list missing", 63, 2, {}, 80, "<groups>"},
+        {"list missing", 63, 2, {}, 79, "<groups>"},
         {"list not closed", 67, 2, {"<places>"}, 67, "не закрыт"},
     };
     for (const auto& c : cases) {
@@ -52,6 +52,19 @@ TEST(StructureCheck, EachFaultIsReportedAtItsLine) {
         EXPECT_NE(problem.message.find(c.words), std::string::npos)
             << c.what << ": " << problem.message;
     }
+}
+
+TEST(StructureCheck, NoProblemIsReportedPastTheLastLine) {
+    for (const std::string_view tag : {"<note>", "<link>", "<contact>"}) {
+        Lines lines = SoundLines();
+        lines.emplace_back(tag);
+        const StructureReport report = CheckStructure(DatabaseText(lines));
+        ASSERT_FALSE(report.problems.empty()) << tag;
+        for (const StructureProblem& problem : report.problems) {
+            EXPECT_LT(problem.line, lines.size()) << tag << ": " << problem.message;
+        }
+    }
+    EXPECT_EQ(CheckStructure(DatabaseText()).problems.front().line, 0U);
 }
 
 TEST(StructureCheck, ShortTextIsReported) {

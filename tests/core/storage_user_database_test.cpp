@@ -123,6 +123,72 @@ TEST(UserDatabase, FailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(FileNames(folder.db()), (std::vector<std::string>{"anna.tdb", "blocked.tdb"}));
 }
 
+TEST(UserDatabase, EverySaveKeepsThePreviousGenerationAsBackup) {
+    TempFolder folder;
+    Lines lines = DatabaseLines(MakePasswordVerifier("pw", 10));
+    ASSERT_TRUE(SaveDatabase(DatabaseText(lines), "anna", folder.path()).Ok());
+    const std::string first = ReadBytes(UserDatabasePath(folder.path(), "anna"));
+    lines.push_back("added");
+    ASSERT_TRUE(SaveDatabase(DatabaseText(lines), "anna", folder.path()).Ok());
+    EXPECT_EQ(ReadBytes(UserBackupPath(folder.path(), "anna")), first);
+    EXPECT_EQ(UserBackupPath(folder.path(), "anna").filename(), "anna.tdb.bak");
+
+    // The backup is a database file like any other: it opens with the same password.
+    std::filesystem::copy_file(UserBackupPath(folder.path(), "anna"),
+                               UserDatabasePath(folder.path(), "restored"));
+    DatabaseText restored;
+    ASSERT_EQ(LoadDatabase(restored, "restored", "pw", folder.path(), 10).outcome,
+              LoadOutcome::Loaded);
+    lines.pop_back();
+    EXPECT_EQ(restored.Lines(), lines);
+}
+
+TEST(UserDatabase, ADamagedFileIsCopiedUnderANameNoUserCanHave) {
+    TempFolder folder;
+    const std::string damaged = EncodeDatabaseFile(JoinLines(DatabaseLines("pw"))) + "QU-D\r\n";
+    WriteBytes(UserDatabasePath(folder.path(), "anna"), damaged);
+    const Result<std::filesystem::path> first = KeepDamagedDatabase(folder.path(), "anna");
+    ASSERT_TRUE(first.Ok());
+    EXPECT_EQ(first->filename(), "anna.tdb.damaged");
+    EXPECT_EQ(ReadBytes(*first), damaged);
+
+    WriteBytes(UserDatabasePath(folder.path(), "anna"), "later damage");
+    const Result<std::filesystem::path> second = KeepDamagedDatabase(folder.path(), "anna");
+    ASSERT_TRUE(second.Ok());
+    EXPECT_EQ(second->filename(), "anna.tdb.damaged-2");
+    EXPECT_EQ(ReadBytes(*first), damaged) << "an earlier copy is never replaced";
+    EXPECT_EQ(ReadBytes(*second), "later damage");
+
+    EXPECT_FALSE(KeepDamagedDatabase(folder.path(), "nobody").Ok());
+    EXPECT_FALSE(KeepDamagedDatabase(folder.path(), "../anna").Ok());
+}
+
+TEST(UserDatabase, AVerifierOutsideItsBoundsIsADamagedFile) {
+    TempFolder folder;
+    const std::string key = std::string("$") + "c2FsdHNhbHRzYWx0c2FsdA==" + "$" +
+                            "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+    for (const std::string& verifier : {
+             "pbkdf2-sha256$2147483647" + key,
+             "pbkdf2-sha256$10000001" + key,
+             "pbkdf2-sha256$999" + key,
+             std::string("pbkdf2-sha256$abc"),
+             std::string("pbkdf2-sha256$"),
+         }) {
+        StoreDatabase(folder, "anna", DatabaseLines(verifier));
+        DatabaseText text;
+        const LoadReport report = LoadDatabase(text, "anna", "pw", folder.path(), 1000);
+        EXPECT_EQ(report.outcome, LoadOutcome::Damaged) << verifier;
+        EXPECT_EQ(report.message, "Файл базы данных пользователя отсутствует или повреждён.");
+        EXPECT_TRUE(text.Empty());
+    }
+    // At the floor and in clear text a file still opens.
+    StoreDatabase(folder, "anna", DatabaseLines(MakePasswordVerifier("pw", 1000)));
+    DatabaseText text;
+    EXPECT_EQ(LoadDatabase(text, "anna", "pw", folder.path(), 1000).outcome, LoadOutcome::Loaded);
+    StoreDatabase(folder, "anna", DatabaseLines("pw"));
+    EXPECT_EQ(LoadDatabase(text, "anna", "pw", folder.path(), 1000).outcome, LoadOutcome::Loaded);
+}
+
 TEST(UserDatabase, CyrillicNameGivesAUtf8FileName) {
     EXPECT_EQ(UserDatabasePath("/p", "\xC8\xE2\xE0\xED"), std::filesystem::path("/p/db/Иван.tdb"));
 }

@@ -1,0 +1,237 @@
+#include "storage/atomic_write.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+namespace plendra {
+namespace {
+
+constexpr std::size_t kRandomLetters = 6;
+
+Error CannotWrite(const std::filesystem::path& file) {
+    return Failure("Не удалось записать файл " + file.string() + ".");
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return true;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+// The file a path finally names, following symbolic links (also dangling ones, whose target
+// is then created); the path itself when it is no link.
+std::optional<std::filesystem::path> ResolveLinks(std::filesystem::path file) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat status {};
+        if (::lstat(file.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return file;
+        }
+        std::error_code failed;
+        const std::filesystem::path target = std::filesystem::read_symlink(file, failed);
+        if (failed) {
+            return std::nullopt;
+        }
+        file = target.is_absolute() ? target : FolderOf(file) / target;
+    }
+    return std::nullopt;  // a loop of links
+}
+
+// The mode the new content gets.
+mode_t ModeFor(const std::filesystem::path& file, FileAccess access) {
+    struct stat existing {};
+    const bool replaces = ::stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    if (access == FileAccess::Private) {
+        return replaces ? (existing.st_mode & 0600) : 0600;
+    }
+    if (replaces) {
+        return existing.st_mode & 07777;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A new, empty temporary file in folder, open for writing with mode 0600.
+struct Temporary {
+    int fd = -1;
+    std::string path;
+};
+std::optional<Temporary> CreateTemporary(const std::filesystem::path& folder) {
+    Temporary temporary;
+    temporary.path = (folder / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
+    temporary.fd = ::mkstemp(temporary.path.data());
+    if (temporary.fd < 0) {
+        return std::nullopt;
+    }
+    return temporary;
+}
+
+// Makes keep the previous content of file: a second name for the old file, renamed over keep,
+// so the previous generation is complete at every moment and costs no copy. Where the folder
+// has no hard links, a copy written atomically instead.
+Result<void> KeepPrevious(const std::filesystem::path& file, const std::filesystem::path& keep,
+                          FileAccess access) {
+    struct stat existing {};
+    if (::stat(file.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) {
+        return {};
+    }
+    const std::filesystem::path folder = FolderOf(keep);
+    std::optional<Temporary> name = CreateTemporary(folder);
+    if (!name) {
+        return CannotWrite(keep);
+    }
+    ::close(name->fd);
+    ::unlink(name->path.c_str());
+    if (::link(file.c_str(), name->path.c_str()) == 0) {
+        if (access == FileAccess::Private) {
+            // The old generation is about to be replaced; it gets the new file's privacy.
+            ::chmod(name->path.c_str(), existing.st_mode & 0600);
+        }
+        if (std::rename(name->path.c_str(), keep.c_str()) != 0) {
+            ::unlink(name->path.c_str());
+            return CannotWrite(keep);
+        }
+        SyncFolder(folder);
+        return {};
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return CannotWrite(keep);
+    }
+    std::string previous;
+    char buffer[1 << 16];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            ::close(fd);
+            return CannotWrite(keep);
+        }
+        previous.append(buffer, std::size_t(got));
+    }
+    ::close(fd);
+    return WriteFileAtomically(keep, previous, AtomicWrite{access, std::nullopt});
+}
+
+}  // namespace
+
+bool IsTemporaryName(std::string_view fileName) {
+    if (fileName.size() != kTemporaryPrefix.size() + kRandomLetters ||
+        !fileName.starts_with(kTemporaryPrefix)) {
+        return false;
+    }
+    for (const char c : fileName.substr(kTemporaryPrefix.size())) {
+        const bool letterOrDigit =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Result<void> WriteFileAtomically(const std::filesystem::path& named, std::string_view bytes,
+                                 const AtomicWrite& how) {
+    const std::optional<std::filesystem::path> resolved = ResolveLinks(named);
+    if (!resolved) {
+        return CannotWrite(named);
+    }
+    const std::filesystem::path& file = *resolved;
+    const std::filesystem::path folder = FolderOf(file);
+    const mode_t mode = ModeFor(file, how.access);
+    if (how.keepPreviousAs) {
+        if (Result<void> kept = KeepPrevious(file, *how.keepPreviousAs, how.access); !kept) {
+            return kept;
+        }
+    }
+    std::optional<Temporary> temporary = CreateTemporary(folder);
+    if (!temporary) {
+        return CannotWrite(named);
+    }
+    const bool written = ::fchmod(temporary->fd, mode) == 0 && WriteAll(temporary->fd, bytes) &&
+                         ::fsync(temporary->fd) == 0;
+    const bool closed = ::close(temporary->fd) == 0;
+    if (!written || !closed || std::rename(temporary->path.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary->path.c_str());
+        return CannotWrite(named);
+    }
+    SyncFolder(folder);
+    return {};
+}
+
+Result<std::filesystem::path> WriteNewFile(const std::function<std::filesystem::path(int)>& nameFor,
+                                           std::string_view bytes, FileAccess access) {
+    const std::filesystem::path first = nameFor(1);
+    std::optional<Temporary> temporary = CreateTemporary(FolderOf(first));
+    if (!temporary) {
+        return CannotWrite(first);
+    }
+    const mode_t mode = access == FileAccess::Private ? 0600 : ModeFor(first, access);
+    const bool written = ::fchmod(temporary->fd, mode) == 0 && WriteAll(temporary->fd, bytes) &&
+                         ::fsync(temporary->fd) == 0;
+    if (!(::close(temporary->fd) == 0 && written)) {
+        ::unlink(temporary->path.c_str());
+        return CannotWrite(first);
+    }
+    // A hard link fails on an existing name, so no earlier file is ever replaced, not even one
+    // made between a test and the write.
+    constexpr int kMostNames = 10000;
+    for (int n = 1; n <= kMostNames; ++n) {
+        const std::filesystem::path name = nameFor(n);
+        if (::link(temporary->path.c_str(), name.c_str()) == 0) {
+            ::unlink(temporary->path.c_str());
+            SyncFolder(FolderOf(name));
+            return name;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    ::unlink(temporary->path.c_str());
+    return CannotWrite(first);
+}
+
+std::size_t RemoveLeftoverTemporaries(const std::filesystem::path& folder) {
+    std::size_t removed = 0;
+    std::error_code failed;
+    for (std::filesystem::directory_iterator entry(folder, failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        std::error_code ignored;
+        if (IsTemporaryName(entry->path().filename().string()) &&
+            entry->symlink_status(ignored).type() == std::filesystem::file_type::regular &&
+            std::filesystem::remove(entry->path(), ignored)) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+}  // namespace plendra

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "storage/result.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plendra {
+
+// Who may read a file the program writes.
+enum class FileAccess {
+    // The usual mode under the umask for a new file; a replaced file keeps its mode.
+    Shared,
+    // Only the owner (0600) whatever the umask; a replaced file with a stricter mode keeps it.
+    // User databases, their backups, the user list and the counter.
+    Private,
+};
+
+struct AtomicWrite {
+    FileAccess access = FileAccess::Shared;
+    // When set, the file's previous content becomes this file (replaced atomically) before
+    // the new content replaces the file; a missing previous file leaves it alone.
+    std::optional<std::filesystem::path> keepPreviousAs;
+};
+inline const AtomicWrite kPrivateFile{FileAccess::Private, std::nullopt};
+
+// Every temporary file of the atomic writer is named kTemporaryPrefix and six letters or
+// digits, in the folder of its target: short, so a long target name never makes it too long.
+inline constexpr std::string_view kTemporaryPrefix = ".~pl";
+bool IsTemporaryName(std::string_view fileName);
+
+// Replaces file with bytes so that a crash or a full disk never leaves it half written: the
+// bytes go to a temporary file in the same folder, which is flushed, synced and renamed over
+// the target; then the folder is synced. On any failure the old file is untouched and the
+// temporary file is removed. A symbolic link is written through to the file it names, as the
+// link stays. Every file the program writes goes through here.
+Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                                 const AtomicWrite& how = {});
+
+// Writes bytes, complete and synced, as a new file under the first of the names nameFor(1),
+// nameFor(2), ... that does not exist yet (all in one folder); never replaces a file. Returns
+// the name used.
+Result<std::filesystem::path> WriteNewFile(const std::function<std::filesystem::path(int)>& nameFor,
+                                           std::string_view bytes, FileAccess access);
+
+// Removes the temporary files a killed run left in folder (regular files named as the atomic
+// writer names them, nothing else); returns how many were removed.
+std::size_t RemoveLeftoverTemporaries(const std::filesystem::path& folder);
+
+}  // namespace plendra

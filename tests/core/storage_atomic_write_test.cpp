@@ -1,0 +1,149 @@
+#include "storage/atomic_write.h"
+#include "storage/line_file.h"
+#include "storage/program_folder.h"
+#include "storage_temp_folder.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+namespace plendra {
+namespace {
+
+using namespace testing;  // TempFolder and the file helpers
+
+mode_t ModeOf(const std::filesystem::path& file) {
+    struct stat status {};
+    EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
+    return status.st_mode & 07777;
+}
+
+// Runs with a umask that would let everybody read new files.
+class OpenUmask {
+  public:
+    OpenUmask() : previous_(::umask(0)) {}
+    ~OpenUmask() { ::umask(previous_); }
+
+  private:
+    mode_t previous_;
+};
+
+TEST(AtomicWrite, PrivateFilesAreTheOwnersWhateverTheUmaskAndKeepAStricterMode) {
+    TempFolder folder;
+    const OpenUmask open;
+    const auto file = folder.db() / "counter.tpc";
+    ASSERT_TRUE(WriteFileAtomically(file, "1\r\n", kPrivateFile).Ok());
+    EXPECT_EQ(ModeOf(file), 0600U);
+
+    // An old file readable by all becomes private when replaced.
+    const auto old = folder.db() / "list.tpc";
+    WriteBytes(old, "a\r\n");
+    ::chmod(old.c_str(), 0644);
+    ASSERT_TRUE(WriteFileAtomically(old, "b\r\n", kPrivateFile).Ok());
+    EXPECT_EQ(ModeOf(old), 0600U);
+
+    ::chmod(file.c_str(), 0400);
+    ASSERT_TRUE(WriteFileAtomically(file, "2\r\n", kPrivateFile).Ok());
+    EXPECT_EQ(ModeOf(file), 0400U);
+    EXPECT_EQ(ReadBytes(file), "2\r\n");
+
+    // Shared files (exports) keep the usual mode.
+    const auto shared = folder.path() / "note.txt";
+    ASSERT_TRUE(WriteFileAtomically(shared, "x").Ok());
+    EXPECT_EQ(ModeOf(shared), 0666U);
+}
+
+TEST(AtomicWrite, ASymbolicLinkIsWrittenThroughToItsTarget) {
+    TempFolder folder;
+    const auto target = folder.path() / "elsewhere.tdb";
+    WriteBytes(target, "old");
+    const auto link = folder.db() / "anna.tdb";
+    std::filesystem::create_symlink("../elsewhere.tdb", link);
+    ASSERT_TRUE(WriteFileAtomically(link, "new", kPrivateFile).Ok());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(target), "new");
+    EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"anna.tdb"});
+}
+
+TEST(AtomicWrite, ThePreviousGenerationIsKeptWhenAsked) {
+    TempFolder folder;
+    const auto file = folder.db() / "anna.tdb";
+    const auto backup = folder.db() / "anna.tdb.bak";
+    const AtomicWrite keeping{FileAccess::Private, backup};
+    ASSERT_TRUE(WriteFileAtomically(file, "first", keeping).Ok());
+    EXPECT_FALSE(std::filesystem::exists(backup)) << "nothing earlier to keep";
+    ASSERT_TRUE(WriteFileAtomically(file, "second", keeping).Ok());
+    ASSERT_TRUE(WriteFileAtomically(file, "third", keeping).Ok());
+    EXPECT_EQ(ReadBytes(file), "third");
+    EXPECT_EQ(ReadBytes(backup), "second");
+    EXPECT_EQ(ModeOf(backup), 0600U);
+    EXPECT_EQ(FileNames(folder.db()), (std::vector<std::string>{"anna.tdb", "anna.tdb.bak"}));
+}
+
+TEST(AtomicWrite, ALongNameThatFitsTheFolderCanBeWritten) {
+    TempFolder folder;
+    // 250 bytes: a temporary name that grows with the target would pass the 255-byte limit.
+    const std::string name(246, 'n');
+    const auto file = folder.path() / (name + ".txt");
+    ASSERT_TRUE(WriteFileAtomically(file, "body").Ok());
+    ASSERT_TRUE(WriteFileAtomically(file, "again").Ok());
+    EXPECT_EQ(ReadBytes(file), "again");
+}
+
+TEST(AtomicWrite, LeftoverTemporariesAreRemovedAndNothingElse) {
+    TempFolder folder;
+    const std::vector<std::string> kept = {
+        ".~plab12",     // too short
+        ".~plabc12x9",  // too long
+        ".~plab-12z",   // not a letter or digit
+        "anna.tdb",    ".~plab12cd.bak", "plendra.lock",
+    };
+    for (const std::string& name : kept) {
+        WriteBytes(folder.db() / name, "x");
+    }
+    WriteBytes(folder.db() / ".~plAb12cd", "leftover");
+    WriteBytes(folder.db() / ".~pl000000", "leftover");
+    std::filesystem::create_directory(folder.db() / ".~plfolder");
+    EXPECT_EQ(RemoveLeftoverTemporaries(folder.db()), 2U);
+    std::vector<std::string> expected = kept;
+    expected.push_back(".~plfolder");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FileNames(folder.db()), expected);
+    EXPECT_EQ(RemoveLeftoverTemporaries(folder.path() / "absent"), 0U);
+}
+
+TEST(AtomicWrite, ANewFileNeverReplacesAnEarlierOne) {
+    TempFolder folder;
+    const auto nameFor = [&folder](int n) { return folder.db() / ("copy-" + std::to_string(n)); };
+    WriteBytes(nameFor(1), "earlier");
+    const Result<std::filesystem::path> first = WriteNewFile(nameFor, "a", FileAccess::Private);
+    ASSERT_TRUE(first.Ok());
+    EXPECT_EQ(*first, nameFor(2));
+    const Result<std::filesystem::path> second = WriteNewFile(nameFor, "b", FileAccess::Private);
+    ASSERT_TRUE(second.Ok());
+    EXPECT_EQ(*second, nameFor(3));
+    EXPECT_EQ(ReadBytes(nameFor(1)), "earlier");
+    EXPECT_EQ(ReadBytes(nameFor(2)), "a");
+    EXPECT_EQ(ReadBytes(nameFor(3)), "b");
+    EXPECT_EQ(ModeOf(nameFor(3)), 0600U);
+    EXPECT_EQ(FileNames(folder.db()).size(), 3U) << "no temporary file left";
+}
+
+TEST(ProgramFolders, StartUpRemovesLeftoversEverywhereAndMakesDbPrivate) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "alarms");
+    std::filesystem::permissions(folder.db(), std::filesystem::perms(0755));
+    for (const char* place : {"", "db", "alarms"}) {
+        WriteBytes(folder.path() / place / ".~plXy12Ab", "left by a kill");
+    }
+    WriteBytes(folder.path() / "plendra.lock", "1");
+    WriteBytes(folder.db() / "anna.tdb", "kept");
+    TidyProgramFolders(folder.path(), folder.path());
+    EXPECT_EQ(FileNames(folder.path()), (std::vector<std::string>{"alarms", "db", "plendra.lock"}));
+    EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"anna.tdb"});
+    EXPECT_TRUE(FileNames(folder.path() / "alarms").empty());
+    EXPECT_EQ(ModeOf(folder.db()), 0700U);
+}
+
+}  // namespace
+}  // namespace plendra
