@@ -8,6 +8,7 @@
 #include "calendar/newcalend.h"
 #include "contacts/contacts_page.h"
 #include "contacts/newcontact.h"
+#include "import/contact_importer.h"
 #include "records/links_page.h"
 #include "records/newlink.h"
 #include "records/newnote.h"
@@ -141,6 +142,14 @@ void TForm1::StopTick() {
 
 void TForm1::StartTick() {
     Timer1->start();
+}
+
+void TForm1::OpenContactImport() {
+    windows_.contactImport().show();
+}
+
+void TForm1::ShowContactRows(std::vector<ReportRow> rows) {
+    contactsPage_->view().SetRows(std::move(rows));
 }
 
 void TForm1::RefreshAllLists() {

@@ -11,7 +11,10 @@
 #include "calendar/editplaces.h"
 #include "contacts/contacts_page.h"
 #include "converter/converter.h"
+#include "import/contact_csv_importer.h"
 #include "overviews/today.h"
+#include "overviews/today2.h"
+#include "overviews/view31.h"
 #include "search/complexsearch.h"
 #include "widgets/icons.h"
 #include "widgets/page_toolbar.h"
@@ -133,7 +136,15 @@ void TForm1::CreateMainMenu() {
 
     QMenu* service = bar->addMenu(QStringLiteral("Сервис"));
     QMenu* contacts = service->addMenu(QStringLiteral("Контакты"));
-    AddPendingItem(contacts, "ImportContacts", QStringLiteral("Импорт из версий 1.0-2.0"));
+    connect(AddItem(contacts, "ImportContacts", QStringLiteral("Импорт из версий 1.0-2.0")),
+            &QAction::triggered, this, &TForm1::OpenContactImport);
+    connect(AddItem(contacts, "ImportCsv", QStringLiteral("Импорт из *.csv файла")),
+            &QAction::triggered, this, [this] { windows_.csvImport().show(); });
+    // The separate spreadsheet importer is not part of this program: its command stays hidden.
+    QAction* spreadsheet = AddItem(contacts, "ImportExcel", QStringLiteral("Импорт из MS Excel"));
+    spreadsheet->setVisible(false);
+    connect(spreadsheet, &QAction::triggered, this,
+            [this] { services_.shell.StartProgram(QStringLiteral("Excel_importer.exe")); });
     connect(AddItem(contacts, "ExportContacts", QStringLiteral("Экспорт в *.csv файл")),
             &QAction::triggered, this, [this] { contactsPage_->ExportAll(); });
     QMenu* notes = service->addMenu(QStringLiteral("Заметки"));
@@ -146,6 +157,11 @@ void TForm1::CreateMainMenu() {
             &QAction::triggered, this, [this] { windows_.placesEditor().Open(); });
     connect(AddItem(calendar, "N80", QStringLiteral("Удалить прошедшие события (Автоудаление)")),
             &QAction::triggered, this, [this] { calendarPage_->AutoDelete(); });
+    connect(
+        AddItem(calendar, "ShowNextDays", QStringLiteral("Показать события на ближайшие 31 день")),
+        &QAction::triggered, this, [this] { windows_.nextDays().show(); });
+    connect(AddItem(service, "N71", QStringLiteral("\"Все-в-одном\"")), &QAction::triggered, this,
+            [this] { windows_.allInOne().show(); });
 
     // The menu title itself is the command.
     QAction* settings = bar->addAction(QStringLiteral("Настройки"));

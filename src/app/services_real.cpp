@@ -43,9 +43,8 @@ QWidget* BoxParent(QWidget* fallback) {
 }
 
 // Texts of boxes are plain text: a field that reads like markup ("<link>") is shown as typed.
-QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, QWidget* parent,
-                                    const QString& caption, const QString& text,
-                                    QMessageBox::StandardButtons buttons) {
+QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
+                                    const QString& text, QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, caption, text, buttons, BoxParent(parent));
     box.setTextFormat(Qt::PlainText);
     return QMessageBox::StandardButton(box.exec());
