@@ -275,7 +275,7 @@ void TForm3::OfferBirthday(const BirthdayOffer& offer) {
         return;
     }
     if (offer.step == OfferStep::OpenEditor || offer.step == OfferStep::AskFirst) {
-        main().OpenNewCalendarEntry(offer.entry);
+        main().OpenNewCalendarEntry(BirthdayEditorEntry(offer.entry));
     }
 }
 
