@@ -78,9 +78,9 @@ class TForm1 : public QMainWindow, public MainContext {
 
     // What writes the database text to the user's file: SaveDatabase of the storage core
     // unless a test puts a failing one in place.
-    using DatabaseWriter = std::function<Result<void>(
-        const DatabaseText& text, std::string_view userNameCp1251,
-        const std::filesystem::path& programFolder)>;
+    using DatabaseWriter =
+        std::function<Result<void>(const DatabaseText& text, std::string_view userNameCp1251,
+                                   const std::filesystem::path& programFolder)>;
     void SetDatabaseWriter(DatabaseWriter writer) { writer_ = std::move(writer); }
     // The lowest iteration count a stored verifier may hold (kVerifierFloor); tests, whose
     // accounts use cheap verifiers, lower it.
