@@ -1,6 +1,7 @@
 #include "app/services_real.h"
 
 #include "app/program_identity.h"
+#include "records/link_records.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -23,12 +24,6 @@ QString ProgramTitle() {
     return QString::fromUtf8(kProgramTitle);
 }
 
-bool IsOpenableAddress(const QUrl& url) {
-    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"),
-                                     QStringLiteral("ftp"), QStringLiteral("mailto")};
-    return url.isValid() && schemes.contains(url.scheme().toLower());
-}
-
 // The window on top when a box opens: a modal window, else the active window, else the
 // window the caller named. A box parented to a window under a window that stays on top (the
 // login window, an open editor) would open hidden behind it, modal and out of reach.
@@ -43,9 +38,8 @@ QWidget* BoxParent(QWidget* fallback) {
 }
 
 // Texts of boxes are plain text: a field that reads like markup ("<link>") is shown as typed.
-QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, QWidget* parent,
-                                    const QString& caption, const QString& text,
-                                    QMessageBox::StandardButtons buttons) {
+QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
+                                    const QString& text, QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, caption, text, buttons, BoxParent(parent));
     box.setTextFormat(Qt::PlainText);
     return QMessageBox::StandardButton(box.exec());
@@ -92,12 +86,32 @@ void QtSoundPlayer::Stop() {
     effect_.stop();
 }
 
-void DesktopShell::Open(const QString& target) {
-    const QFileInfo file(target);
-    const QUrl url =
-        file.exists() ? QUrl::fromLocalFile(file.absoluteFilePath()) : QUrl::fromUserInput(target);
-    if ((!url.isLocalFile() && !IsOpenableAddress(url)) || !QDesktopServices::openUrl(url)) {
-        ReportNotOpened(target);
+bool DesktopShell::OpenAddress(const QString& address) {
+    // The rule is applied to the text as typed, and the parsed address must keep the scheme
+    // the rule saw: nothing else reaches the opener.
+    if (!IsOpenableAddress(address.toStdString())) {
+        return false;
+    }
+    const QUrl url(address, QUrl::TolerantMode);
+    return url.isValid() && !url.isLocalFile() &&
+           address.startsWith(url.scheme() + QLatin1Char(':'), Qt::CaseInsensitive) &&
+           QDesktopServices::openUrl(url);
+}
+
+bool DesktopShell::OpenLocalFile(const QString& file) {
+    const QFileInfo info(file);
+    return info.isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+void DesktopShell::Open(const QString& address) {
+    if (!OpenAddress(address)) {
+        ReportNotOpened(address);
+    }
+}
+
+void DesktopShell::OpenProgramFile(const QString& file) {
+    if (!OpenLocalFile(file)) {
+        ReportNotOpened(file);
     }
 }
 
