@@ -8,6 +8,7 @@
 #include "calendar/newcalend.h"
 #include "contacts/contacts_page.h"
 #include "contacts/newcontact.h"
+#include "import/contact_importer.h"
 #include "records/links_page.h"
 #include "records/newlink.h"
 #include "records/newnote.h"
@@ -38,9 +39,13 @@ struct PageName {
 
 // MainField's pages in order, with the name StateName shows for each.
 constexpr PageName kPages[] = {
-    {"TabContact", "Контакты"}, {"TabNote", "Заметки"}, {"TabCalendar", "Календарь"},
-    {"TabLinks", "Ссылки"},     {"TabTodo", "Задачи"},  {"TabClock", "Часы/будильники"},
-    {"TabPersonal", ""},
+    {.objectName = "TabContact", .stateName = "Контакты"},
+    {.objectName = "TabNote", .stateName = "Заметки"},
+    {.objectName = "TabCalendar", .stateName = "Календарь"},
+    {.objectName = "TabLinks", .stateName = "Ссылки"},
+    {.objectName = "TabTodo", .stateName = "Задачи"},
+    {.objectName = "TabClock", .stateName = "Часы/будильники"},
+    {.objectName = "TabPersonal", .stateName = ""},
 };
 
 constexpr int kFadeStart = 255;
@@ -152,6 +157,14 @@ void TForm1::StopTick() {
 
 void TForm1::StartTick() {
     Timer1->start();
+}
+
+void TForm1::OpenContactImport() {
+    windows_.contactImport().show();
+}
+
+void TForm1::ShowContactRows(std::vector<ReportRow> rows) {
+    contactsPage_->view().SetRows(std::move(rows));
 }
 
 void TForm1::RefreshAllLists() {

@@ -70,6 +70,8 @@ class TForm1 : public QMainWindow, public MainContext {
     void OpenNewCalendarEntry(const CalendarEntry& entry) override;
     void StopTick() override;
     void StartTick() override;
+    void ShowContactRows(std::vector<ReportRow> rows) override;
+    void OpenContactImport() override;
 
     // Sets the user name and loads that user's database; shows the messages of a failed
     // decoding, a wrong password and a missing or damaged file itself. After a failed decoding

@@ -11,7 +11,10 @@
 #include "calendar/editplaces.h"
 #include "contacts/contacts_page.h"
 #include "converter/converter.h"
+#include "import/contact_csv_importer.h"
 #include "overviews/today.h"
+#include "overviews/today2.h"
+#include "overviews/view31.h"
 #include "search/complexsearch.h"
 #include "widgets/icons.h"
 #include "widgets/page_toolbar.h"
@@ -51,11 +54,26 @@ struct NewRecordItem {
 };
 
 constexpr NewRecordItem kNewRecordItems[] = {
-    {RecordKind::Contact, "NewContact", "Контакт", Qt::CTRL | Qt::ALT | Qt::Key_C},
-    {RecordKind::Note, "NewNote", "Заметка", Qt::CTRL | Qt::ALT | Qt::Key_W},
-    {RecordKind::Calendar, "NewCalendarEntry", "Запись календаря", Qt::CTRL | Qt::ALT | Qt::Key_N},
-    {RecordKind::Link, "NewLink", "Ссылка", Qt::CTRL | Qt::ALT | Qt::Key_L},
-    {RecordKind::Task, "NewTask", "Дело", Qt::CTRL | Qt::ALT | Qt::Key_D},
+    {.kind = RecordKind::Contact,
+     .name = "NewContact",
+     .text = "Контакт",
+     .shortcut = Qt::CTRL | Qt::ALT | Qt::Key_C},
+    {.kind = RecordKind::Note,
+     .name = "NewNote",
+     .text = "Заметка",
+     .shortcut = Qt::CTRL | Qt::ALT | Qt::Key_W},
+    {.kind = RecordKind::Calendar,
+     .name = "NewCalendarEntry",
+     .text = "Запись календаря",
+     .shortcut = Qt::CTRL | Qt::ALT | Qt::Key_N},
+    {.kind = RecordKind::Link,
+     .name = "NewLink",
+     .text = "Ссылка",
+     .shortcut = Qt::CTRL | Qt::ALT | Qt::Key_L},
+    {.kind = RecordKind::Task,
+     .name = "NewTask",
+     .text = "Дело",
+     .shortcut = Qt::CTRL | Qt::ALT | Qt::Key_D},
 };
 
 struct PageCommand {
@@ -67,12 +85,36 @@ struct PageCommand {
 };
 
 constexpr PageCommand kPageCommands[] = {
-    {TForm1::kContactsPage, "ShowContacts", "Контакты", "Контакты", "contacts"},
-    {TForm1::kNotesPage, "ShowNotes", "Заметки", "Заметки", "notes"},
-    {TForm1::kCalendarPage, "ShowCalendar", "Календарь", "Календарь", "calendar"},
-    {TForm1::kLinksPage, "ShowLinks", "Ссылки", "Ссылки", "links"},
-    {TForm1::kTasksPage, "ShowTasks", "Дела", "Дела", "tasks"},
-    {TForm1::kClockPage, "ShowClock", "Часы и будильник", "Часы", "clock"},
+    {.page = TForm1::kContactsPage,
+     .name = "ShowContacts",
+     .menuText = "Контакты",
+     .hint = "Контакты",
+     .icon = "contacts"},
+    {.page = TForm1::kNotesPage,
+     .name = "ShowNotes",
+     .menuText = "Заметки",
+     .hint = "Заметки",
+     .icon = "notes"},
+    {.page = TForm1::kCalendarPage,
+     .name = "ShowCalendar",
+     .menuText = "Календарь",
+     .hint = "Календарь",
+     .icon = "calendar"},
+    {.page = TForm1::kLinksPage,
+     .name = "ShowLinks",
+     .menuText = "Ссылки",
+     .hint = "Ссылки",
+     .icon = "links"},
+    {.page = TForm1::kTasksPage,
+     .name = "ShowTasks",
+     .menuText = "Дела",
+     .hint = "Дела",
+     .icon = "tasks"},
+    {.page = TForm1::kClockPage,
+     .name = "ShowClock",
+     .menuText = "Часы и будильник",
+     .hint = "Часы",
+     .icon = "clock"},
 };
 
 // Design names of the switch-off items of alarm clocks 1 to 5: in the main menu, in the
@@ -133,7 +175,15 @@ void TForm1::CreateMainMenu() {
 
     QMenu* service = bar->addMenu(QStringLiteral("Сервис"));
     QMenu* contacts = service->addMenu(QStringLiteral("Контакты"));
-    AddPendingItem(contacts, "ImportContacts", QStringLiteral("Импорт из версий 1.0-2.0"));
+    connect(AddItem(contacts, "ImportContacts", QStringLiteral("Импорт из версий 1.0-2.0")),
+            &QAction::triggered, this, &TForm1::OpenContactImport);
+    connect(AddItem(contacts, "ImportCsv", QStringLiteral("Импорт из *.csv файла")),
+            &QAction::triggered, this, [this] { windows_.csvImport().show(); });
+    // The separate spreadsheet importer is not part of this program: its command stays hidden.
+    QAction* spreadsheet = AddItem(contacts, "ImportExcel", QStringLiteral("Импорт из MS Excel"));
+    spreadsheet->setVisible(false);
+    connect(spreadsheet, &QAction::triggered, this,
+            [this] { services_.shell.StartProgram(QStringLiteral("Excel_importer.exe")); });
     connect(AddItem(contacts, "ExportContacts", QStringLiteral("Экспорт в *.csv файл")),
             &QAction::triggered, this, [this] { contactsPage_->ExportAll(); });
     QMenu* notes = service->addMenu(QStringLiteral("Заметки"));
@@ -146,6 +196,11 @@ void TForm1::CreateMainMenu() {
             &QAction::triggered, this, [this] { windows_.placesEditor().Open(); });
     connect(AddItem(calendar, "N80", QStringLiteral("Удалить прошедшие события (Автоудаление)")),
             &QAction::triggered, this, [this] { calendarPage_->AutoDelete(); });
+    connect(
+        AddItem(calendar, "ShowNextDays", QStringLiteral("Показать события на ближайшие 31 день")),
+        &QAction::triggered, this, [this] { windows_.nextDays().show(); });
+    connect(AddItem(service, "N71", QStringLiteral("\"Все-в-одном\"")), &QAction::triggered, this,
+            [this] { windows_.allInOne().show(); });
 
     // The menu title itself is the command.
     QAction* settings = bar->addAction(QStringLiteral("Настройки"));

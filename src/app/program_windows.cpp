@@ -19,7 +19,11 @@
 #include "contacts/ext_search.h"
 #include "contacts/newcontact.h"
 #include "converter/converter.h"
+#include "import/contact_csv_importer.h"
+#include "import/contact_importer.h"
 #include "overviews/today.h"
+#include "overviews/today2.h"
+#include "overviews/view31.h"
 #include "records/newlink.h"
 #include "records/newnote.h"
 #include "records/newtodo.h"
@@ -41,14 +45,18 @@ ProgramWindows::ProgramWindows(const Services& services)
       linkEditor_(std::make_unique<TForm8>(*main_)),
       about_(std::make_unique<TAboutBox>(services)),
       taskEditor_(std::make_unique<TForm9>(*main_)),
+      contactImport_(std::make_unique<TForm10>(*main_)),
+      csvImport_(std::make_unique<TForm11>(*main_)),
       notification_(std::make_unique<TForm12>(*main_, main_->clockPage())),
       secondAlarm_(std::make_unique<TForm13>(services)),
       today_(std::make_unique<TForm14>(*main_)),
       quickNote_(std::make_unique<TForm15>()),
+      allInOne_(std::make_unique<TForm16>(*main_)),
       quickAlarm_(std::make_unique<TForm17>(*main_)),
       contactSearch_(std::make_unique<TForm18>(*main_)),
       converter_(std::make_unique<TForm19>(services, main_.get())),
       updateInformation_(std::make_unique<TForm20>(services)),
+      nextDays_(std::make_unique<TForm21>(*main_)),
       login_(std::make_unique<TForm22>(services, *this)),
       groupsEditor_(std::make_unique<TForm23>(*main_)),
       mail_(std::make_unique<TMailForm>()),

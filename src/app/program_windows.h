@@ -16,14 +16,18 @@ class TForm7;
 class TForm8;
 class TAboutBox;
 class TForm9;
+class TForm10;
+class TForm11;
 class TForm12;
 class TForm13;
 class TForm14;
 class TForm15;
+class TForm16;
 class TForm17;
 class TForm18;
 class TForm19;
 class TForm20;
+class TForm21;
 class TForm22;
 class TForm23;
 class TMailForm;
@@ -51,14 +55,18 @@ class ProgramWindows {
     TForm8& linkEditor() const { return *linkEditor_; }
     TAboutBox& about() const { return *about_; }
     TForm9& taskEditor() const { return *taskEditor_; }
+    TForm10& contactImport() const { return *contactImport_; }
+    TForm11& csvImport() const { return *csvImport_; }
     TForm12& notification() const { return *notification_; }
     TForm13& secondAlarm() const { return *secondAlarm_; }
     TForm14& today() const { return *today_; }
     TForm15& quickNote() const { return *quickNote_; }
+    TForm16& allInOne() const { return *allInOne_; }
     TForm17& quickAlarm() const { return *quickAlarm_; }
     TForm18& contactSearch() const { return *contactSearch_; }
     TForm19& converter() const { return *converter_; }
     TForm20& updateInformation() const { return *updateInformation_; }
+    TForm21& nextDays() const { return *nextDays_; }
     TForm22& login() const { return *login_; }
     TForm23& groupsEditor() const { return *groupsEditor_; }
     TMailForm& mail() const { return *mail_; }
@@ -77,14 +85,18 @@ class ProgramWindows {
     std::unique_ptr<TForm8> linkEditor_;
     std::unique_ptr<TAboutBox> about_;
     std::unique_ptr<TForm9> taskEditor_;
+    std::unique_ptr<TForm10> contactImport_;
+    std::unique_ptr<TForm11> csvImport_;
     std::unique_ptr<TForm12> notification_;
     std::unique_ptr<TForm13> secondAlarm_;
     std::unique_ptr<TForm14> today_;
     std::unique_ptr<TForm15> quickNote_;
+    std::unique_ptr<TForm16> allInOne_;
     std::unique_ptr<TForm17> quickAlarm_;
     std::unique_ptr<TForm18> contactSearch_;
     std::unique_ptr<TForm19> converter_;
     std::unique_ptr<TForm20> updateInformation_;
+    std::unique_ptr<TForm21> nextDays_;
     std::unique_ptr<TForm22> login_;
     std::unique_ptr<TForm23> groupsEditor_;
     std::unique_ptr<TMailForm> mail_;

@@ -106,6 +106,12 @@ Result<BirthdayOffer> OfferContactBirthday(DatabaseText& text, const ContactCont
     return offer;
 }
 
+CalendarEntry BirthdayEditorEntry(const CalendarEntry& entry) {
+    CalendarEntry filled = entry;
+    filled.year = entry.nextYear;
+    return filled;
+}
+
 Result<NewContact> SaveNewContact(DatabaseText& text, const ContactContent& contact,
                                   long long currentYear, const std::filesystem::path& counterBase) {
     NewContact saved;

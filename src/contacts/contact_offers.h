@@ -48,6 +48,11 @@ Result<BirthdayOffer> OfferContactBirthday(DatabaseText& text, const ContactCont
                                            long long currentYear,
                                            const std::filesystem::path& counterBase);
 
+// What the calendar entry editor is filled with when a birthday is offered there: the written
+// entry, but dated on the birthday in the next year (the editor takes its entry date for the
+// next signal as well).
+CalendarEntry BirthdayEditorEntry(const CalendarEntry& entry);
+
 // A new contact saved: its number and what became of its web address and birth date.
 struct NewContact {
     RecordNumber number = 0;

@@ -110,9 +110,10 @@ Lines NewContactFields(const LegacyContact& imported) {
 
 }  // namespace
 
-Result<void> ImportLegacyContact(DatabaseText& text, std::string_view entry,
-                                 const std::filesystem::path& folder, LegacyRelease release,
-                                 DuplicateMode mode, const std::filesystem::path& counterBase) {
+Result<ImportOutcome> ImportLegacyContact(DatabaseText& text, std::string_view entry,
+                                          const std::filesystem::path& folder,
+                                          LegacyRelease release, DuplicateMode mode,
+                                          const std::filesystem::path& counterBase) {
     const Result<std::optional<RecordNumber>> duplicate = FindDuplicateContact(text, entry);
     if (!duplicate) {
         return AsRefusal(duplicate.Error());
@@ -132,18 +133,18 @@ Result<void> ImportLegacyContact(DatabaseText& text, std::string_view entry,
     }
     if (!*duplicate) {
         AppendRecord(text, RecordKind::Contact, *number, NewContactFields(*imported));
-        return {};
+        return ImportOutcome::Added;
     }
     switch (mode) {
         case DuplicateMode::Skip:
-            return {};
+            return ImportOutcome::Skipped;
         case DuplicateMode::Replace: {
             const Result<int> removed = DeleteContact(text, **duplicate);
             if (!removed) {
                 return AsRefusal(removed.Error());
             }
             AppendRecord(text, RecordKind::Contact, *number, NewContactFields(*imported));
-            return {};
+            return ImportOutcome::Replaced;
         }
         case DuplicateMode::KeepExisting:
         case DuplicateMode::PreferImported: {
@@ -151,14 +152,13 @@ Result<void> ImportLegacyContact(DatabaseText& text, std::string_view entry,
             if (!tagLine) {
                 return AsRefusal(tagLine.Error());
             }
-            if (*tagLine + contact::kLines > text.Size()) {
-                return {};
+            if (*tagLine + contact::kLines <= text.Size()) {
+                MergeFields(text, *tagLine, *imported, mode == DuplicateMode::KeepExisting);
             }
-            MergeFields(text, *tagLine, *imported, mode == DuplicateMode::KeepExisting);
-            return {};
+            return ImportOutcome::Merged;
         }
     }
-    return {};
+    return ImportOutcome::Skipped;
 }
 
 }  // namespace plendra

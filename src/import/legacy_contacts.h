@@ -47,12 +47,16 @@ Result<LegacyContact> ReadLegacyContact(const Lines& lines, LegacyRelease releas
 Result<std::optional<RecordNumber>> FindDuplicateContact(const DatabaseText& text,
                                                          std::string_view entry);
 
+// What importing one entry did.
+enum class ImportOutcome { Added, Skipped, Replaced, Merged };
+
 // Imports the entry of folder's list into text: looks for a duplicate, draws a record number
 // from the counter under counterBase (for every entry, also one that is then skipped or
 // merged), reads the whole legacy file, then acts by mode, or appends a new 26-line contact.
 // On an error the text is unchanged (a drawn number stays used).
-Result<void> ImportLegacyContact(DatabaseText& text, std::string_view entry,
-                                 const std::filesystem::path& folder, LegacyRelease release,
-                                 DuplicateMode mode, const std::filesystem::path& counterBase);
+Result<ImportOutcome> ImportLegacyContact(DatabaseText& text, std::string_view entry,
+                                          const std::filesystem::path& folder,
+                                          LegacyRelease release, DuplicateMode mode,
+                                          const std::filesystem::path& counterBase);
 
 }  // namespace plendra

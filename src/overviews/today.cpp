@@ -158,6 +158,7 @@ TForm14::TForm14(MainContext& main)
     taskGrid->addWidget(StatusAgree, 1, 0, 1, 2);
     taskGrid->addWidget(new QLabel(QStringLiteral("*относительно просматриваемого дня"), taskBox),
                         2, 0, 1, 2);
+    taskGrid->setRowStretch(3, 1);
 
     auto* calendarBox = new QGroupBox(QStringLiteral("Фильтры календарных записей:"), this);
     auto* calendarGrid = new QGridLayout(calendarBox);

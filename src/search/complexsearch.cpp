@@ -144,7 +144,8 @@ void TSearchForm::OpenSelected() {
     if (!selected) {
         return;
     }
-    // An open editor is in use: opening another record in it would drop what was typed there.
+    // While the main window is held by an open editor (or another window that disables it),
+    // opening a record would replace what was typed in that editor.
     if (!main_.MainWindow()->isEnabled()) {
         return;
     }

@@ -29,7 +29,8 @@ class TSearchForm : public QWidget {
 
     // "Начать поиск": refuses an empty query (the results stay), else lists what it finds.
     void StartSearch();
-    // Opens the record of the selected row in its editor; without a selection nothing happens.
+    // Opens the record of the selected row in its editor; without a selection, or while the
+    // main window is disabled by an open editor, nothing happens.
     void OpenSelected();
 
   private:

@@ -4,9 +4,11 @@
 #include "storage/blocks.h"
 #include "storage/database_text.h"
 #include "storage/result.h"
+#include "widgets/report_view.h"
 #include "widgets/services.h"
 
 #include <functional>
+#include <vector>
 
 #include <QString>
 
@@ -56,6 +58,24 @@ class MainContext {
     // windows that show a file dialog or import stop it meanwhile.
     virtual void StopTick() = 0;
     virtual void StartTick() = 0;
+    // Shows the import of contacts from the earlier releases' folders.
+    virtual void OpenContactImport() = 0;
+    // Shows rows in the contacts list in place of the database's contacts, until the list is
+    // next filled; rows without a key name no record.
+    virtual void ShowContactRows(std::vector<ReportRow> rows) = 0;
+};
+
+// Keeps the one-second tick stopped while it lives: however the command ends, the tick runs
+// again afterwards.
+class PausedTick {
+  public:
+    explicit PausedTick(MainContext& main) : main_(main) { main_.StopTick(); }
+    ~PausedTick() { main_.StartTick(); }
+    PausedTick(const PausedTick&) = delete;
+    PausedTick& operator=(const PausedTick&) = delete;
+
+  private:
+    MainContext& main_;
 };
 
 }  // namespace plendra

@@ -83,8 +83,10 @@ void SortByFirstColumn(std::vector<ReportRow>& rows) {
 
 std::optional<RecordNumber> SelectedRecord(const ReportView& view, MainContext& main,
                                            const QString& noneSelected) {
+    // A row without a key (the contacts of an earlier release shown from their folder) names
+    // no record, as if none were selected.
     const std::optional<QString> key = view.SelectedKey();
-    if (!key) {
+    if (!key || key->isEmpty()) {
         main.Services().messages.Inform(main.MainWindow(), noneSelected);
         return std::nullopt;
     }

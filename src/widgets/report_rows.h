@@ -28,7 +28,8 @@ void SortByFirstColumn(std::vector<ReportRow>& rows);
 // Sorts texts in the same order as the lists (the login window's user names).
 void SortInListOrder(QStringList& texts);
 
-// The record number of the selected row. Without a selection noneSelected is shown; a number
+// The record number of the selected row. Without a selection, or on a row without a key,
+// noneSelected is shown; a number
 // that is no integer is shown in the error box.
 std::optional<RecordNumber> SelectedRecord(const ReportView& view, MainContext& main,
                                            const QString& noneSelected);

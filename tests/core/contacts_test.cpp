@@ -369,6 +369,13 @@ TEST(NewContacts, OtherSettingsWriteNothingAndCarryTheOfferedRecords) {
         EXPECT_EQ(entry.year, "1980");
         EXPECT_EQ(entry.nextYear, "2027");
         EXPECT_EQ(entry.text, Cp1251FromUtf8("День рождения: ") + "Иванов Иван");
+        EXPECT_EQ(entry.repeat, "y");
+        EXPECT_EQ(entry.signalStatus, "0");
+        EXPECT_EQ(entry.signalHour + ":" + entry.signalMinute, "12:00");
+        // The editor is filled with the birthday of the next year.
+        const CalendarEntry filled = BirthdayEditorEntry(entry);
+        EXPECT_EQ(filled.day + "." + filled.month + "." + filled.year, "5.3.2027");
+        EXPECT_EQ(filled.text, entry.text);
     }
 }
 

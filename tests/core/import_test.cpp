@@ -90,7 +90,8 @@ struct ImportFixture : ::testing::Test {
         fields.back() = "friends";
         AppendRecord(text, RecordKind::Contact, number, fields);
     }
-    Result<void> Import(const std::string& entry, LegacyRelease release, DuplicateMode mode) {
+    Result<ImportOutcome> Import(const std::string& entry, LegacyRelease release,
+                                 DuplicateMode mode) {
         return ImportLegacyContact(text, entry, legacy, release, mode, folder.path());
     }
     const std::string& Line(RecordNumber number, std::size_t offset) {
@@ -149,7 +150,8 @@ TEST_F(ImportFixture, TheFourDuplicateModes) {
 
     setUp();
     Lines before = text.Lines();
-    ASSERT_TRUE(Import(kIvanovIvan, LegacyRelease::V2_0, DuplicateMode::Skip));
+    EXPECT_EQ(*Import(kIvanovIvan, LegacyRelease::V2_0, DuplicateMode::Skip),
+              ImportOutcome::Skipped);
     EXPECT_EQ(text.Lines(), before);
     EXPECT_EQ(Counter(), "42\r\n") << "a skipped entry still takes a number";
 
@@ -168,7 +170,8 @@ TEST_F(ImportFixture, TheFourDuplicateModes) {
     EXPECT_EQ(Line(5, contact::kGroup), "friends");
 
     setUp();
-    ASSERT_TRUE(Import(kIvanovIvan, LegacyRelease::V2_0, DuplicateMode::Replace));
+    EXPECT_EQ(*Import(kIvanovIvan, LegacyRelease::V2_0, DuplicateMode::Replace),
+              ImportOutcome::Replaced);
     EXPECT_FALSE(FindContact(text, 5)->has_value());
     EXPECT_EQ(text.Size(), 63u + 26u);
     EXPECT_EQ(Line(45, contact::kTelephone), "555");
@@ -183,7 +186,7 @@ TEST_F(ImportFixture, ABrokenLegacyFileAddsNothingButItsNumberStaysUsed) {
     for (const auto& [entry, release] :
          {std::pair{"short", LegacyRelease::V2_0}, std::pair{"bad", LegacyRelease::V2_1},
           std::pair{"missing", LegacyRelease::V1_0To1_3}}) {
-        const Result<void> imported = Import(entry, release, DuplicateMode::Replace);
+        const Result<ImportOutcome> imported = Import(entry, release, DuplicateMode::Replace);
         ASSERT_FALSE(imported) << entry;
         EXPECT_EQ(imported.Error().kind, ErrorKind::Refusal) << entry;
     }

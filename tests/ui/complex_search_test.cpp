@@ -1,4 +1,5 @@
 #include "app/main_form.h"
+#include "calendar/newcalend.h"
 #include "contacts/newcontact.h"
 #include "records/newlink.h"
 #include "records/newnote.h"
@@ -132,6 +133,20 @@ class ComplexSearchTest : public LoggedInTest {
         QCOMPARE(Control<QLineEdit>(contacts, QStringLiteral("SName")).text(),
                  QStringLiteral("Молоков"));
         EditorControls(contacts, QStringLiteral("Button3")).Cancel();
+
+        program().AddRecord(RecordKind::Calendar, 35,
+                            {"21", "12", "2026", "", "", "Молоко к чаю", "", "", "", "", "n", "",
+                             "", "0", "21", "12", "2026"});
+        Box("InCalend").setChecked(true);
+        SearchFor(QStringLiteral("к чаю"));
+        QCOMPARE(Column(results(), 0), QStringList({"Календарь"}));
+        DoubleClickRow(results(), 0);
+        TForm5& entries = program().windows().calendarEditor();
+        QVERIFY(entries.isVisible());
+        QCOMPARE(Control<QLineEdit>(entries, QStringLiteral("Text")).text(),
+                 QStringLiteral("Молоко к чаю"));
+        QCOMPARE(Control<QLineEdit>(entries, QStringLiteral("nomer")).text(), QStringLiteral("35"));
+        EditorControls(entries).Cancel();
     }
 
     void recordsSharingANumberGiveOneRowThatOpensTheFirst() {

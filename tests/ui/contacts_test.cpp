@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 #include "app/program_windows.h"
+#include "calendar/newcalend.h"
 #include "contacts/contact_offers.h"
 #include "contacts/contacts_page.h"
 #include "contacts/editgroups.h"
@@ -262,6 +263,7 @@ class ContactsTest : public LoggedInTest {
         }
         TForm8& link = program().windows().linkEditor();
         QCOMPARE(link.isVisible(), opened);
+        QCOMPARE(program().windows().calendarEditor().isVisible(), opened);
         if (opened) {
             QCOMPARE(Control<QLineEdit>(link, QStringLiteral("edit")).text(), QStringLiteral("0"));
             QCOMPARE(Control<QLineEdit>(link, QStringLiteral("Name")).text(),
@@ -273,6 +275,22 @@ class ContactsTest : public LoggedInTest {
                      QStringLiteral("Ссылка контакта"));
             // The link editor keeps the main window disabled while it is open.
             QVERIFY(!main().isEnabled());
+            // The birthday in the next year, yearly, signal off; the editor's own new-entry
+            // opening puts the current time into start and end.
+            TForm5& entry = program().windows().calendarEditor();
+            QVERIFY(entry.isVisible());
+            QCOMPARE(Control<QLineEdit>(entry, QStringLiteral("edit")).text(), QStringLiteral("0"));
+            const auto field = [&](const char* name) {
+                return Control<QLineEdit>(entry, QString::fromLatin1(name)).text();
+            };
+            QCOMPARE(field("DD") + "." + field("DM") + "." + field("DY"),
+                     QStringLiteral("05.03.2027"));
+            QCOMPARE(field("Text"), QStringLiteral("День рождения: Иванов Иван"));
+            QCOMPARE(field("SigH") + ":" + field("SigM"), QStringLiteral("12:00"));
+            QCOMPARE(field("TSH") + ":" + field("TSM"), QStringLiteral("10:0"));
+            QVERIFY(Control<QRadioButton>(entry, QStringLiteral("RepYear")).isChecked());
+            QVERIFY(!Control<QCheckBox>(entry, QStringLiteral("Onsig")).isChecked());
+            entry.close();
             link.close();
         }
         QVERIFY(main().isEnabled());
