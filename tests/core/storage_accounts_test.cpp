@@ -76,7 +76,7 @@ TEST_F(Accounts, NewUserStartsFromTheTemplateAndIsListedLast) {
 
     EXPECT_EQ(*ReadUserList(folder.path()), (Lines{"first", "\xC0\xED\xED\xE0"}));
     DatabaseText text;
-    ASSERT_EQ(LoadDatabase(text, "\xC0\xED\xED\xE0", "pw", folder.path()).outcome,
+    ASSERT_EQ(LoadDatabase(text, "\xC0\xED\xED\xE0", "pw", folder.path(), kFastIterations).outcome,
               LoadOutcome::Loaded);
     const Lines templateLines = *ReadLineFile(folder.db() / "default.tdb");
     ASSERT_EQ(text.Size(), templateLines.size());

@@ -212,7 +212,7 @@ class LoginTest : public QObject {
         QVERIFY(program.services.messages.boxes().empty());
         // Logging in writes nothing; the verifier reaches the file with the next save.
         QCOMPARE(program.folder.read(QStringLiteral("db/Вера.tdb")), before);
-        QVERIFY(program.main().SaveDatabase());
+        QVERIFY(program.main().ChangeDatabase([](DatabaseText&) -> Result<void> { return {}; }));
 
         const Lines saved = DecodedLines(program.folder.read(QStringLiteral("db/Вера.tdb")));
         QVERIFY(saved.size() > 62);

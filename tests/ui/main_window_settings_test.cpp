@@ -282,12 +282,16 @@ class MainWindowSettingsTest : public QObject {
     }
     void savedChangesReachTheUserFile() {
         LoadedMainWindow program;
-        program.Set(0, "4");
-        QVERIFY(program.main().SaveDatabase());
+        QVERIFY(program.main().ChangeDatabase([](DatabaseText& text) -> Result<void> {
+            text.SetLine(0, "4");
+            return {};
+        }));
 
         DatabaseText reread;
-        const LoadReport report = LoadDatabase(reread, ToCp1251(kUser), ToCp1251(kPassword),
-                                               FileSystemPath(program.program.folder.path()));
+        const LoadReport report =
+            LoadDatabase(reread, ToCp1251(kUser), ToCp1251(kPassword),
+                         FileSystemPath(program.program.folder.path()),
+                         ProgramFixture::kTestVerifierIterations);
         QCOMPARE(report.outcome, LoadOutcome::Loaded);
         QCOMPARE(reread.Line(0), std::string("4"));
     }
@@ -299,7 +303,7 @@ class MainWindowSettingsTest : public QObject {
                  TForm1::LoginResult::WrongPassword);
         program.services.messages.clear();
 
-        QVERIFY(!program.main().SaveDatabase());
+        QVERIFY(!program.main().ChangeDatabase([](DatabaseText&) -> Result<void> { return {}; }));
 
         QCOMPARE(program.services.messages.texts(), QStringList({"Ошибка!"}));
         QCOMPARE(program.folder.read(QStringLiteral("db/") + kUser + ".tdb"), before);

@@ -409,8 +409,9 @@ class MainWindowTest : public QObject {
         TForm1& main = program.main();
 
         MenuItem(main, {"Помощь", "Помощь..."})->trigger();
-        QCOMPARE(program.services.shell.opened,
+        QCOMPARE(program.services.shell.openedFiles,
                  QStringList({QDir(program.folder.path()).filePath("help/index.html")}));
+        QVERIFY(program.services.shell.opened.isEmpty());
 
         MenuItem(main, {"Помощь", "О программе"})->trigger();
         QVERIFY(program.windows().about().isVisible());

@@ -34,6 +34,7 @@ QDateTime FixedNow() {
 ProgramFixture::ProgramFixture() : services(folder.path(), FixedNow()) {
     PinRussianLocale();
     windows_ = std::make_unique<ProgramWindows>(services.services);
+    main().SetVerifierFloor(kTestVerifierIterations);
 }
 
 ProgramFixture::~ProgramFixture() = default;
@@ -72,7 +73,8 @@ void ProgramFixture::LogInNewUser(const QString& name, const QString& password) 
 
 Lines ProgramFixture::SavedDatabase(const QString& name, const QString& password) const {
     DatabaseText saved;
-    LoadDatabase(saved, ToCp1251(name), ToCp1251(password), FileSystemPath(folder.path()));
+    LoadDatabase(saved, ToCp1251(name), ToCp1251(password), FileSystemPath(folder.path()),
+                 kTestVerifierIterations);
     return saved.Lines();
 }
 
