@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view typed(reinterpret_cast<const char*>(data) + 1, size - 1);
     const plendra::Result<long double> value = plendra::ParseTypedNumber(typed, separator);
     if (!value) {
-        FUZZ_CHECK(plendra::IsConversionError(value.Error()));
+        const std::string& message = value.Error().message;
+        FUZZ_CHECK(message == plendra::kNotANumberMessage ||
+                   message == plendra::kTooLargeMessage);
         return 0;
     }
     FUZZ_CHECK(std::isfinite(*value));
