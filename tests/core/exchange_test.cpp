@@ -7,7 +7,7 @@
 #include "records/task_records.h"
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
-#include "storage_temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <libical/ical.h>
 
@@ -19,8 +19,8 @@
 namespace plendra {
 namespace {
 
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 std::string W(std::string_view utf8) {
     return Cp1251FromUtf8(utf8);
