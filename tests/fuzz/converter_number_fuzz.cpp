@@ -20,9 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view typed(reinterpret_cast<const char*>(data) + 1, size - 1);
     const plendra::Result<long double> value = plendra::ParseTypedNumber(typed, separator);
     if (!value) {
-        const std::string& message = value.Error().message;
-        FUZZ_CHECK(message == plendra::kNotANumberMessage ||
-                   message == plendra::kTooLargeMessage);
+        const plendra::Error& error = value.Error();
+        FUZZ_CHECK(error.kind == plendra::ErrorKind::Failure &&
+                   (error.message == plendra::kNotANumberMessage ||
+                    error.message == plendra::kTooLargeMessage));
         return 0;
     }
     FUZZ_CHECK(std::isfinite(*value));
