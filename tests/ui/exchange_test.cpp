@@ -1,7 +1,9 @@
 #include "app/main_form.h"
+#include "calendar/calendar_page.h"
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
 #include "support/program_fixture.h"
+#include "widgets/report_view.h"
 
 #include <QAction>
 #include <QDir>
