@@ -48,15 +48,15 @@ const DatabaseText& Database(std::int64_t n) {
     static std::map<std::int64_t, DatabaseText> made;
     auto found = made.find(n);
     if (found == made.end()) {
-        found = made.emplace(n, MakeLargeDatabase(TemplateLines(), std::size_t(n), "verifier"))
-                    .first;
+        found =
+            made.emplace(n, MakeLargeDatabase(TemplateLines(), std::size_t(n), "verifier")).first;
     }
     return found->second;
 }
 
 // A private folder below the temporary folder for files a benchmark writes; removed at exit.
 class Scratch {
-public:
+  public:
     explicit Scratch(const std::string& name)
         : folder_(fs::temp_directory_path() /
                   ("plendra-bench-" + std::to_string(::getpid()) + "-" + name)) {
@@ -69,7 +69,7 @@ public:
     }
     const fs::path& Folder() const { return folder_; }
 
-private:
+  private:
     fs::path folder_;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/database_text.h"
+
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,10 @@ namespace plendra {
 // chunks of 45 input bytes, one output line of (at most) 60 characters per chunk, CR LF after
 // every line, nothing before or after. Empty bytes give an empty file.
 std::string EncodeDatabaseFile(std::string_view bytes);
+
+// EncodeDatabaseFile of the lines joined with CR LF after each, encoded straight from the
+// lines without the joined copy.
+std::string EncodeDatabaseLines(const Lines& lines);
 
 struct DecodedFile {
     std::string bytes;  // what was decoded up to the end or up to the failure

@@ -70,8 +70,14 @@ Result<std::string> ReadFileBytes(const std::filesystem::path& file) {
     }
     std::string bytes;
     const std::uintmax_t size = std::filesystem::file_size(file, failed);
-    if (!failed) {
-        bytes.reserve(std::size_t(size));
+    if (!failed && size > 0) {
+        // Read straight into the result; a file that grows meanwhile is read on below.
+        bytes.resize(std::size_t(size));
+        in.read(bytes.data(), std::streamsize(size));
+        bytes.resize(std::size_t(in.gcount()));
+        if (in.bad()) {
+            return FileError("Не удалось прочитать файл", file);
+        }
     }
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {

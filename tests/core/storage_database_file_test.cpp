@@ -51,6 +51,38 @@ TEST(DatabaseFileForm, RoundTripsRandomBytesOfManyLengths) {
     }
 }
 
+// Saving encodes straight from the lines: the file must be the one the joined text gives, for
+// chunks that end inside a line, on a line end, between CR and LF and at the end.
+TEST(DatabaseFileForm, EncodingLinesMatchesEncodingTheJoinedText) {
+    std::mt19937 random(7);
+    const std::vector<Lines> cases = {
+        {},
+        {""},
+        {std::string(43, 'a')},
+        {std::string(44, 'b')},
+        {std::string(45, 'c'), ""},
+        {std::string(200, 'd'), "e", "", std::string(89, 'f')},
+    };
+    std::vector<Lines> all = cases;
+    for (int round = 0; round < 50; ++round) {
+        Lines lines(random() % 40);
+        for (std::string& line : lines) {
+            line.resize(random() % 120);
+            for (char& c : line) {
+                c = char(random() % 256);
+            }
+        }
+        all.push_back(lines);
+    }
+    for (const Lines& lines : all) {
+        std::string joined;
+        for (const std::string& line : lines) {
+            joined += line + "\r\n";
+        }
+        EXPECT_EQ(EncodeDatabaseLines(lines), EncodeDatabaseFile(joined));
+    }
+}
+
 TEST(DatabaseFileForm, ReadingRules) {
     const std::string longLine = base64::Encode(std::string(300, 'z'));
     const struct {
