@@ -198,33 +198,54 @@ std::string EncodeDatabaseLines(const Lines& lines) {
     return file;
 }
 
-DecodedFile DecodeDatabaseFile(std::string_view fileBytes) {
-    DecodedFile out;
+std::size_t DatabaseFileDecoder::Feed(std::string_view bytes, bool last) {
+    if (finished_) {
+        return bytes.size();
+    }
     // Every 4 characters give at most 3 bytes, and the last group of a file is whole.
-    out.bytes.resize(fileBytes.size() / 4 * 3 + 3);
-    Output output{out.bytes.data()};
-    const char* const data = fileBytes.data();
+    const std::size_t written = out_.bytes.size();
+    out_.bytes.resize(written + bytes.size() / 4 * 3 + 3);
+    Output output{out_.bytes.data() + written};
+    const char* const data = bytes.data();
     std::size_t start = 0;
-    std::size_t lineNumber = 0;
-    while (start < fileBytes.size()) {
-        ++lineNumber;
+    while (start < bytes.size()) {
         const auto* lf =
-            static_cast<const char*>(std::memchr(data + start, '\n', fileBytes.size() - start));
-        const std::size_t lineEnd = lf != nullptr ? std::size_t(lf - data) : fileBytes.size();
+            static_cast<const char*>(std::memchr(data + start, '\n', bytes.size() - start));
+        if (lf == nullptr && !last) {
+            break;  // the rest of this line comes with the next bytes
+        }
+        ++lineNumber_;
+        const std::size_t lineEnd = lf != nullptr ? std::size_t(lf - data) : bytes.size();
         std::size_t contentEnd = lineEnd;
         if (contentEnd > start && data[contentEnd - 1] == '\r') {
             --contentEnd;
         }
-        if (!DecodeLine(fileBytes.substr(start, contentEnd - start), output, out)) {
-            if (!out.ok) {
-                out.failedLine = lineNumber;
+        if (!DecodeLine(bytes.substr(start, contentEnd - start), output, out_)) {
+            if (!out_.ok) {
+                out_.failedLine = lineNumber_;
             }
+            finished_ = true;
+            start = bytes.size();
             break;
         }
         start = lineEnd + 1;
     }
-    out.bytes.resize(std::size_t(output.to - out.bytes.data()));
-    return out;
+    out_.bytes.resize(std::size_t(output.to - out_.bytes.data()));
+    return std::min(start, bytes.size());
+}
+
+DecodedFile DatabaseFileDecoder::TakeResult() {
+    DecodedFile next;
+    next.ok = out_.ok;
+    next.failedLine = out_.failedLine;
+    next.failedColumn = out_.failedColumn;
+    return std::exchange(out_, std::move(next));
+}
+
+DecodedFile DecodeDatabaseFile(std::string_view fileBytes) {
+    DatabaseFileDecoder decoder;
+    decoder.Feed(fileBytes, true);
+    return decoder.TakeResult();
 }
 
 }  // namespace plendra

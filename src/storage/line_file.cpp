@@ -89,6 +89,28 @@ Result<std::string> ReadFileBytes(const std::filesystem::path& file) {
     return bytes;
 }
 
+Result<void> ReadFileInPieces(const std::filesystem::path& file, std::size_t pieceSize,
+                              const std::function<bool(std::string_view)>& consume) {
+    std::error_code failed;
+    if (std::filesystem::is_directory(file, failed)) {
+        return FileError("Не удалось открыть файл", file);
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return FileError("Не удалось открыть файл", file);
+    }
+    std::string piece(pieceSize, '\0');
+    while (in.read(piece.data(), std::streamsize(pieceSize)) || in.gcount() > 0) {
+        if (!consume(std::string_view(piece.data(), std::size_t(in.gcount())))) {
+            return {};
+        }
+    }
+    if (in.bad()) {
+        return FileError("Не удалось прочитать файл", file);
+    }
+    return {};
+}
+
 Result<Lines> ReadLineFile(const std::filesystem::path& file) {
     Result<std::string> bytes = ReadFileBytes(file);
     if (!bytes) {

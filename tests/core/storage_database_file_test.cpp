@@ -140,6 +140,51 @@ TEST(DatabaseFileForm, AFailureSaysWhereDecodingStopped) {
     }
 }
 
+// Decoding a file given in pieces, as a large file is read, must give what decoding it whole
+// gives: the same bytes, and a failure in the same place, wherever the pieces are cut.
+TEST(DatabaseFileForm, DecodingInPiecesMatchesDecodingWhole) {
+    std::mt19937 random(11);
+    std::string large(5000, '\0');
+    for (char& c : large) {
+        c = char(random() % 256);
+    }
+    const std::string encoded = EncodeDatabaseFile(large);
+    std::string faulty = encoded;
+    faulty[3001] = '-';
+    const std::string files[] = {
+        encoded,
+        faulty,
+        encoded.substr(0, encoded.size() - 5),
+        "YWJj\r\n\r\n  YWJjZG\r\n",
+        "YQ\r\nYWJj YWJjZ===\r\n",
+        "YQ==ZGVm\r\nYWJj\r\n",
+        "YWJj\r\n\rZGVm\r\nYWJj\r\n",
+        "YWJj\r\nZGVm\r",
+        "YWJj\nZGVm",
+        "",
+    };
+    for (const std::string& file : files) {
+        const DecodedFile whole = DecodeDatabaseFile(file);
+        for (const std::size_t pieceSize : {1, 2, 3, 7, 61, 62, 1000}) {
+            DatabaseFileDecoder decoder;
+            DecodedFile pieces;
+            std::string carried;
+            for (std::size_t at = 0; at < file.size() && !decoder.Finished(); at += pieceSize) {
+                carried += file.substr(at, pieceSize);
+                carried.erase(0, decoder.Feed(carried, false));
+                pieces.bytes += decoder.TakeResult().bytes;
+            }
+            decoder.Feed(carried, true);
+            const DecodedFile rest = decoder.TakeResult();
+            pieces.bytes += rest.bytes;
+            EXPECT_EQ(pieces.bytes, whole.bytes) << pieceSize;
+            EXPECT_EQ(rest.ok, whole.ok) << pieceSize;
+            EXPECT_EQ(rest.failedLine, whole.failedLine) << pieceSize;
+            EXPECT_EQ(rest.failedColumn, whole.failedColumn) << pieceSize;
+        }
+    }
+}
+
 TEST(PlainBase64, StrictReadingOfOneLine) {
     EXPECT_EQ(base64::Encode("ab"), "YWI=");
     EXPECT_EQ(base64::Decode("YWI="), "ab");
