@@ -54,11 +54,26 @@ struct NewRecordItem {
 };
 
 constexpr NewRecordItem kNewRecordItems[] = {
-    {RecordKind::Contact, "NewContact", "Контакт", Qt::CTRL | Qt::ALT | Qt::Key_C},
-    {RecordKind::Note, "NewNote", "Заметка", Qt::CTRL | Qt::ALT | Qt::Key_W},
-    {RecordKind::Calendar, "NewCalendarEntry", "Запись календаря", Qt::CTRL | Qt::ALT | Qt::Key_N},
-    {RecordKind::Link, "NewLink", "Ссылка", Qt::CTRL | Qt::ALT | Qt::Key_L},
-    {RecordKind::Task, "NewTask", "Дело", Qt::CTRL | Qt::ALT | Qt::Key_D},
+    {.kind = RecordKind::Contact,
+     .name = "NewContact",
+     .text = "Контакт",
+     .shortcut = Qt::CTRL | Qt::ALT | Qt::Key_C},
+    {.kind = RecordKind::Note,
+     .name = "NewNote",
+     .text = "Заметка",
+     .shortcut = Qt::CTRL | Qt::ALT | Qt::Key_W},
+    {.kind = RecordKind::Calendar,
+     .name = "NewCalendarEntry",
+     .text = "Запись календаря",
+     .shortcut = Qt::CTRL | Qt::ALT | Qt::Key_N},
+    {.kind = RecordKind::Link,
+     .name = "NewLink",
+     .text = "Ссылка",
+     .shortcut = Qt::CTRL | Qt::ALT | Qt::Key_L},
+    {.kind = RecordKind::Task,
+     .name = "NewTask",
+     .text = "Дело",
+     .shortcut = Qt::CTRL | Qt::ALT | Qt::Key_D},
 };
 
 struct PageCommand {
@@ -70,12 +85,36 @@ struct PageCommand {
 };
 
 constexpr PageCommand kPageCommands[] = {
-    {TForm1::kContactsPage, "ShowContacts", "Контакты", "Контакты", "contacts"},
-    {TForm1::kNotesPage, "ShowNotes", "Заметки", "Заметки", "notes"},
-    {TForm1::kCalendarPage, "ShowCalendar", "Календарь", "Календарь", "calendar"},
-    {TForm1::kLinksPage, "ShowLinks", "Ссылки", "Ссылки", "links"},
-    {TForm1::kTasksPage, "ShowTasks", "Дела", "Дела", "tasks"},
-    {TForm1::kClockPage, "ShowClock", "Часы и будильник", "Часы", "clock"},
+    {.page = TForm1::kContactsPage,
+     .name = "ShowContacts",
+     .menuText = "Контакты",
+     .hint = "Контакты",
+     .icon = "contacts"},
+    {.page = TForm1::kNotesPage,
+     .name = "ShowNotes",
+     .menuText = "Заметки",
+     .hint = "Заметки",
+     .icon = "notes"},
+    {.page = TForm1::kCalendarPage,
+     .name = "ShowCalendar",
+     .menuText = "Календарь",
+     .hint = "Календарь",
+     .icon = "calendar"},
+    {.page = TForm1::kLinksPage,
+     .name = "ShowLinks",
+     .menuText = "Ссылки",
+     .hint = "Ссылки",
+     .icon = "links"},
+    {.page = TForm1::kTasksPage,
+     .name = "ShowTasks",
+     .menuText = "Дела",
+     .hint = "Дела",
+     .icon = "tasks"},
+    {.page = TForm1::kClockPage,
+     .name = "ShowClock",
+     .menuText = "Часы и будильник",
+     .hint = "Часы",
+     .icon = "clock"},
 };
 
 // Design names of the switch-off items of alarm clocks 1 to 5: in the main menu, in the
@@ -227,7 +266,7 @@ void TForm1::CreateMainToolbar() {
 }
 
 void TForm1::OpenHelp() {
-    services_.shell.Open(
+    services_.shell.OpenProgramFile(
         QDir(services_.paths.CurrentDirectory()).filePath(QStringLiteral("help/index.html")));
 }
 

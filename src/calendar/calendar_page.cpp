@@ -30,15 +30,28 @@ CalendarDay Today(const MainContext& main) {
 
 CalendarPage::CalendarPage(QWidget* tab, MainContext& main) : main_(main) {
     PageLayout page(tab, this);
-    page.AddRecordToolbar(
-        main, RecordKind::Calendar, "ToolButton22",
-        {{"ToolButton23", "edit", "Редактировать", [this] { EditSelected(); }},
-         {"ToolButton24", "delete", "Удалить", [this] { DeleteSelected(); }},
-         {"ToolButton33", "categories", "Редактирование списка категорий",
-          [this] { emit categoriesEditorRequested(); }, true},
-         {"ToolButton34", "places", "Редактирование списка мест",
-          [this] { emit placesEditorRequested(); }},
-         {"ToolButton50", "autodelete", "Автоудаление", [this] { AutoDelete(); }}});
+    page.AddRecordToolbar(main, RecordKind::Calendar, "ToolButton22",
+                          {{.designName = "ToolButton23",
+                            .icon = "edit",
+                            .hint = "Редактировать",
+                            .run = [this] { EditSelected(); }},
+                           {.designName = "ToolButton24",
+                            .icon = "delete",
+                            .hint = "Удалить",
+                            .run = [this] { DeleteSelected(); }},
+                           {.designName = "ToolButton33",
+                            .icon = "categories",
+                            .hint = "Редактирование списка категорий",
+                            .run = [this] { emit categoriesEditorRequested(); },
+                            .startsGroup = true},
+                           {.designName = "ToolButton34",
+                            .icon = "places",
+                            .hint = "Редактирование списка мест",
+                            .run = [this] { emit placesEditorRequested(); }},
+                           {.designName = "ToolButton50",
+                            .icon = "autodelete",
+                            .hint = "Автоудаление",
+                            .run = [this] { AutoDelete(); }}});
 
     auto* split = new QSplitter(Qt::Horizontal, tab);
     split->setChildrenCollapsible(false);
@@ -76,12 +89,19 @@ CalendarPage::CalendarPage(QWidget* tab, MainContext& main) : main_(main) {
     split->setStretchFactor(1, 1);
     page.SetBody(split, CalendarView);
 
-    QMenu* CalListPop = page.AttachListMenu(
-        CalendarView,
-        {{"Удалить", QKeySequence(Qt::Key_Delete), [this] { DeleteSelected(); }, "N50"},
-         {"Редактировать", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { EditSelected(); }, "N51"},
-         {"Сигнал вкл.\\откл.", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { ToggleSelected(); },
-          "N54"}});
+    QMenu* CalListPop =
+        page.AttachListMenu(CalendarView, {{.text = "Удалить",
+                                            .shortcut = QKeySequence(Qt::Key_Delete),
+                                            .run = [this] { DeleteSelected(); },
+                                            .designName = "N50"},
+                                           {.text = "Редактировать",
+                                            .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
+                                            .run = [this] { EditSelected(); },
+                                            .designName = "N51"},
+                                           {.text = "Сигнал вкл.\\откл.",
+                                            .shortcut = QKeySequence(Qt::CTRL | Qt::Key_S),
+                                            .run = [this] { ToggleSelected(); },
+                                            .designName = "N54"}});
     CalListPop->setObjectName(QStringLiteral("CalListPop"));
 }
 

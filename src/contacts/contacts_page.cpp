@@ -23,13 +23,27 @@ const QString kNoneSelected = QStringLiteral("Ни один контакт не 
 
 ContactsPage::ContactsPage(QWidget* tab, MainContext& main) : main_(main) {
     PageLayout page(tab, this);
-    page.AddRecordToolbar(
-        main, RecordKind::Contact, "ToolButton13",
-        {{"ToolButton15", "edit", "Редактировать", [this] { EditSelected(); }},
-         {"ToolButton16", "delete", "Удалить", [this] { DeleteSelected(); }},
-         {"ToolButton31", "import", "Импорт контактов из версий 1.0 - 2.0", {}, true},
-         {"ToolButton39", "export", "Экспорт контактов в *.csv файл", [this] { ExportAll(); }},
-         {"ToolButton53", "search", "Расширенный поиск", [this] { emit extendedSearchAsked(); }}});
+    page.AddRecordToolbar(main, RecordKind::Contact, "ToolButton13",
+                          {{.designName = "ToolButton15",
+                            .icon = "edit",
+                            .hint = "Редактировать",
+                            .run = [this] { EditSelected(); }},
+                           {.designName = "ToolButton16",
+                            .icon = "delete",
+                            .hint = "Удалить",
+                            .run = [this] { DeleteSelected(); }},
+                           {.designName = "ToolButton31",
+                            .icon = "import",
+                            .hint = "Импорт контактов из версий 1.0 - 2.0",
+                            .startsGroup = true},
+                           {.designName = "ToolButton39",
+                            .icon = "export",
+                            .hint = "Экспорт контактов в *.csv файл",
+                            .run = [this] { ExportAll(); }},
+                           {.designName = "ToolButton53",
+                            .icon = "search",
+                            .hint = "Расширенный поиск",
+                            .run = [this] { emit extendedSearchAsked(); }}});
 
     QToolBar* filter = page.AddToolRow();
     auto* groupLabel = new QLabel(QStringLiteral("Показать только из группы:"), filter);
@@ -44,8 +58,11 @@ ContactsPage::ContactsPage(QWidget* tab, MainContext& main) : main_(main) {
     filter->addWidget(groupLabel);
     filter->addWidget(GroupsList);
     filter->addWidget(allContacts);
-    page.AddCommands(filter, {{"ToolButton63", "groups", "Редактировать список групп",
-                               [this] { emit groupsEditorAsked(); }, true}});
+    page.AddCommands(filter, {{.designName = "ToolButton63",
+                               .icon = "groups",
+                               .hint = "Редактировать список групп",
+                               .run = [this] { emit groupsEditorAsked(); },
+                               .startsGroup = true}});
     connect(GroupsList, &QComboBox::activated, this,
             [this](int index) { FilterByGroup(GroupsList->itemText(index)); });
     connect(allContacts, &QPushButton::clicked, this, &ContactsPage::Fill);
@@ -57,13 +74,18 @@ ContactsPage::ContactsPage(QWidget* tab, MainContext& main) : main_(main) {
                                   {100, 100, 100, 100}, tab);
     ContactsView->setShowGrid(true);
     page.SetBody(ContactsView);
-    page.AttachListMenu(ContactsView,
-                        {{"Перейти на веб-адрес контакта", {}, [this] { OpenWebAddress(); }},
-                         {"Отправить письмо на e-mail контакта", {}, [this] { SendMail(); }},
-                         {"Редактировать", QKeySequence(Qt::CTRL | Qt::Key_E),
-                          [this] { EditSelected(); }, nullptr, true},
-                         {"Удалить", QKeySequence(Qt::Key_Delete), [this] { DeleteSelected(); }}},
-                        [this] { EditSelected(); });
+    page.AttachListMenu(
+        ContactsView,
+        {{.text = "Перейти на веб-адрес контакта", .run = [this] { OpenWebAddress(); }},
+         {.text = "Отправить письмо на e-mail контакта", .run = [this] { SendMail(); }},
+         {.text = "Редактировать",
+          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
+          .run = [this] { EditSelected(); },
+          .startsGroup = true},
+         {.text = "Удалить",
+          .shortcut = QKeySequence(Qt::Key_Delete),
+          .run = [this] { DeleteSelected(); }}},
+        [this] { EditSelected(); });
 }
 
 void ContactsPage::ShowContacts(const QString* group) {

@@ -78,10 +78,12 @@ void AcceptDigitsAnd(QLineEdit* field, const QString& further) {
 }  // namespace
 
 TForm3::TForm3(MainContext& main)
-    : RecordEditor(main,
-                   {QStringLiteral("Form3"), QStringLiteral("Новый контакт/редактировать контакт"),
-                    QStringLiteral("number"), QStringLiteral("Button3"), QStringLiteral("Button2"),
-                    QStringLiteral("Отмена")}),
+    : RecordEditor(main, {.objectName = QStringLiteral("Form3"),
+                          .caption = QStringLiteral("Новый контакт/редактировать контакт"),
+                          .numberField = QStringLiteral("number"),
+                          .saveButton = QStringLiteral("Button3"),
+                          .cancelButton = QStringLiteral("Button2"),
+                          .cancelText = QStringLiteral("Отмена")}),
       GroupsBox(new QComboBox(this)),
       mainField_(new QButtonGroup(this)) {
     const auto box = [this](const char* title, const auto& designs) {

@@ -23,17 +23,28 @@ LinksPage::LinksPage(QWidget* tab, MainContext& main)
                               {150, 430, 200, 50}, tab)) {
     LinkView->setShowGrid(true);
     PageLayout page(tab, this);
-    page.AddRecordToolbar(
-        main, RecordKind::Link, "ToolButton26",
-        {{"ToolButton27", "edit", "Редактировать", [this] { EditSelected(); }},
-         {"ToolButton28", "delete", "Удалить", [this] { DeleteSelected(); }},
-         {"ToolButton59", "export", "Экспорт ссылок в *.url файлы", [this] { ExportAll(); }}});
+    page.AddRecordToolbar(main, RecordKind::Link, "ToolButton26",
+                          {{.designName = "ToolButton27",
+                            .icon = "edit",
+                            .hint = "Редактировать",
+                            .run = [this] { EditSelected(); }},
+                           {.designName = "ToolButton28",
+                            .icon = "delete",
+                            .hint = "Удалить",
+                            .run = [this] { DeleteSelected(); }},
+                           {.designName = "ToolButton59",
+                            .icon = "export",
+                            .hint = "Экспорт ссылок в *.url файлы",
+                            .run = [this] { ExportAll(); }}});
     page.SetBody(LinkView);
-    page.AttachListMenu(
-        LinkView,
-        {{"Удалить", QKeySequence(Qt::Key_Delete), [this] { DeleteSelected(); }},
-         {"Редактировать", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { EditSelected(); }}},
-        [this] { OpenSelected(); });
+    page.AttachListMenu(LinkView,
+                        {{.text = "Удалить",
+                          .shortcut = QKeySequence(Qt::Key_Delete),
+                          .run = [this] { DeleteSelected(); }},
+                         {.text = "Редактировать",
+                          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
+                          .run = [this] { EditSelected(); }}},
+                        [this] { OpenSelected(); });
 }
 
 void LinksPage::Fill() {

@@ -13,10 +13,12 @@
 namespace plendra {
 
 TForm8::TForm8(MainContext& main)
-    : RecordEditor(main,
-                   {QStringLiteral("Form8"), QStringLiteral("Новая ссылка/редактировать  ссылку"),
-                    QStringLiteral("number"), QStringLiteral("Button1"), QStringLiteral("Button2"),
-                    QStringLiteral("Отмена")}),
+    : RecordEditor(main, {.objectName = QStringLiteral("Form8"),
+                          .caption = QStringLiteral("Новая ссылка/редактировать  ссылку"),
+                          .numberField = QStringLiteral("number"),
+                          .saveButton = QStringLiteral("Button1"),
+                          .cancelButton = QStringLiteral("Button2"),
+                          .cancelText = QStringLiteral("Отмена")}),
       Name(new QLineEdit(this)),
       Pref(new QComboBox(this)),
       Url(new QLineEdit(this)),

@@ -13,10 +13,12 @@
 namespace plendra {
 
 TForm4::TForm4(MainContext& main)
-    : RecordEditor(main,
-                   {QStringLiteral("Form4"), QStringLiteral("Новая заметка/редактировать заметку"),
-                    QStringLiteral("nomer"), QStringLiteral("Button1"), QStringLiteral("Button2"),
-                    QStringLiteral("Отменить")}),
+    : RecordEditor(main, {.objectName = QStringLiteral("Form4"),
+                          .caption = QStringLiteral("Новая заметка/редактировать заметку"),
+                          .numberField = QStringLiteral("nomer"),
+                          .saveButton = QStringLiteral("Button1"),
+                          .cancelButton = QStringLiteral("Button2"),
+                          .cancelText = QStringLiteral("Отменить")}),
       Caption(new QLineEdit(this)),
       Note(new QPlainTextEdit(this)) {
     Caption->setObjectName(QStringLiteral("Caption"));

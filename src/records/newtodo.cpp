@@ -13,9 +13,12 @@
 namespace plendra {
 
 TForm9::TForm9(MainContext& main)
-    : RecordEditor(main, {QStringLiteral("Form9"), QStringLiteral("Новое дело/редактировать дело"),
-                          QStringLiteral("number"), QStringLiteral("Button1"),
-                          QStringLiteral("Button2"), QStringLiteral("Отмена")}),
+    : RecordEditor(main, {.objectName = QStringLiteral("Form9"),
+                          .caption = QStringLiteral("Новое дело/редактировать дело"),
+                          .numberField = QStringLiteral("number"),
+                          .saveButton = QStringLiteral("Button1"),
+                          .cancelButton = QStringLiteral("Button2"),
+                          .cancelText = QStringLiteral("Отмена")}),
       Priority(new QComboBox(this)),
       Comm(new QLineEdit(this)),
       FD(new QLineEdit(this)),

@@ -21,17 +21,28 @@ NotesPage::NotesPage(QWidget* tab, MainContext& main)
                               tab)) {
     NoteShow->setShowGrid(true);
     PageLayout page(tab, this);
-    page.AddRecordToolbar(
-        main, RecordKind::Note, "ToolButton18",
-        {{"ToolButton19", "edit", "Редактировать", [this] { EditSelected(); }},
-         {"ToolButton20", "delete", "Удалить", [this] { DeleteSelected(); }},
-         {"ToolButton40", "export", "Экспорт заметок в *.txt файлы", [this] { ExportAll(); }}});
+    page.AddRecordToolbar(main, RecordKind::Note, "ToolButton18",
+                          {{.designName = "ToolButton19",
+                            .icon = "edit",
+                            .hint = "Редактировать",
+                            .run = [this] { EditSelected(); }},
+                           {.designName = "ToolButton20",
+                            .icon = "delete",
+                            .hint = "Удалить",
+                            .run = [this] { DeleteSelected(); }},
+                           {.designName = "ToolButton40",
+                            .icon = "export",
+                            .hint = "Экспорт заметок в *.txt файлы",
+                            .run = [this] { ExportAll(); }}});
     page.SetBody(NoteShow);
-    page.AttachListMenu(
-        NoteShow,
-        {{"Удалить", QKeySequence(Qt::Key_Delete), [this] { DeleteSelected(); }},
-         {"Редактировать", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { EditSelected(); }}},
-        [this] { EditSelected(); });
+    page.AttachListMenu(NoteShow,
+                        {{.text = "Удалить",
+                          .shortcut = QKeySequence(Qt::Key_Delete),
+                          .run = [this] { DeleteSelected(); }},
+                         {.text = "Редактировать",
+                          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
+                          .run = [this] { EditSelected(); }}},
+                        [this] { EditSelected(); });
 }
 
 void NotesPage::Fill() {

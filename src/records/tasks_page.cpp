@@ -21,16 +21,27 @@ TasksPage::TasksPage(QWidget* tab, MainContext& main)
           {150, 80, 400, 100, 50}, tab)) {
     TodoView->setShowGrid(true);
     PageLayout page(tab, this);
-    page.AddRecordToolbar(main, RecordKind::Task, "ToolButton36",
-                          {{"ToolButton37", "edit", "Редактировать", [this] { EditSelected(); }},
-                           {"ToolButton38", "delete", "Удалить", [this] { DeleteSelected(); }}});
+    page.AddRecordToolbar(
+        main, RecordKind::Task, "ToolButton36",
+        {{.designName = "ToolButton37",
+          .icon = "edit",
+          .hint = "Редактировать",
+          .run = [this] { EditSelected(); }},
+         {.designName = "ToolButton38", .icon = "delete", .hint = "Удалить", .run = [this] {
+              DeleteSelected();
+          }}});
     page.SetBody(TodoView);
-    page.AttachListMenu(
-        TodoView,
-        {{"Удалить", QKeySequence(Qt::Key_Delete), [this] { DeleteSelected(); }},
-         {"Редактировать", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { EditSelected(); }},
-         {"Поменять значение", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { ToggleSelected(); }}},
-        [this] { ToggleSelected(); });
+    page.AttachListMenu(TodoView,
+                        {{.text = "Удалить",
+                          .shortcut = QKeySequence(Qt::Key_Delete),
+                          .run = [this] { DeleteSelected(); }},
+                         {.text = "Редактировать",
+                          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
+                          .run = [this] { EditSelected(); }},
+                         {.text = "Поменять значение",
+                          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_S),
+                          .run = [this] { ToggleSelected(); }}},
+                        [this] { ToggleSelected(); });
 }
 
 void TasksPage::Fill() {
@@ -53,12 +64,15 @@ void TasksPage::ToggleSelected() {
     if (!number) {
         return;
     }
-    if (const Result<int> toggled = ToggleTaskDone(main_.Database(), *number); !toggled) {
-        ShowError(main_, toggled.Error());
-        return;
+    const bool toggled = main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+        if (const Result<int> count = ToggleTaskDone(text, *number); !count) {
+            return count.Error();
+        }
+        return {};
+    });
+    if (toggled) {
+        Fill();
     }
-    main_.SaveDatabase();
-    Fill();
 }
 
 }  // namespace plendra

@@ -5,8 +5,9 @@
 //   crash_kill_saves FOLDER_WITH_TEMPLATE [KILLS]
 //
 // KILLS (default: PLENDRA_CRASH_KILLS from the environment, else 40) kills of each kind of
-// save: the user database (10,000 records), the record counter, the user list.
+// save: the user database (10,000 records), the record counter, the user list, an alarm file.
 
+#include "alarms/alarm_file.h"
 #include "storage/accounts.h"
 #include "storage/atomic_write.h"
 #include "storage/database_file.h"
@@ -128,8 +129,10 @@ void KillOnce(const Saves& saves, std::chrono::microseconds delay, const fs::pat
     saves.check();
     // Start-up of the next run: no temporary file may stay.
     plendra::TidyProgramFolders(folder, folder);
-    if (!Leftovers(folder / "db").empty()) {
-        Fail(saves.name + ": start-up left " + Leftovers(folder / "db").front());
+    for (const fs::path& written : {folder / "db", folder / "alarms"}) {
+        if (!Leftovers(written).empty()) {
+            Fail(saves.name + ": start-up left " + Leftovers(written).front());
+        }
     }
 }
 
@@ -149,6 +152,7 @@ int main(int argc, char** argv) {
         fs::temp_directory_path() / ("plendra-crash-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "db");
+    fs::create_directories(folder / "alarms");
     fs::copy_file(templateFile, folder / "db" / "default.tdb");
 
     const std::string verifier = plendra::MakePasswordVerifier(kPassword, kFastIterations);
@@ -241,12 +245,64 @@ int main(int argc, char** argv) {
             leftoversSeen += Leftovers(folder / "db").size();
         }};
 
+    // Alarm generation g: the time g % 24 : g % 60 and the comment "g"; written by setting the
+    // alarm, with every third generation snoozed right after (which moves the time on and
+    // keeps the comment), so both writers of the file are killed.
+    const auto alarmOf = [](long long g) {
+        // Setting stores a typed "0" as "00".
+        const auto typed = [](long long value) {
+            return value == 0 ? std::string("00") : std::to_string(value);
+        };
+        return std::pair(typed(g % 24), typed(g % 60));
+    };
+    long long lastAlarm = -1;
+    const Saves alarmSaves{
+        "alarm file",
+        [&] {
+            // A missing file reads as switched off, whose comment is "0".
+            for (long long g = std::stoll(plendra::ReadAlarm(folder, 1).comment) + 1;; ++g) {
+                const auto [hour, minute] = alarmOf(g);
+                if (!plendra::SetAlarm(folder, 1, hour, minute, std::to_string(g))) {
+                    return;
+                }
+                if (g % 3 == 0 && !plendra::SnoozeAlarm(folder, 1)) {
+                    return;
+                }
+            }
+        },
+        [&] {
+            const plendra::Result<Lines> lines =
+                plendra::ReadLineFile(plendra::AlarmFilePath(folder, 1));
+            if (!lines && lastAlarm < 0) {
+                return;  // killed before the first alarm was written
+            }
+            if (!lines || lines->size() != 4 || (*lines)[3] != "1") {
+                Fail("alarm file: not four whole lines of a set alarm");
+            }
+            const long long g = std::stoll((*lines)[2]);
+            const auto [hour, minute] = alarmOf(g);
+            const bool set = (*lines)[0] == hour && (*lines)[1] == minute;
+            // A snoozed generation is five minutes later (the hours wrap at 24).
+            const long long h = std::stoll(hour);
+            const long long m = std::stoll(minute);
+            const bool snoozed = g % 3 == 0 &&
+                                 (*lines)[0] == std::to_string(m + 5 >= 60 ? (h + 1) % 24 : h) &&
+                                 (*lines)[1] == std::to_string(m + 5 >= 60 ? m + 5 - 60 : m + 5);
+            if (g < lastAlarm || !(set || snoozed)) {
+                Fail("alarm file: no whole generation at or after " + std::to_string(lastAlarm));
+            }
+            lastAlarm = g;
+            leftoversSeen += Leftovers(folder / "alarms").size();
+        }};
+
     std::mt19937 random(std::random_device{}());
-    for (const Saves* saves : {&databaseSaves, &counterSaves, &userListSaves}) {
+    for (const Saves* saves : {&databaseSaves, &counterSaves, &userListSaves, &alarmSaves}) {
         // Kill moments spread over the start of the child and several saves.
         const auto started = std::chrono::steady_clock::now();
         if (saves == &databaseSaves) {
             plendra::SaveDatabase(DatabaseText(Generation(0, verifier)), "timing", folder);
+        } else if (saves == &alarmSaves) {
+            plendra::SetAlarm(folder, 2, "7", "30", "timing");
         } else {
             plendra::NextRecordNumber(folder);
         }
@@ -260,9 +316,9 @@ int main(int argc, char** argv) {
         std::cout << saves->name << ": " << kills << " kills, every state whole\n";
     }
     std::cout << "database generation " << lastGeneration << ", counter " << lastNumber << ", "
-              << lastListed << " users; " << leftoversSeen
+              << lastListed << " users, alarm generation " << lastAlarm << "; " << leftoversSeen
               << " temporary files left by kills, all removed at start-up\n";
-    if (lastGeneration == 0 || lastNumber == 0 || lastListed == 0) {
+    if (lastGeneration == 0 || lastNumber == 0 || lastListed == 0 || lastAlarm <= 0) {
         Fail("the kills came before any save was done; nothing was tested");
     }
     fs::remove_all(folder);
