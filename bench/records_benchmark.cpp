@@ -93,11 +93,12 @@ void BM_DecodeAndSplit(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeAndSplit)->Apply(Sizes);
 
+// The encoding of a save: the file form written straight from the lines.
 void BM_Encode(benchmark::State& state) {
     const DatabaseText& text = Database(state.range(0));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string file = EncodeDatabaseFile(JoinLines(text.Lines()));
+        const std::string file = EncodeDatabaseLines(text.Lines());
         bytes = file.size();
         benchmark::DoNotOptimize(file.data());
     }
