@@ -3,6 +3,7 @@
 #include "storage/database_file.h"
 #include "storage/line_file.h"
 #include "storage/password.h"
+#include "support/locale.h"
 #include "support/program_fixture.h"
 #include "widgets/cp1251.h"
 #include "widgets/report_rows.h"
@@ -23,15 +24,6 @@ namespace {
 
 QByteArray Cp1251Lines(const QStringList& lines) {
     return QByteArray::fromStdString(ToCp1251(lines.join(QStringLiteral("\r\n")) + "\r\n"));
-}
-
-QStringList ListedUsers(TForm22& login) {
-    const auto* users = login.findChild<QComboBox*>(QStringLiteral("users"));
-    QStringList names;
-    for (int i = 0; i < users->count(); ++i) {
-        names << users->itemText(i);
-    }
-    return names;
 }
 
 Lines DecodedLines(const QByteArray& file) {
@@ -79,7 +71,7 @@ class LoginTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void initTestCase() { PinRussianLocale(); }
 
     void startShowsLoginOverDisabledMain() {
         ProgramFixture program;
@@ -95,7 +87,7 @@ class LoginTest : public QObject {
         TForm22& login = program.windows().login();
         login.show();
         QCOMPARE(ListedUsers(login), QStringList({"Анна", "борис", "Ёлка", "Жанна", "Яна"}));
-        QCOMPARE(login.findChild<QComboBox*>(QStringLiteral("users"))->currentIndex(), -1);
+        QCOMPARE(Control<QComboBox>(login, QStringLiteral("users")).currentIndex(), -1);
     }
 
     // Whatever the user's locale, the login list has the order of the program's other lists.
@@ -123,7 +115,7 @@ class LoginTest : public QObject {
         TForm22& login = program.windows().login();
         login.show();
         const QStringList listed = ListedUsers(login);
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        PinRussianLocale();
         QCOMPARE(listed, listOrder);
     }
 
@@ -141,9 +133,9 @@ class LoginTest : public QObject {
         QVERIFY(program.CreateUser(QStringLiteral("Анна"), QStringLiteral("пароль")));
         TForm22& login = program.windows().login();
         login.show();
-        login.findChild<QLineEdit*>(QStringLiteral("pass"))->setText(QStringLiteral("пароль"));
+        Control<QLineEdit>(login, QStringLiteral("pass")).setText(QStringLiteral("пароль"));
         QSignalSpy ended(&program.main(), &TForm1::programEnded);
-        login.findChild<QPushButton*>(QStringLiteral("EnterButton"))->click();
+        Control<QPushButton>(login, QStringLiteral("EnterButton")).click();
         QVERIFY(program.services.messages.boxes().empty());
         QVERIFY(login.isVisible());
         QVERIFY(program.main().UserName().isEmpty());
@@ -171,11 +163,8 @@ class LoginTest : public QObject {
         QCOMPARE(program.services.messages.texts(),
                  QStringList({"Неправильный пароль! Программа будет закрыта!"}));
         QCOMPARE(AllFiles(program), before);
-        QVERIFY(program.windows()
-                    .login()
-                    .findChild<QLineEdit*>(QStringLiteral("pass"))
-                    ->text()
-                    .isEmpty());
+        QVERIFY(
+            Control<QLineEdit>(program.windows().login(), QStringLiteral("pass")).text().isEmpty());
         QVERIFY(!QFile::exists(program.folder.file(QStringLiteral("db/temp.tmp"))));
         QVERIFY(program.main().Database().Empty());
     }
@@ -226,10 +215,10 @@ class LoginTest : public QObject {
         TForm22& login = program.windows().login();
         QVERIFY(login.isVisible());
         QVERIFY(!program.main().isEnabled());
-        QCOMPARE(login.findChild<QComboBox*>(QStringLiteral("users"))->currentText(),
+        QCOMPARE(Control<QComboBox>(login, QStringLiteral("users")).currentText(),
                  QStringLiteral("Борис"));
         // The typed password is gone: the next attempt starts from an empty field.
-        QVERIFY(login.findChild<QLineEdit*>(QStringLiteral("pass"))->text().isEmpty());
+        QVERIFY(Control<QLineEdit>(login, QStringLiteral("pass")).text().isEmpty());
         QTest::qWait(20);  // the login fade would have run by now
         QVERIFY(login.isVisible());
         QCOMPARE(login.windowOpacity(), 1.0);
@@ -299,9 +288,9 @@ class LoginTest : public QObject {
         TForm22& login = program.windows().login();
         login.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&login));
-        QVERIFY(login.findChild<QPushButton*>(QStringLiteral("EnterButton"))->isDefault());
-        auto* users = login.findChild<QComboBox*>(QStringLiteral("users"));
-        auto* pass = login.findChild<QLineEdit*>(QStringLiteral("pass"));
+        QVERIFY(Control<QPushButton>(login, QStringLiteral("EnterButton")).isDefault());
+        auto* users = &Control<QComboBox>(login, QStringLiteral("users"));
+        auto* pass = &Control<QLineEdit>(login, QStringLiteral("pass"));
         users->setFocus();
         QTest::keyClick(users, Qt::Key_Down);
         QCOMPARE(users->currentText(), QStringLiteral("Анна"));
@@ -322,7 +311,7 @@ class LoginTest : public QObject {
         ProgramFixture program;
         StartProgram(program);
         QSignalSpy ended(&program.main(), &TForm1::programEnded);
-        program.windows().login().findChild<QPushButton*>(QStringLiteral("ExitButton"))->click();
+        Control<QPushButton>(program.windows().login(), QStringLiteral("ExitButton")).click();
         QCOMPARE(ended.count(), 1);
     }
 };
