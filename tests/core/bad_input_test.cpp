@@ -1,0 +1,180 @@
+// Bad input met by the real readers and commands, one row per input: the message it gives and
+// the bytes of every file in the program folder before and after.
+#include "alarms/alarm_file.h"
+#include "converter/currency.h"
+#include "import/csv_import.h"
+#include "import/legacy_files.h"
+#include "storage/database_file.h"
+#include "storage/database_text.h"
+#include "storage/line_file.h"
+#include "storage/password.h"
+#include "storage/record_counter.h"
+#include "storage/user_database.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+
+namespace plendra {
+namespace {
+
+using Files = std::map<std::filesystem::path, std::string>;
+
+Files AllFiles(const std::filesystem::path& folder) {
+    Files files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return files;
+}
+
+void Write(const std::filesystem::path& file, const std::string& bytes) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A database text of count lines whose line 62, when there is one, is the verifier of
+// "пароль".
+Lines DatabaseOfLines(std::size_t count) {
+    Lines lines(count, "0");
+    if (count > DatabaseText::kVerifierLine) {
+        lines[DatabaseText::kVerifierLine] = MakePasswordVerifier("\xEF\xE0\xF0\xEE\xEB\xFC", 1000);
+    }
+    return lines;
+}
+
+struct BadInput {
+    const char* name;
+    // Puts the bad input into the program folder.
+    std::function<void(const std::filesystem::path&)> arrange;
+    // Runs the command that meets it; its message, empty when it gives none.
+    std::function<std::string(const std::filesystem::path&)> run;
+    std::string message;
+};
+
+const char* const kUser = "anna";
+const std::string kPassword = "\xEF\xE0\xF0\xEE\xEB\xFC";
+
+std::string LogIn(const std::filesystem::path& folder) {
+    DatabaseText text;
+    const LoadReport report = LoadDatabase(text, kUser, kPassword, folder, 1000);
+    return report.outcome == LoadOutcome::Loaded ? std::string() : report.message;
+}
+
+void StoreDatabase(const std::filesystem::path& folder, const Lines& lines) {
+    Write(UserDatabasePath(folder, kUser), EncodeDatabaseFile(JoinLines(lines)));
+}
+
+std::string NextNumberMessage(const std::filesystem::path& folder) {
+    const Result<RecordNumber> next = NextRecordNumber(folder);
+    return next ? std::string() : next.Error().message;
+}
+
+std::string AlarmTicks(const std::filesystem::path& folder) {
+    for (int hour = 0; hour < 24; ++hour) {
+        for (int minute = 0; minute < 60; ++minute) {
+            if (CheckAlarm(folder, 1, TimeOfDay{hour, minute})) {
+                return "due";
+            }
+        }
+    }
+    return {};
+}
+
+std::string RatesRead(const std::filesystem::path& folder) {
+    return LoadRatesFile(folder / "converter.dat", ",").rates ? "rates read" : std::string();
+}
+
+std::string LegacyContacts(const std::filesystem::path& folder) {
+    const LegacyContactRows read = ReadLegacyContactRows(folder);
+    if (!read.failure) {
+        return std::to_string(read.rows.size()) + " rows";
+    }
+    // The message names the file by its full path; the table gives it from the folder on.
+    std::string message = read.failure->message;
+    if (const std::size_t at = message.find(folder.string()); at != std::string::npos) {
+        message.replace(at, folder.string().size(), "<folder>");
+    }
+    return message;
+}
+
+const std::string kUnavailable = "Файл базы данных пользователя отсутствует или повреждён.";
+
+TEST(BadInputTest, EachInputGivesItsMessageAndChangesNoFile) {
+    const std::vector<BadInput> table = {
+        {"database of 0 lines", [](const auto& f) { StoreDatabase(f, {}); }, LogIn, kUnavailable},
+        {"database of 1 line", [](const auto& f) { StoreDatabase(f, DatabaseOfLines(1)); }, LogIn,
+         kUnavailable},
+        {"database of 62 lines", [](const auto& f) { StoreDatabase(f, DatabaseOfLines(62)); },
+         LogIn, kUnavailable},
+        {"database of 63 lines opens", [](const auto& f) { StoreDatabase(f, DatabaseOfLines(63)); },
+         LogIn, ""},
+        {"database with a 1 MB line opens",
+         [](const auto& f) {
+             Lines lines = DatabaseOfLines(64);
+             lines[63] = std::string(1 << 20, 'x');
+             StoreDatabase(f, lines);
+         },
+         LogIn, ""},
+        {"database file of raw bytes",
+         [](const auto& f) { Write(UserDatabasePath(f, kUser), std::string("\0\xFF\r\n=", 5)); },
+         LogIn, kUnavailable},
+        {"counter that is no number", [](const auto& f) { Write(CounterPath(f), "12a\r\n"); },
+         NextNumberMessage, "\"12a\" не является целым числом."},
+        {"counter that is empty", [](const auto& f) { Write(CounterPath(f), ""); },
+         NextNumberMessage, "\"\" не является целым числом."},
+        {"alarm file of garbage",
+         [](const auto& f) { Write(AlarmFilePath(f, 1), "\xFF\xFE\r\nx\r\n"); }, AlarmTicks, ""},
+        {"alarm file with hour 99 switched on",
+         [](const auto& f) { Write(AlarmFilePath(f, 1), "99\r\n99\r\nc\r\n1\r\n"); }, AlarmTicks,
+         ""},
+        {"alarm file of one line", [](const auto& f) { Write(AlarmFilePath(f, 1), "1"); },
+         AlarmTicks, ""},
+        {"converter.dat of garbage",
+         [](const auto& f) { Write(f / "converter.dat", "abc\r\n\xFF\r\n0\r\n"); }, RatesRead, ""},
+        {"converter.dat with a zero rate",
+         [](const auto& f) {
+             Write(f / "converter.dat", "1\r\n$\r\n0\r\nE\r\n1\r\nx\r\n1\r\ny\r\n");
+         },
+         RatesRead, ""},
+        {"legacy list naming a missing file",
+         [](const auto& f) { Write(LegacyContactsFolder(f) / "list.tpc", "ghost\r\n"); },
+         LegacyContacts, "Не удалось открыть файл <folder>/contacts/ghost.tpp."},
+        {"legacy contact file with too few lines",
+         [](const auto& f) {
+             Write(LegacyContactsFolder(f) / "list.tpc", "short\r\n");
+             Write(LegacyRecordFile(LegacyContactsFolder(f), "short", ".tpp"), "a\r\nb\r\n");
+         },
+         LegacyContacts, "В файле <folder>/contacts/short.tpp меньше 22 строк."},
+        {"CSV line of 10,000 fields", [](const auto&) {},
+         [](const auto&) {
+             std::string line;
+             for (int i = 0; i < 10000; ++i) {
+                 line += "f" + std::to_string(i) + ";";
+             }
+             const Lines contact = CsvContactLines(line);
+             return std::to_string(contact.size()) + " lines, last " + contact[29];
+         },
+         "30 lines, last f29"},
+    };
+    for (const BadInput& row : table) {
+        SCOPED_TRACE(row.name);
+        test::TempFolder folder;
+        row.arrange(folder.path());
+        const Files before = AllFiles(folder.path());
+        EXPECT_EQ(row.run(folder.path()), row.message);
+        EXPECT_EQ(AllFiles(folder.path()), before);
+    }
+}
+
+}  // namespace
+}  // namespace plendra
