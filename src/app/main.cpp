@@ -4,7 +4,9 @@
 #include "app/program_windows.h"
 #include "app/services_real.h"
 #include "app/single_instance.h"
+#include "storage/program_folder.h"
 #include "widgets/icons.h"
+#include "widgets/path_conversion.h"
 #include "widgets/window_placement.h"
 
 #include <QApplication>
@@ -29,10 +31,22 @@ int main(int argc, char* argv[]) {
     // program folder, wherever the program was started from.
     EnterProgramFolder(platform.paths);
     const SingleInstance instance(platform.paths.ProgramFolder());
-    if (!instance.IsFirst()) {
-        platform.messages.Inform(nullptr, QStringLiteral("Программа уже запущена."));
-        return 0;
+    switch (instance.Status()) {
+        case SingleInstance::State::First:
+            break;
+        case SingleInstance::State::AlreadyRunning:
+            platform.messages.Inform(nullptr, QStringLiteral("Программа уже запущена."));
+            return 0;
+        case SingleInstance::State::Unavailable:
+            platform.messages.Error(
+                nullptr, QStringLiteral("Не удалось записать файл %1.")
+                             .arg(SingleInstance::LockFilePath(platform.paths.ProgramFolder())));
+            return 1;
     }
+    // Only this program works on the folder now: what a killed run left half done goes, and
+    // the users' folder is made private.
+    TidyProgramFolders(FileSystemPath(platform.paths.ProgramFolder()),
+                       FileSystemPath(platform.paths.CurrentDirectory()));
 
     ProgramWindows windows(platform.services);
     TForm1& mainWindow = windows.main();

@@ -58,6 +58,10 @@ TForm1::TForm1(const plendra::Services& services, ProgramWindows& windows)
     : services_(services),
       windows_(windows),
       trayAvailable_(&QSystemTrayIcon::isSystemTrayAvailable) {
+    writer_ = [](const DatabaseText& text, std::string_view user,
+                 const std::filesystem::path& folder) {
+        return plendra::SaveDatabase(text, user, folder);
+    };
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QString::fromUtf8(kProgramTitle) + QStringLiteral(" — ") +
                    QString::fromUtf8(kAuthor));
@@ -119,21 +123,28 @@ void TForm1::CreateTimers() {
     connect(TrayAl, &QTimer::timeout, this, [this] { clockPage_->ShowAlarms(); });
 }
 
-bool TForm1::SaveDatabase() {
-    const Result<void> saved = plendra::SaveDatabase(
-        database_, ToCp1251(username_), FileSystemPath(services_.paths.ProgramFolder()));
-    if (!saved) {
-        ShowError(services_.messages, this, saved.Error());
-        return false;
+Result<void> TForm1::WriteDatabase(const DatabaseText& text) {
+    const std::string user = ToCp1251(username_);
+    const std::filesystem::path folder = FileSystemPath(services_.paths.ProgramFolder());
+    std::error_code ignored;
+    if (damagedFileUnsaved_ && std::filesystem::exists(UserDatabasePath(folder, user), ignored)) {
+        // The part that could be read is about to replace the whole file: the file goes aside
+        // first, or nothing is written.
+        const Result<std::filesystem::path> copy = KeepDamagedDatabase(folder, user);
+        if (!copy) {
+            return copy.Error();
+        }
+        damagedFileUnsaved_ = false;
+        services_.messages.Inform(
+            this, QStringLiteral("Файл базы данных прочитан не полностью. Исходный файл "
+                                 "сохранён как %1.")
+                      .arg(QString::fromStdString(copy->string())));
     }
-    return true;
+    return writer_(text, user, folder);
 }
 
 bool TForm1::ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) {
-    const DatabaseSaver save = [this](const DatabaseText& text) {
-        return plendra::SaveDatabase(text, ToCp1251(username_),
-                                     FileSystemPath(services_.paths.ProgramFolder()));
-    };
+    const DatabaseSaver save = [this](const DatabaseText& text) { return WriteDatabase(text); };
     const Result<void> changed = ChangeAndSave(database_, save, change);
     if (!changed) {
         ShowError(services_.messages, this, changed.Error());
@@ -234,12 +245,13 @@ TForm1::LoginResult TForm1::LoadDatabase(const QString& userName, const QString&
     username_ = userName;
     const LoadReport report =
         plendra::LoadDatabase(database_, ToCp1251(userName), ToCp1251(password),
-                              FileSystemPath(services_.paths.CurrentDirectory()));
+                              FileSystemPath(services_.paths.CurrentDirectory()), verifierFloor_);
     if (report.decodingFailed) {
         services_.messages.Inform(this, QStringLiteral("Ошибка!"));
     }
     switch (report.outcome) {
         case LoadOutcome::Loaded:
+            damagedFileUnsaved_ = report.decodingFailed;
             return LoginResult::Loaded;
         case LoadOutcome::WrongPassword:
             services_.messages.Inform(this, QString::fromStdString(report.message));

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "storage/database_text.h"
+#include "storage/password.h"
+#include "storage/result.h"
 #include "widgets/main_context.h"
 #include "widgets/services.h"
 
 #include <QMainWindow>
 #include <QString>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 class QAction;
 class QCloseEvent;
@@ -56,7 +60,6 @@ class TForm1 : public QMainWindow, public MainContext {
     DatabaseText& Database() override { return database_; }
     QString UserName() const override { return username_; }
     QWidget* MainWindow() override { return this; }
-    bool SaveDatabase() override;
     bool ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) override;
     void RefreshAllLists() override;
     void OpenNewRecordEditor(RecordKind kind) override;
@@ -73,8 +76,19 @@ class TForm1 : public QMainWindow, public MainContext {
     void StartSpreadsheetImporter() override;
 
     // Sets the user name and loads that user's database; shows the messages of a failed
-    // decoding, a wrong password and a missing or damaged file itself.
+    // decoding, a wrong password and a missing or damaged file itself. After a failed decoding
+    // the first save copies the untouched file aside (KeepDamagedDatabase) and says where.
     LoginResult LoadDatabase(const QString& userName, const QString& password);
+
+    // What writes the database text to the user's file: SaveDatabase of the storage core
+    // unless a test puts a failing one in place.
+    using DatabaseWriter =
+        std::function<Result<void>(const DatabaseText& text, std::string_view userNameCp1251,
+                                   const std::filesystem::path& programFolder)>;
+    void SetDatabaseWriter(DatabaseWriter writer) { writer_ = std::move(writer); }
+    // The lowest iteration count a stored verifier may hold (kVerifierFloor); tests, whose
+    // accounts use cheap verifiers, lower it.
+    void SetVerifierFloor(int floor) { verifierFloor_ = floor; }
     // Applies line 3 and the looks lines; false when a line failed to convert (the error box
     // was shown and the later lines were not applied).
     bool ApplyHeaderSettings();
@@ -147,8 +161,16 @@ class TForm1 : public QMainWindow, public MainContext {
 
     const plendra::Services& services_;
     ProgramWindows& windows_;
+    // The saver of ChangeDatabase: keeps a damaged file aside before its first save, then
+    // writes with writer_.
+    Result<void> WriteDatabase(const DatabaseText& text);
+
     DatabaseText database_;
     QString username_;
+    DatabaseWriter writer_;
+    int verifierFloor_ = kVerifierFloor;
+    // The login could not decode the whole file, which no save has replaced yet.
+    bool damagedFileUnsaved_ = false;
     bool closeMinimizes_ = false;
     bool ending_ = false;
     int fadeLevel_ = 255;

@@ -264,7 +264,7 @@ void TForm1::CreateMainToolbar() {
 }
 
 void TForm1::OpenHelp() {
-    services_.shell.Open(
+    services_.shell.OpenProgramFile(
         QDir(services_.paths.CurrentDirectory()).filePath(QStringLiteral("help/index.html")));
 }
 

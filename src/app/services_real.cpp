@@ -1,6 +1,7 @@
 #include "app/services_real.h"
 
 #include "app/program_identity.h"
+#include "records/link_records.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -21,12 +22,6 @@ namespace {
 
 QString ProgramTitle() {
     return QString::fromUtf8(kProgramTitle);
-}
-
-bool IsOpenableAddress(const QUrl& url) {
-    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"),
-                                     QStringLiteral("ftp"), QStringLiteral("mailto")};
-    return url.isValid() && schemes.contains(url.scheme().toLower());
 }
 
 // The window on top when a box opens: a modal window, else the active window, else the
@@ -91,12 +86,32 @@ void QtSoundPlayer::Stop() {
     effect_.stop();
 }
 
-void DesktopShell::Open(const QString& target) {
-    const QFileInfo file(target);
-    const QUrl url =
-        file.exists() ? QUrl::fromLocalFile(file.absoluteFilePath()) : QUrl::fromUserInput(target);
-    if ((!url.isLocalFile() && !IsOpenableAddress(url)) || !QDesktopServices::openUrl(url)) {
-        ReportNotOpened(target);
+bool DesktopShell::OpenAddress(const QString& address) {
+    // The rule is applied to the text as typed, and the parsed address must keep the scheme
+    // the rule saw: nothing else reaches the opener.
+    if (!IsOpenableAddress(address.toStdString())) {
+        return false;
+    }
+    const QUrl url(address, QUrl::TolerantMode);
+    return url.isValid() && !url.isLocalFile() &&
+           address.startsWith(url.scheme() + QLatin1Char(':'), Qt::CaseInsensitive) &&
+           QDesktopServices::openUrl(url);
+}
+
+bool DesktopShell::OpenLocalFile(const QString& file) {
+    const QFileInfo info(file);
+    return info.isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+void DesktopShell::Open(const QString& address) {
+    if (!OpenAddress(address)) {
+        ReportNotOpened(address);
+    }
+}
+
+void DesktopShell::OpenProgramFile(const QString& file) {
+    if (!OpenLocalFile(file)) {
+        ReportNotOpened(file);
     }
 }
 

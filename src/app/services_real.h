@@ -41,7 +41,11 @@ class QtSoundPlayer : public SoundPlayer {
 // arbitrary URL scheme handler of the system a command. Failures show the platform error box.
 class DesktopShell : public Shell {
   public:
-    void Open(const QString& target) override;
+    void Open(const QString& address) override;
+    void OpenProgramFile(const QString& file) override;
+    // The two without the box: whether the desktop's opener was reached and took the address.
+    static bool OpenAddress(const QString& address);
+    static bool OpenLocalFile(const QString& file);
     void StartProgram(const QString& program) override;
 };
 

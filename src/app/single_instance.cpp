@@ -1,27 +1,23 @@
 #include "app/single_instance.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 namespace plendra {
 
 QString SingleInstance::LockFilePath(const QString& programFolder) {
-    const QFileInfo folder(programFolder);
-    const QString canonical = folder.canonicalFilePath().isEmpty() ? folder.absoluteFilePath()
-                                                                   : folder.canonicalFilePath();
-    const QByteArray hash =
-        QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-        .filePath(QStringLiteral("plendra-%1.lock").arg(QString::fromLatin1(hash)));
+    return QDir(programFolder).filePath(QStringLiteral("plendra.lock"));
 }
 
 SingleInstance::SingleInstance(const QString& programFolder) : lock_(LockFilePath(programFolder)) {
     // A lock is taken over only when its owner process is gone, never for its age: the
     // program runs for days.
     lock_.setStaleLockTime(0);
-    first_ = lock_.tryLock(0);
+    if (lock_.tryLock(0)) {
+        state_ = State::First;
+    } else {
+        state_ = lock_.error() == QLockFile::LockFailedError ? State::AlreadyRunning
+                                                             : State::Unavailable;
+    }
 }
 
 }  // namespace plendra

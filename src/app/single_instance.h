@@ -7,23 +7,29 @@ namespace plendra {
 
 // The lock that lets one program run per program folder: two programs on one folder would
 // overwrite each other's user list, counter and database files. The lock file lives in the
-// system's temporary folder, named after the program folder, so nothing inside the program
-// folder is touched; it goes with the object (or with the process, should it die).
+// program folder itself, where only those who may write the folder can make it (a name in the
+// shared temporary folder could be taken first by any local account). A lock whose program
+// died is taken over; the lock goes with the object.
 class SingleInstance {
   public:
     explicit SingleInstance(const QString& programFolder);
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // False when another program holds the folder.
-    bool IsFirst() const { return first_; }
+    enum class State {
+        First,           // this program holds the folder
+        AlreadyRunning,  // another living program holds it
+        Unavailable,     // the lock file cannot be made (the folder is not writable)
+    };
+    State Status() const { return state_; }
+    bool IsFirst() const { return state_ == State::First; }
 
-    // The lock file of a program folder (one per canonical folder path).
+    // The lock file of a program folder.
     static QString LockFilePath(const QString& programFolder);
 
   private:
     QLockFile lock_;
-    bool first_;
+    State state_;
 };
 
 }  // namespace plendra

@@ -12,12 +12,17 @@ void DeleteSelectedRecord(const ReportView& view, MainContext& main, const QStri
         !main.Services().messages.Ask(main.MainWindow(), QStringLiteral("Удаление"), question)) {
         return;
     }
-    if (const Result<int> removed = remove(main.Database(), *number); !removed) {
-        ShowError(main, removed.Error());
-        return;
+    // Removed and saved as one change: when the save fails the record stays, in the text, the
+    // file and the list.
+    const bool removed = main.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+        if (const Result<int> count = remove(text, *number); !count) {
+            return count.Error();
+        }
+        return {};
+    });
+    if (removed) {
+        main.RefreshAllLists();
     }
-    main.RefreshAllLists();
-    main.SaveDatabase();
 }
 
 }  // namespace plendra

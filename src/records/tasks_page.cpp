@@ -64,12 +64,15 @@ void TasksPage::ToggleSelected() {
     if (!number) {
         return;
     }
-    if (const Result<int> toggled = ToggleTaskDone(main_.Database(), *number); !toggled) {
-        ShowError(main_, toggled.Error());
-        return;
+    const bool toggled = main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+        if (const Result<int> count = ToggleTaskDone(text, *number); !count) {
+            return count.Error();
+        }
+        return {};
+    });
+    if (toggled) {
+        Fill();
     }
-    main_.SaveDatabase();
-    Fill();
 }
 
 }  // namespace plendra

@@ -92,7 +92,8 @@ Result<void> CreateUser(std::string_view nameCp1251, std::string_view passwordCp
     std::error_code ignored;
     if (nameUsable && std::filesystem::exists(database, ignored)) {
         return CompleteInterruptedCreation(nameCp1251, passwordCp1251, programFolder,
-                                           currentDirectory, verifierIterations);
+                                           currentDirectory,
+                                           std::min(verifierIterations, kVerifierFloor));
     }
     if (nameCp1251.empty() || passwordCp1251.empty()) {
         return Refusal("Не задано имя или пароль!");

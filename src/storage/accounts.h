@@ -30,8 +30,8 @@ Result<void> CreateUser(std::string_view nameCp1251, std::string_view passwordCp
                         const std::filesystem::path& programFolder,
                         const std::filesystem::path& currentDirectory);
 
-// The same with another verifier work factor, which is also the lowest count a verifier it
-// checks may hold; for tests.
+// The same with another verifier work factor; a lower one is also the lowest count a verifier
+// it checks may hold (else kVerifierFloor). For tests.
 Result<void> CreateUser(std::string_view nameCp1251, std::string_view passwordCp1251,
                         const std::filesystem::path& programFolder,
                         const std::filesystem::path& currentDirectory, int verifierIterations);

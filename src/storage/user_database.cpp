@@ -21,7 +21,7 @@ std::filesystem::path UserDatabasePath(const std::filesystem::path& base,
 LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
                         std::string_view passwordCp1251,
                         const std::filesystem::path& currentDirectory) {
-    return LoadDatabase(text, userNameCp1251, passwordCp1251, currentDirectory, 1);
+    return LoadDatabase(text, userNameCp1251, passwordCp1251, currentDirectory, kVerifierFloor);
 }
 
 LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,

@@ -38,6 +38,7 @@ struct LoadReport {
 LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
                         std::string_view passwordCp1251,
                         const std::filesystem::path& currentDirectory, int verifierFloor);
+// The same with the program's floor, kVerifierFloor.
 LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
                         std::string_view passwordCp1251,
                         const std::filesystem::path& currentDirectory);

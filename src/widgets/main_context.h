@@ -30,13 +30,11 @@ class MainContext {
     // The main window, parent of message boxes and disabled while an editor is open.
     virtual QWidget* MainWindow() = 0;
 
-    // Writes the database text to the current user's file; reports a failure with "Ошибка!"
-    // itself and returns false then.
-    virtual bool SaveDatabase() = 0;
     // Every command that changes the database text goes through here: runs change, then saves
     // the text. The change is kept only when both succeeded; otherwise the text is exactly as
     // before and the error is shown in its box ("Ошибка!" for a failed save). Refreshing the
-    // lists that changed is the caller's, on true.
+    // lists that changed is the caller's, on true; an editor stays open on false. Nothing
+    // else writes the database text to the user's file.
     virtual bool ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) = 0;
     // FillContactsList, FillNotesList, FillCalendarList, FillLinksList, FillTasksList.
     virtual void RefreshAllLists() = 0;

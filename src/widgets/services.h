@@ -44,8 +44,12 @@ class SoundPlayer {
 class Shell {
   public:
     virtual ~Shell() = default;
-    // Opens an address (web, mailto:) or a file with the user's default handler.
-    virtual void Open(const QString& target) = 0;
+    // Opens an address with the user's default handler: only one that starts with a link
+    // prefix or "https://" (IsOpenableAddress); anything else, local paths and "file:" among
+    // them, is refused with the "could not open" box.
+    virtual void Open(const QString& address) = 0;
+    // Opens one of the program's own local files (the help page) with the default handler.
+    virtual void OpenProgramFile(const QString& file) = 0;
     // Starts a program by name, detached, without arguments; nothing is awaited.
     virtual void StartProgram(const QString& program) = 0;
 };

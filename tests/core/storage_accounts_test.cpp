@@ -4,7 +4,7 @@
 #include "storage/password.h"
 #include "storage/structure_check.h"
 #include "storage/user_database.h"
-#include "storage_temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <sys/stat.h>
 
@@ -13,7 +13,7 @@
 namespace plendra {
 namespace {
 
-using namespace testing;  // TempFolder and the file helpers
+using namespace test;  // TempFolder and the file helpers
 
 constexpr int kFastIterations = 10;
 
@@ -76,7 +76,7 @@ TEST_F(Accounts, NewUserStartsFromTheTemplateAndIsListedLast) {
 
     EXPECT_EQ(*ReadUserList(folder.path()), (Lines{"first", "\xC0\xED\xED\xE0"}));
     DatabaseText text;
-    ASSERT_EQ(LoadDatabase(text, "\xC0\xED\xED\xE0", "pw", folder.path()).outcome,
+    ASSERT_EQ(LoadDatabase(text, "\xC0\xED\xED\xE0", "pw", folder.path(), kFastIterations).outcome,
               LoadOutcome::Loaded);
     const Lines templateLines = *ReadLineFile(folder.db() / "default.tdb");
     ASSERT_EQ(text.Size(), templateLines.size());

@@ -2,14 +2,14 @@
 #include "storage/line_file.h"
 #include "storage/password.h"
 #include "storage/user_database.h"
-#include "storage_temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 namespace plendra {
 namespace {
 
-using namespace testing;  // TempFolder and the file helpers
+using namespace test;  // TempFolder and the file helpers
 
 Lines DatabaseLines(const std::string& line62) {
     Lines lines;
@@ -31,7 +31,7 @@ TEST(UserDatabase, SavedTextLoadsBackWithItsPasswordAndNoTemporaryFile) {
     ASSERT_TRUE(SaveDatabase(saved, "anna", folder.path()).Ok());
 
     DatabaseText loaded(Lines{"stale"});
-    const LoadReport report = LoadDatabase(loaded, "anna", "pw", folder.path());
+    const LoadReport report = LoadDatabase(loaded, "anna", "pw", folder.path(), 10);
     EXPECT_EQ(report.outcome, LoadOutcome::Loaded);
     EXPECT_FALSE(report.decodingFailed);
     EXPECT_FALSE(report.verifierUpgraded);
@@ -44,7 +44,7 @@ TEST(UserDatabase, WrongPasswordEmptiesTheTextAndWritesNothing) {
     StoreDatabase(folder, "anna", DatabaseLines(MakePasswordVerifier("pw", 10)));
     const std::string before = ReadBytes(UserDatabasePath(folder.path(), "anna"));
     DatabaseText text;
-    const LoadReport report = LoadDatabase(text, "anna", "PW", folder.path());
+    const LoadReport report = LoadDatabase(text, "anna", "PW", folder.path(), 10);
     EXPECT_EQ(report.outcome, LoadOutcome::WrongPassword);
     EXPECT_EQ(report.message, "Неправильный пароль! Программа будет закрыта!");
     EXPECT_TRUE(text.Empty());
@@ -95,7 +95,7 @@ TEST(UserDatabase, MissingDamagedAndPartlyDecodedFiles) {
     const Lines whole = DatabaseLines(MakePasswordVerifier("pw", 10));
     WriteBytes(UserDatabasePath(folder.path(), "broken"),
                EncodeDatabaseFile(JoinLines(whole)) + "QU-D\r\n");
-    report = LoadDatabase(text, "broken", "pw", folder.path());
+    report = LoadDatabase(text, "broken", "pw", folder.path(), 10);
     EXPECT_EQ(report.outcome, LoadOutcome::Loaded);
     EXPECT_TRUE(report.decodingFailed);
     EXPECT_EQ(text.Lines(), whole);

@@ -418,7 +418,8 @@ class CalendarLoginTest : public QObject {
         const std::filesystem::path base = FileSystemPath(program.folder.path());
         DatabaseText text;
         QCOMPARE(LoadDatabase(text, ToCp1251(QStringLiteral("Пётр")),
-                              ToCp1251(QStringLiteral("секрет")), base)
+                              ToCp1251(QStringLiteral("секрет")), base,
+                              ProgramFixture::kTestVerifierIterations)
                      .outcome,
                  LoadOutcome::Loaded);
         Lines fields;

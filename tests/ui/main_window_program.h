@@ -38,7 +38,8 @@ class LoggedOutProgram {
         }
         const std::filesystem::path base = FileSystemPath(program.folder.path());
         DatabaseText text;
-        const LoadReport loaded = LoadDatabase(text, ToCp1251(kUser), ToCp1251(kPassword), base);
+        const LoadReport loaded = LoadDatabase(text, ToCp1251(kUser), ToCp1251(kPassword), base,
+                                                ProgramFixture::kTestVerifierIterations);
         if (loaded.outcome != LoadOutcome::Loaded) {
             qFatal("the test account could not be read");
         }

@@ -59,7 +59,9 @@ class FakeSoundPlayer : public SoundPlayer {
 
 class RecordingShell : public Shell {
   public:
-    void Open(const QString& target) override { opened << target; }
+    void Open(const QString& address) override { opened << address; }
+    void OpenProgramFile(const QString& file) override { openedFiles << file; }
+    QStringList openedFiles;
     void StartProgram(const QString& program) override { started << program; }
     QStringList opened;
     QStringList started;
