@@ -343,6 +343,20 @@ TEST(RecordExports, NotesGoToTheProgramFolderAndTheLaterTitleWins) {
     EXPECT_EQ(NotesExportedMessage(3), "Успешно экспортировано 3 заметок в \"export/notes\".");
 }
 
+// 125 Cyrillic letters are 250 bytes of file name: ".txt" still fits the 255 a name may have,
+// and so must the writer's temporary name beside it.
+TEST(RecordExports, ALongCyrillicTitleIsExported) {
+    const TempFolder folder;
+    DatabaseText text = EmptyDatabase();
+    const std::string title(125, '\xC6');
+    AppendNote(text, 1, title, {"body"});
+    const Result<int> exported = ExportNotes(text, folder.path());
+    ASSERT_TRUE(exported.Ok()) << exported.Error().message;
+    const std::vector<std::string> names = test::FileNames(folder.path() / "export" / "notes");
+    ASSERT_EQ(names.size(), 1U);
+    EXPECT_EQ(names.front().size(), 254U);
+}
+
 TEST(RecordExports, NoNotesWritesNothingAndCountsZero) {
     const TempFolder folder;
     const Result<int> exported = ExportNotes(EmptyDatabase(), folder.path());
