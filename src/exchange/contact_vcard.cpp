@@ -267,7 +267,8 @@ Result<int> ImportVCards(DatabaseText& text, std::string_view file,
             Lines groups = GroupNames(text);
             if (std::find(groups.begin(), groups.end(), group) == groups.end()) {
                 groups.push_back(group);
-                if (const Result<void> rewritten = RewriteGroups(text, groups); !rewritten) {
+                if (const Result<void> rewritten = SaveListNames(text, ListKind::Groups, groups);
+                    !rewritten) {
                     return rewritten.Error();
                 }
             }
