@@ -43,9 +43,9 @@ TForm22::TForm22(const Services& services, ProgramWindows& windows)
     : QDialog(nullptr, kTitleOnlyWindowFlags),
       services_(services),
       windows_(windows),
-      users_(new QComboBox(this)),
-      pass_(new QLineEdit(this)),
-      fadeTimer_(new QTimer(this)) {
+      users(new QComboBox(this)),
+      pass(new QLineEdit(this)),
+      Timer1(new QTimer(this)) {
     setObjectName(QStringLiteral("Form22"));
     setWindowTitle(QStringLiteral("Вход..."));
 
@@ -54,16 +54,16 @@ TForm22::TForm22(const Services& services, ProgramWindows& windows)
     picture->setPixmap(ProgramIcon(QStringLiteral("program")).pixmap(64, 64));
     picture->setAlignment(Qt::AlignTop);
 
-    users_->setObjectName(QStringLiteral("users"));
-    users_->setEditable(false);
-    users_->setMinimumWidth(200);
+    users->setObjectName(QStringLiteral("users"));
+    users->setEditable(false);
+    users->setMinimumWidth(200);
     auto* usersLabel = new QLabel(QStringLiteral("Выберите пользователя:"), this);
-    usersLabel->setBuddy(users_);
+    usersLabel->setBuddy(users);
 
-    pass_->setObjectName(QStringLiteral("pass"));
-    ShowTypedAsStars(*pass_);
+    pass->setObjectName(QStringLiteral("pass"));
+    ShowTypedAsStars(*pass);
     auto* passLabel = new QLabel(QStringLiteral("Пароль:"), this);
-    passLabel->setBuddy(pass_);
+    passLabel->setBuddy(pass);
 
     auto* buttons = new QHBoxLayout;
     QPushButton* newUser =
@@ -78,23 +78,23 @@ TForm22::TForm22(const Services& services, ProgramWindows& windows)
     auto* layout = new QGridLayout(this);
     layout->addWidget(picture, 0, 0, 4, 1);
     layout->addWidget(usersLabel, 0, 1);
-    layout->addWidget(users_, 1, 1);
+    layout->addWidget(users, 1, 1);
     layout->addWidget(passLabel, 2, 1);
-    layout->addWidget(pass_, 3, 1);
+    layout->addWidget(pass, 3, 1);
     layout->addLayout(buttons, 4, 0, 1, 2);
     FixSize(*this);
 
-    fadeTimer_->setObjectName(QStringLiteral("Timer1"));
-    fadeTimer_->setInterval(1);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1);
 
     connect(newUser, &QPushButton::clicked, this, [this] { windows_.newUser().show(); });
     connect(enter, &QPushButton::clicked, this, &TForm22::LogIn);
     connect(leave, &QPushButton::clicked, this, [this] { windows_.main().EndProgram(); });
-    connect(fadeTimer_, &QTimer::timeout, this, &TForm22::FadeStep);
+    connect(Timer1, &QTimer::timeout, this, &TForm22::FadeStep);
 }
 
 void TForm22::ReloadUsers() {
-    const QString chosen = users_->currentIndex() >= 0 ? users_->currentText() : QString();
+    const QString chosen = users->currentIndex() >= 0 ? users->currentText() : QString();
     const Result<Lines> list = ReadUserList(FileSystemPath(services_.paths.CurrentDirectory()));
     QStringList names;
     if (list) {
@@ -108,9 +108,9 @@ void TForm22::ReloadUsers() {
     }
     SortInListOrder(names);
 
-    users_->clear();
-    users_->addItems(names);
-    users_->setCurrentIndex(names.indexOf(chosen));
+    users->clear();
+    users->addItems(names);
+    users->setCurrentIndex(names.indexOf(chosen));
 }
 
 void TForm22::showEvent(QShowEvent* event) {
@@ -141,11 +141,11 @@ void TForm22::changeEvent(QEvent* event) {
 }
 
 void TForm22::LogIn() {
-    if (users_->currentIndex() < 0) {
+    if (users->currentIndex() < 0) {
         return;
     }
     TForm1& main = windows_.main();
-    switch (main.LoadDatabase(users_->currentText(), pass_->text())) {
+    switch (main.LoadDatabase(users->currentText(), pass->text())) {
         case TForm1::LoginResult::WrongPassword:
             main.EndProgram();
             return;
@@ -154,7 +154,7 @@ void TForm22::LogIn() {
         case TForm1::LoginResult::Loaded:
             break;
     }
-    pass_->clear();
+    pass->clear();
     StartFade();
     main.setEnabled(true);
     main.setWindowOpacity(1.0);
@@ -169,12 +169,12 @@ void TForm22::StartFade() {
     setEnabled(false);
     risingLevel_ = 0;
     fallingLevel_ = kOpaque;
-    fadeTimer_->start();
+    Timer1->start();
 }
 
 void TForm22::FadeStep() {
     if (risingLevel_ >= kOpaque) {
-        fadeTimer_->stop();
+        Timer1->stop();
         hide();
         return;
     }

@@ -37,9 +37,9 @@ class TForm22 : public QDialog {
 
     const Services& services_;
     ProgramWindows& windows_;
-    QComboBox* users_;
-    QLineEdit* pass_;
-    QTimer* fadeTimer_;
+    QComboBox* users;
+    QLineEdit* pass;
+    QTimer* Timer1;
     int risingLevel_ = 0;
     int fallingLevel_ = 255;
 };

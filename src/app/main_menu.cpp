@@ -38,7 +38,7 @@ QAction* AddItem(QMenu* menu, const char* name, const QString& text,
     return action;
 }
 
-// An item whose window comes with a later part of the program: shown, not yet usable.
+// An item that is shown but does nothing: disabled.
 QAction* AddPendingItem(QMenu* menu, const char* name, const QString& text,
                         const QKeySequence& shortcut = {}) {
     QAction* action = AddItem(menu, name, text, shortcut);
@@ -187,7 +187,7 @@ void TForm1::CreateMainMenu() {
     connect(AddItem(contacts, "ExportContacts", QStringLiteral("Экспорт в *.csv файл")),
             &QAction::triggered, this, [this] { contactsPage_->ExportAll(); });
     QMenu* notes = service->addMenu(QStringLiteral("Заметки"));
-    // The design gives this item no action; the notes page's toolbar exports.
+    // This item has no action of its own; the notes page's toolbar button exports the notes.
     AddPendingItem(notes, "ExportNotesItem", QStringLiteral("Экспорт в *.txt файлы"));
     QMenu* calendar = service->addMenu(QStringLiteral("Календарь"));
     connect(AddItem(calendar, "N78", QStringLiteral("Редактировать список категорий")),

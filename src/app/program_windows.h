@@ -34,10 +34,10 @@ class TMailForm;
 class TRegForm;
 class TSearchForm;
 
-// Every window of the program, created once at start in the order of the window table and
-// alive until the program ends; opening a window shows it, closing it hides it. Windows reach
-// one another through here. Windows of subsystems still to come join this list in their place
-// of the order.
+// Every window of the program, created once at start and alive until the program ends; opening
+// a window shows it, closing it hides it. The members are declared in the order of creation,
+// the main window first. Windows never include one another: they reach another window through
+// MainContext or through a signal connected here.
 class ProgramWindows {
   public:
     explicit ProgramWindows(const Services& services);

@@ -70,7 +70,7 @@ CalendarPage::CalendarPage(QWidget* tab, MainContext& main) : main_(main) {
     calendarLayout->setContentsMargins(0, 0, 0, 0);
     calendarLayout->addWidget(MainCalendar);
     calendarLayout->addStretch(1);
-    // Button16 is kept from the design but never shown: it runs AdvanceAllNextSignalDates.
+    // Button16 is never shown; it runs AdvanceAllNextSignalDates.
     auto* Button16 = new QPushButton(QStringLiteral("Increase date fo all"), calendarColumn);
     Button16->setObjectName(QStringLiteral("Button16"));
     Button16->hide();

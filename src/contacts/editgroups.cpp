@@ -4,6 +4,7 @@
 #include "widgets/cp1251.h"
 #include "widgets/editor_frame.h"
 #include "widgets/main_context.h"
+#include "widgets/show_error.h"
 #include "widgets/storable_text.h"
 #include "widgets/window_placement.h"
 
@@ -56,7 +57,7 @@ void TForm23::Open() {
 void TForm23::Save() {
     const Result<Lines> names = StorableLines(BoxLines(Main->toPlainText()));
     if (!names) {
-        main_.Services().messages.Inform(this, QString::fromStdString(names.Error().message));
+        ShowError(main_.Services().messages, this, names.Error());
         return;
     }
     // The contacts list's group filter keeps the old names until the list is filled again.

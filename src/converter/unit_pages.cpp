@@ -7,7 +7,7 @@
 namespace plendra {
 namespace {
 
-// A page as written in the design: captions, and cells in the notation of ParseConversionCell,
+// A page as the window shows it: captions, and cells in the notation of ParseConversionCell,
 // row = the edit typed into, column = the edit written, "—" on the diagonal. The values differ
 // between rows in their number of digits; each cell is used exactly as written.
 struct PageText {

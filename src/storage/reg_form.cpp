@@ -25,22 +25,22 @@ constexpr int kMinimumWidth = 320;
 TRegForm::TRegForm(const Services& services)
     : QDialog(nullptr, kSmallWindowFlags),
       services_(services),
-      name_(new QLineEdit(this)),
-      pass_(new QLineEdit(this)) {
+      name(new QLineEdit(this)),
+      pass(new QLineEdit(this)) {
     setObjectName(QStringLiteral("RegForm"));
     setWindowTitle(QStringLiteral("Новый пользователь"));
 
     auto* box = new QGroupBox(QStringLiteral("Новый пользователь"), this);
     box->setObjectName(QStringLiteral("GroupBox1"));
 
-    name_->setObjectName(QStringLiteral("name"));
-    name_->setMaxLength(int(kMaxUserNameLength));
-    pass_->setObjectName(QStringLiteral("pass"));
-    ShowTypedAsStars(*pass_);
+    name->setObjectName(QStringLiteral("name"));
+    name->setMaxLength(int(kMaxUserNameLength));
+    pass->setObjectName(QStringLiteral("pass"));
+    ShowTypedAsStars(*pass);
     auto* nameLabel = new QLabel(QStringLiteral("Имя:"), box);
-    nameLabel->setBuddy(name_);
+    nameLabel->setBuddy(name);
     auto* passLabel = new QLabel(QStringLiteral("Пароль:"), box);
-    passLabel->setBuddy(pass_);
+    passLabel->setBuddy(pass);
 
     auto* save = new QPushButton(QStringLiteral("Сохранить"), box);
     save->setObjectName(QStringLiteral("SaveButton"));
@@ -53,8 +53,8 @@ TRegForm::TRegForm(const Services& services)
     buttons->addWidget(cancel);
 
     auto* fields = new QFormLayout;
-    fields->addRow(nameLabel, name_);
-    fields->addRow(passLabel, pass_);
+    fields->addRow(nameLabel, name);
+    fields->addRow(passLabel, pass);
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->addLayout(fields);
     boxLayout->addLayout(buttons);
@@ -72,32 +72,32 @@ void TRegForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         CentreOnScreen(*this);
-        name_->setFocus();
+        name->setFocus();
     }
 }
 
 void TRegForm::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     if (!event->spontaneous()) {
-        name_->clear();
-        pass_->clear();
+        name->clear();
+        pass->clear();
     }
 }
 
 void TRegForm::Save() {
-    const Result<Lines> name = StorableLines({name_->text()});
-    if (!name) {
-        ShowError(services_.messages, this, name.Error());
+    const Result<Lines> storable = StorableLines({name->text()});
+    if (!storable) {
+        ShowError(services_.messages, this, storable.Error());
         return;
     }
     // The password's characters are not repeated in a message box.
-    const QString password = pass_->text();
+    const QString password = pass->text();
     if (!UnencodableCharacters(password).isEmpty()) {
         services_.messages.Inform(
             this, QStringLiteral("Пароль содержит символы, которые нельзя сохранить."));
         return;
     }
-    const Result<void> created = CreateUser(name->front(), ToCp1251(password),
+    const Result<void> created = CreateUser(storable->front(), ToCp1251(password),
                                             FileSystemPath(services_.paths.ProgramFolder()),
                                             FileSystemPath(services_.paths.CurrentDirectory()));
     if (!created) {

@@ -28,8 +28,8 @@ class TRegForm : public QDialog {
     void Save();
 
     const Services& services_;
-    QLineEdit* name_;
-    QLineEdit* pass_;
+    QLineEdit* name;
+    QLineEdit* pass;
 };
 
 }  // namespace plendra

@@ -18,8 +18,7 @@ namespace plendra {
 
 class MainContext;
 
-// A button of a page toolbar. A command without run belongs to a window still to come: its
-// button is shown, disabled.
+// A button of a page toolbar. A command without run is shown, disabled.
 struct ToolbarCommand {
     const char* designName;
     const char* icon;

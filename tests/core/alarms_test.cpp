@@ -3,17 +3,17 @@
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
 #include "storage/line_file.h"
-#include "storage_temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 namespace plendra {
 namespace {
 
-using testing::FileNames;
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::FileNames;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 // A current directory with the five alarm files of a fresh program folder (all switched off).
 struct AlarmFolder : TempFolder {

@@ -1,13 +1,13 @@
 #include "storage/blocks.h"
 #include "storage/record_counter.h"
-#include "storage_temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 namespace plendra {
 namespace {
 
-using namespace testing;  // TempFolder and the file helpers
+using namespace test;  // TempFolder and the file helpers
 
 TEST(TagLines, OpeningTagsOfRecordsAndListsAreRecognisedExactly) {
     for (std::string_view tag : {"<contact>", "<note>", "<calendar>", "<link>", "<todo>",

@@ -3,7 +3,7 @@
 #include "calendar/calendar_records.h"
 #include "calendar/next_signal_date.h"
 #include "storage/line_file.h"
-#include "storage_temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ static bool operator==(const CalendarDay& a, const CalendarDay& b) {
 
 namespace {
 
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 DatabaseText EmptyDatabase() {
     DatabaseText text(Lines(63, "h"));

@@ -6,16 +6,16 @@
 #include "storage/header_block.h"
 #include "storage/line_file.h"
 #include "storage/saved_change.h"
-#include "storage_temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 namespace plendra {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 // A header whose lines 10 and 11 write nothing for a new contact, and the three list blocks.
 DatabaseText EmptyDatabase() {

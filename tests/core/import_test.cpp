@@ -4,16 +4,16 @@
 #include "import/legacy_files.h"
 #include "storage/cp1251_text.h"
 #include "storage/line_file.h"
-#include "storage_temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 namespace plendra {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 const std::string kIvanov = Cp1251FromUtf8("Иванов");
 const std::string kIvan = Cp1251FromUtf8("Иван");

@@ -2,14 +2,14 @@
 #include "overviews/next_days.h"
 #include "storage/cp1251_text.h"
 #include "storage/line_file.h"
-#include "storage_temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 namespace plendra {
 namespace {
 
-using testing::TempFolder;
+using test::TempFolder;
 
 // Legacy calendar and task folders below a temporary current directory; every folder has a
 // list, empty unless an entry is added.

@@ -4,16 +4,16 @@
 #include "records/record_export.h"
 #include "records/task_records.h"
 #include "storage/line_file.h"
-#include "storage_temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 namespace plendra {
 namespace {
 
-using testing::ReadBytes;
-using testing::TempFolder;
-using testing::WriteBytes;
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 const std::string& High() {
     return kTaskPriorities[0];
@@ -336,11 +336,25 @@ TEST(RecordExports, NotesGoToTheProgramFolderAndTheLaterTitleWins) {
     ASSERT_TRUE(exported.Ok()) << exported.Error().message;
     EXPECT_EQ(*exported, 3);
     const std::filesystem::path notes = folder.path() / "export" / "notes";
-    EXPECT_EQ(testing::FileNames(notes), (std::vector<std::string>{"Same.txt", "___x.txt"}));
+    EXPECT_EQ(test::FileNames(notes), (std::vector<std::string>{"Same.txt", "___x.txt"}));
     EXPECT_EQ(ReadBytes(notes / "Same.txt"), "\xCF\xF0\xE8\xE2\xE5\xF2\r\n\r\n");
     EXPECT_EQ(ReadBytes(notes / "___x.txt"), "escape?\r\n");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "export" / "x.txt"));
     EXPECT_EQ(NotesExportedMessage(3), "Успешно экспортировано 3 заметок в \"export/notes\".");
+}
+
+// 125 Cyrillic letters are 250 bytes of file name: ".txt" still fits the 255 a name may have,
+// and so must the writer's temporary name beside it.
+TEST(RecordExports, ALongCyrillicTitleIsExported) {
+    const TempFolder folder;
+    DatabaseText text = EmptyDatabase();
+    const std::string title(125, '\xC6');
+    AppendNote(text, 1, title, {"body"});
+    const Result<int> exported = ExportNotes(text, folder.path());
+    ASSERT_TRUE(exported.Ok()) << exported.Error().message;
+    const std::vector<std::string> names = testing::FileNames(folder.path() / "export" / "notes");
+    ASSERT_EQ(names.size(), 1U);
+    EXPECT_EQ(names.front().size(), 254U);
 }
 
 TEST(RecordExports, NoNotesWritesNothingAndCountsZero) {
@@ -348,7 +362,7 @@ TEST(RecordExports, NoNotesWritesNothingAndCountsZero) {
     const Result<int> exported = ExportNotes(EmptyDatabase(), folder.path());
     ASSERT_TRUE(exported.Ok());
     EXPECT_EQ(*exported, 0);
-    EXPECT_TRUE(testing::FileNames(folder.path() / "export" / "notes").empty());
+    EXPECT_TRUE(test::FileNames(folder.path() / "export" / "notes").empty());
 }
 
 TEST(RecordExports, LinksBecomeShortcutFilesNamedSafely) {
@@ -360,7 +374,7 @@ TEST(RecordExports, LinksBecomeShortcutFilesNamedSafely) {
 
     ASSERT_TRUE(ExportLinks(text, folder.path()).Ok());
     const std::filesystem::path links = folder.path() / "export" / "links";
-    EXPECT_EQ(testing::FileNames(links), (std::vector<std::string>{"Site.url", "a____b.url"}));
+    EXPECT_EQ(test::FileNames(links), (std::vector<std::string>{"Site.url", "a____b.url"}));
     EXPECT_EQ(ReadBytes(links / "Site.url"), ShortcutFileBytes("http://new.example"));
 }
 
@@ -371,7 +385,7 @@ TEST(RecordExports, AFileThatCannotBeWrittenStopsTheExport) {
     AppendNote(text, 2, std::string(300, 'n'), {"2"});
     AppendNote(text, 3, "third", {"3"});
     EXPECT_FALSE(ExportNotes(text, folder.path()).Ok());
-    EXPECT_EQ(testing::FileNames(folder.path() / "export" / "notes"),
+    EXPECT_EQ(test::FileNames(folder.path() / "export" / "notes"),
               std::vector<std::string>{"first.txt"});
 }
 

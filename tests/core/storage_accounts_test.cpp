@@ -4,7 +4,7 @@
 #include "storage/password.h"
 #include "storage/structure_check.h"
 #include "storage/user_database.h"
-#include "storage_temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <sys/stat.h>
 
@@ -13,7 +13,7 @@
 namespace plendra {
 namespace {
 
-using namespace testing;  // TempFolder and the file helpers
+using namespace test;  // TempFolder and the file helpers
 
 constexpr int kFastIterations = 10;
 

@@ -1,7 +1,7 @@
 #include "storage/atomic_write.h"
 #include "storage/line_file.h"
 #include "storage/program_folder.h"
-#include "storage_temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +10,7 @@
 namespace plendra {
 namespace {
 
-using namespace testing;  // TempFolder and the file helpers
+using namespace test;  // TempFolder and the file helpers
 
 mode_t ModeOf(const std::filesystem::path& file) {
     struct stat status {};

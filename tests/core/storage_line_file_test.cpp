@@ -1,12 +1,12 @@
 #include "storage/line_file.h"
-#include "storage_temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 namespace plendra {
 namespace {
 
-using namespace testing;  // TempFolder and the file helpers
+using namespace test;  // TempFolder and the file helpers
 
 TEST(LineFile, SplitsAtEveryKindOfLineEnd) {
     const struct {

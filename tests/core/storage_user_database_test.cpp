@@ -2,14 +2,14 @@
 #include "storage/line_file.h"
 #include "storage/password.h"
 #include "storage/user_database.h"
-#include "storage_temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 namespace plendra {
 namespace {
 
-using namespace testing;  // TempFolder and the file helpers
+using namespace test;  // TempFolder and the file helpers
 
 Lines DatabaseLines(const std::string& line62) {
     Lines lines;

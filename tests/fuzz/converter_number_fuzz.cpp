@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view typed(reinterpret_cast<const char*>(data) + 1, size - 1);
     const plendra::Result<long double> value = plendra::ParseTypedNumber(typed, separator);
     if (!value) {
-        FUZZ_CHECK(plendra::IsConversionError(value.Error()));
+        const plendra::Error& error = value.Error();
+        FUZZ_CHECK(error.kind == plendra::ErrorKind::Failure &&
+                   (error.message == plendra::kNotANumberMessage ||
+                    error.message == plendra::kTooLargeMessage));
         return 0;
     }
     FUZZ_CHECK(std::isfinite(*value));

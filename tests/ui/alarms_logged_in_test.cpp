@@ -215,7 +215,7 @@ class AlarmsLoggedInTest : public LoggedInTest {
         program().services.clock.Set(QDateTime(QDate(2026, 12, 22), QTime(0, 0, 5)));
         main().Tick();
         QVERIFY(notification().isVisible());
-        QCOMPARE(notification().findChild<QLineEdit*>(QStringLiteral("number"))->text(),
+        QCOMPARE(Control<QLineEdit>(notification(), QStringLiteral("number")).text(),
                  QStringLiteral("al5"));
         notification().close();
     }

@@ -2,6 +2,7 @@
 #include "app/fast_tray_note.h"
 #include "app/renewal_info.h"
 #include "app/services_real.h"
+#include "support/locale.h"
 #include "support/program_fixture.h"
 
 #include <QApplication>
@@ -21,19 +22,19 @@ class AuxiliaryWindowsTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void initTestCase() { PinRussianLocale(); }
 
     void aboutOkHidesAndMailLinkOpensMailProgram() {
         ProgramFixture program;
         TAboutBox& about = program.windows().about();
         about.show();
         QCOMPARE(about.windowTitle(), QStringLiteral("О программе"));
-        auto* ok = about.findChild<QPushButton*>(QStringLiteral("OKButton"));
+        auto* ok = &Control<QPushButton>(about, QStringLiteral("OKButton"));
         QVERIFY(ok->isDefault());
 
-        emit about.findChild<QLabel*>(QStringLiteral("MailLink"))->linkActivated(QString());
+        emit Control<QLabel>(about, QStringLiteral("MailLink")).linkActivated(QString());
         QCOMPARE(program.services.shell.opened, QStringList({"mailto:support@plendra.example"}));
-        QVERIFY(!about.findChild<QLabel*>(QStringLiteral("WebLink"))->isVisible());
+        QVERIFY(!Control<QLabel>(about, QStringLiteral("WebLink")).isVisible());
 
         ok->click();
         QVERIFY(!about.isVisible());
@@ -42,14 +43,14 @@ class AuxiliaryWindowsTest : public QObject {
     void quickNoteIsEmptyAfterHiding() {
         ProgramFixture program;
         TForm15& note = program.windows().quickNote();
-        auto* field = note.findChild<QPlainTextEdit*>(QStringLiteral("Fnot"));
+        auto* field = &Control<QPlainTextEdit>(note, QStringLiteral("Fnot"));
         note.show();
         QVERIFY(QTest::qWaitForWindowActive(&note));
         QTRY_VERIFY(field->hasFocus());
         QTest::keyClicks(field, QStringLiteral("buy bread"));
         QCOMPARE(field->toPlainText(), QStringLiteral("buy bread"));
 
-        note.findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        Control<QPushButton>(note, QStringLiteral("OKButton")).click();
         QCOMPARE(field->toPlainText(), QStringLiteral("buy bread"));
         note.hide();
         note.show();
@@ -115,7 +116,7 @@ class AuxiliaryWindowsTest : public QObject {
         }
         TestServices services(site.path(), QDateTime::currentDateTime());
         TForm20 window(services.services, QUrl::fromLocalFile(site.path() + "/"));
-        auto* browser = window.findChild<QTextBrowser*>(QStringLiteral("mainbrows"));
+        auto* browser = &Control<QTextBrowser>(window, QStringLiteral("mainbrows"));
 
         window.show();
 

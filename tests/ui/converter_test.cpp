@@ -1,4 +1,6 @@
 #include "converter/converter.h"
+#include "support/control.h"
+#include "support/locale.h"
 #include "support/temp_program_folder.h"
 #include "support/test_services.h"
 
@@ -28,7 +30,7 @@ class ConverterWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void initTestCase() { PinRussianLocale(); }
     void init();
     void cleanup();
 
@@ -46,9 +48,7 @@ class ConverterWindowTest : public QObject {
 
   private:
     QLineEdit* edit(const char* name) const {
-        auto* found = window_->findChild<QLineEdit*>(QString::fromLatin1(name));
-        Q_ASSERT(found);
-        return found;
+        return &Control<QLineEdit>(*window_, QString::fromLatin1(name));
     }
     QString text(const char* name) const { return edit(name)->text(); }
     void type(const char* name, const QString& keys) const { QTest::keyClicks(edit(name), keys); }
@@ -121,8 +121,8 @@ void ConverterWindowTest::windowHasElevenPagesAndNamedEdits() {
         QVERIFY2(label, qPrintable(caption));
         QCOMPARE(label->buddy(), edit(name.toLatin1().constData()));
     }
-    QCOMPARE(window_->findChild<QLabel*>("v4")->text(), QStringLiteral("валюта 4,"));
-    QCOMPARE(window_->findChild<QPushButton*>("Button1")->text(), QStringLiteral("Сохранить"));
+    QCOMPARE(Control<QLabel>(*window_, "v4").text(), QStringLiteral("валюта 4,"));
+    QCOMPARE(Control<QPushButton>(*window_, "Button1").text(), QStringLiteral("Сохранить"));
 
     window_->show();
     QCOMPARE(window_->minimumSize(), window_->maximumSize());
@@ -219,8 +219,8 @@ void ConverterWindowTest::currencyPageConvertsWithTheRatesOfTheFile() {
     QCOMPARE(text("c1"), QStringLiteral("30"));
     QCOMPARE(text("s2"), QStringLiteral("€"));
     QCOMPARE(text("c3"), QStringLiteral("0,5"));
-    QCOMPARE(window_->findChild<QLabel*>("v1")->text(), QStringLiteral("валюта 1, $"));
-    QCOMPARE(window_->findChild<QLabel*>("v2")->text(), QStringLiteral("валюта 2, €"));
+    QCOMPARE(Control<QLabel>(*window_, "v1").text(), QStringLiteral("валюта 1, $"));
+    QCOMPARE(Control<QLabel>(*window_, "v2").text(), QStringLiteral("валюта 2, €"));
 
     type("monr", "60");
     QCOMPARE(text("mon1"), QStringLiteral("2"));
@@ -244,7 +244,7 @@ void ConverterWindowTest::currencyPageConvertsWithTheRatesOfTheFile() {
 
 void ConverterWindowTest::savingValidatesWritesAndUsesTheRates() {
     showWithRates(kSampleRates);
-    auto* save = window_->findChild<QPushButton*>("Button1");
+    auto* save = &Control<QPushButton>(*window_, "Button1");
 
     for (const QString& rate : {QString(), QStringLiteral("0")}) {
         edit("c3")->setText(rate);
@@ -262,7 +262,7 @@ void ConverterWindowTest::savingValidatesWritesAndUsesTheRates() {
     save->click();
     QVERIFY(services_->messages.texts().last().contains(QStringLiteral("¥")));
     QCOMPARE(folder_->read("converter.dat"), kSampleRates);
-    QCOMPARE(window_->findChild<QLabel*>("v1")->text(), QStringLiteral("валюта 1, $"));
+    QCOMPARE(Control<QLabel>(*window_, "v1").text(), QStringLiteral("валюта 1, $"));
 
     edit("c1")->setText(QStringLiteral("31"));
     edit("s1")->setText(QStringLiteral("US$"));
@@ -271,7 +271,7 @@ void ConverterWindowTest::savingValidatesWritesAndUsesTheRates() {
     QCOMPARE(boxesOf(ScriptedMessages::Kind::Inform), QStringList{"Курсы валют сохранены."});
     QCOMPARE(folder_->read("converter.dat"),
              QByteArray("31\r\nUS$\r\n40\r\n\x88\r\n0,5\r\nx\r\n2\r\ny\r\n"));
-    QCOMPARE(window_->findChild<QLabel*>("v1")->text(), QStringLiteral("валюта 1, US$"));
+    QCOMPARE(Control<QLabel>(*window_, "v1").text(), QStringLiteral("валюта 1, US$"));
     type("monr", "62");
     QCOMPARE(text("mon1"), QStringLiteral("2"));
 }
@@ -301,7 +301,7 @@ void ConverterWindowTest::damagedRatesFileIsReportedOnceAndLeavesAmountsEmpty() 
 
     // Saving valid rates mends the file and the page.
     edit("s4")->setText(QStringLiteral("y"));
-    window_->findChild<QPushButton*>("Button1")->click();
+    Control<QPushButton>(*window_, "Button1").click();
     QCOMPARE(folder_->read("converter.dat"), kSampleRates);
     retype("monr", "60");
     QCOMPARE(text("mon4"), QStringLiteral("30"));
@@ -326,7 +326,7 @@ void ConverterWindowTest::ratesSavedUnderAnotherLocaleAreShownWithThisOnesSymbol
     type("mon1", "2");
     QCOMPARE(text("monr"), QStringLiteral("25"));
 
-    window_->findChild<QPushButton*>("Button1")->click();
+    Control<QPushButton>(*window_, "Button1").click();
     QCOMPARE(services_->messages.texts(), QStringList{"Курсы валют сохранены."});
     QCOMPARE(folder_->read("converter.dat"),
              QByteArray("12,5\r\n$\r\n40\r\n\x88\r\n0,5\r\nx\r\n2\r\ny\r\n"));

@@ -3,6 +3,7 @@
 #include "storage/database_file.h"
 #include "storage/line_file.h"
 #include "storage/password.h"
+#include "support/locale.h"
 #include "support/program_fixture.h"
 #include "widgets/cp1251.h"
 #include "widgets/report_rows.h"
@@ -21,15 +22,6 @@ namespace {
 
 QByteArray Cp1251Lines(const QStringList& lines) {
     return QByteArray::fromStdString(ToCp1251(lines.join(QStringLiteral("\r\n")) + "\r\n"));
-}
-
-QStringList ListedUsers(TForm22& login) {
-    const auto* users = login.findChild<QComboBox*>(QStringLiteral("users"));
-    QStringList names;
-    for (int i = 0; i < users->count(); ++i) {
-        names << users->itemText(i);
-    }
-    return names;
 }
 
 Lines DecodedLines(const QByteArray& file) {
@@ -62,7 +54,7 @@ class LoginTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void initTestCase() { PinRussianLocale(); }
 
     void startShowsLoginOverDisabledMain() {
         ProgramFixture program;
@@ -78,7 +70,7 @@ class LoginTest : public QObject {
         TForm22& login = program.windows().login();
         login.show();
         QCOMPARE(ListedUsers(login), QStringList({"Анна", "борис", "Ёлка", "Жанна", "Яна"}));
-        QCOMPARE(login.findChild<QComboBox*>(QStringLiteral("users"))->currentIndex(), -1);
+        QCOMPARE(Control<QComboBox>(login, QStringLiteral("users")).currentIndex(), -1);
     }
 
     // Whatever the user's locale, the login list has the order of the program's other lists.
@@ -106,7 +98,7 @@ class LoginTest : public QObject {
         TForm22& login = program.windows().login();
         login.show();
         const QStringList listed = ListedUsers(login);
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        PinRussianLocale();
         QCOMPARE(listed, listOrder);
     }
 
@@ -124,9 +116,9 @@ class LoginTest : public QObject {
         QVERIFY(program.CreateUser(QStringLiteral("Анна"), QStringLiteral("пароль")));
         TForm22& login = program.windows().login();
         login.show();
-        login.findChild<QLineEdit*>(QStringLiteral("pass"))->setText(QStringLiteral("пароль"));
+        Control<QLineEdit>(login, QStringLiteral("pass")).setText(QStringLiteral("пароль"));
         QSignalSpy ended(&program.main(), &TForm1::programEnded);
-        login.findChild<QPushButton*>(QStringLiteral("EnterButton"))->click();
+        Control<QPushButton>(login, QStringLiteral("EnterButton")).click();
         QVERIFY(program.services.messages.boxes().empty());
         QVERIFY(login.isVisible());
         QVERIFY(program.main().UserName().isEmpty());
@@ -183,9 +175,9 @@ class LoginTest : public QObject {
         TForm22& login = program.windows().login();
         QVERIFY(login.isVisible());
         QVERIFY(!program.main().isEnabled());
-        QCOMPARE(login.findChild<QComboBox*>(QStringLiteral("users"))->currentText(),
+        QCOMPARE(Control<QComboBox>(login, QStringLiteral("users")).currentText(),
                  QStringLiteral("Борис"));
-        QCOMPARE(login.findChild<QLineEdit*>(QStringLiteral("pass"))->text(),
+        QCOMPARE(Control<QLineEdit>(login, QStringLiteral("pass")).text(),
                  QStringLiteral("секрет"));
         QTest::qWait(20);  // the login fade would have run by now
         QVERIFY(login.isVisible());
@@ -256,9 +248,9 @@ class LoginTest : public QObject {
         TForm22& login = program.windows().login();
         login.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&login));
-        QVERIFY(login.findChild<QPushButton*>(QStringLiteral("EnterButton"))->isDefault());
-        auto* users = login.findChild<QComboBox*>(QStringLiteral("users"));
-        auto* pass = login.findChild<QLineEdit*>(QStringLiteral("pass"));
+        QVERIFY(Control<QPushButton>(login, QStringLiteral("EnterButton")).isDefault());
+        auto* users = &Control<QComboBox>(login, QStringLiteral("users"));
+        auto* pass = &Control<QLineEdit>(login, QStringLiteral("pass"));
         users->setFocus();
         QTest::keyClick(users, Qt::Key_Down);
         QCOMPARE(users->currentText(), QStringLiteral("Анна"));
@@ -279,7 +271,7 @@ class LoginTest : public QObject {
         ProgramFixture program;
         StartProgram(program);
         QSignalSpy ended(&program.main(), &TForm1::programEnded);
-        program.windows().login().findChild<QPushButton*>(QStringLiteral("ExitButton"))->click();
+        Control<QPushButton>(program.windows().login(), QStringLiteral("ExitButton")).click();
         QCOMPARE(ended.count(), 1);
     }
 };

@@ -2,6 +2,7 @@
 #include "app/colour_mapping.h"
 #include "calendar/calendar_page.h"
 #include "main_window_program.h"
+#include "support/locale.h"
 
 #include <QCalendarWidget>
 #include <QGuiApplication>
@@ -18,7 +19,7 @@ class MainWindowSettingsTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void initTestCase() { PinRussianLocale(); }
 
     void startPageFollowsHeaderLine0_data() {
         QTest::addColumn<QString>("line0");
@@ -68,8 +69,8 @@ class MainWindowSettingsTest : public QObject {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QWidget tab;
         const CalendarPage page(&tab, program.main());
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        QCOMPARE(page.calendar().locale(), QLocale(QLocale::Russian, QLocale::Russia));
+        PinRussianLocale();
+        QCOMPARE(page.calendar().locale(), RussianLocale());
         QCOMPARE(page.calendar().firstDayOfWeek(), Qt::Monday);
     }
     void minimizeAfterLoginWhenLine2IsMin_data() {

@@ -4,6 +4,7 @@
 #include "overviews/today.h"
 #include "records/newnote.h"
 #include "search/complexsearch.h"
+#include "support/locale.h"
 #include "widgets/icons.h"
 
 #include <QLayout>
@@ -21,7 +22,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void initTestCase() { PinRussianLocale(); }
 
     void pageCommandsShowTheirPage_data() {
         QTest::addColumn<QString>("menuItem");

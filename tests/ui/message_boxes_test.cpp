@@ -1,4 +1,5 @@
 #include "app/services_real.h"
+#include "support/control.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -39,8 +40,8 @@ OpenedBox WhileBoxOpen(const std::function<void()>& show,
         poll.stop();
         opened.seen = true;
         opened.parent = box->parentWidget();
-        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        opened.textFormat = label != nullptr ? label->textFormat() : Qt::AutoText;
+        opened.textFormat =
+            test::Control<QLabel>(*box, QStringLiteral("qt_msgbox_label")).textFormat();
         opened.text = box->text();
         box->button(button)->click();
     });

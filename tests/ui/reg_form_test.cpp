@@ -3,6 +3,7 @@
 #include "storage/database_file.h"
 #include "storage/line_file.h"
 #include "storage/password.h"
+#include "support/locale.h"
 #include "support/program_fixture.h"
 #include "widgets/cp1251.h"
 
@@ -36,16 +37,16 @@ struct NewUserWindow {
     explicit NewUserWindow(ProgramFixture& program) : window(program.windows().newUser()) {
         TForm22& login = program.windows().login();
         login.show();
-        login.findChild<QPushButton*>(QStringLiteral("NewButton"))->click();
-        name = window.findChild<QLineEdit*>(QStringLiteral("name"));
-        pass = window.findChild<QLineEdit*>(QStringLiteral("pass"));
+        Control<QPushButton>(login, QStringLiteral("NewButton")).click();
+        name = &Control<QLineEdit>(window, QStringLiteral("name"));
+        pass = &Control<QLineEdit>(window, QStringLiteral("pass"));
     }
     void Enter(const QString& userName, const QString& password) {
         name->setText(userName);
         pass->setText(password);
     }
     void Press(const char* button) {
-        window.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        Control<QPushButton>(window, QString::fromLatin1(button)).click();
     }
 
     TRegForm& window;
@@ -53,22 +54,13 @@ struct NewUserWindow {
     QLineEdit* pass;
 };
 
-QStringList ListedUsers(ProgramFixture& program) {
-    const auto* users = program.windows().login().findChild<QComboBox*>(QStringLiteral("users"));
-    QStringList names;
-    for (int i = 0; i < users->count(); ++i) {
-        names << users->itemText(i);
-    }
-    return names;
-}
-
 }  // namespace
 
 class RegFormTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void initTestCase() { PinRussianLocale(); }
 
     void newUserIsListedAtOnceAndCanLogIn() {
         ProgramFixture program;
@@ -82,7 +74,7 @@ class RegFormTest : public QObject {
 
         QVERIFY(program.services.messages.boxes().empty());
         QVERIFY(!form.window.isVisible());
-        QCOMPARE(ListedUsers(program), QStringList({"Дмитрий", "Яков"}));
+        QCOMPARE(ListedUsers(program.windows().login()), QStringList({"Дмитрий", "Яков"}));
         const Lines list =
             SplitLines(program.folder.read(QStringLiteral("db/list.tpc")).toStdString());
         QCOMPARE(FromCp1251(list.back()), QStringLiteral("Дмитрий"));
@@ -167,7 +159,7 @@ class RegFormTest : public QObject {
         QCOMPARE(program.services.messages.texts(), QStringList({message}));
         QVERIFY(form.window.isVisible());
         QVERIFY(FolderSnapshot(program.folder) == before);
-        QVERIFY(ListedUsers(program).isEmpty());
+        QVERIFY(ListedUsers(program.windows().login()).isEmpty());
     }
 
     void keyboardSavesOnceAndEscapeCancels() {
@@ -175,7 +167,7 @@ class RegFormTest : public QObject {
         NewUserWindow form(program);
         QVERIFY(form.window.width() >= 320);
         QCOMPARE(form.window.minimumSize(), form.window.maximumSize());
-        QVERIFY(form.window.findChild<QPushButton*>(QStringLiteral("SaveButton"))->isDefault());
+        QVERIFY(Control<QPushButton>(form.window, QStringLiteral("SaveButton")).isDefault());
         form.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form.window));
         QTRY_VERIFY(form.name->hasFocus());
@@ -189,7 +181,7 @@ class RegFormTest : public QObject {
         // A second save would have complained about the emptied fields.
         QVERIFY(program.services.messages.boxes().empty());
         QVERIFY(!form.window.isVisible());
-        QCOMPARE(ListedUsers(program), QStringList({"Oleg"}));
+        QCOMPARE(ListedUsers(program.windows().login()), QStringList({"Oleg"}));
 
         form.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&form.window));

@@ -2,6 +2,7 @@
 #include "alarms/clock_page.h"
 #include "app/main_form.h"
 #include "storage/header_block.h"
+#include "support/locale.h"
 #include "support/program_fixture.h"
 #include "widgets/cp1251.h"
 
@@ -66,7 +67,7 @@ class SettingsTest : public LoggedInTest {
     QTimer& Timer1() { return main().tickTimer(); }
 
   private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+    void initTestCase() { PinRussianLocale(); }
 
     void opensFromMenuAndToolbarOnTheGeneralPage() {
         Open();

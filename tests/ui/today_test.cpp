@@ -1,5 +1,6 @@
 #include "overviews/today.h"
 #include "app/main_form.h"
+#include "support/locale.h"
 #include "support/program_fixture.h"
 #include "widgets/report_view.h"
 
@@ -95,7 +96,7 @@ class TodayTest : public LoggedInTest {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         window().OpenWindow();
         ClickCalendar(QDate(2026, 11, 7));
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        PinRussianLocale();
         QCOMPARE(Text("DateToShow"), QStringLiteral("07.11.2026"));
         QCOMPARE(Text("Day") + "|" + Text("Mon") + "|" + Text("Year"),
                  QStringLiteral("07|11|2026"));

@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "storage/accounts.h"
 #include "storage/user_database.h"
+#include "support/locale.h"
 #include "widgets/cp1251.h"
 #include "widgets/path_conversion.h"
 #include "widgets/report_view.h"
@@ -31,7 +32,7 @@ QDateTime FixedNow() {
 }  // namespace
 
 ProgramFixture::ProgramFixture() : services(folder.path(), FixedNow()) {
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    PinRussianLocale();
     windows_ = std::make_unique<ProgramWindows>(services.services);
     main().SetVerifierFloor(kTestVerifierIterations);
 }
@@ -151,6 +152,15 @@ QStringList Column(const ReportView& list, int column) {
         texts << list.Row(row).cells.value(column);
     }
     return texts;
+}
+
+QStringList ListedUsers(QWidget& login) {
+    const auto& users = Control<QComboBox>(login, QStringLiteral("users"));
+    QStringList names;
+    for (int i = 0; i < users.count(); ++i) {
+        names << users.itemText(i);
+    }
+    return names;
 }
 
 void DoubleClickRow(QAbstractItemView& list, int row) {

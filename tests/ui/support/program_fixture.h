@@ -3,6 +3,7 @@
 #include "app/program_windows.h"
 #include "storage/blocks.h"
 #include "storage/database_text.h"
+#include "support/control.h"
 #include "support/temp_program_folder.h"
 #include "support/test_services.h"
 
@@ -24,16 +25,6 @@ class ReportView;
 }
 
 namespace plendra::test {
-
-// The control of window with the design name; the test stops when there is none.
-template <typename T>
-T& Control(QWidget& window, const QString& name) {
-    T* control = window.findChild<T*>(name);
-    if (control == nullptr) {
-        qFatal("no control %s", qPrintable(name));
-    }
-    return *control;
-}
 
 // The whole program on a fresh temporary program folder: the test services, with the clock at
 // 2026-12-21 10:00 local time and both path bases on the folder, and every window created once,
@@ -124,6 +115,9 @@ QAction& ListCommand(QAbstractItemView& list, const QString& text);
 
 // The texts of one column of a report list, top to bottom.
 QStringList Column(const ReportView& list, int column);
+
+// The names in the login window's list `users`, top to bottom.
+QStringList ListedUsers(QWidget& login);
 
 // Clicks the row and double-clicks it, as the user does.
 void DoubleClickRow(QAbstractItemView& list, int row);

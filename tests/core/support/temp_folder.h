@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace plendra::testing {
+// Kept out of namespace plendra::testing, which would hide GoogleTest's ::testing inside
+// namespace plendra.
+namespace plendra::test {
 
 // A fresh folder with a db subfolder under the system's temporary folder, removed afterwards.
 class TempFolder {
@@ -55,4 +57,4 @@ inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
     return names;
 }
 
-}  // namespace plendra::testing
+}  // namespace plendra::test

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+namespace plendra::test {
+
+// The control of window with the design name. A missing control stops the test with its name,
+// where a null pointer would crash it without one.
+template <typename T>
+T& Control(const QObject& window, const QString& name) {
+    T* control = window.findChild<T*>(name);
+    if (control == nullptr) {
+        qFatal("no control %s", qPrintable(name));
+    }
+    return *control;
+}
+
+}  // namespace plendra::test
