@@ -352,7 +352,7 @@ TEST(RecordExports, ALongCyrillicTitleIsExported) {
     AppendNote(text, 1, title, {"body"});
     const Result<int> exported = ExportNotes(text, folder.path());
     ASSERT_TRUE(exported.Ok()) << exported.Error().message;
-    const std::vector<std::string> names = testing::FileNames(folder.path() / "export" / "notes");
+    const std::vector<std::string> names = test::FileNames(folder.path() / "export" / "notes");
     ASSERT_EQ(names.size(), 1U);
     EXPECT_EQ(names.front().size(), 254U);
 }
