@@ -145,7 +145,11 @@ void TForm22::LogIn() {
         return;
     }
     TForm1& main = windows_.main();
-    switch (main.LoadDatabase(users->currentText(), pass->text())) {
+    // The typed password leaves the field before anything else happens: whatever the attempt
+    // gives, the login window never shows it again.
+    const QString password = pass->text();
+    pass->clear();
+    switch (main.LoadDatabase(users->currentText(), password)) {
         case TForm1::LoginResult::WrongPassword:
             main.EndProgram();
             return;
@@ -154,7 +158,6 @@ void TForm22::LogIn() {
         case TForm1::LoginResult::Loaded:
             break;
     }
-    pass->clear();
     StartFade();
     main.setEnabled(true);
     main.setWindowOpacity(1.0);

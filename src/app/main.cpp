@@ -5,6 +5,7 @@
 #include "app/services_real.h"
 #include "app/single_instance.h"
 #include "storage/program_folder.h"
+#include "widgets/command_guard.h"
 #include "widgets/icons.h"
 #include "widgets/path_conversion.h"
 #include "widgets/window_placement.h"
@@ -15,7 +16,7 @@
 int main(int argc, char* argv[]) {
     using namespace plendra;
 
-    QApplication application(argc, argv);
+    GuardedApplication application(argc, argv);
     // The standard buttons of message boxes ("Да", "Нет") in the program's language. The
     // default locale stays the user's: numbers are typed with the user's decimal symbol.
     QTranslator standardTexts;
@@ -27,6 +28,9 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     RealServices platform;
+    // From here on, an exception that escapes a command shows the error box and the program
+    // goes on.
+    application.SetMessages(&platform.messages);
     // Before the lock and the first window: from here on both bases of relative paths are the
     // program folder, wherever the program was started from.
     EnterProgramFolder(platform.paths);
@@ -56,5 +60,7 @@ int main(int argc, char* argv[]) {
     CentreOnScreen(mainWindow);
     mainWindow.show();
     mainWindow.StartEntranceFade();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    application.SetMessages(nullptr);
+    return code;
 }

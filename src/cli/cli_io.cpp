@@ -41,7 +41,7 @@ std::optional<bool> WriteIntoSpecialFile(const std::string& file, std::string_vi
 
 }  // namespace
 
-std::optional<FileJob> StartFileJob(const std::vector<std::string>& args, std::string_view usage) {
+std::optional<FileJob> ParseFileJob(const std::vector<std::string>& args, std::string_view usage) {
     FileJob job;
     if (args.size() == 1 && args[0] != "-o") {
         job.input = args[0];
@@ -52,12 +52,30 @@ std::optional<FileJob> StartFileJob(const std::vector<std::string>& args, std::s
         PrintUsage(usage);
         return std::nullopt;
     }
-    std::optional<std::string> bytes = ReadInput(job.input);
+    return job;
+}
+
+std::optional<FileJob> StartFileJob(const std::vector<std::string>& args, std::string_view usage) {
+    std::optional<FileJob> job = ParseFileJob(args, usage);
+    if (!job) {
+        return std::nullopt;
+    }
+    std::optional<std::string> bytes = ReadInput(job->input);
     if (!bytes) {
         return std::nullopt;
     }
-    job.bytes = std::move(*bytes);
+    job->bytes = std::move(*bytes);
     return job;
+}
+
+bool ReadInputInPieces(const std::string& file, std::size_t pieceSize,
+                       const std::function<bool(std::string_view)>& consume) {
+    const Result<void> read = ReadFileInPieces(file, pieceSize, consume);
+    if (!read) {
+        std::cerr << read.Error().message << "\n";
+        return false;
+    }
+    return true;
 }
 
 int PrintUsage(std::string_view usage) {

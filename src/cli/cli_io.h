@@ -2,6 +2,7 @@
 
 #include "storage/database_text.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,15 @@ struct FileJob {
     std::string bytes;
     std::optional<std::string> output;
 };
+
+// Parses "FILE [-o OUT]" without reading FILE (bytes stay empty); std::nullopt after printing
+// the usage line.
+std::optional<FileJob> ParseFileJob(const std::vector<std::string>& args, std::string_view usage);
+
+// Reads FILE piece by piece for a command that writes to standard output as it goes (pieces
+// of pieceSize bytes, the last shorter); false after printing a message naming the file.
+bool ReadInputInPieces(const std::string& file, std::size_t pieceSize,
+                       const std::function<bool(std::string_view)>& consume);
 
 // Parses "FILE [-o OUT]" and reads FILE; std::nullopt after printing the usage line or a
 // message naming the file (both exit with kExitUsage).

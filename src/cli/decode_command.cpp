@@ -5,19 +5,58 @@
 #include <iostream>
 
 namespace plendra::cli {
+namespace {
+
+// Standard output gets the bytes as they are decoded, a megabyte of the file at a time, so a
+// large file is never held whole.
+constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+
+}  // namespace
 
 // Writes the decoded bytes of a user database file exactly as reading gives them.
 int RunDecode(const std::vector<std::string>& args) {
-    const std::optional<FileJob> job = StartFileJob(args, "decode FILE [-o OUT]");
-    if (!job) {
+    constexpr std::string_view kUsage = "decode FILE [-o OUT]";
+    const std::optional<FileJob> parsed = ParseFileJob(args, kUsage);
+    if (!parsed) {
         return kExitUsage;
     }
-    const DecodedFile decoded = DecodeDatabaseFile(job->bytes);
-    if (!WriteOutput(job->output, decoded.bytes)) {
-        return kExitUsage;
+    bool ok = true;
+    if (parsed->output) {
+        const std::optional<FileJob> job = StartFileJob(args, kUsage);
+        if (!job) {
+            return kExitUsage;
+        }
+        const DecodedFile decoded = DecodeDatabaseFile(job->bytes);
+        if (!WriteOutput(job->output, decoded.bytes)) {
+            return kExitUsage;
+        }
+        ok = decoded.ok;
+    } else {
+        DatabaseFileDecoder decoder;
+        std::string carried;  // the start of a line the last piece cut off
+        bool written = true;
+        const auto decodePiece = [&](std::string_view piece) {
+            if (carried.empty()) {
+                carried.assign(piece.substr(decoder.Feed(piece, false)));
+            } else {
+                carried.append(piece);
+                carried.erase(0, decoder.Feed(carried, false));
+            }
+            written = WriteOutput(std::nullopt, decoder.TakeResult().bytes);
+            return written && !decoder.Finished();
+        };
+        if (!ReadInputInPieces(parsed->input, kPieceBytes, decodePiece) || !written) {
+            return kExitUsage;
+        }
+        decoder.Feed(carried, true);
+        const DecodedFile rest = decoder.TakeResult();
+        if (!WriteOutput(std::nullopt, rest.bytes)) {
+            return kExitUsage;
+        }
+        ok = rest.ok;
     }
-    if (!decoded.ok) {
-        std::cerr << "Файл " << job->input << " прочитан не до конца: декодирование прервано.\n";
+    if (!ok) {
+        std::cerr << "Файл " << parsed->input << " прочитан не до конца: декодирование прервано.\n";
         return kExitProblems;
     }
     return kExitDone;

@@ -2,6 +2,7 @@
 
 #include "storage/base64.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace plendra {
@@ -10,53 +11,118 @@ namespace {
 constexpr std::size_t kChunkBytes = 45;
 constexpr std::size_t kSkippedLineLength = 2;
 
+// Characters of a file line for a whole chunk, CR LF included.
+constexpr std::size_t kFileLineLength = 62;
+
+std::size_t EncodedFileSize(std::size_t bytes) {
+    const std::size_t left = bytes % kChunkBytes;
+    return bytes / kChunkBytes * kFileLineLength + (left == 0 ? 0 : (left + 2) / 3 * 4 + 2);
+}
+
+// Writes the 60 characters of a whole chunk of 45 bytes and CR LF; returns the end.
+char* EncodeWholeChunk(const unsigned char* from, char* to) {
+    for (std::size_t group = 0; group < kChunkBytes / 3; ++group, from += 3, to += 4) {
+        const std::uint32_t bits =
+            (std::uint32_t(from[0]) << 16) | (std::uint32_t(from[1]) << 8) | from[2];
+        to[0] = base64::kAlphabet[(bits >> 18) & 0x3F];
+        to[1] = base64::kAlphabet[(bits >> 12) & 0x3F];
+        to[2] = base64::kAlphabet[(bits >> 6) & 0x3F];
+        to[3] = base64::kAlphabet[bits & 0x3F];
+    }
+    to[0] = '\r';
+    to[1] = '\n';
+    return to + 2;
+}
+
+// Writes the last, shorter chunk (1 to 44 bytes) with its padding and CR LF; returns the end.
+char* EncodeLastChunk(const unsigned char* from, std::size_t count, char* to) {
+    std::string line;
+    base64::AppendEncoded(line, std::string_view(reinterpret_cast<const char*>(from), count));
+    line += "\r\n";
+    std::memcpy(to, line.data(), line.size());
+    return to + line.size();
+}
+
+// Where decoded bytes go: a cursor into bytes sized beforehand for the most a file can give.
+struct Output {
+    char* to;
+};
+
 // Decodes the groups of one line from index first; returns false when decoding ends with this
 // line (a padded group was met, or a failure, which also clears ok).
-bool DecodeGroups(std::string_view line, std::size_t first, DecodedFile& out) {
+bool DecodeGroups(std::string_view line, std::size_t first, Output& output, DecodedFile& out) {
     const auto& reverse = base64::ReverseTable();
     const auto value = [&reverse](char c) { return reverse[std::uint8_t(c)]; };
+    const char* const text = line.data();
+    const std::size_t size = line.size();
+    char* to = output.to;
     bool padded = false;
+    bool failed = false;
     std::size_t i = first;
-    while (i < line.size()) {
-        if (value(line[i]) == base64::kNotInAlphabet) {
+    while (i < size) {
+        // Groups of four alphabet characters, the whole of a line the program wrote: values
+        // below 64 each, so one test over all four tells them from "=" and strangers.
+        while (size - i >= 4) {
+            const std::uint32_t a = value(text[i]);
+            const std::uint32_t b = value(text[i + 1]);
+            const std::uint32_t c = value(text[i + 2]);
+            const std::uint32_t d = value(text[i + 3]);
+            if (((a | b | c | d) & 0xC0) != 0) {
+                break;
+            }
+            const std::uint32_t group = (a << 18) | (b << 12) | (c << 6) | d;
+            to[0] = char(group >> 16);
+            to[1] = char(group >> 8);
+            to[2] = char(group);
+            to += 3;
+            i += 4;
+        }
+        if (i >= size) {
+            break;
+        }
+        if (value(text[i]) == base64::kNotInAlphabet) {
             ++i;
             continue;
         }
-        if (line.size() - i < 4) {
-            out.ok = false;
-            out.failedColumn = i + 1;
-            return false;
+        if (size - i < 4) {
+            failed = true;
+            break;
         }
-        const std::uint8_t a = value(line[i]);
-        const std::uint8_t b = value(line[i + 1]);
-        const std::uint8_t c = value(line[i + 2]);
-        const std::uint8_t d = value(line[i + 3]);
+        const std::uint8_t a = value(text[i]);
+        const std::uint8_t b = value(text[i + 1]);
+        const std::uint8_t c = value(text[i + 2]);
+        const std::uint8_t d = value(text[i + 3]);
         // A "=" third gives 1 byte, a "=" fourth 2 bytes; any other stranger is a fault.
-        const std::size_t bytes = line[i + 2] == '=' ? 1 : line[i + 3] == '=' ? 2 : 3;
+        const std::size_t bytes = text[i + 2] == '=' ? 1 : text[i + 3] == '=' ? 2 : 3;
         const bool readable = b != base64::kNotInAlphabet &&
                               (bytes < 2 || c != base64::kNotInAlphabet) &&
                               (bytes < 3 || d != base64::kNotInAlphabet);
         if (!readable) {
-            out.ok = false;
-            out.failedColumn = i + 1;
-            return false;
+            failed = true;
+            break;
         }
         i += 4;
-        out.bytes.push_back(char((a << 2) | (b >> 4)));
+        *to++ = char((a << 2) | (b >> 4));
         if (bytes >= 2) {
-            out.bytes.push_back(char(((b & 0x0F) << 4) | (c >> 2)));
+            *to++ = char(((b & 0x0F) << 4) | (c >> 2));
         }
         if (bytes == 3) {
-            out.bytes.push_back(char(((c & 0x03) << 6) | d));
+            *to++ = char(((c & 0x03) << 6) | d);
         } else {
             padded = true;
         }
+    }
+    output.to = to;
+    if (failed) {
+        out.ok = false;
+        out.failedColumn = i + 1;
+        return false;
     }
     return !padded;
 }
 
 // Decodes one line; returns false when decoding ends with it.
-bool DecodeLine(std::string_view line, DecodedFile& out) {
+bool DecodeLine(std::string_view line, Output& output, DecodedFile& out) {
     if (line.size() <= kSkippedLineLength || line.substr(0, 4) == "====") {
         return true;
     }
@@ -72,48 +138,114 @@ bool DecodeLine(std::string_view line, DecodedFile& out) {
     if (first == line.size()) {
         return true;
     }
-    return DecodeGroups(line, first, out);
+    return DecodeGroups(line, first, output, out);
 }
 
 }  // namespace
 
 std::string EncodeDatabaseFile(std::string_view bytes) {
-    std::string file;
-    const std::size_t chunks = (bytes.size() + kChunkBytes - 1) / kChunkBytes;
-    file.reserve(chunks * 62);
-    while (!bytes.empty()) {
-        const std::string_view chunk = bytes.substr(0, kChunkBytes);
-        base64::AppendEncoded(file, chunk);
-        file += "\r\n";
-        bytes.remove_prefix(chunk.size());
+    std::string file(EncodedFileSize(bytes.size()), '\0');
+    char* to = file.data();
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t left = bytes.size();
+    for (; left >= kChunkBytes; left -= kChunkBytes, from += kChunkBytes) {
+        to = EncodeWholeChunk(from, to);
+    }
+    if (left > 0) {
+        to = EncodeLastChunk(from, left, to);
     }
     return file;
 }
 
-DecodedFile DecodeDatabaseFile(std::string_view fileBytes) {
-    DecodedFile out;
-    out.bytes.reserve(fileBytes.size() / 4 * 3);
-    const char* const data = fileBytes.data();
+std::string EncodeDatabaseLines(const Lines& lines) {
+    std::size_t total = 0;
+    for (const std::string& line : lines) {
+        total += line.size() + 2;
+    }
+    std::string file(EncodedFileSize(total), '\0');
+    char* to = file.data();
+    // The bytes of a chunk that runs over a line end are gathered here; whole chunks inside a
+    // line are encoded where they lie.
+    unsigned char chunk[kChunkBytes];
+    std::size_t held = 0;
+    const auto feed = [&](const unsigned char* from, std::size_t count) {
+        if (held > 0) {
+            const std::size_t taken = std::min(count, kChunkBytes - held);
+            std::memcpy(chunk + held, from, taken);
+            held += taken;
+            from += taken;
+            count -= taken;
+            if (held < kChunkBytes) {
+                return;
+            }
+            to = EncodeWholeChunk(chunk, to);
+            held = 0;
+        }
+        for (; count >= kChunkBytes; count -= kChunkBytes, from += kChunkBytes) {
+            to = EncodeWholeChunk(from, to);
+        }
+        std::memcpy(chunk, from, count);
+        held = count;
+    };
+    static const unsigned char kLineEnd[2] = {'\r', '\n'};
+    for (const std::string& line : lines) {
+        feed(reinterpret_cast<const unsigned char*>(line.data()), line.size());
+        feed(kLineEnd, 2);
+    }
+    if (held > 0) {
+        to = EncodeLastChunk(chunk, held, to);
+    }
+    return file;
+}
+
+std::size_t DatabaseFileDecoder::Feed(std::string_view bytes, bool last) {
+    if (finished_) {
+        return bytes.size();
+    }
+    // Every 4 characters give at most 3 bytes, and the last group of a file is whole.
+    const std::size_t written = out_.bytes.size();
+    out_.bytes.resize(written + bytes.size() / 4 * 3 + 3);
+    Output output{out_.bytes.data() + written};
+    const char* const data = bytes.data();
     std::size_t start = 0;
-    std::size_t lineNumber = 0;
-    while (start < fileBytes.size()) {
-        ++lineNumber;
+    while (start < bytes.size()) {
         const auto* lf =
-            static_cast<const char*>(std::memchr(data + start, '\n', fileBytes.size() - start));
-        const std::size_t lineEnd = lf != nullptr ? std::size_t(lf - data) : fileBytes.size();
+            static_cast<const char*>(std::memchr(data + start, '\n', bytes.size() - start));
+        if (lf == nullptr && !last) {
+            break;  // the rest of this line comes with the next bytes
+        }
+        ++lineNumber_;
+        const std::size_t lineEnd = lf != nullptr ? std::size_t(lf - data) : bytes.size();
         std::size_t contentEnd = lineEnd;
         if (contentEnd > start && data[contentEnd - 1] == '\r') {
             --contentEnd;
         }
-        if (!DecodeLine(fileBytes.substr(start, contentEnd - start), out)) {
-            if (!out.ok) {
-                out.failedLine = lineNumber;
+        if (!DecodeLine(bytes.substr(start, contentEnd - start), output, out_)) {
+            if (!out_.ok) {
+                out_.failedLine = lineNumber_;
             }
+            finished_ = true;
+            start = bytes.size();
             break;
         }
         start = lineEnd + 1;
     }
-    return out;
+    out_.bytes.resize(std::size_t(output.to - out_.bytes.data()));
+    return std::min(start, bytes.size());
+}
+
+DecodedFile DatabaseFileDecoder::TakeResult() {
+    DecodedFile next;
+    next.ok = out_.ok;
+    next.failedLine = out_.failedLine;
+    next.failedColumn = out_.failedColumn;
+    return std::exchange(out_, std::move(next));
+}
+
+DecodedFile DecodeDatabaseFile(std::string_view fileBytes) {
+    DatabaseFileDecoder decoder;
+    decoder.Feed(fileBytes, true);
+    return decoder.TakeResult();
 }
 
 }  // namespace plendra

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "storage/database_text.h"
+
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace plendra {
 
@@ -9,6 +12,10 @@ namespace plendra {
 // chunks of 45 input bytes, one output line of (at most) 60 characters per chunk, CR LF after
 // every line, nothing before or after. Empty bytes give an empty file.
 std::string EncodeDatabaseFile(std::string_view bytes);
+
+// EncodeDatabaseFile of the lines joined with CR LF after each, encoded straight from the
+// lines without the joined copy.
+std::string EncodeDatabaseLines(const Lines& lines);
 
 struct DecodedFile {
     std::string bytes;  // what was decoded up to the end or up to the failure
@@ -34,5 +41,24 @@ struct DecodedFile {
 // outside the alphabet inside a group is a failure: decoding stops there with ok = false and
 // the bytes decoded before that group.
 DecodedFile DecodeDatabaseFile(std::string_view fileBytes);
+
+// DecodeDatabaseFile over a file read in pieces, so that neither the file nor its decoded bytes
+// need be held whole: the same bytes, the same failure and the same place of it.
+class DatabaseFileDecoder {
+  public:
+    // Decodes the whole lines at the start of bytes (all of them when last, the file's end)
+    // into the result and returns how many bytes it took; the caller passes the rest again,
+    // followed by the next bytes. After decoding has ended, takes everything and does nothing.
+    std::size_t Feed(std::string_view bytes, bool last);
+    // Whether decoding has ended before the end of the file (a padded group or a failure).
+    bool Finished() const { return finished_; }
+    // The bytes decoded since the last call (all of them, with ok and where it failed).
+    DecodedFile TakeResult();
+
+  private:
+    DecodedFile out_;
+    std::size_t lineNumber_ = 0;
+    bool finished_ = false;
+};
 
 }  // namespace plendra

@@ -70,8 +70,14 @@ Result<std::string> ReadFileBytes(const std::filesystem::path& file) {
     }
     std::string bytes;
     const std::uintmax_t size = std::filesystem::file_size(file, failed);
-    if (!failed) {
-        bytes.reserve(std::size_t(size));
+    if (!failed && size > 0) {
+        // Read straight into the result; a file that grows meanwhile is read on below.
+        bytes.resize(std::size_t(size));
+        in.read(bytes.data(), std::streamsize(size));
+        bytes.resize(std::size_t(in.gcount()));
+        if (in.bad()) {
+            return FileError("Не удалось прочитать файл", file);
+        }
     }
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
@@ -81,6 +87,28 @@ Result<std::string> ReadFileBytes(const std::filesystem::path& file) {
         return FileError("Не удалось прочитать файл", file);
     }
     return bytes;
+}
+
+Result<void> ReadFileInPieces(const std::filesystem::path& file, std::size_t pieceSize,
+                              const std::function<bool(std::string_view)>& consume) {
+    std::error_code failed;
+    if (std::filesystem::is_directory(file, failed)) {
+        return FileError("Не удалось открыть файл", file);
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return FileError("Не удалось открыть файл", file);
+    }
+    std::string piece(pieceSize, '\0');
+    while (in.read(piece.data(), std::streamsize(pieceSize)) || in.gcount() > 0) {
+        if (!consume(std::string_view(piece.data(), std::size_t(in.gcount())))) {
+            return {};
+        }
+    }
+    if (in.bad()) {
+        return FileError("Не удалось прочитать файл", file);
+    }
+    return {};
 }
 
 Result<Lines> ReadLineFile(const std::filesystem::path& file) {

@@ -5,6 +5,7 @@
 #include "storage/result.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ std::string DisplayPath(const std::filesystem::path& file);
 
 // The whole file; an error naming the file when it is missing or unreadable.
 Result<std::string> ReadFileBytes(const std::filesystem::path& file);
+
+// The file in pieces of at most pieceSize bytes, handed in order to consume, which returns
+// false to stop reading; the errors of ReadFileBytes.
+Result<void> ReadFileInPieces(const std::filesystem::path& file, std::size_t pieceSize,
+                              const std::function<bool(std::string_view)>& consume);
 
 // The file's lines (see SplitLines); an error naming the file when it cannot be read.
 Result<Lines> ReadLineFile(const std::filesystem::path& file);

@@ -82,7 +82,7 @@ Result<void> SaveDatabase(const DatabaseText& text, std::string_view userNameCp1
     if (!text.HasHeader() || !CheckUserName(userNameCp1251)) {
         return failed;
     }
-    const std::string encoded = EncodeDatabaseFile(JoinLines(text.Lines()));
+    const std::string encoded = EncodeDatabaseLines(text.Lines());
     const AtomicWrite how{FileAccess::Private, UserBackupPath(programFolder, userNameCp1251)};
     if (!WriteFileAtomically(UserDatabasePath(programFolder, userNameCp1251), encoded, how)) {
         return failed;

@@ -35,6 +35,26 @@ foreach(line IN LISTS encoded_lines)
   endif()
 endforeach()
 
+# Standard output is written piece by piece as the file is read: a text of several pieces must
+# come out byte for byte as through -o, and decode back.
+string(REPEAT "line of a large text 0123456789\r\n" 120000 large)
+file(WRITE ${WORK}/large.txt "${large}")
+run_cli(0 encode ${WORK}/large.txt -o ${WORK}/large.tdb)
+execute_process(COMMAND ${CLI} encode ${WORK}/large.txt OUTPUT_FILE ${WORK}/large-stdout.tdb
+                RESULT_VARIABLE code)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/large.tdb
+                        ${WORK}/large-stdout.tdb RESULT_VARIABLE same)
+if(NOT code EQUAL 0 OR NOT same EQUAL 0)
+  message(FATAL_ERROR "encode to standard output differs from encode -o")
+endif()
+execute_process(COMMAND ${CLI} decode ${WORK}/large.tdb OUTPUT_FILE ${WORK}/large-back.txt
+                RESULT_VARIABLE code)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/large.txt ${WORK}/large-back.txt
+                RESULT_VARIABLE same)
+if(NOT code EQUAL 0 OR NOT same EQUAL 0)
+  message(FATAL_ERROR "decode to standard output does not give the text back")
+endif()
+
 run_cli(0 check ${WORK}/user.tdb)
 if(NOT cli_output MATCHES "контактов 0")
   message(FATAL_ERROR "check summary missing: ${cli_output}")

@@ -51,6 +51,38 @@ TEST(DatabaseFileForm, RoundTripsRandomBytesOfManyLengths) {
     }
 }
 
+// Saving encodes straight from the lines: the file must be the one the joined text gives, for
+// chunks that end inside a line, on a line end, between CR and LF and at the end.
+TEST(DatabaseFileForm, EncodingLinesMatchesEncodingTheJoinedText) {
+    std::mt19937 random(7);
+    const std::vector<Lines> cases = {
+        {},
+        {""},
+        {std::string(43, 'a')},
+        {std::string(44, 'b')},
+        {std::string(45, 'c'), ""},
+        {std::string(200, 'd'), "e", "", std::string(89, 'f')},
+    };
+    std::vector<Lines> all = cases;
+    for (int round = 0; round < 50; ++round) {
+        Lines lines(random() % 40);
+        for (std::string& line : lines) {
+            line.resize(random() % 120);
+            for (char& c : line) {
+                c = char(random() % 256);
+            }
+        }
+        all.push_back(lines);
+    }
+    for (const Lines& lines : all) {
+        std::string joined;
+        for (const std::string& line : lines) {
+            joined += line + "\r\n";
+        }
+        EXPECT_EQ(EncodeDatabaseLines(lines), EncodeDatabaseFile(joined));
+    }
+}
+
 TEST(DatabaseFileForm, ReadingRules) {
     const std::string longLine = base64::Encode(std::string(300, 'z'));
     const struct {
@@ -105,6 +137,51 @@ TEST(DatabaseFileForm, AFailureSaysWhereDecodingStopped) {
         ASSERT_FALSE(decoded.ok) << c.file;
         EXPECT_EQ(decoded.failedLine, c.line) << c.file;
         EXPECT_EQ(decoded.failedColumn, c.column) << c.file;
+    }
+}
+
+// Decoding a file given in pieces, as a large file is read, must give what decoding it whole
+// gives: the same bytes, and a failure in the same place, wherever the pieces are cut.
+TEST(DatabaseFileForm, DecodingInPiecesMatchesDecodingWhole) {
+    std::mt19937 random(11);
+    std::string large(5000, '\0');
+    for (char& c : large) {
+        c = char(random() % 256);
+    }
+    const std::string encoded = EncodeDatabaseFile(large);
+    std::string faulty = encoded;
+    faulty[3001] = '-';
+    const std::string files[] = {
+        encoded,
+        faulty,
+        encoded.substr(0, encoded.size() - 5),
+        "YWJj\r\n\r\n  YWJjZG\r\n",
+        "YQ\r\nYWJj YWJjZ===\r\n",
+        "YQ==ZGVm\r\nYWJj\r\n",
+        "YWJj\r\n\rZGVm\r\nYWJj\r\n",
+        "YWJj\r\nZGVm\r",
+        "YWJj\nZGVm",
+        "",
+    };
+    for (const std::string& file : files) {
+        const DecodedFile whole = DecodeDatabaseFile(file);
+        for (const std::size_t pieceSize : {1, 2, 3, 7, 61, 62, 1000}) {
+            DatabaseFileDecoder decoder;
+            DecodedFile pieces;
+            std::string carried;
+            for (std::size_t at = 0; at < file.size() && !decoder.Finished(); at += pieceSize) {
+                carried += file.substr(at, pieceSize);
+                carried.erase(0, decoder.Feed(carried, false));
+                pieces.bytes += decoder.TakeResult().bytes;
+            }
+            decoder.Feed(carried, true);
+            const DecodedFile rest = decoder.TakeResult();
+            pieces.bytes += rest.bytes;
+            EXPECT_EQ(pieces.bytes, whole.bytes) << pieceSize;
+            EXPECT_EQ(rest.ok, whole.ok) << pieceSize;
+            EXPECT_EQ(rest.failedLine, whole.failedLine) << pieceSize;
+            EXPECT_EQ(rest.failedColumn, whole.failedColumn) << pieceSize;
+        }
     }
 }
 

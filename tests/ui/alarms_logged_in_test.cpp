@@ -28,6 +28,13 @@ QByteArray Alarm(const char* hour, const char* minute, const QString& comment, c
 
 const QByteArray kOff = "0\r\n0\r\n0\r\n0\r\n";
 
+// The number of file descriptors this process has open.
+int OpenFileCount() {
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                   .size());
+}
+
 QString AlarmFile(int clock) {
     return QStringLiteral("alarms/alarm%1.al").arg(clock);
 }
@@ -64,6 +71,25 @@ class AlarmsLoggedInTest : public LoggedInTest {
     }
 
   private slots:
+    // Every tick opens and reads the alarm files (good, damaged, empty and missing ones) and
+    // walks the calendar entries; ten thousand of them leave no file open.
+    void tenThousandTicksLeaveNoFileOpen() {
+        main().tickTimer().stop();
+        program().folder.write(AlarmFile(1), Alarm("23", "59", "поздно", "1"));
+        program().folder.write(AlarmFile(2), "x\r\n\xFF\r\n");
+        program().folder.write(AlarmFile(3), QByteArray());
+        QFile::remove(program().folder.file(AlarmFile(4)));
+        AddSignal(7, "23", "59");
+        main().Tick();
+        const int before = OpenFileCount();
+        QVERIFY(before > 0);
+        for (int tick = 0; tick < 10000; ++tick) {
+            program().services.clock.Advance(1);
+            main().Tick();
+        }
+        QVERIFY(!notification().isVisible());
+        QCOMPARE(OpenFileCount(), before);
+    }
 
     void aDueCalendarSignalShowsItsEntry() {
         main().tickTimer().stop();

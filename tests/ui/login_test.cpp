@@ -9,8 +9,10 @@
 #include "widgets/report_rows.h"
 
 #include <QComboBox>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -39,6 +41,21 @@ Lines TemplateWithLine62(const ProgramFixture& program, const std::string& line6
     Lines text = SplitLines(program.folder.read(QStringLiteral("db/default.tdb")).toStdString());
     text.at(62) = line62;
     return text;
+}
+
+// Every file under the program folder with its bytes.
+QMap<QString, QByteArray> AllFiles(const ProgramFixture& program) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(program.folder.path(), QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            files.insert(path, file.readAll());
+        }
+    }
+    return files;
 }
 
 // Runs the start of the program up to the login window, as main() does.
@@ -137,7 +154,7 @@ class LoginTest : public QObject {
         QFETCH(QString, typed);
         ProgramFixture program;
         QVERIFY(program.CreateUser(QStringLiteral("Анна"), stored));
-        const QByteArray database = program.folder.read(QStringLiteral("db/Анна.tdb"));
+        const QMap<QString, QByteArray> before = AllFiles(program);
         QSignalSpy ended(&program.main(), &TForm1::programEnded);
 
         QVERIFY(program.LogIn(QStringLiteral("Анна"), typed));
@@ -145,9 +162,32 @@ class LoginTest : public QObject {
         QCOMPARE(ended.count(), 1);
         QCOMPARE(program.services.messages.texts(),
                  QStringList({"Неправильный пароль! Программа будет закрыта!"}));
-        QCOMPARE(program.folder.read(QStringLiteral("db/Анна.tdb")), database);
+        QCOMPARE(AllFiles(program), before);
+        QVERIFY(
+            Control<QLineEdit>(program.windows().login(), QStringLiteral("pass")).text().isEmpty());
         QVERIFY(!QFile::exists(program.folder.file(QStringLiteral("db/temp.tmp"))));
         QVERIFY(program.main().Database().Empty());
+    }
+
+    // A database file is bound to its own password, not to the name it is stored under: a copy
+    // under another user's name does not open with that user's password, and nothing is
+    // written.
+    void databaseCopiedToAnotherNameDoesNotOpenWithThatNamesPassword() {
+        ProgramFixture program;
+        QVERIFY(program.CreateUser(QStringLiteral("Анна"), QStringLiteral("альфа")));
+        QVERIFY(program.CreateUser(QStringLiteral("Борис"), QStringLiteral("бета")));
+        program.folder.write(QStringLiteral("db/Борис.tdb"),
+                             program.folder.read(QStringLiteral("db/Анна.tdb")));
+        const QMap<QString, QByteArray> before = AllFiles(program);
+        QSignalSpy ended(&program.main(), &TForm1::programEnded);
+
+        QVERIFY(program.LogIn(QStringLiteral("Борис"), QStringLiteral("бета")));
+
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(program.services.messages.texts(),
+                 QStringList({"Неправильный пароль! Программа будет закрыта!"}));
+        QVERIFY(program.main().Database().Empty());
+        QCOMPARE(AllFiles(program), before);
     }
 
     void unavailableDatabaseKeepsLoginOpen_data() {
@@ -177,8 +217,8 @@ class LoginTest : public QObject {
         QVERIFY(!program.main().isEnabled());
         QCOMPARE(Control<QComboBox>(login, QStringLiteral("users")).currentText(),
                  QStringLiteral("Борис"));
-        QCOMPARE(Control<QLineEdit>(login, QStringLiteral("pass")).text(),
-                 QStringLiteral("секрет"));
+        // The typed password is gone: the next attempt starts from an empty field.
+        QVERIFY(Control<QLineEdit>(login, QStringLiteral("pass")).text().isEmpty());
         QTest::qWait(20);  // the login fade would have run by now
         QVERIFY(login.isVisible());
         QCOMPARE(login.windowOpacity(), 1.0);

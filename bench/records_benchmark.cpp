@@ -1,0 +1,303 @@
+// The work of the record readers and of every saved change over generated databases of 1,000,
+// 10,000 and 100,000 records. Each benchmark takes the record count as its argument, so the
+// growth from one size to the next reads straight off one run.
+
+#include "alarms/alarm_file.h"
+#include "alarms/calendar_signals.h"
+#include "calendar/calendar_records.h"
+#include "contacts/contact_record.h"
+#include "import/legacy_contacts.h"
+#include "import/legacy_files.h"
+#include "large_database.h"
+#include "overviews/today_filters.h"
+#include "records/link_records.h"
+#include "records/note_records.h"
+#include "records/task_records.h"
+#include "search/complex_search.h"
+#include "storage/blocks.h"
+#include "storage/cp1251_text.h"
+#include "storage/database_file.h"
+#include "storage/line_file.h"
+#include "storage/password.h"
+#include "storage/record_counter.h"
+#include "storage/saved_change.h"
+#include "storage/user_database.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace plendra::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Lines& TemplateLines() {
+    static const Lines lines = [] {
+        const Result<Lines> read = ReadLineFile(PLENDRA_TEMPLATE_DATABASE);
+        return read.Ok() ? *read : Lines(79, "0");
+    }();
+    return lines;
+}
+
+// The generated database of n records (seed fixed), made once per size.
+const DatabaseText& Database(std::int64_t n) {
+    static std::map<std::int64_t, DatabaseText> made;
+    auto found = made.find(n);
+    if (found == made.end()) {
+        found =
+            made.emplace(n, MakeLargeDatabase(TemplateLines(), std::size_t(n), "verifier")).first;
+    }
+    return found->second;
+}
+
+// A private folder below the temporary folder for files a benchmark writes; removed at exit.
+class Scratch {
+  public:
+    explicit Scratch(const std::string& name)
+        : folder_(fs::temp_directory_path() /
+                  ("plendra-bench-" + std::to_string(::getpid()) + "-" + name)) {
+        fs::create_directories(folder_ / "db");
+        std::ofstream(CounterPath(folder_)) << "10000000\n";
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    const fs::path& Folder() const { return folder_; }
+
+  private:
+    fs::path folder_;
+};
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
+
+void CountBytes(benchmark::State& state, std::size_t bytes) {
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+}
+
+// The login's work without the password check: the file's bytes decoded and split into lines.
+void BM_DecodeAndSplit(benchmark::State& state) {
+    const std::string file = EncodeDatabaseFile(JoinLines(Database(state.range(0)).Lines()));
+    for (auto _ : state) {
+        const DecodedFile decoded = DecodeDatabaseFile(file);
+        DatabaseText text(SplitLines(decoded.bytes));
+        benchmark::DoNotOptimize(text.Lines().data());
+    }
+    CountBytes(state, file.size());
+}
+BENCHMARK(BM_DecodeAndSplit)->Apply(Sizes);
+
+// The encoding of a save: the file form written straight from the lines.
+void BM_Encode(benchmark::State& state) {
+    const DatabaseText& text = Database(state.range(0));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string file = EncodeDatabaseLines(text.Lines());
+        bytes = file.size();
+        benchmark::DoNotOptimize(file.data());
+    }
+    CountBytes(state, bytes);
+}
+BENCHMARK(BM_Encode)->Apply(Sizes);
+
+// The save of one changed line as a window does it: the change, the encoded text written
+// atomically with the previous file kept as .bak, the undo record dropped.
+void BM_SaveAfterOneChange(benchmark::State& state) {
+    Scratch scratch("save");
+    DatabaseText text = Database(state.range(0));
+    const DatabaseSaver save = [&scratch](const DatabaseText& changed) {
+        return SaveDatabase(changed, "bench", scratch.Folder());
+    };
+    const std::size_t line = text.Size() / 2;
+    int round = 0;
+    for (auto _ : state) {
+        const Result<void> saved = ChangeAndSave(text, save, [&](DatabaseText& t) -> Result<void> {
+            t.SetLine(line, "round " + std::to_string(++round));
+            return {};
+        });
+        if (!saved) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SaveAfterOneChange)->Apply(Sizes);
+
+// The fixed cost of every login, whatever the size: PBKDF2 with the work factor of new users.
+void BM_PasswordCheck(benchmark::State& state) {
+    const std::string verifier = MakePasswordVerifier("test");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(PasswordMatches("test", verifier));
+    }
+}
+BENCHMARK(BM_PasswordCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The row texts of all five lists, as the main window builds them after a login.
+void BM_AllListRows(benchmark::State& state) {
+    const DatabaseText& text = Database(state.range(0));
+    for (auto _ : state) {
+        std::size_t rows = ContactRows(text).size() + NoteRows(text).size() +
+                           CalendarRows(text).size() + LinkRows(text).size() +
+                           TaskRows(text).size();
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_AllListRows)->Apply(Sizes);
+
+// Every repeating entry a year behind: all next-signal dates moved and the text saved once.
+void BM_AdvanceAllNextSignalDates(benchmark::State& state) {
+    Scratch scratch("advance");
+    DatabaseText stale = Database(state.range(0));
+    SetRepeatingSignalDates(stale, 21, 12, 2025);
+    const DatabaseSaver save = [&scratch](const DatabaseText& changed) {
+        return SaveDatabase(changed, "bench", scratch.Folder());
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        DatabaseText text = stale;
+        state.ResumeTiming();
+        const Result<int> moved = AdvanceAllNextSignalDates(text, save, CalendarDay{21, 12, 2026});
+        if (!moved || *moved == 0) {
+            state.SkipWithError("no entry moved");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_AdvanceAllNextSignalDates)->Apply(Sizes);
+
+// One tick of the signal timer: the five alarm files and the calendar signal scan.
+void BM_OneTick(benchmark::State& state) {
+    Scratch scratch("tick");
+    for (int clock = 1; clock <= 5; ++clock) {
+        if (!SetAlarm(scratch.Folder(), clock, "7", std::to_string(clock * 10), "alarm")) {
+            state.SkipWithError("the alarm files cannot be written");
+            return;
+        }
+    }
+    const DatabaseText& text = Database(state.range(0));
+    for (auto _ : state) {
+        std::size_t due = 0;
+        for (int clock = 1; clock <= 5; ++clock) {
+            due += CheckAlarm(scratch.Folder(), clock, TimeOfDay{12, 0}).has_value();
+        }
+        due += CheckCalendarSignals(text, CalendarDay{21, 12, 2026}, TimeOfDay{12, 0}).size();
+        benchmark::DoNotOptimize(due);
+    }
+}
+BENCHMARK(BM_OneTick)->Apply(Sizes);
+
+void BM_ComplexSearch(benchmark::State& state) {
+    const DatabaseText& text = Database(state.range(0));
+    const std::string query = Cp1251FromUtf8("договор");
+    const std::vector<RecordKind> kinds(kRecordKinds.begin(), kRecordKinds.end());
+    for (auto _ : state) {
+        const auto rows = RunComplexSearch(text, query, kinds);
+        benchmark::DoNotOptimize(rows.Value().size());
+    }
+}
+BENCHMARK(BM_ComplexSearch)->Apply(Sizes);
+
+void BM_TodayFilters(benchmark::State& state) {
+    const DatabaseText& text = Database(state.range(0));
+    for (auto _ : state) {
+        const auto rows = RunTodayFilters(text, CalendarDay{21, 12, 2026}, {});
+        benchmark::DoNotOptimize(rows.Value().size());
+    }
+}
+BENCHMARK(BM_TodayFilters)->Apply(Sizes);
+
+// A record in the middle deleted and appended again: the edit of deleting a record.
+void BM_DeleteInTheMiddle(benchmark::State& state) {
+    DatabaseText text = Database(state.range(0));
+    const RecordNumber number = state.range(0) / 2;
+    std::optional<RecordKind> kind;
+    for (const RecordKind candidate : kRecordKinds) {
+        if (FindRecord(text, candidate, number).Value()) {
+            kind = candidate;
+        }
+    }
+    const std::size_t tag = FindRecord(text, *kind, number).Value().value();
+    const std::size_t length = BlockLength(text, *kind, tag).Value();
+    const Lines fields(text.Lines().begin() + std::ptrdiff_t(tag + 2),
+                       text.Lines().begin() + std::ptrdiff_t(tag + length - 1));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DeleteRecord(text, *kind, number));
+        AppendRecord(text, *kind, number, fields);
+    }
+}
+BENCHMARK(BM_DeleteInTheMiddle)->Apply(Sizes);
+
+// Saving an edited contact from the middle: a new number, the old block out, the new at the end.
+void BM_ReplaceInTheMiddle(benchmark::State& state) {
+    Scratch scratch("replace");
+    DatabaseText text = Database(state.range(0));
+    std::size_t tag = 0;
+    ForEachRecord(text, RecordKind::Contact, [&](std::size_t line) {
+        if (tag == 0 && line > text.Size() / 2) {
+            tag = line;
+        }
+    });
+    RecordNumber number = RecordNumberAt(text, tag).Value();
+    const Lines fields(text.Lines().begin() + std::ptrdiff_t(tag + 2),
+                       text.Lines().begin() + std::ptrdiff_t(tag + 25));
+    for (auto _ : state) {
+        const Result<RecordNumber> replaced =
+            ReplaceRecord(text, RecordKind::Contact, number, fields, scratch.Folder());
+        if (!replaced) {
+            state.SkipWithError("the replace failed");
+            break;
+        }
+        number = *replaced;
+    }
+}
+BENCHMARK(BM_ReplaceInTheMiddle)->Apply(Sizes);
+
+// 1,000 legacy contact files imported one by one into the database of the given size.
+void BM_ImportLegacyContacts(benchmark::State& state) {
+    Scratch scratch("import");
+    const fs::path folder = scratch.Folder() / "legacy";
+    fs::create_directories(folder);
+    {
+        std::ofstream list(folder / std::string(kLegacyListFile), std::ios::binary);
+        for (int i = 0; i < 1000; ++i) {
+            const std::string entry = "Legacy" + std::to_string(i) + " Name" + std::to_string(i);
+            list << entry << "\r\n";
+            std::ofstream file(LegacyRecordFile(folder, entry, kLegacyRecordExtension),
+                               std::ios::binary);
+            file << "Legacy" << i << "\r\nName" << i << "\r\n";
+            for (int line = 3; line <= 21; ++line) {
+                file << (line == 4 ? "+7 495 " + std::to_string(1000000 + i) : "") << "\r\n";
+            }
+        }
+    }
+    const Result<Lines> entries = ReadLegacyList(folder);
+    if (!entries) {
+        state.SkipWithError("the legacy list cannot be read");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        DatabaseText text = Database(state.range(0));
+        state.ResumeTiming();
+        for (const std::string& entry : *entries) {
+            const auto imported = ImportLegacyContact(text, entry, folder, LegacyRelease::V2_0,
+                                                      DuplicateMode::Skip, scratch.Folder());
+            if (!imported) {
+                state.SkipWithError(imported.Error().message.c_str());
+                return;
+            }
+        }
+    }
+}
+BENCHMARK(BM_ImportLegacyContacts)->Apply(Sizes)->Iterations(1);
+
+}  // namespace
+}  // namespace plendra::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,103 @@
+#include "widgets/command_guard.h"
+#include "app/main_form.h"
+#include "storage/user_database.h"
+#include "support/program_fixture.h"
+
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <stdexcept>
+
+using namespace plendra;
+using namespace plendra::test;
+
+namespace {
+
+GuardedApplication& Application() {
+    return *static_cast<GuardedApplication*>(QCoreApplication::instance());
+}
+
+// Shows the caught errors in messages while it lives.
+class Guarding {
+  public:
+    explicit Guarding(Messages& messages) { Application().SetMessages(&messages); }
+    ~Guarding() { Application().SetMessages(nullptr); }
+    Guarding(const Guarding&) = delete;
+    Guarding& operator=(const Guarding&) = delete;
+};
+
+}  // namespace
+
+// An exception nobody foresaw, thrown by a command started from any event, stops that command
+// only: the error box tells the user and the program goes on.
+class CommandGuardTest : public LoggedInTest {
+    Q_OBJECT
+
+  private slots:
+    // A change that has edited the text and then meets a line past the end, as a hand-edited
+    // count would lead it to: the text and the file stay as they were, the box names the
+    // stop, and the next command works.
+    void changeThatThrowsHalfWayLeavesTextAndFileAsTheyWere() {
+        const Guarding guarding(messages());
+        const Lines before = main().Database().Lines();
+        const QString file = QStringLiteral("db/%1.tdb").arg(user());
+        const QByteArray stored = program().folder.read(file);
+        QPushButton command(&main());
+        QObject::connect(&command, &QPushButton::clicked, &main(), [this] {
+            main().ChangeDatabase([](DatabaseText& text) -> Result<void> {
+                text.SetLine(0, "edited");
+                text.Append({"one more"});
+                (void)text.Line(text.Size() + 5);
+                return {};
+            });
+        });
+        command.show();
+
+        QTest::mouseClick(&command, Qt::LeftButton);
+
+        QCOMPARE(messages().boxes().size(), std::size_t(1));
+        QCOMPARE(messages().boxes()[0].kind, ScriptedMessages::Kind::Error);
+        QVERIFY(messages().boxes()[0].text.startsWith(StoppedCommandText(QString())));
+        QCOMPARE(main().Database().Lines(), before);
+        QVERIFY(!main().Database().ChangeOpen());
+        QCOMPARE(program().folder.read(file), stored);
+
+        QVERIFY(main().ChangeDatabase([](DatabaseText& text) -> Result<void> {
+            text.Append({"kept"});
+            return {};
+        }));
+        QCOMPARE(SavedDatabase().back(), std::string("kept"));
+    }
+
+    // Any kind of exception, from a timer as from a click: the timer goes on ticking.
+    void exceptionFromTimerIsShownAndTimerGoesOn() {
+        const Guarding guarding(messages());
+        QTimer timer;
+        int ticks = 0;
+        QObject::connect(&timer, &QTimer::timeout, &main(), [&ticks] {
+            ++ticks;
+            if (ticks == 1) {
+                throw std::runtime_error("first tick");
+            }
+            if (ticks == 2) {
+                throw 42;
+            }
+        });
+        timer.start(1);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 2000);
+        timer.stop();
+        QCOMPARE(messages().texts(), QStringList({StoppedCommandText(QStringLiteral("first tick")),
+                                                  StoppedCommandText(QString())}));
+        for (const ScriptedMessages::Box& box : messages().boxes()) {
+            QCOMPARE(box.kind, ScriptedMessages::Kind::Error);
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    GuardedApplication application(argc, argv);
+    CommandGuardTest guard;
+    return QTest::qExec(&guard, argc, argv);
+}
+#include "command_guard_test.moc"
