@@ -1,6 +1,9 @@
 // Bad input met by the real readers and commands, one row per input: the message it gives and
 // the bytes of every file in the program folder before and after.
 #include "alarms/alarm_file.h"
+#include "converter/currency.h"
+#include "import/csv_import.h"
+#include "import/legacy_files.h"
 #include "storage/database_file.h"
 #include "storage/database_text.h"
 #include "storage/line_file.h"
@@ -87,6 +90,23 @@ std::string AlarmTicks(const std::filesystem::path& folder) {
     return {};
 }
 
+std::string RatesRead(const std::filesystem::path& folder) {
+    return LoadRatesFile(folder / "converter.dat", ",").rates ? "rates read" : std::string();
+}
+
+std::string LegacyContacts(const std::filesystem::path& folder) {
+    const LegacyContactRows read = ReadLegacyContactRows(folder);
+    if (!read.failure) {
+        return std::to_string(read.rows.size()) + " rows";
+    }
+    // The message names the file by its full path; the table gives it from the folder on.
+    std::string message = read.failure->message;
+    if (const std::size_t at = message.find(folder.string()); at != std::string::npos) {
+        message.replace(at, folder.string().size(), "<folder>");
+    }
+    return message;
+}
+
 const std::string kUnavailable = "Файл базы данных пользователя отсутствует или повреждён.";
 
 TEST(BadInputTest, EachInputGivesItsMessageAndChangesNoFile) {
@@ -119,6 +139,32 @@ TEST(BadInputTest, EachInputGivesItsMessageAndChangesNoFile) {
          ""},
         {"alarm file of one line", [](const auto& f) { Write(AlarmFilePath(f, 1), "1"); },
          AlarmTicks, ""},
+        {"converter.dat of garbage",
+         [](const auto& f) { Write(f / "converter.dat", "abc\r\n\xFF\r\n0\r\n"); }, RatesRead, ""},
+        {"converter.dat with a zero rate",
+         [](const auto& f) {
+             Write(f / "converter.dat", "1\r\n$\r\n0\r\nE\r\n1\r\nx\r\n1\r\ny\r\n");
+         },
+         RatesRead, ""},
+        {"legacy list naming a missing file",
+         [](const auto& f) { Write(LegacyContactsFolder(f) / "list.tpc", "ghost\r\n"); },
+         LegacyContacts, "Не удалось открыть файл <folder>/contacts/ghost.tpp."},
+        {"legacy contact file with too few lines",
+         [](const auto& f) {
+             Write(LegacyContactsFolder(f) / "list.tpc", "short\r\n");
+             Write(LegacyRecordFile(LegacyContactsFolder(f), "short", ".tpp"), "a\r\nb\r\n");
+         },
+         LegacyContacts, "В файле <folder>/contacts/short.tpp меньше 22 строк."},
+        {"CSV line of 10,000 fields", [](const auto&) {},
+         [](const auto&) {
+             std::string line;
+             for (int i = 0; i < 10000; ++i) {
+                 line += "f" + std::to_string(i) + ";";
+             }
+             const Lines contact = CsvContactLines(line);
+             return std::to_string(contact.size()) + " lines, last " + contact[29];
+         },
+         "30 lines, last f29"},
     };
     for (const BadInput& row : table) {
         SCOPED_TRACE(row.name);
