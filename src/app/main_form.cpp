@@ -8,6 +8,7 @@
 #include "calendar/newcalend.h"
 #include "contacts/contacts_page.h"
 #include "contacts/newcontact.h"
+#include "import/contact_csv_importer.h"
 #include "import/contact_importer.h"
 #include "records/links_page.h"
 #include "records/newlink.h"
@@ -161,6 +162,14 @@ void TForm1::StartTick() {
 
 void TForm1::OpenContactImport() {
     windows_.contactImport().show();
+}
+
+void TForm1::OpenCsvContactImport() {
+    windows_.csvImport().show();
+}
+
+void TForm1::StartSpreadsheetImporter() {
+    services_.shell.StartProgram(QStringLiteral("Excel_importer.exe"));
 }
 
 void TForm1::ShowContactRows(std::vector<ReportRow> rows) {

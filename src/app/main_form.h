@@ -72,6 +72,8 @@ class TForm1 : public QMainWindow, public MainContext {
     void StartTick() override;
     void ShowContactRows(std::vector<ReportRow> rows) override;
     void OpenContactImport() override;
+    void OpenCsvContactImport() override;
+    void StartSpreadsheetImporter() override;
 
     // Sets the user name and loads that user's database; shows the messages of a failed
     // decoding, a wrong password and a missing or damaged file itself. After a failed decoding

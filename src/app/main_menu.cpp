@@ -11,7 +11,6 @@
 #include "calendar/editplaces.h"
 #include "contacts/contacts_page.h"
 #include "converter/converter.h"
-#include "import/contact_csv_importer.h"
 #include "overviews/today.h"
 #include "overviews/today2.h"
 #include "overviews/view31.h"
@@ -178,12 +177,11 @@ void TForm1::CreateMainMenu() {
     connect(AddItem(contacts, "ImportContacts", QStringLiteral("Импорт из версий 1.0-2.0")),
             &QAction::triggered, this, &TForm1::OpenContactImport);
     connect(AddItem(contacts, "ImportCsv", QStringLiteral("Импорт из *.csv файла")),
-            &QAction::triggered, this, [this] { windows_.csvImport().show(); });
+            &QAction::triggered, this, &TForm1::OpenCsvContactImport);
     // The separate spreadsheet importer is not part of this program: its command stays hidden.
     QAction* spreadsheet = AddItem(contacts, "ImportExcel", QStringLiteral("Импорт из MS Excel"));
     spreadsheet->setVisible(false);
-    connect(spreadsheet, &QAction::triggered, this,
-            [this] { services_.shell.StartProgram(QStringLiteral("Excel_importer.exe")); });
+    connect(spreadsheet, &QAction::triggered, this, &TForm1::StartSpreadsheetImporter);
     connect(AddItem(contacts, "ExportContacts", QStringLiteral("Экспорт в *.csv файл")),
             &QAction::triggered, this, [this] { contactsPage_->ExportAll(); });
     QMenu* notes = service->addMenu(QStringLiteral("Заметки"));

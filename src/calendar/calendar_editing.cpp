@@ -248,14 +248,6 @@ std::optional<Lines> PlacesWithTyped(const Lines& items, const std::string& plac
     return places;
 }
 
-Result<void> WriteNameList(DatabaseText& text, ListKind list, const Lines& names) {
-    const Lines& lines = text.Lines();
-    if (std::find(lines.begin(), lines.end(), TagsOf(list).open) == lines.end()) {
-        return {};
-    }
-    return RewriteListBlock(text, list, names);
-}
-
 Result<std::optional<RecordNumber>> FindOverlappingEntry(const DatabaseText& text,
                                                          const CalendarEntry& entry) {
     return FindOverlap(text, entry, std::nullopt);

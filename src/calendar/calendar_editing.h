@@ -51,11 +51,6 @@ CalendarEntry CorrectCalendarInput(const CalendarEntry& typed, CalendarInput cha
 // the list stays as it is.
 std::optional<Lines> PlacesWithTyped(const Lines& items, const std::string& place);
 
-// The save of a list editor: names replace the lines between the block's opening tag and
-// the next closing tag. A database without the block changes nothing; a block that is never
-// closed is an error and changes nothing (nothing after it is taken for its names).
-Result<void> WriteNameList(DatabaseText& text, ListKind list, const Lines& names);
-
 // The entry on the same next-signal date whose time span overlaps the one of entry, when all
 // four times of entry are given. Other entries count only with all four of their times given;
 // spans that only touch, share a start or an end, or are equal do not overlap. Four passes

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calendar/name_list_editor.h"
+#include "widgets/name_list_editor.h"
 
 namespace plendra {
 

@@ -69,17 +69,6 @@ Lines GroupNames(const DatabaseText& text) {
     return names ? std::move(names).Value() : Lines();
 }
 
-Result<void> RewriteGroups(DatabaseText& text, const Lines& names) {
-    const BlockTags tags = TagsOf(ListKind::Groups);
-    if (std::find(text.Lines().begin(), text.Lines().end(), tags.open) == text.Lines().end()) {
-        return {};
-    }
-    if (std::find(names.begin(), names.end(), tags.close) != names.end()) {
-        return Refusal("Группа не может называться " + std::string(tags.close) + ".");
-    }
-    return RewriteListBlock(text, ListKind::Groups, names);
-}
-
 Result<std::optional<ContactContent>> FindContact(const DatabaseText& text, RecordNumber number) {
     return FindContent(text, RecordKind::Contact, number, ContactOfBlock);
 }

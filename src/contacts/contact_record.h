@@ -88,11 +88,6 @@ std::vector<RecordRow> ContactRows(const DatabaseText& text,
 // "</groups>"; none when either is missing.
 Lines GroupNames(const DatabaseText& text);
 
-// The groups editor's save: the lines between "<groups>" and "</groups>" become names. A text
-// without "<groups>" is left as it is. A name equal to "</groups>" would end the list early
-// and is refused, as is a list that is not closed (nothing is changed then).
-Result<void> RewriteGroups(DatabaseText& text, const Lines& names);
-
 // The first contact with number (by its value); none when there is none.
 Result<std::optional<ContactContent>> FindContact(const DatabaseText& text, RecordNumber number);
 

@@ -235,4 +235,17 @@ Result<void> RewriteListBlock(DatabaseText& text, ListKind kind, const Lines& en
     return {};
 }
 
+Result<void> SaveListNames(DatabaseText& text, ListKind kind, const Lines& names) {
+    const BlockTags tags = TagsOf(kind);
+    const Lines& lines = text.Lines();
+    if (std::find(lines.begin(), lines.end(), tags.open) == lines.end()) {
+        return {};
+    }
+    if (std::find(names.begin(), names.end(), tags.close) != names.end()) {
+        return Refusal("Строка списка не может совпадать со служебной строкой " +
+                       std::string(tags.close) + ".");
+    }
+    return RewriteListBlock(text, kind, names);
+}
+
 }  // namespace plendra

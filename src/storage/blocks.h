@@ -87,4 +87,10 @@ Result<Lines> ReadListBlock(const DatabaseText& text, ListKind kind);
 // an empty list leaves the two tag lines. Nothing changes on an error.
 Result<void> RewriteListBlock(DatabaseText& text, ListKind kind, const Lines& entries);
 
+// The save of a list editor: names replace the lines between the block's opening tag and the
+// next closing tag. A database without the block changes nothing; a name equal to the closing
+// tag (it would end the list early) is refused, and a block that is never closed is an error
+// (nothing after it is taken for its names); nothing changes then.
+Result<void> SaveListNames(DatabaseText& text, ListKind kind, const Lines& names);
+
 }  // namespace plendra

@@ -60,6 +60,10 @@ class MainContext {
     virtual void StartTick() = 0;
     // Shows the import of contacts from the earlier releases' folders.
     virtual void OpenContactImport() = 0;
+    // Shows the import of contacts from a CSV file into the earlier releases' contacts folder.
+    virtual void OpenCsvContactImport() = 0;
+    // Starts the separate spreadsheet importer, which is not part of this program.
+    virtual void StartSpreadsheetImporter() = 0;
     // Shows rows in the contacts list in place of the database's contacts, until the list is
     // next filled; rows without a key name no record.
     virtual void ShowContactRows(std::vector<ReportRow> rows) = 0;

@@ -77,7 +77,10 @@ void PageLayout::AddCommands(QToolBar* toolbar, std::initializer_list<ToolbarCom
         QAction* action = AddToolButton(toolbar, QString::fromLatin1(command.icon),
                                         QString::fromUtf8(command.hint));
         NameToolButton(toolbar, action, QString::fromLatin1(command.designName));
-        lastButton_ = toolbar->widgetForAction(action);
+        action->setVisible(!command.hidden);
+        if (!command.hidden) {
+            lastButton_ = toolbar->widgetForAction(action);
+        }
         if (command.run) {
             QObject::connect(action, &QAction::triggered, owner_, command.run);
         } else {

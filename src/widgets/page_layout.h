@@ -26,6 +26,8 @@ struct ToolbarCommand {
     std::function<void()> run = {};
     // Sets the button apart from the ones before it.
     bool startsGroup = false;
+    // A command kept for completeness that no visible control offers.
+    bool hidden = false;
 };
 
 // A command of a list's context menu; its shortcut works while the list has the focus. A

@@ -167,20 +167,20 @@ TEST(ContactGroups, RewritingReplacesOnlyTheLinesInsideTheBlock) {
     AddContact(text, 1, Person("Иванов", "Иван", "Работа"));
     const Lines after(text.Lines().begin() + 65, text.Lines().end());
 
-    ASSERT_TRUE(RewriteGroups(text, {"Семья", "Работа"}).Ok());
+    ASSERT_TRUE(SaveListNames(text, ListKind::Groups, {"Семья", "Работа"}).Ok());
     EXPECT_EQ(GroupNames(text), (Lines{"Семья", "Работа"}));
-    ASSERT_TRUE(RewriteGroups(text, {"Работа", "Семья"}).Ok());
+    ASSERT_TRUE(SaveListNames(text, ListKind::Groups, {"Работа", "Семья"}).Ok());
     EXPECT_EQ(GroupNames(text), (Lines{"Работа", "Семья"}));
     EXPECT_EQ(Lines(text.Lines().begin() + 67, text.Lines().end()), after);
 
-    ASSERT_TRUE(RewriteGroups(text, {}).Ok());
+    ASSERT_TRUE(SaveListNames(text, ListKind::Groups, {}).Ok());
     EXPECT_EQ(text.Line(63), "<groups>");
     EXPECT_EQ(text.Line(64), "</groups>");
     EXPECT_EQ(Lines(text.Lines().begin() + 65, text.Lines().end()), after);
 
     // A name equal to the closing tag would end the list early: refused, nothing changed.
     const Lines kept = text.Lines();
-    const Result<void> refused = RewriteGroups(text, {"Работа", "</groups>"});
+    const Result<void> refused = SaveListNames(text, ListKind::Groups, {"Работа", "</groups>"});
     ASSERT_FALSE(refused.Ok());
     EXPECT_EQ(refused.Error().kind, ErrorKind::Refusal);
     EXPECT_EQ(text.Lines(), kept);
@@ -188,7 +188,7 @@ TEST(ContactGroups, RewritingReplacesOnlyTheLinesInsideTheBlock) {
     // Without a list block there is nothing to rewrite, and that is no error.
     DatabaseText noBlock(Lines(63, "h"));
     const Lines noBlockLines = noBlock.Lines();
-    EXPECT_TRUE(RewriteGroups(noBlock, {"Работа"}).Ok());
+    EXPECT_TRUE(SaveListNames(noBlock, ListKind::Groups, {"Работа"}).Ok());
     EXPECT_EQ(noBlock.Lines(), noBlockLines);
 }
 

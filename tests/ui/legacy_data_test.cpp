@@ -94,6 +94,19 @@ class LegacyDataTest : public LoggedInTest {
         import.hide();
     }
 
+    void contactsPageOffersTheImportAndKeepsTheOthersHidden() {
+        QAction& import = Control<QAction>(main(), QStringLiteral("ToolButton31"));
+        QVERIFY(import.isEnabled());
+        import.trigger();
+        QVERIFY(program().windows().contactImport().isVisible());
+        program().windows().contactImport().hide();
+        QAction& spreadsheet = Control<QAction>(main(), QStringLiteral("ToolButton52"));
+        QVERIFY(!spreadsheet.isVisible());
+        QVERIFY(!Control<QAction>(main(), QStringLiteral("ToolButton42")).isVisible());
+        spreadsheet.trigger();
+        QCOMPARE(program().services.shell.started, QStringList{"Excel_importer.exe"});
+    }
+
     void importWithAnEmptyListSaysSoAndCloses() {
         TForm10& import = program().windows().contactImport();
         import.show();
@@ -127,6 +140,12 @@ class LegacyDataTest : public LoggedInTest {
         QCOMPARE(Column(list, 0), (QStringList{"Иванов", "Петров"}));
         QCOMPARE(Column(list, 2), (QStringList{"", "1"}));
         csv.hide();
+        // The rows name no record of the database, so no contact counts as selected.
+        main().ShowPage(TForm1::kContactsPage);
+        main().contactsPage().view().SelectRow(0);
+        messages().clear();
+        Control<QAction>(main(), QStringLiteral("ToolButton15")).trigger();
+        QCOMPARE(messages().texts(), QStringList{"Ни один контакт не выбран."});
         QVERIFY(main().isEnabled());
     }
 

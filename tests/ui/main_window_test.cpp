@@ -172,7 +172,7 @@ class MainWindowTest : public QObject {
         QTest::newRow("contacts") << "TabContact"
                                   << "ContactsView"
                                   << QStringList({"Новый", "Редактировать", "Удалить",
-                                                  "-Импорт контактов из версий 1.0 - 2.0",
+                                                  "Импорт контактов из версий 1.0 - 2.0",
                                                   "Экспорт контактов в *.csv файл",
                                                   "Расширенный поиск",
                                                   "Редактировать список групп"})
@@ -214,7 +214,7 @@ class MainWindowTest : public QObject {
         QStringList shownButtons;
         for (QToolBar* toolbar : Control<QWidget>(program.main(), tab).findChildren<QToolBar*>()) {
             for (QAction* action : toolbar->actions()) {
-                if (!action->isSeparator() && !action->toolTip().isEmpty() &&
+                if (action->isVisible() && !action->isSeparator() && !action->toolTip().isEmpty() &&
                     toolbar->widgetForAction(action)->inherits("QToolButton")) {
                     shownButtons << marked(action, action->toolTip());
                 }

@@ -1,6 +1,5 @@
-#include "calendar/name_list_editor.h"
+#include "widgets/name_list_editor.h"
 
-#include "calendar/calendar_editing.h"
 #include "widgets/cp1251.h"
 #include "widgets/editor_frame.h"
 #include "widgets/main_context.h"
@@ -67,7 +66,7 @@ void NameListEditor::Save() {
         return;
     }
     if (!main_.ChangeDatabase(
-            [&](DatabaseText& text) { return WriteNameList(text, list_, *names); })) {
+            [&](DatabaseText& text) { return SaveListNames(text, list_, *names); })) {
         return;
     }
     close();
