@@ -8,6 +8,7 @@
 #include "widgets/storable_text.h"
 #include "widgets/window_placement.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace plendra {
 
@@ -153,7 +156,15 @@ void RecordEditor::hideEvent(QHideEvent* event) {
     }
     Clear();
     SetEditing(false);
-    main_.MainWindow()->setEnabled(true);
+    // A new contact's link and birthday offers can leave two editors open at once: the main
+    // window stays disabled until the last of them closes.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool anotherOpen = std::any_of(windows.begin(), windows.end(), [this](QWidget* window) {
+        return window != this && window->isVisible() && qobject_cast<RecordEditor*>(window);
+    });
+    if (!anotherOpen) {
+        main_.MainWindow()->setEnabled(true);
+    }
 }
 
 QLabel* FieldLabel(const QString& text, QWidget* field) {

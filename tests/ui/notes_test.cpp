@@ -1,4 +1,5 @@
 #include "app/main_form.h"
+#include "records/newlink.h"
 #include "records/newnote.h"
 #include "records/notes_page.h"
 #include "support/program_fixture.h"
@@ -61,6 +62,19 @@ class NotesTest : public LoggedInTest {
         QCOMPARE(SavedDatabase(), main().Database().Lines());
         QCOMPARE(Column(list(), 0), QStringList{"Покупки"});
         QCOMPARE(program().folder.read("db/counter.tpc"), QByteArray("1\r\n"));
+    }
+
+    void theMainWindowWaitsForTheLastOpenEditor() {
+        // A new contact's offers can open the link editor beside another editor.
+        NoteEditor editor(program());
+        editor.form.OpenForNew();
+        TForm8& links = program().windows().linkEditor();
+        links.OpenForNew();
+        QVERIFY(!main().isEnabled());
+        links.close();
+        QVERIFY(!main().isEnabled());
+        editor.Cancel();
+        QVERIFY(main().isEnabled());
     }
 
     void bodyOfOneLineBreakIsOneEmptyLine() {
