@@ -137,6 +137,12 @@ void RecordEditor::PutButtonsLastInTabOrder() {
 
 void RecordEditor::ShowEditor() {
     PutButtonsLastInTabOrder();
+    // A filled field shows the start of a text longer than the field, not its end.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        if (field != firstField_) {
+            field->setCursorPosition(0);
+        }
+    }
     adjustSize();
     CentreOnScreen(*this);
     show();
