@@ -135,6 +135,8 @@ TForm3::TForm3(MainContext& main)
     GroupsBox->setObjectName(QStringLiteral("GroupsBox"));
     GroupsBox->setEditable(false);
     GroupsBox->setMinimumContentsLength(20);
+    // The group list is made first but stands below the main-field choice: Tab reaches it there.
+    setTabOrder(mainField_->buttons().last(), GroupsBox);
     auto* groupRow = new QHBoxLayout;
     groupRow->addWidget(FieldLabel(QStringLiteral("Группа:"), GroupsBox));
     groupRow->addWidget(GroupsBox, 1);

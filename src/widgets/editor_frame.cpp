@@ -120,7 +120,29 @@ void RecordEditor::BeginEditing(RecordNumber number) {
     number_->setText(QString::number(number));
 }
 
+void RecordEditor::PutButtonsLastInTabOrder() {
+    QWidget* lastField = nullptr;
+    for (QWidget* widget = nextInFocusChain(); widget != this;
+         widget = widget->nextInFocusChain()) {
+        if (widget != save_ && widget != cancel_ && isAncestorOf(widget) &&
+            (widget->focusPolicy() & Qt::TabFocus) != 0) {
+            lastField = widget;
+        }
+    }
+    if (lastField != nullptr) {
+        setTabOrder(lastField, save_);
+        setTabOrder(save_, cancel_);
+    }
+}
+
 void RecordEditor::ShowEditor() {
+    PutButtonsLastInTabOrder();
+    // A filled field shows the start of a text longer than the field, not its end.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        if (field != firstField_) {
+            field->setCursorPosition(0);
+        }
+    }
     adjustSize();
     CentreOnScreen(*this);
     show();

@@ -104,6 +104,9 @@ class RecordEditor : public QWidget {
 
   private:
     QLineEdit* AddHiddenField(const QString& objectName);
+    // Moves "Сохранить" and the cancel button behind the last field in Tab order: they are
+    // made before the fields, and Tab would otherwise reach them first.
+    void PutButtonsLastInTabOrder();
     // The lines to store, or why they are refused: the editor's own checks, then the
     // storable-text check.
     Result<Lines> CheckedLines() const;

@@ -1,0 +1,280 @@
+// Shows every window of the program on a demo account and saves a picture of each into the
+// folder given as the only argument. scripts/screenshots runs it under a virtual X display.
+
+#include "alarms/alarms_form.h"
+#include "alarms/alarms_form2.h"
+#include "alarms/fast_tray_alarm.h"
+#include "app/about.h"
+#include "app/enter.h"
+#include "app/fast_tray_note.h"
+#include "app/main_form.h"
+#include "app/renewal_info.h"
+#include "app/sendmail.h"
+#include "app/settings.h"
+#include "calendar/editcateg.h"
+#include "calendar/editplaces.h"
+#include "calendar/newcalend.h"
+#include "contacts/editgroups.h"
+#include "contacts/ext_search.h"
+#include "contacts/newcontact.h"
+#include "converter/converter.h"
+#include "import/contact_csv_importer.h"
+#include "import/contact_importer.h"
+#include "overviews/today.h"
+#include "overviews/today2.h"
+#include "overviews/view31.h"
+#include "records/newlink.h"
+#include "records/newnote.h"
+#include "records/newtodo.h"
+#include "search/complexsearch.h"
+#include "storage/reg_form.h"
+#include "support/program_fixture.h"
+#include "widgets/cp1251.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace plendra;
+using namespace plendra::test;
+
+namespace {
+
+QString outputFolder;
+int failures = 0;
+
+// Lets the window lay itself out and paint, then saves it as name.png.
+void Snap(QWidget& window, const QString& name) {
+    window.raise();
+    window.activateWindow();
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(20);
+    }
+    const QPixmap picture = window.grab();
+    const QString path = QDir(outputFolder).filePath(name + QStringLiteral(".png"));
+    if (picture.isNull() || !picture.save(path)) {
+        std::fprintf(stderr, "could not save %s\n", qPrintable(path));
+        ++failures;
+        return;
+    }
+    std::printf("%s %dx%d\n", qPrintable(name), picture.width(), picture.height());
+}
+
+void SnapAndHide(QWidget& window, const QString& name) {
+    Snap(window, name);
+    window.hide();
+    QApplication::processEvents();
+}
+
+QStringList Contact(const QString& surname, const QString& name, const QString& patronymic,
+                    const QString& telephone, const QString& mobile, const QString& email,
+                    const QString& organisation, const QString& birthDate) {
+    QStringList fields(23);
+    fields[0] = QStringLiteral("6");
+    fields[1] = surname;
+    fields[2] = name;
+    fields[3] = patronymic;
+    fields[4] = telephone;
+    fields[5] = mobile;
+    fields[7] = QStringLiteral("г. Тверь, ул. Советская, д. 12, кв. 4");
+    fields[9] = email;
+    fields[10] = QStringLiteral("www.example.org");
+    fields[11] = QStringLiteral("Познакомились на конференции");
+    fields[12] = organisation;
+    fields[13] = QStringLiteral("инженер");
+    fields[18] = QStringLiteral("170100");
+    fields[19] = birthDate;
+    return fields;
+}
+
+QStringList Entry(const QString& text, const QString& day, const QString& month,
+                  const QString& category, const QString& place, const QString& from,
+                  const QString& to, const QString& repeat) {
+    return {day,
+            month,
+            QStringLiteral("2026"),
+            category,
+            place,
+            text,
+            from,
+            "00",
+            to,
+            "00",
+            repeat,
+            "",
+            "",
+            "1",
+            day,
+            month,
+            QStringLiteral("2026")};
+}
+
+void FillDemoDatabase(ProgramFixture& program) {
+    int number = 1;
+    const auto add = [&](RecordKind kind, const QStringList& fields) {
+        program.AddRecord(kind, number++, fields);
+    };
+    add(RecordKind::Contact,
+        Contact("Смирнова", "Ольга", "Петровна", "+7 4822 55-10-20", "+7 905 123-45-67",
+                "olga@example.org", "Бюро переводов", "14.03.1985"));
+    add(RecordKind::Contact,
+        Contact("Кузнецов", "Андрей", "Ильич", "+7 495 700-11-22", "+7 916 222-33-44",
+                "andrey@example.org", "Мостострой", "02.07.1979"));
+    add(RecordKind::Contact, Contact("Волкова", "Мария", "Сергеевна", "+7 812 300-40-50", "",
+                                     "maria@example.org", "Гимназия № 3", "23.12.1990"));
+    add(RecordKind::Contact, Contact("Орлов", "Дмитрий", "", "+7 4822 33-44-55", "+7 903 765-43-21",
+                                     "", "Автосервис", ""));
+    add(RecordKind::Contact, Contact("Белова", "Наталья", "Андреевна", "+7 343 210-09-08", "",
+                                     "nata@example.org", "", "08.05.1968"));
+
+    add(RecordKind::Note, {"3", "Список покупок", "хлеб, молоко, сыр", "яблоки — 1 кг",
+                           "подарок Марии к дню рождения"});
+    add(RecordKind::Note,
+        {"2", "Идеи для отпуска", "Карелия: байдарки в июле", "Казань: Кремль и набережная"});
+    add(RecordKind::Note, {"1", "Пароль от Wi-Fi на даче", "спросить у соседа"});
+
+    add(RecordKind::Calendar,
+        Entry("Планёрка отдела", "21", "12", "Работа", "Офис", "10", "11", "n"));
+    add(RecordKind::Calendar,
+        Entry("Стоматолог", "23", "12", "Здоровье", "Поликлиника", "15", "16", "n"));
+    add(RecordKind::Calendar,
+        Entry("День рождения Марии Волковой", "23", "12", "Праздники", "", "00", "00", "y"));
+    add(RecordKind::Calendar,
+        Entry("Новогодний вечер", "31", "12", "Праздники", "Дом", "20", "23", "n"));
+
+    add(RecordKind::Link, {"Прогноз погоды", "http://", "weather.example.org", "на неделю"});
+    add(RecordKind::Link, {"Расписание электричек", "http://", "trains.example.org", ""});
+    add(RecordKind::Link, {"Почта", "mailto:", "olga@example.org", "написать Ольге"});
+
+    add(RecordKind::Task, {"1.Высокий", "Сдать годовой отчёт", "24", "12", "2026", "0"});
+    add(RecordKind::Task, {"2.Средний", "Купить ёлку", "27", "12", "2026", "0"});
+    add(RecordKind::Task, {"3.Низкий", "Разобрать фотографии", "15", "1", "2027", "0"});
+    add(RecordKind::Task, {"2.Средний", "Оплатить интернет", "18", "12", "2026", "1"});
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: screenshot_tour FOLDER\n");
+        return 2;
+    }
+    outputFolder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(outputFolder);
+
+    ProgramFixture program;
+    ProgramWindows& windows = program.windows();
+    const QString user = QStringLiteral("Ольга");
+    const QString password = QStringLiteral("пароль");
+    if (!program.CreateUser(user, password)) {
+        return 1;
+    }
+
+    TForm22& login = windows.login();
+    login.show();
+    login.ReloadUsers();
+    Snap(login, QStringLiteral("login"));
+    login.hide();
+    SnapAndHide(windows.newUser(), QStringLiteral("new-user"));
+    if (!program.LogIn(user, password)) {
+        std::fprintf(stderr, "login failed\n");
+        return 1;
+    }
+    TForm1& main = program.main();
+    main.setWindowOpacity(1.0);
+    main.resize(1000, 640);
+    FillDemoDatabase(program);
+
+    const char* pages[] = {"main-contacts", "main-notes", "main-calendar",
+                           "main-links",    "main-tasks", "main-clock"};
+    for (int page = 0; page < 6; ++page) {
+        main.ShowPage(page);
+        Snap(main, QString::fromLatin1(pages[page]));
+    }
+    main.ShowPage(0);
+
+    windows.contactEditor().OpenContactEditor(1);
+    SnapAndHide(windows.contactEditor(), QStringLiteral("contact-editor"));
+    main.setEnabled(true);
+    windows.noteEditor().OpenNoteEditor(6);
+    SnapAndHide(windows.noteEditor(), QStringLiteral("note-editor"));
+    main.setEnabled(true);
+    windows.calendarEditor().OpenCalendarEntry(9);
+    SnapAndHide(windows.calendarEditor(), QStringLiteral("calendar-editor"));
+    main.setEnabled(true);
+    main.OpenRecordEditor(RecordKind::Link, 13);
+    SnapAndHide(windows.linkEditor(), QStringLiteral("link-editor"));
+    main.setEnabled(true);
+    main.OpenRecordEditor(RecordKind::Task, 16);
+    SnapAndHide(windows.taskEditor(), QStringLiteral("task-editor"));
+    main.setEnabled(true);
+
+    windows.placesEditor().Open();
+    SnapAndHide(windows.placesEditor(), QStringLiteral("places"));
+    windows.categoriesEditor().Open();
+    SnapAndHide(windows.categoriesEditor(), QStringLiteral("categories"));
+    windows.groupsEditor().Open();
+    SnapAndHide(windows.groupsEditor(), QStringLiteral("groups"));
+
+    windows.today().OpenWindow();
+    Control<QPushButton>(windows.today(), QStringLiteral("Button2")).click();
+    SnapAndHide(windows.today(), QStringLiteral("today"));
+    main.setEnabled(true);
+    windows.allInOne().show();
+    SnapAndHide(windows.allInOne(), QStringLiteral("all-in-one"));
+    windows.nextDays().show();
+    SnapAndHide(windows.nextDays(), QStringLiteral("next-days"));
+
+    windows.complexSearch().OpenWindow();
+    for (QLineEdit* field : windows.complexSearch().findChildren<QLineEdit*>()) {
+        if (field->isVisible() && field->isEnabled()) {
+            field->setText(QStringLiteral("Мари"));
+            break;
+        }
+    }
+    windows.complexSearch().StartSearch();
+    SnapAndHide(windows.complexSearch(), QStringLiteral("complex-search"));
+    main.setEnabled(true);
+    windows.contactSearch().Open();
+    SnapAndHide(windows.contactSearch(), QStringLiteral("contact-search"));
+    main.setEnabled(true);
+
+    windows.converter().show();
+    SnapAndHide(windows.converter(), QStringLiteral("converter"));
+    windows.quickNote().show();
+    SnapAndHide(windows.quickNote(), QStringLiteral("quick-note"));
+    windows.quickAlarm().show();
+    SnapAndHide(windows.quickAlarm(), QStringLiteral("quick-alarm"));
+    windows.notification().Notify(
+        {NotificationKind::AlarmClock, "al1", {ToCp1251(QStringLiteral("Пора на планёрку"))}});
+    SnapAndHide(windows.notification(), QStringLiteral("notification"));
+    main.setEnabled(true);
+    windows.secondAlarm().show();
+    SnapAndHide(windows.secondAlarm(), QStringLiteral("second-alarm"));
+
+    windows.contactImport().show();
+    SnapAndHide(windows.contactImport(), QStringLiteral("contact-import"));
+    windows.csvImport().show();
+    SnapAndHide(windows.csvImport(), QStringLiteral("csv-import"));
+    main.setEnabled(true);
+
+    main.findChild<QAction*>(QStringLiteral("Settings"))->trigger();
+    SnapAndHide(windows.settings(), QStringLiteral("settings"));
+    main.setEnabled(true);
+    windows.mail().show();
+    SnapAndHide(windows.mail(), QStringLiteral("mail"));
+    windows.about().show();
+    SnapAndHide(windows.about(), QStringLiteral("about"));
+    windows.updateInformation().show();
+    SnapAndHide(windows.updateInformation(), QStringLiteral("update-information"));
+
+    return failures == 0 ? 0 : 1;
+}
