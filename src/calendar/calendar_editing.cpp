@@ -296,8 +296,8 @@ Result<SavedCalendarEntry> SaveCalendarEntry(DatabaseText& text, std::optional<R
 
 Result<RecordNumber> AppendCalendarEntryAsGiven(DatabaseText& text, const CalendarEntry& entry,
                                                 const std::filesystem::path& counterBase) {
-    // Both lists are read before anything changes, so a list that is never closed stops the
-    // append with nothing written.
+    // Both lists are read before anything changes; a list that is missing or never closed is
+    // left as it is, and the entry is appended all the same.
     std::optional<Lines> places;
     std::optional<Lines> categories;
     if (const Result<Lines> items = ReadListBlock(text, ListKind::Places)) {
