@@ -60,7 +60,13 @@ QStringList ListItems(const DatabaseText& text, ListKind kind) {
 }  // namespace
 
 TForm5::TForm5(MainContext& main)
-    : RecordEditor(main, {.objectName = QStringLiteral("Form5"), .caption = QStringLiteral("Новая запись календаря/редактировать запись календаря"), .numberField = QStringLiteral("nomer"), .saveButton = QStringLiteral("Button1"), .cancelButton = QStringLiteral("Button2"), .cancelText = QStringLiteral("Отменить")}),
+    : RecordEditor(
+          main, {.objectName = QStringLiteral("Form5"),
+                 .caption = QStringLiteral("Новая запись календаря/редактировать запись календаря"),
+                 .numberField = QStringLiteral("nomer"),
+                 .saveButton = QStringLiteral("Button1"),
+                 .cancelButton = QStringLiteral("Button2"),
+                 .cancelText = QStringLiteral("Отменить")}),
       DD(NumberField(this, "DD", 2)),
       DM(NumberField(this, "DM", 2)),
       DY(NumberField(this, "DY", 4)),

@@ -417,11 +417,11 @@ class CalendarLoginTest : public QObject {
         QVERIFY(program.CreateUser(QStringLiteral("Пётр"), QStringLiteral("секрет")));
         const std::filesystem::path base = FileSystemPath(program.folder.path());
         DatabaseText text;
-        QCOMPARE(LoadDatabase(text, ToCp1251(QStringLiteral("Пётр")),
-                              ToCp1251(QStringLiteral("секрет")), base,
-                              ProgramFixture::kTestVerifierIterations)
-                     .outcome,
-                 LoadOutcome::Loaded);
+        QCOMPARE(
+            LoadDatabase(text, ToCp1251(QStringLiteral("Пётр")), ToCp1251(QStringLiteral("секрет")),
+                         base, ProgramFixture::kTestVerifierIterations)
+                .outcome,
+            LoadOutcome::Loaded);
         Lines fields;
         for (const QString& field :
              Fields("20", "12", "2025", "Зарядка", {"7", "0", "7", "30"}, "d")) {

@@ -39,7 +39,7 @@ class LoggedOutProgram {
         const std::filesystem::path base = FileSystemPath(program.folder.path());
         DatabaseText text;
         const LoadReport loaded = LoadDatabase(text, ToCp1251(kUser), ToCp1251(kPassword), base,
-                                                ProgramFixture::kTestVerifierIterations);
+                                               ProgramFixture::kTestVerifierIterations);
         if (loaded.outcome != LoadOutcome::Loaded) {
             qFatal("the test account could not be read");
         }

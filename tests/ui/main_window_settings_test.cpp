@@ -288,10 +288,9 @@ class MainWindowSettingsTest : public QObject {
         }));
 
         DatabaseText reread;
-        const LoadReport report =
-            LoadDatabase(reread, ToCp1251(kUser), ToCp1251(kPassword),
-                         FileSystemPath(program.program.folder.path()),
-                         ProgramFixture::kTestVerifierIterations);
+        const LoadReport report = LoadDatabase(reread, ToCp1251(kUser), ToCp1251(kPassword),
+                                               FileSystemPath(program.program.folder.path()),
+                                               ProgramFixture::kTestVerifierIterations);
         QCOMPARE(report.outcome, LoadOutcome::Loaded);
         QCOMPARE(reread.Line(0), std::string("4"));
     }
