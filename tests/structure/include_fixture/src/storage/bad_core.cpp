@@ -1,2 +1,2 @@
-#include "widgets/kit.h"
 #include "storage/text.h"
+#include "widgets/kit.h"
