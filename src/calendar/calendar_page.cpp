@@ -130,7 +130,7 @@ void CalendarPage::DeleteSelected() {
             }
             return {};
         })) {
-        main_.RefreshAllLists();
+        main_.RefreshLists({RecordKind::Calendar});
     }
 }
 
@@ -169,7 +169,7 @@ void CalendarPage::AutoDelete() {
         return;
     }
     if (removed > 0) {
-        main_.RefreshAllLists();
+        main_.RefreshLists({RecordKind::Calendar});
     } else {
         Fill();
     }
