@@ -367,6 +367,21 @@ TEST(AutoDelete, RemovesOnlyPastOneOffEntries) {
     EXPECT_EQ(text.Size(), EmptyDatabase().Size() + 4 * calendar_line::kLength);
 }
 
+TEST(AutoDelete, PastEntriesThatShareLinesAreRemovedOnce) {
+    DatabaseText text = EmptyDatabase();
+    Append(text, 1, Entry("14", "6", "2026"));
+    Append(text, 2, Entry("13", "6", "2026"));
+    Append(text, 3, Entry("1", "1", "2027"));
+    // Entry 1 cut short by two lines: its block now runs into the tag and number of entry 2.
+    const std::size_t first = EmptyDatabase().Size();
+    text.Erase(first + calendar_line::kLength - 2, 2);
+    const Result<int> removed = DeletePastCalendarEntries(text, kToday);
+    ASSERT_TRUE(removed.Ok());
+    EXPECT_EQ(*removed, 2);
+    EXPECT_EQ(NumbersInOrder(text), (std::vector<std::string>{"3"}));
+    EXPECT_EQ(text.Size(), EmptyDatabase().Size() + calendar_line::kLength);
+}
+
 TEST(AutoDelete, EntryDateThatIsNoNumberRemovesNothing) {
     DatabaseText text = EmptyDatabase();
     Append(text, 1, Entry("14", "6", "2026"));
