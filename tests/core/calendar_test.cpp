@@ -651,6 +651,30 @@ TEST(EntrySave, EditedEntryMovesToTheEndWithANewNumberAndNeverMeetsItself) {
     EXPECT_EQ(overlapping->overlapping, std::optional<RecordNumber>(6));
 }
 
+TEST(EntrySave, APlaceOrCategoryEqualToItsListsClosingLineIsRefused) {
+    CounterFolder folder;
+    DatabaseText text = EmptyDatabase();
+    const Lines before = text.Lines();
+    CalendarEntry entry = Entry("21", "6", "2026");
+    entry.place = "</places>";
+    const Result<SavedCalendarEntry> saved =
+        SaveCalendarEntry(text, std::nullopt, entry, Places(text), folder.path());
+    ASSERT_FALSE(saved.Ok());
+    EXPECT_EQ(saved.Error().kind, ErrorKind::Refusal);
+    EXPECT_EQ(saved.Error().message,
+              "Строка списка не может совпадать со служебной строкой </places>.");
+    const Result<RecordNumber> imported = AppendCalendarEntryAsGiven(text, entry, folder.path());
+    ASSERT_FALSE(imported.Ok());
+    entry.place = "Офис";
+    entry.category = "</categories>";
+    const Result<RecordNumber> category = AppendCalendarEntryAsGiven(text, entry, folder.path());
+    ASSERT_FALSE(category.Ok());
+    EXPECT_EQ(category.Error().message,
+              "Строка списка не может совпадать со служебной строкой </categories>.");
+    EXPECT_EQ(text.Lines(), before);
+    EXPECT_EQ(test::ReadBytes(folder.db() / "counter.tpc"), "41\r\n");
+}
+
 TEST(EntrySave, CounterFailureWritesNothing) {
     TempFolder folder;  // no counter file
     DatabaseText text = EmptyDatabase();
