@@ -128,8 +128,20 @@ Result<int> DeletePastCalendarEntries(DatabaseText& text, CalendarDay today) {
     if (failure) {
         return *failure;
     }
+    // A hand-edited or cut block can run into the next one, so that two past entries share
+    // lines; the lines of every past entry are removed once, as one range where they meet.
+    std::vector<LineRange> ranges;
+    for (const LineRange& entry : past) {
+        const std::size_t end = entry.first + entry.count;
+        if (!ranges.empty() && entry.first < ranges.back().first + ranges.back().count) {
+            ranges.back().count =
+                std::max(ranges.back().first + ranges.back().count, end) - ranges.back().first;
+        } else {
+            ranges.push_back(entry);
+        }
+    }
     // All in one edit: the text after the first removed block moves once.
-    EraseRanges(text, past);
+    EraseRanges(text, ranges);
     return int(past.size());
 }
 
