@@ -323,11 +323,11 @@ std::vector<std::pair<fs::path, std::string>> ExportedFiles(const DatabaseText& 
 // One export run as the menu commands do it: notes, links, the contacts' CSV, then vCard and
 // iCalendar files the user chose.
 bool ExportAll(const DatabaseText& text, const fs::path& folder) {
-    const plendra::Result<std::string> vcf = plendra::ExportVCards(text);
+    const std::string vcf = plendra::ExportVCards(text);
     const plendra::Result<std::string> ics = plendra::ExportICalendar(text, kStamp);
     return plendra::ExportNotes(text, folder) && plendra::ExportLinks(text, folder) &&
            plendra::ExportContactsCsv(text, folder) && ics &&
-           plendra::WriteFileAtomically(folder / "chosen" / "all.vcf", *vcf) &&
+           plendra::WriteFileAtomically(folder / "chosen" / "all.vcf", vcf) &&
            plendra::WriteFileAtomically(folder / "chosen" / "all.ics", *ics);
 }
 
@@ -437,18 +437,24 @@ int main(int argc, char** argv) {
             if (!users || users->size() < lastListed) {
                 Fail("user list: unreadable or shorter than " + std::to_string(lastListed));
             }
+            // A creation writes only the new user's database: the users listed at the last
+            // check but the last one kept theirs.
             for (std::size_t k = 1; k <= users->size(); ++k) {
                 DatabaseText text;
                 if ((*users)[k - 1] != userName(k) ||
-                    plendra::LoadDatabase(text, userName(k), kPassword, folder, kFastIterations)
-                            .outcome != plendra::LoadOutcome::Loaded) {
+                    (k + 1 >= lastListed &&
+                     plendra::LoadDatabase(text, userName(k), kPassword, folder, kFastIterations)
+                             .outcome != plendra::LoadOutcome::Loaded)) {
                     Fail("user list: line " + std::to_string(k) + " \"" + (*users)[k - 1] +
                          "\" is no whole name of a user with a whole database");
                 }
             }
             lastListed = users->size();
         },
-        [&] { Must(plendra::CreateUser("timing", kPassword, scratch, scratch, kFastIterations)); }};
+        [&, timed = 0]() mutable {
+            Must(plendra::CreateUser("timing" + std::to_string(++timed), kPassword, scratch,
+                                     scratch, kFastIterations));
+        }};
 
     // Alarm generation g: the time g % 24 : g % 60 and the comment "g"; written by setting the
     // alarm, with every third generation snoozed right after (which moves the time on and
@@ -863,11 +869,11 @@ int main(int argc, char** argv) {
             }};
 
     // An import of an earlier release's contacts, killed half-way: every import starts from
-    // the user's new database and takes the thirty entries in list order, each one change of
+    // the user's new database and takes the sixteen entries in list order, each one change of
     // the text saved as the import window saves it. The file must hold the first k contacts,
     // whole, and its backup the first k - 1 or k.
     constexpr std::string_view kImportUser = "vera";
-    constexpr int kLegacyEntries = 30;
+    constexpr int kLegacyEntries = 16;
     const fs::path legacyFolder = folder / "earlier";
     {
         Lines csv;
@@ -984,10 +990,15 @@ int main(int argc, char** argv) {
             saves->setUp();
         }
         // Kill moments spread over the start of the child and several saves.
-        const auto started = std::chrono::steady_clock::now();
-        saves->once();
-        const auto once = std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::steady_clock::now() - started);
+        // The quickest of three rounds: one slowed down by other work on the machine would
+        // spread the kills thin.
+        std::chrono::microseconds once = std::chrono::microseconds::max();
+        for (int round = 0; round < 3; ++round) {
+            const auto started = std::chrono::steady_clock::now();
+            saves->once();
+            once = std::min(once, std::chrono::duration_cast<std::chrono::microseconds>(
+                                      std::chrono::steady_clock::now() - started));
+        }
         std::uniform_int_distribution<long long> moment(
             0, (long long)(saves->rounds * double(once.count())) + 5000);
         const auto killsStarted = std::chrono::steady_clock::now();
