@@ -3,6 +3,7 @@
 #include "import/legacy_files.h"
 #include "storage/line_file.h"
 #include "widgets/cp1251.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
 #include "widgets/show_error.h"
@@ -140,7 +141,7 @@ TForm10::TForm10(MainContext& main)
     layout->addLayout(folderColumn, 1);
     layout->addLayout(importColumn, 1);
     FixSize(*this, 760);
-    CloseOnEscape(*this);
+    SetDialogKeys(*this, nullptr, nullptr);
 
     connect(DriveComboBox1, &QComboBox::activated, this,
             [this](int index) { ChooseFolder(DriveComboBox1->itemData(index).toString()); });

@@ -1,4 +1,5 @@
 #include "widgets/editor_frame.h"
+#include "widgets/dialog_keys.h"
 
 #include "storage/integer_text.h"
 #include "widgets/cp1251.h"
@@ -43,7 +44,7 @@ RecordEditor::RecordEditor(MainContext& main, const EditorDesign& design)
     cancel_->setObjectName(design.cancelButton);
     connect(save_, &QPushButton::clicked, this, &RecordEditor::Save);
     connect(cancel_, &QPushButton::clicked, this, &RecordEditor::close);
-    CloseOnEscape(*this);
+    SetDialogKeys(*this, save_, cancel_);
 }
 
 bool RecordEditor::Editing() const {
