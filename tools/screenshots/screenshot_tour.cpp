@@ -35,12 +35,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextStream>
 
@@ -230,7 +232,9 @@ int main(int argc, char* argv[]) {
     TForm22& login = windows.login();
     login.show();
     login.ReloadUsers();
+    Control<QComboBox>(login, QStringLiteral("users")).setCurrentIndex(0);
     Snap(login, QStringLiteral("login"));
+    Control<QComboBox>(login, QStringLiteral("users")).setCurrentIndex(-1);
     login.hide();
     SnapAndHide(windows.newUser(), QStringLiteral("new-user"));
     if (!program.LogIn(user, password)) {
@@ -317,7 +321,20 @@ int main(int argc, char* argv[]) {
     main.setEnabled(true);
 
     windows.converter().show();
-    SnapAndHide(windows.converter(), QStringLiteral("converter"));
+    {
+        // A sum typed into the roubles field shows every currency converted.
+        auto& roubles = Control<QLineEdit>(windows.converter(), QStringLiteral("monr"));
+        roubles.setFocus();
+        QTest::keyClicks(&roubles, QStringLiteral("1000"));
+    }
+    Snap(windows.converter(), QStringLiteral("converter"));
+    {
+        auto* pages = windows.converter().findChild<QTabWidget*>();
+        pages->setCurrentIndex(1);
+        Snap(windows.converter(), QStringLiteral("converter-length"));
+        pages->setCurrentIndex(0);
+        windows.converter().hide();
+    }
     windows.quickNote().show();
     SnapAndHide(windows.quickNote(), QStringLiteral("quick-note"));
     windows.quickAlarm().show();
@@ -336,6 +353,14 @@ int main(int argc, char* argv[]) {
     main.setEnabled(true);
 
     main.findChild<QAction*>(QStringLiteral("Settings"))->trigger();
+    {
+        auto& pages = Control<QTabWidget>(windows.settings(), QStringLiteral("PageControl1"));
+        for (int page = 1; page < pages.count(); ++page) {
+            pages.setCurrentIndex(page);
+            Snap(windows.settings(), QStringLiteral("settings-%1").arg(page + 1));
+        }
+        pages.setCurrentIndex(0);
+    }
     SnapAndHide(windows.settings(), QStringLiteral("settings"));
     main.setEnabled(true);
     windows.mail().show();
