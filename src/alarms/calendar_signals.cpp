@@ -73,13 +73,16 @@ Result<void> SnoozeCalendarSignal(DatabaseText& text, RecordNumber number) {
     }
     long long hour = *storedHour;
     long long minute = *storedMinute;
-    if (minute + 5 <= kLastMinute) {
+    // Compared before adding, so that a hand-edited time near the integer limits cannot
+    // overflow.
+    if (minute <= kLastMinute - 5) {
         minute += 5;
-    } else if (hour == kLastHour) {
-        // The signal stays on its day: at 23:55 or later it rings at 23:59.
+    } else if (hour >= kLastHour) {
+        // The signal stays on its day: at 23:55 or later it rings at 23:59. A hand-edited
+        // hour past the last one does not move into a later hour either.
         minute = kLastMinute;
     } else {
-        minute = minute + 5 - 60;
+        minute -= 60 - 5;
         hour += 1;
     }
     text.SetLine(tagLine + calendar_line::kSignalHour, std::to_string(hour));

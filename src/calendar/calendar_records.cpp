@@ -125,9 +125,24 @@ Result<int> DeletePastCalendarEntries(DatabaseText& text, CalendarDay today) {
     if (failure) {
         return *failure;
     }
-    // From the last block to the first, so that the places of those before stay where they are.
-    for (auto block = past.rbegin(); block != past.rend(); ++block) {
-        text.Erase(*block, calendar_line::kLength);
+    // A hand-edited or cut block can run into the next one, so that two past entries share
+    // lines; the lines of every past entry are removed once, as one range where they meet.
+    struct Range {
+        std::size_t first;
+        std::size_t end;
+    };
+    std::vector<Range> ranges;
+    for (const std::size_t tagLine : past) {
+        const std::size_t end = tagLine + calendar_line::kLength;
+        if (!ranges.empty() && tagLine < ranges.back().end) {
+            ranges.back().end = std::max(ranges.back().end, end);
+        } else {
+            ranges.push_back({tagLine, end});
+        }
+    }
+    // From the last range to the first, so that the places of those before stay where they are.
+    for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+        text.Erase(range->first, range->end - range->first);
     }
     return int(past.size());
 }

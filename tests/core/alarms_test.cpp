@@ -224,6 +224,11 @@ TEST(SnoozeAlarm, MovesTheStoredTimeFiveMinutesOnForGood) {
         {"7\r\n55\r\nx\r\n1\r\n", "8\r\n0\r\nx\r\n1\r\n"},
         {"9\r\n54\r\n\r\n17\r\n", "9\r\n59\r\n\r\n1\r\n"},
         {"23\r\n55\r\nx\r\n1\r\n", "0\r\n0\r\nx\r\n1\r\n"},
+        // Hand-edited times at the integer limits move on without overflowing.
+        {"9223372036854775807\r\n9223372036854775807\r\nx\r\n1\r\n",
+         "0\r\n9223372036854775752\r\nx\r\n1\r\n"},
+        {"-9223372036854775808\r\n-9223372036854775808\r\nx\r\n1\r\n",
+         "-9223372036854775808\r\n-9223372036854775803\r\nx\r\n1\r\n"},
     };
     for (const Case& c : cases) {
         AlarmFolder folder;
@@ -341,8 +346,17 @@ TEST(CalendarSignals, SnoozeMovesTheSignalFiveMinutesOnTheSameDay) {
         std::string snoozedHour, snoozedMinute;
     };
     const Case cases[] = {
-        {"10", "57", "11", "2"},  {"10", "00", "10", "5"},  {"09", "54", "9", "59"},
-        {"23", "56", "23", "59"}, {"23", "59", "23", "59"}, {"0", "55", "1", "0"},
+        {"10", "57", "11", "2"},
+        {"10", "00", "10", "5"},
+        {"09", "54", "9", "59"},
+        {"23", "56", "23", "59"},
+        {"23", "59", "23", "59"},
+        {"0", "55", "1", "0"},
+        // Hand-edited times at the integer limits move on without overflowing.
+        {"9223372036854775807", "9223372036854775807", "9223372036854775807", "59"},
+        {"-9223372036854775808", "9223372036854775807", "-9223372036854775807",
+         "9223372036854775752"},
+        {"5", "-9223372036854775808", "5", "-9223372036854775803"},
     };
     for (const Case& c : cases) {
         SignalDatabase db;
