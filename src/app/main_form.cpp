@@ -23,7 +23,9 @@
 #include "widgets/path_conversion.h"
 #include "widgets/show_error.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -67,7 +69,12 @@ TForm1::TForm1(const plendra::Services& services, ProgramWindows& windows)
     setWindowTitle(QString::fromUtf8(kProgramTitle) + QStringLiteral(" — ") +
                    QString::fromUtf8(kAuthor));
     setWindowIcon(ProgramIcon(QStringLiteral("program")));
-    resize(900, 600);
+    // Wide enough for the calendar list beside the month, but never larger than the screen.
+    QSize size(1200, 760);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    }
+    resize(size);
 
     CreatePages();
     CreateMainToolbar();
