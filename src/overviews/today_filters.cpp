@@ -55,12 +55,12 @@ DayBlocks BlocksOfDay(const DatabaseText& text) {
 
 // Entries that occur on the viewed day by their next-signal date and repeat code: the one-off
 // and weekly ones only on that date, daily ones always, monthly ones on the same day of the
-// month, yearly ones on the same day and month. The entry date is not looked at. Only the
-// entries of the day are read whole.
-Result<std::vector<CalendarEntry>> EntriesOfDay(const DatabaseText& text,
-                                                const std::vector<std::size_t>& tagLines,
-                                                CalendarDay viewed) {
-    std::vector<CalendarEntry> entries;
+// month, yearly ones on the same day and month. The entry date is not looked at. Entries are
+// kept by their tag lines, and the filters read the lines they compare where they are.
+Result<std::vector<std::size_t>> EntriesOfDay(const DatabaseText& text,
+                                              const std::vector<std::size_t>& tagLines,
+                                              CalendarDay viewed) {
+    std::vector<std::size_t> entries;
     for (const std::size_t tagLine : tagLines) {
         const Result<CalendarDay> next = NextSignalDateAt(text, tagLine);
         if (!next) {
@@ -74,37 +74,44 @@ Result<std::vector<CalendarEntry>> EntriesOfDay(const DatabaseText& text,
             (repeat == RepeatCode(Repeat::Monthly) && sameDay) ||
             (repeat == RepeatCode(Repeat::Yearly) && sameDay && next->month == viewed.month);
         if (occurs) {
-            entries.push_back(CalendarEntryAt(text.Lines(), tagLine));
+            entries.push_back(tagLine);
         }
     }
     return entries;
 }
 
+// Keeps the entries whose line at offset keep accepts.
 template <typename Keep>
-void KeepOnly(std::vector<CalendarEntry>& entries, Keep keep) {
-    std::erase_if(entries, [&](const CalendarEntry& entry) { return !keep(entry); });
+void KeepOnly(const DatabaseText& text, std::vector<std::size_t>& entries, std::size_t offset,
+              Keep keep) {
+    std::erase_if(entries,
+                  [&](std::size_t tagLine) { return !keep(EntryLine(text, tagLine, offset)); });
 }
 
 // Drops the entries whose times lie wholly before from or after to; an entry starting at the
 // hour to is kept only when it starts on the full hour. Entries without a start hour, start
 // minute or end hour stay.
-Result<void> KeepHourRange(std::vector<CalendarEntry>& entries, long long from, long long to) {
-    std::vector<CalendarEntry> kept;
-    for (CalendarEntry& entry : entries) {
-        const CalendarEntry& f = entry;
-        if (f.startHour.empty() || f.startMinute.empty() || f.endHour.empty()) {
-            kept.push_back(std::move(entry));
+Result<void> KeepHourRange(const DatabaseText& text, std::vector<std::size_t>& entries,
+                           long long from, long long to) {
+    using namespace calendar_line;
+    std::vector<std::size_t> kept;
+    for (const std::size_t entry : entries) {
+        const std::string_view startHourLine = EntryLine(text, entry, kStartHour);
+        const std::string_view startMinuteLine = EntryLine(text, entry, kStartMinute);
+        const std::string_view endHourLine = EntryLine(text, entry, kEndHour);
+        if (startHourLine.empty() || startMinuteLine.empty() || endHourLine.empty()) {
+            kept.push_back(entry);
             continue;
         }
-        const Result<long long> startHour = ParseInteger(f.startHour);
+        const Result<long long> startHour = ParseInteger(startHourLine);
         if (!startHour) {
             return startHour.Error();
         }
-        const Result<long long> startMinute = ParseInteger(f.startMinute);
+        const Result<long long> startMinute = ParseInteger(startMinuteLine);
         if (!startMinute) {
             return startMinute.Error();
         }
-        const Result<long long> endHour = ParseInteger(f.endHour);
+        const Result<long long> endHour = ParseInteger(endHourLine);
         if (!endHour) {
             return endHour.Error();
         }
@@ -112,7 +119,7 @@ Result<void> KeepHourRange(std::vector<CalendarEntry>& entries, long long from, 
         const bool after = *startHour > to && *endHour > to;
         const bool startsLate = *startHour == to && *startMinute > 0;
         if (!before && !after && !startsLate) {
-            kept.push_back(std::move(entry));
+            kept.push_back(entry);
         }
     }
     entries = std::move(kept);
@@ -149,34 +156,40 @@ Result<std::optional<std::pair<long long, long long>>> HourRange(const TodayFilt
     return std::optional<std::pair<long long, long long>>(std::pair(*from, *to));
 }
 
-Result<std::vector<CalendarEntry>> FilteredEntries(const DatabaseText& text,
-                                                   const std::vector<std::size_t>& tagLines,
-                                                   CalendarDay viewed,
-                                                   const TodayFilters& filters) {
-    Result<std::vector<CalendarEntry>> found = EntriesOfDay(text, tagLines, viewed);
+// The tag lines of the day's entries that pass the calendar filters.
+Result<std::vector<std::size_t>> FilteredEntries(const DatabaseText& text,
+                                                 const std::vector<std::size_t>& tagLines,
+                                                 CalendarDay viewed, const TodayFilters& filters) {
+    using namespace calendar_line;
+    Result<std::vector<std::size_t>> found = EntriesOfDay(text, tagLines, viewed);
     if (!found) {
         return found.Error();
     }
-    std::vector<CalendarEntry> entries = std::move(found).Value();
+    std::vector<std::size_t> entries = std::move(found).Value();
     if (filters.category) {
-        KeepOnly(entries, [&](const CalendarEntry& f) { return f.category == *filters.category; });
+        KeepOnly(text, entries, kCategory,
+                 [&](std::string_view line) { return line == *filters.category; });
     }
     if (filters.place) {
-        KeepOnly(entries, [&](const CalendarEntry& f) { return f.place == *filters.place; });
+        KeepOnly(text, entries, kPlace,
+                 [&](std::string_view line) { return line == *filters.place; });
     }
     if (filters.repeat) {
         const std::optional<std::string_view> code = RepeatCodeOfText(*filters.repeat);
-        KeepOnly(entries, [&](const CalendarEntry& f) { return code && f.repeat == *code; });
+        KeepOnly(text, entries, kRepeat,
+                 [&](std::string_view line) { return code && line == *code; });
     }
     if (filters.signalOn) {
-        KeepOnly(entries, [](const CalendarEntry& f) { return f.signalStatus == kSignalOn; });
+        KeepOnly(text, entries, kSignalStatus,
+                 [](std::string_view line) { return line == kSignalOn; });
     }
     const Result<std::optional<std::pair<long long, long long>>> range = HourRange(filters);
     if (!range) {
         return range.Error();
     }
     if (*range) {
-        if (const Result<void> kept = KeepHourRange(entries, (*range)->first, (*range)->second);
+        if (const Result<void> kept =
+                KeepHourRange(text, entries, (*range)->first, (*range)->second);
             !kept) {
             return kept.Error();
         }
@@ -230,7 +243,7 @@ std::string CappedHour(std::string_view typed) {
 Result<std::vector<RecordRow>> RunTodayFilters(const DatabaseText& text, CalendarDay viewed,
                                                const TodayFilters& filters) {
     const DayBlocks blocks = BlocksOfDay(text);
-    const Result<std::vector<CalendarEntry>> entries =
+    const Result<std::vector<std::size_t>> entries =
         FilteredEntries(text, blocks.entries, viewed, filters);
     if (!entries) {
         return entries.Error();
@@ -241,8 +254,11 @@ Result<std::vector<RecordRow>> RunTodayFilters(const DatabaseText& text, Calenda
     }
     std::vector<RecordRow> rows;
     rows.reserve(entries->size() + taskRows->size());
-    for (const CalendarEntry& entry : *entries) {
-        rows.push_back({{kCalendarWord, entry.text, entry.number}, entry.number});
+    for (const std::size_t entry : *entries) {
+        const std::string number(EntryLine(text, entry, calendar_line::kNumber));
+        rows.push_back(
+            {{kCalendarWord, std::string(EntryLine(text, entry, calendar_line::kText)), number},
+             number});
     }
     for (RecordRow& row : *taskRows) {
         rows.push_back(std::move(row));
