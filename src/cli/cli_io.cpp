@@ -136,7 +136,10 @@ bool PrintRows(const std::vector<Lines>& rows) {
     std::string out;
     for (const Lines& cells : rows) {
         for (std::size_t i = 0; i < cells.size(); ++i) {
-            out += (i == 0 ? "" : "\t") + Cp1251ToUtf8(cells[i]);
+            if (i > 0) {
+                out += '\t';
+            }
+            AppendCp1251AsUtf8(out, cells[i]);
         }
         out += "\n";
     }
