@@ -7,6 +7,8 @@
 #include "storage/integer_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 namespace plendra {
 
@@ -30,51 +32,94 @@ constexpr const char* kRangeOrder =
     "Ошибка промежутка времени: час начала больше или совпадает с часом окончания.";
 constexpr const char* kRangeMissing = "Поля промежутка времени не заполнены.";
 
-// The tag lines of the whole calendar entries and tasks, each in database order: one pass over
-// the text for both lists.
+// What the day's choice reads of every whole calendar entry and task, in database order, read
+// from the text once for each revision of it (and its size: a text moved from is empty): the
+// dates as integers, or none when a line is no number (its error is taken from the lines again
+// when it is to be given).
 struct DayBlocks {
-    std::vector<std::size_t> entries;
-    std::vector<std::size_t> tasks;
+    enum class Repetition : std::uint8_t { Other, Daily, Monthly, Yearly };
+    struct Entry {
+        std::size_t tagLine;
+        std::optional<CalendarDay> next;
+        Repetition repetition;
+    };
+    struct Task {
+        std::size_t tagLine;
+        std::optional<CalendarDay> due;
+    };
+    std::uint64_t revision = 0;
+    std::size_t size = 0;
+    std::vector<Entry> entries;
+    std::vector<Task> tasks;
 };
 
-DayBlocks BlocksOfDay(const DatabaseText& text) {
-    DayBlocks blocks;
+Result<CalendarDay> TaskDue(const DatabaseText& text, std::size_t tagLine) {
+    return DayFromLines(text.Line(tagLine + task_line::kDay),
+                        text.Line(tagLine + task_line::kMonth),
+                        text.Line(tagLine + task_line::kYear));
+}
+
+DayBlocks::Repetition RepetitionOf(std::string_view code) {
+    if (code == RepeatCode(Repeat::Daily)) {
+        return DayBlocks::Repetition::Daily;
+    }
+    if (code == RepeatCode(Repeat::Monthly)) {
+        return DayBlocks::Repetition::Monthly;
+    }
+    if (code == RepeatCode(Repeat::Yearly)) {
+        return DayBlocks::Repetition::Yearly;
+    }
+    return DayBlocks::Repetition::Other;
+}
+
+std::shared_ptr<const DayBlocks> BlocksOfDay(const DatabaseText& text) {
+    thread_local std::shared_ptr<const DayBlocks> kept;
+    if (kept && kept->revision == text.Revision() && kept->size == text.Size()) {
+        return kept;
+    }
+    auto blocks = std::make_shared<DayBlocks>();
+    blocks->revision = text.Revision();
+    blocks->size = text.Size();
     const std::size_t size = text.Size();
-    ForEachRecordOf(text, {RecordKind::Calendar, RecordKind::Task},
-                    [&](RecordKind kind, std::size_t tagLine) {
-                        if (kind == RecordKind::Calendar) {
-                            if (tagLine + calendar_line::kLength <= size) {
-                                blocks.entries.push_back(tagLine);
-                            }
-                        } else if (BlockLength(text, kind, tagLine)) {
-                            blocks.tasks.push_back(tagLine);
-                        }
-                    });
-    return blocks;
+    ForEachRecordOf(
+        text, {RecordKind::Calendar, RecordKind::Task}, [&](RecordKind kind, std::size_t tagLine) {
+            if (kind == RecordKind::Calendar) {
+                if (tagLine + calendar_line::kLength <= size) {
+                    const Result<CalendarDay> next = NextSignalDateAt(text, tagLine);
+                    blocks->entries.push_back(
+                        {tagLine, next ? std::optional(*next) : std::nullopt,
+                         RepetitionOf(EntryLine(text, tagLine, calendar_line::kRepeat))});
+                }
+            } else if (BlockLength(text, kind, tagLine)) {
+                const Result<CalendarDay> due = TaskDue(text, tagLine);
+                blocks->tasks.push_back({tagLine, due ? std::optional(*due) : std::nullopt});
+            }
+        });
+    kept = std::move(blocks);
+    return kept;
 }
 
 // Entries that occur on the viewed day by their next-signal date and repeat code: the one-off
 // and weekly ones only on that date, daily ones always, monthly ones on the same day of the
 // month, yearly ones on the same day and month. The entry date is not looked at. Entries are
 // kept by their tag lines, and the filters read the lines they compare where they are.
-Result<std::vector<std::size_t>> EntriesOfDay(const DatabaseText& text,
-                                              const std::vector<std::size_t>& tagLines,
+Result<std::vector<std::size_t>> EntriesOfDay(const DatabaseText& text, const DayBlocks& blocks,
                                               CalendarDay viewed) {
+    using Repetition = DayBlocks::Repetition;
     std::vector<std::size_t> entries;
-    for (const std::size_t tagLine : tagLines) {
-        const Result<CalendarDay> next = NextSignalDateAt(text, tagLine);
-        if (!next) {
-            return next.Error();
+    for (const DayBlocks::Entry& entry : blocks.entries) {
+        if (!entry.next) {
+            return NextSignalDateAt(text, entry.tagLine).Error();
         }
-        const std::string_view repeat = EntryLine(text, tagLine, calendar_line::kRepeat);
-        const bool sameDay = next->day == viewed.day;
+        const CalendarDay& next = *entry.next;
+        const bool sameDay = next.day == viewed.day;
         const bool occurs =
-            (sameDay && next->month == viewed.month && next->year == viewed.year) ||
-            repeat == RepeatCode(Repeat::Daily) ||
-            (repeat == RepeatCode(Repeat::Monthly) && sameDay) ||
-            (repeat == RepeatCode(Repeat::Yearly) && sameDay && next->month == viewed.month);
+            (sameDay && next.month == viewed.month && next.year == viewed.year) ||
+            entry.repetition == Repetition::Daily ||
+            (entry.repetition == Repetition::Monthly && sameDay) ||
+            (entry.repetition == Repetition::Yearly && sameDay && next.month == viewed.month);
         if (occurs) {
-            entries.push_back(tagLine);
+            entries.push_back(entry.tagLine);
         }
     }
     return entries;
@@ -157,11 +202,10 @@ Result<std::optional<std::pair<long long, long long>>> HourRange(const TodayFilt
 }
 
 // The tag lines of the day's entries that pass the calendar filters.
-Result<std::vector<std::size_t>> FilteredEntries(const DatabaseText& text,
-                                                 const std::vector<std::size_t>& tagLines,
+Result<std::vector<std::size_t>> FilteredEntries(const DatabaseText& text, const DayBlocks& blocks,
                                                  CalendarDay viewed, const TodayFilters& filters) {
     using namespace calendar_line;
-    Result<std::vector<std::size_t>> found = EntriesOfDay(text, tagLines, viewed);
+    Result<std::vector<std::size_t>> found = EntriesOfDay(text, blocks, viewed);
     if (!found) {
         return found.Error();
     }
@@ -198,16 +242,12 @@ Result<std::vector<std::size_t>> FilteredEntries(const DatabaseText& text,
 }
 
 // Tasks due on or before the viewed day, done or not, narrowed by the task filters.
-Result<std::vector<RecordRow>> TaskRowsOfDay(const DatabaseText& text,
-                                             const std::vector<std::size_t>& tagLines,
+Result<std::vector<RecordRow>> TaskRowsOfDay(const DatabaseText& text, const DayBlocks& blocks,
                                              CalendarDay viewed, const TodayFilters& filters) {
     std::vector<RecordRow> rows;
-    for (const std::size_t tagLine : tagLines) {
-        const Result<CalendarDay> due = DayFromLines(text.Line(tagLine + task_line::kDay),
-                                                     text.Line(tagLine + task_line::kMonth),
-                                                     text.Line(tagLine + task_line::kYear));
+    for (const auto& [tagLine, due] : blocks.tasks) {
         if (!due) {
-            return due.Error();
+            return TaskDue(text, tagLine).Error();
         }
         if (IsPastDay(viewed, *due)) {
             continue;
@@ -242,13 +282,13 @@ std::string CappedHour(std::string_view typed) {
 
 Result<std::vector<RecordRow>> RunTodayFilters(const DatabaseText& text, CalendarDay viewed,
                                                const TodayFilters& filters) {
-    const DayBlocks blocks = BlocksOfDay(text);
+    const std::shared_ptr<const DayBlocks> blocks = BlocksOfDay(text);
     const Result<std::vector<std::size_t>> entries =
-        FilteredEntries(text, blocks.entries, viewed, filters);
+        FilteredEntries(text, *blocks, viewed, filters);
     if (!entries) {
         return entries.Error();
     }
-    Result<std::vector<RecordRow>> taskRows = TaskRowsOfDay(text, blocks.tasks, viewed, filters);
+    Result<std::vector<RecordRow>> taskRows = TaskRowsOfDay(text, *blocks, viewed, filters);
     if (!taskRows) {
         return taskRows.Error();
     }
