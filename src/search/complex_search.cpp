@@ -50,7 +50,7 @@ std::vector<SearchRow> SearchKind(const DatabaseText& text, RecordKind kind,
     std::vector<std::string> found;
     std::unordered_set<std::string> foundSet;
     std::unordered_map<std::string, std::vector<Block>> blocksByNumber;
-    const Lines& lines = text.Lines();
+    const TextLines lines = text.Lines();
     ForEachWholeRecord(text, kind, [&](std::size_t tagLine, std::size_t length) {
         const std::string& number = lines[tagLine + 1];
         blocksByNumber[number].push_back({tagLine, length});

@@ -363,7 +363,7 @@ TEST(CalendarSignals, SnoozeMovesTheSignalFiveMinutesOnTheSameDay) {
 TEST(CalendarSignals, SnoozeOfAMissingOrBrokenEntryChangesNothing) {
     SignalDatabase db;
     db.Add(4, "10", "", "1");
-    const Lines before = db.text.Lines();
+    const Lines before = db.text.Lines().Copy();
     EXPECT_TRUE(SnoozeCalendarSignal(db.text, 99));
     const Result<void> broken = SnoozeCalendarSignal(db.text, 4);
     ASSERT_FALSE(broken);

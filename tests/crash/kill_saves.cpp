@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
                 plendra::LoadOutcome::Loaded) {
                 return;
             }
-            for (long long g = *GenerationOf(text.Lines()) + 1;; ++g) {
+            for (long long g = *GenerationOf(text.Lines().Copy()) + 1;; ++g) {
                 if (!plendra::SaveDatabase(DatabaseText(Generation(g, verifier)), kUser, folder)) {
                     return;
                 }
