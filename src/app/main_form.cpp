@@ -29,6 +29,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace plendra {
 
 namespace {
@@ -153,11 +155,15 @@ bool TForm1::ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& ch
 }
 
 void TForm1::StopTick() {
+    ++tickPauses_;
     Timer1->stop();
 }
 
 void TForm1::StartTick() {
-    Timer1->start();
+    tickPauses_ = std::max(0, tickPauses_ - 1);
+    if (tickPauses_ == 0) {
+        Timer1->start();
+    }
 }
 
 void TForm1::OpenContactImport() {

@@ -183,6 +183,10 @@ class TForm1 : public QMainWindow, public MainContext {
     QSystemTrayIcon* TrayIcon1 = nullptr;
     QTimer* entertimer = nullptr;
     QTimer* Timer1 = nullptr;
+    // StopTick calls not yet matched by StartTick: pauses nest (an import window that stops
+    // the tick while shown runs a long command that stops it too), and the tick runs again
+    // only when the last of them ended.
+    int tickPauses_ = 0;
     QTimer* MinimizeT = nullptr;
     QTimer* TrayAl = nullptr;
 

@@ -68,7 +68,34 @@ std::optional<QColor> ScriptedDialogs::PickColour(QWidget*, const QColor& initia
 }
 
 TestServices::TestServices(const QString& folder, QDateTime now)
-    : clock(std::move(now)), paths(folder, folder), services{clock, messages, sound,
-                                                             shell, dialogs,  paths} {}
+    : clock(std::move(now)), paths(folder, folder), services{clock,   messages, sound,   shell,
+                                                             dialogs, paths,    progress} {}
+
+namespace {
+
+class ScriptedBox : public ProgressBox {
+  public:
+    ScriptedBox(ScriptedProgress& progress, std::size_t index)
+        : progress_(progress), index_(index) {}
+
+    bool Show(int done) override {
+        progress_.boxes[index_].shown.push_back(done);
+        if (progress_.whileOpen) {
+            progress_.whileOpen();
+        }
+        return progress_.stopAt && done >= *progress_.stopAt;
+    }
+
+  private:
+    ScriptedProgress& progress_;
+    std::size_t index_;
+};
+
+}  // namespace
+
+std::unique_ptr<ProgressBox> ScriptedProgress::Open(QWidget*, const QString& label, int total) {
+    boxes.push_back({label, total, {}});
+    return std::make_unique<ScriptedBox>(*this, boxes.size() - 1);
+}
 
 }  // namespace plendra::test
