@@ -190,6 +190,17 @@ void TForm1::RefreshAllLists() {
     tasksPage_->Fill();
 }
 
+void TForm1::SelectRecord(RecordNumber number) {
+    // Record numbers are unique across all kinds: only the list of the record's kind has it.
+    const QString key = QString::number(number);
+    for (ReportView* list : {&contactsPage_->view(), &notesPage_->view(), &calendarPage_->view(),
+                             &linksPage_->view(), &tasksPage_->view()}) {
+        if (list->SelectKey(key)) {
+            return;
+        }
+    }
+}
+
 void TForm1::OpenNewRecordEditor(RecordKind kind) {
     switch (kind) {
         case RecordKind::Note:

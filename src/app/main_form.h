@@ -62,6 +62,7 @@ class TForm1 : public QMainWindow, public MainContext {
     QWidget* MainWindow() override { return this; }
     bool ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) override;
     void RefreshAllLists() override;
+    void SelectRecord(RecordNumber number) override;
     void OpenNewRecordEditor(RecordKind kind) override;
     void OpenRecordEditor(RecordKind kind, RecordNumber number) override;
     void OpenNewLink(const QString& name, const QString& prefix, const QString& address,

@@ -128,21 +128,8 @@ void ContactsPage::EditSelected() {
 }
 
 void ContactsPage::DeleteSelected() {
-    const std::optional<RecordNumber> number = SelectedRecord(*ContactsView, main_, kNoneSelected);
-    if (!number ||
-        !main_.Services().messages.Ask(main_.MainWindow(), QStringLiteral("Удаление"),
-                                       QStringLiteral("Вы уверены, что хотите удалить контакт?"))) {
-        return;
-    }
-    const bool deleted = main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
-        if (const Result<int> removed = DeleteContact(text, *number); !removed) {
-            return removed.Error();
-        }
-        return {};
-    });
-    if (deleted) {
-        main_.RefreshAllLists();
-    }
+    DeleteSelectedRecord(*ContactsView, main_, kNoneSelected,
+                         QStringLiteral("Вы уверены, что хотите удалить контакт?"), DeleteContact);
 }
 
 void ContactsPage::ExportAll() {

@@ -2,7 +2,7 @@
 
 #include "records/note_records.h"
 #include "records/record_export.h"
-#include "records/record_list.h"
+#include "widgets/report_rows.h"
 #include "widgets/command_progress.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"

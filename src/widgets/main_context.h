@@ -38,6 +38,9 @@ class MainContext {
     virtual bool ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) = 0;
     // FillContactsList, FillNotesList, FillCalendarList, FillLinksList, FillTasksList.
     virtual void RefreshAllLists() = 0;
+    // Selects the row of the record with number in the list of its page (after a save, the
+    // record under its new number); the other lists keep their selection.
+    virtual void SelectRecord(RecordNumber number) = 0;
     // Opens the editor of a kind for a new record (the pages' "Новый" drop-down menu).
     virtual void OpenNewRecordEditor(RecordKind kind) = 0;
     // Opens the editor of a kind on the stored record with that number (the pages' "Edit";
