@@ -1,17 +1,29 @@
 #include "support/test_services.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+
 namespace plendra::test {
 
+namespace {
+
+bool BusyCursorShows() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+}
+
+}  // namespace
+
 void ScriptedMessages::Inform(QWidget*, const QString& text) {
-    boxes_.push_back({Kind::Inform, {}, text});
+    boxes_.push_back({Kind::Inform, {}, text, BusyCursorShows()});
 }
 
 void ScriptedMessages::Error(QWidget*, const QString& text) {
-    boxes_.push_back({Kind::Error, {}, text});
+    boxes_.push_back({Kind::Error, {}, text, BusyCursorShows()});
 }
 
 bool ScriptedMessages::Ask(QWidget*, const QString& caption, const QString& question) {
-    boxes_.push_back({Kind::Ask, caption, question});
+    boxes_.push_back({Kind::Ask, caption, question, BusyCursorShows()});
     if (answers_.empty()) {
         return false;
     }

@@ -34,6 +34,8 @@ class ScriptedMessages : public Messages {
         Kind kind;
         QString caption;
         QString text;
+        // Whether the busy cursor showed over the program when the box opened.
+        bool busy = false;
     };
 
     void Inform(QWidget* parent, const QString& text) override;
