@@ -69,10 +69,12 @@ void Export(MainContext& main, const QString& caption, const QString& filter, co
 }
 
 // Reads the chosen file and runs import on the database text as one change, with the progress
-// of its records; the message of what was added, or none when nothing was imported. When the
+// of its records, then refills the lists of the kinds it adds to; the message of what was
+// added, or none when nothing was imported. When the
 // user stops the import, the records added before are kept, saved as that one change, and the
 // message counts them.
 void Import(MainContext& main, const QString& caption, const QString& filter,
+            const std::vector<RecordKind>& kinds,
             const std::function<Result<QString>(DatabaseText&, const std::string&,
                                                 const std::filesystem::path&,
                                                 const RecordProgress&)>& import) {
@@ -104,7 +106,7 @@ void Import(MainContext& main, const QString& caption, const QString& filter,
     if (!changed) {
         return;
     }
-    main.RefreshAllLists();
+    main.RefreshLists(kinds);
     main.Services().messages.Inform(main.MainWindow(), report);
 }
 
@@ -128,6 +130,7 @@ void ExportToVCard(MainContext& main) {
 void ImportFromICalendar(MainContext& main) {
     Import(
         main, QStringLiteral("Импорт из iCalendar (*.ics)"), kICalendarFilter,
+        {RecordKind::Calendar, RecordKind::Task},
         [](DatabaseText& text, const std::string& bytes, const std::filesystem::path& counterBase,
            const RecordProgress& progress) -> Result<QString> {
             const Result<ICalendarImport> imported =
@@ -148,8 +151,9 @@ void ImportFromICalendar(MainContext& main) {
 }
 
 void ImportFromVCard(MainContext& main) {
+    // Groups the cards name are added to the groups list, which the contacts page shows.
     Import(
-        main, QStringLiteral("Импорт из vCard (*.vcf)"), kVCardFilter,
+        main, QStringLiteral("Импорт из vCard (*.vcf)"), kVCardFilter, {RecordKind::Contact},
         [](DatabaseText& text, const std::string& bytes, const std::filesystem::path& counterBase,
            const RecordProgress& progress) -> Result<QString> {
             const Result<int> imported = ImportVCards(text, bytes, counterBase, progress);

@@ -98,8 +98,8 @@ std::optional<RecordNumber> SelectedRecord(const ReportView& view, MainContext& 
     return *number;
 }
 
-void DeleteSelectedRecord(ReportView& view, MainContext& main, const QString& noneSelected,
-                          const QString& question,
+void DeleteSelectedRecord(ReportView& view, MainContext& main, RecordKind kind,
+                          const QString& noneSelected, const QString& question,
                           const std::function<Result<int>(DatabaseText&, RecordNumber)>& remove) {
     const std::optional<RecordNumber> number = SelectedRecord(view, main, noneSelected);
     if (!number ||
@@ -119,7 +119,7 @@ void DeleteSelectedRecord(ReportView& view, MainContext& main, const QString& no
     if (!removed) {
         return;
     }
-    main.RefreshAllLists();
+    main.RefreshLists({kind});
     if (neighbour) {
         view.SelectKey(*neighbour);
     }
