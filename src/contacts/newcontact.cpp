@@ -86,7 +86,9 @@ TForm3::TForm3(MainContext& main)
                           .numberField = QStringLiteral("number"),
                           .saveButton = QStringLiteral("Button3"),
                           .cancelButton = QStringLiteral("Button2"),
-                          .cancelText = QStringLiteral("Отмена")}),
+                          .cancelText = QStringLiteral("Отмена"),
+                          // A new contact's link and birthday entry may be written with it.
+                          .lists = {RecordKind::Contact, RecordKind::Link, RecordKind::Calendar}}),
       GroupsBox(new QComboBox(this)),
       mainField_(new QButtonGroup(this)) {
     std::vector<QLabel*> leftLabels;

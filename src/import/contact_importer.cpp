@@ -235,7 +235,7 @@ void TForm10::Button2Click() {
         }
         if (outcome == ImportOutcome::Replaced) {
             // A replaced contact was deleted from the lists too.
-            main_.RefreshAllLists();
+            main_.RefreshLists({RecordKind::Contact});
         }
     }
     main_.Services().messages.Inform(this, QStringLiteral("Контакты импортированы."));
