@@ -133,7 +133,7 @@ void CalendarPage::DeleteSelected() {
             }
             return {};
         })) {
-        main_.RefreshAllLists();
+        main_.RefreshLists({RecordKind::Calendar});
     }
 }
 
@@ -172,7 +172,7 @@ void CalendarPage::AutoDelete() {
         return;
     }
     if (removed > 0) {
-        main_.RefreshAllLists();
+        main_.RefreshLists({RecordKind::Calendar});
     } else {
         Fill();
     }

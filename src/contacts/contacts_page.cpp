@@ -145,7 +145,7 @@ void ContactsPage::DeleteSelected() {
         return {};
     });
     if (deleted) {
-        main_.RefreshAllLists();
+        main_.RefreshLists({RecordKind::Contact});
     }
 }
 

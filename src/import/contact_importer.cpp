@@ -142,6 +142,12 @@ TForm10::TForm10(MainContext& main)
     layout->addLayout(importColumn, 1);
     FixSize(*this, 760);
     SetDialogKeys(*this, nullptr, nullptr);
+    // Tab goes down the folder column, then through the choices above the list, then the list.
+    QWidget* order[] = {Button1,     Imp13,       Imp20,     Imp21, SameIgnore,
+                        SameReplace, SameExistPr, SameNewPr, list,  Button2};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
 
     connect(DriveComboBox1, &QComboBox::activated, this,
             [this](int index) { ChooseFolder(DriveComboBox1->itemData(index).toString()); });
@@ -229,7 +235,7 @@ void TForm10::Button2Click() {
         }
         if (outcome == ImportOutcome::Replaced) {
             // A replaced contact was deleted from the lists too.
-            main_.RefreshAllLists();
+            main_.RefreshLists({RecordKind::Contact});
         }
     }
     main_.Services().messages.Inform(this, QStringLiteral("Контакты импортированы."));

@@ -68,7 +68,7 @@ void LinksPage::EditSelected() {
 }
 
 void LinksPage::DeleteSelected() {
-    DeleteSelectedRecord(*LinkView, main_, kNoneSelected,
+    DeleteSelectedRecord(*LinkView, main_, RecordKind::Link, kNoneSelected,
                          QStringLiteral("Вы уверены, что хотите удалить ссылку?"), DeleteLink);
 }
 

@@ -62,7 +62,7 @@ void NotesPage::EditSelected() {
 }
 
 void NotesPage::DeleteSelected() {
-    DeleteSelectedRecord(*NoteShow, main_, kNoneSelected,
+    DeleteSelectedRecord(*NoteShow, main_, RecordKind::Note, kNoneSelected,
                          QStringLiteral("Вы уверены, что хотите удалить заметку?"), DeleteNote);
 }
 

@@ -58,7 +58,7 @@ void TasksPage::EditSelected() {
 }
 
 void TasksPage::DeleteSelected() {
-    DeleteSelectedRecord(*TodoView, main_, kNoneSelected,
+    DeleteSelectedRecord(*TodoView, main_, RecordKind::Task, kNoneSelected,
                          QStringLiteral("Вы уверены, что хотите удалить задачу?"), DeleteTask);
 }
 

@@ -33,6 +33,7 @@ const QString kEditMode = QStringLiteral("1");
 RecordEditor::RecordEditor(MainContext& main, const EditorDesign& design)
     : QWidget(nullptr, kSmallWindowFlags),
       main_(main),
+      lists_(design.lists),
       edit_(AddHiddenField(QStringLiteral("edit"))),
       number_(AddHiddenField(design.numberField)),
       save_(new QPushButton(QStringLiteral("Сохранить"), this)),
@@ -77,7 +78,7 @@ void RecordEditor::Save() {
         return;
     }
     SetEditing(false);
-    main_.RefreshAllLists();
+    main_.RefreshLists(lists_);
     if (StayOpenAfterWrite()) {
         return;
     }
