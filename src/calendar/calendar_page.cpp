@@ -82,7 +82,7 @@ CalendarPage::CalendarPage(QWidget* tab, MainContext& main) : main_(main) {
          QStringLiteral("Текст"), QStringLiteral("Время начала"), QStringLiteral("Время окончания"),
          QStringLiteral("Повтор"), QStringLiteral("Сигнал"), QStringLiteral("Статус сигнала"),
          QStringLiteral("Дата след. Сигнала"), QStringLiteral("Номер")},
-        {80, 100, 100, 200, 90, 90, 90, 60, 100, 120, 60}, split);
+        {85, 120, 110, 240, 105, 130, 115, 60, 110, 145, 60}, split);
     CalendarView->setShowGrid(true);
     split->addWidget(calendarColumn);
     split->addWidget(CalendarView);
@@ -93,15 +93,18 @@ CalendarPage::CalendarPage(QWidget* tab, MainContext& main) : main_(main) {
         page.AttachListMenu(CalendarView, {{.text = "Удалить",
                                             .shortcut = QKeySequence(Qt::Key_Delete),
                                             .run = [this] { DeleteSelected(); },
-                                            .designName = "N50"},
+                                            .designName = "N50",
+                                            .icon = "delete"},
                                            {.text = "Редактировать",
                                             .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
                                             .run = [this] { EditSelected(); },
-                                            .designName = "N51"},
+                                            .designName = "N51",
+                                            .icon = "edit"},
                                            {.text = "Сигнал вкл.\\откл.",
                                             .shortcut = QKeySequence(Qt::CTRL | Qt::Key_S),
                                             .run = [this] { ToggleSelected(); },
-                                            .designName = "N54"}});
+                                            .designName = "N54",
+                                            .icon = "signal"}});
     CalListPop->setObjectName(QStringLiteral("CalListPop"));
 }
 
@@ -118,20 +121,9 @@ void CalendarPage::EditSelected() {
 }
 
 void CalendarPage::DeleteSelected() {
-    const std::optional<RecordNumber> number = SelectedRecord(*CalendarView, main_, kNoneSelected);
-    if (!number ||
-        !main_.Services().messages.Ask(main_.MainWindow(), QStringLiteral("Удаление"),
-                                       QStringLiteral("Вы уверены, что хотите удалить запись?"))) {
-        return;
-    }
-    if (main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
-            if (const Result<int> removed = DeleteCalendarEntry(text, *number); !removed) {
-                return removed.Error();
-            }
-            return {};
-        })) {
-        main_.RefreshAllLists();
-    }
+    DeleteSelectedRecord(*CalendarView, main_, RecordKind::Calendar, kNoneSelected,
+                         QStringLiteral("Вы уверены, что хотите удалить запись?"),
+                         DeleteCalendarEntry);
 }
 
 void CalendarPage::ToggleSelected() {
@@ -169,7 +161,7 @@ void CalendarPage::AutoDelete() {
         return;
     }
     if (removed > 0) {
-        main_.RefreshAllLists();
+        main_.RefreshLists({RecordKind::Calendar});
     } else {
         Fill();
     }

@@ -1,6 +1,7 @@
 #include "storage/database_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -17,6 +18,11 @@ std::ptrdiff_t Offset(std::size_t index) {
 }
 
 }  // namespace
+
+void DatabaseText::Touch() {
+    static std::atomic<std::uint64_t> last{0};
+    revision_ = ++last;
+}
 
 plendra::Lines TextLines::Copy() const {
     plendra::Lines lines;
@@ -53,6 +59,7 @@ DatabaseText::DatabaseText(const plendra::Lines& lines) {
         bytes_ += line;
     }
     liveBytes_ = total;
+    Touch();
 }
 
 DatabaseText DatabaseText::FromBytes(std::string bytes) {
@@ -88,10 +95,12 @@ DatabaseText DatabaseText::FromBytes(std::string bytes) {
         }
         start = stop + 1;
     }
+    text.Touch();
     return text;
 }
 
-DatabaseText::DatabaseText(const DatabaseText& other) : liveBytes_(other.liveBytes_) {
+DatabaseText::DatabaseText(const DatabaseText& other)
+    : liveBytes_(other.liveBytes_), revision_(other.revision_) {
     bytes_.reserve(std::size_t(other.liveBytes_));
     index_.reserve(other.index_.size());
     for (const Entry entry : other.index_) {
@@ -162,6 +171,7 @@ void DatabaseText::SetLine(std::size_t index, std::string_view text) {
     }
     liveBytes_ = liveBytes_ - LengthOf(entry) + LengthOf(stored);
     entry = stored;
+    Touch();
 }
 
 void DatabaseText::Clear() {
@@ -182,6 +192,7 @@ void DatabaseText::Assign(DatabaseText&& other) {
     index_ = std::move(other.index_);
     liveBytes_ = other.liveBytes_;
     other = DatabaseText();
+    Touch();
 }
 
 void DatabaseText::Append(const plendra::Lines& block) {
@@ -201,6 +212,7 @@ void DatabaseText::Erase(std::size_t first, std::size_t count) {
         liveBytes_ -= LengthOf(*entry);
     }
     index_.erase(begin, end);
+    Touch();
 }
 
 void DatabaseText::Insert(std::size_t at, const plendra::Lines& block) {
@@ -217,6 +229,7 @@ void DatabaseText::Insert(std::size_t at, const plendra::Lines& block) {
         liveBytes_ += LengthOf(entry);
     }
     Record({UndoStep::Kind::Inserted, at, block.size(), {}, {}, {}, 0});
+    Touch();
 }
 
 void DatabaseText::Replace(std::size_t first, std::size_t count, const plendra::Lines& with) {
@@ -249,6 +262,8 @@ void DatabaseText::KeepChange() {
 
 void DatabaseText::Pack() {
     *this = DatabaseText(*this);
+    // Lines read before now lie elsewhere.
+    Touch();
 }
 
 void DatabaseText::UndoChange() {
@@ -282,6 +297,7 @@ void DatabaseText::UndoChange() {
     arena_.blocks.resize(journal.mark.blocks);
     arena_.used = journal.mark.used;
     liveBytes_ = journal.liveBytes;
+    Touch();
 }
 
 }  // namespace plendra

@@ -158,6 +158,11 @@ class DatabaseText {
     void UndoChange();
     bool ChangeOpen() const { return journal_.has_value(); }
 
+    // A number that changes with every edit and undo, unique within the run: readers that keep
+    // what they found in the text (the signal timer's entries by signal time) know from it
+    // whether the text is still the one they read. A copy has the revision of its original.
+    std::uint64_t Revision() const { return revision_; }
+
   private:
     friend class TextLines;
 
@@ -215,12 +220,14 @@ class DatabaseText {
     std::vector<Entry> StoreAll(const plendra::Lines& block);
     void Record(UndoStep step);
     void Pack();
+    void Touch();
 
     std::string bytes_;  // the bytes read, line ends included
     Arena arena_;
     std::vector<Entry> index_;
     std::uint64_t liveBytes_ = 0;  // the bytes of the lines in the index
     std::optional<Journal> journal_;
+    std::uint64_t revision_ = 0;
 };
 
 inline TextLine TextLines::Iterator::operator*() const {

@@ -147,19 +147,30 @@ TEST(AtomicWrite, ANewFileNeverReplacesAnEarlierOne) {
     EXPECT_EQ(FileNames(folder.db()).size(), 3U) << "no temporary file left";
 }
 
+// Every folder of the program that a save replaces files in: the CSV import's contacts and
+// the exports too.
 TEST(ProgramFolders, StartUpRemovesLeftoversEverywhereAndMakesDbPrivate) {
     TempFolder folder;
-    std::filesystem::create_directory(folder.path() / "alarms");
+    const char* const places[] = {
+        "", "db", "alarms", "contacts", "export/notes", "export/links", "export/contacts"};
+    for (const char* place : places) {
+        std::filesystem::create_directories(folder.path() / place);
+    }
     std::filesystem::permissions(folder.db(), std::filesystem::perms(0755));
-    for (const char* place : {"", "db", "alarms"}) {
+    for (const char* place : places) {
         WriteBytes(folder.path() / place / ".~plXy12Ab", "left by a kill");
     }
     WriteBytes(folder.path() / "plendra.lock", "1");
     WriteBytes(folder.db() / "anna.tdb", "kept");
+    WriteBytes(folder.path() / "contacts" / "list.tpc", "kept");
     TidyProgramFolders(folder.path(), folder.path());
-    EXPECT_EQ(FileNames(folder.path()), (std::vector<std::string>{"alarms", "db", "plendra.lock"}));
+    EXPECT_EQ(FileNames(folder.path()),
+              (std::vector<std::string>{"alarms", "contacts", "db", "export", "plendra.lock"}));
     EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"anna.tdb"});
-    EXPECT_TRUE(FileNames(folder.path() / "alarms").empty());
+    EXPECT_EQ(FileNames(folder.path() / "contacts"), std::vector<std::string>{"list.tpc"});
+    for (const char* place : {"alarms", "export/notes", "export/links", "export/contacts"}) {
+        EXPECT_TRUE(FileNames(folder.path() / place).empty()) << place;
+    }
     EXPECT_EQ(ModeOf(folder.db()), 0700U);
 }
 
