@@ -81,6 +81,14 @@ TForm17::TForm17(MainContext& main)
     layout->addLayout(buttons);
     FixSize(*this, 280);
 
+    // Tab goes as the eye does: the alarm choice at the top, then the time, the comment and the
+    // buttons (the fields were made before the choice).
+    QWidget* order[] = {radio_[0], radio_[1], radio_[2], radio_[3], radio_[4], ShowAct,
+                        H,         M,         C,         Button1,   Button2};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+
     connect(Button1, &QPushButton::clicked, this, &TForm17::Save);
     connect(Button2, &QPushButton::clicked, this, &QWidget::close);
     SetDialogKeys(*this, Button1, Button2);

@@ -2,6 +2,7 @@
 
 #include "import/legacy_files.h"
 #include "storage/line_file.h"
+#include "widgets/command_progress.h"
 #include "widgets/cp1251.h"
 #include "widgets/dialog_keys.h"
 #include "widgets/main_context.h"
@@ -142,6 +143,12 @@ TForm10::TForm10(MainContext& main)
     layout->addLayout(importColumn, 1);
     FixSize(*this, 760);
     SetDialogKeys(*this, nullptr, nullptr);
+    // Tab goes down the folder column, then through the choices above the list, then the list.
+    QWidget* order[] = {Button1,     Imp13,       Imp20,     Imp21, SameIgnore,
+                        SameReplace, SameExistPr, SameNewPr, list,  Button2};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
 
     connect(DriveComboBox1, &QComboBox::activated, this,
             [this](int index) { ChooseFolder(DriveComboBox1->itemData(index).toString()); });
@@ -212,7 +219,15 @@ void TForm10::Button2Click() {
         FileSystemPath(main_.Services().paths.ProgramFolder());
     const LegacyRelease release = CheckedRelease();
     const DuplicateMode mode = CheckedMode();
+    // Each entry is saved as it is imported: when the user stops the import, the entries
+    // before stay imported and saved.
+    CommandProgress progress(main_, this, QStringLiteral("Импорт контактов..."));
+    const int total = int(entries_.size());
+    int done = 0;
     for (const std::string& entry : entries_) {
+        if (!progress.GoOn(done, total)) {
+            break;
+        }
         ImportOutcome outcome = ImportOutcome::Added;
         const bool imported = main_.ChangeDatabase([&](DatabaseText& text) {
             Result<ImportOutcome> done =
@@ -229,8 +244,9 @@ void TForm10::Button2Click() {
         }
         if (outcome == ImportOutcome::Replaced) {
             // A replaced contact was deleted from the lists too.
-            main_.RefreshAllLists();
+            main_.RefreshLists({RecordKind::Contact});
         }
+        ++done;
     }
     main_.Services().messages.Inform(this, QStringLiteral("Контакты импортированы."));
     hide();

@@ -33,6 +33,7 @@ const QString kEditMode = QStringLiteral("1");
 RecordEditor::RecordEditor(MainContext& main, const EditorDesign& design)
     : QWidget(nullptr, kSmallWindowFlags),
       main_(main),
+      lists_(design.lists),
       edit_(AddHiddenField(QStringLiteral("edit"))),
       number_(AddHiddenField(design.numberField)),
       save_(new QPushButton(QStringLiteral("Сохранить"), this)),
@@ -67,17 +68,23 @@ void RecordEditor::Save() {
     }
     // The record is written and saved as one change: when either fails, the text is as before
     // and the editor stays open with what was typed.
+    RecordNumber stored = 0;
     const bool saved = main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
-        if (const Result<RecordNumber> written = WriteRecord(text, *lines); !written) {
+        const Result<RecordNumber> written = WriteRecord(text, *lines);
+        if (!written) {
             return written.Error();
         }
+        stored = *written;
         return {};
     });
     if (!saved) {
         return;
     }
     SetEditing(false);
-    main_.RefreshAllLists();
+    main_.RefreshLists(lists_);
+    // The list shows the saved record selected: a new one, or an edited one under its new
+    // number, wherever the sorting put it.
+    main_.SelectRecord(stored);
     if (StayOpenAfterWrite()) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "alarms/alarm_file.h"
 #include "alarms/calendar_signals.h"
+#include "calendar/calendar_entry.h"
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
 #include "storage/line_file.h"
@@ -383,6 +384,49 @@ TEST(CalendarSignals, SnoozeOfAMissingOrBrokenEntryChangesNothing) {
     ASSERT_FALSE(broken);
     EXPECT_EQ(broken.Error().kind, ErrorKind::Failure);
     EXPECT_EQ(db.text.Lines(), before);
+}
+
+// The watch keeps the entries by signal time between ticks; whatever changes the text in
+// between, it gives what a scan of the whole text gives.
+TEST(CalendarSignals, TheWatchFollowsEveryChangeOfTheText) {
+    SignalDatabase db;
+    db.Add(5, "10", "05", "1");
+    db.Add(6, "10", "5", "1", "021", "12", "2026");
+    db.Add(7, "10", "5", "0");
+    db.Add(8, "10", "10", "1");
+    CalendarSignalWatch watch;
+    const auto watched = [&](const DatabaseText& text, TimeOfDay now) {
+        std::vector<std::string> numbers;
+        for (const Notification& due : watch.Check(text, kToday, now)) {
+            numbers.push_back(due.number);
+        }
+        EXPECT_EQ(numbers, DueNumbers(text, kToday, now));
+        return numbers;
+    };
+    using Numbers = std::vector<std::string>;
+    EXPECT_EQ(watched(db.text, {10, 5}), (Numbers{"5", "6"}));
+    EXPECT_EQ(watched(db.text, {10, 10}), (Numbers{"8"}));
+
+    const std::size_t seven = **FindRecord(db.text, RecordKind::Calendar, 7);
+    db.text.SetLine(seven + calendar_line::kSignalStatus, "1");
+    EXPECT_EQ(watched(db.text, {10, 5}), (Numbers{"5", "6", "7"}));
+
+    ASSERT_TRUE(SnoozeCalendarSignal(db.text, 5).Ok());
+    EXPECT_EQ(watched(db.text, {10, 5}), (Numbers{"6", "7"}));
+    EXPECT_EQ(watched(db.text, {10, 10}), (Numbers{"5", "8"}));
+
+    // An undone change, another text, a text with the entries removed.
+    db.text.BeginChange();
+    ASSERT_EQ(*DeleteRecord(db.text, RecordKind::Calendar, 6), 1);
+    EXPECT_EQ(watched(db.text, {10, 5}), (Numbers{"7"}));
+    db.text.UndoChange();
+    EXPECT_EQ(watched(db.text, {10, 5}), (Numbers{"6", "7"}));
+    SignalDatabase other;
+    other.Add(9, "10", "5", "1");
+    EXPECT_EQ(watched(other.text, {10, 5}), (Numbers{"9"}));
+    EXPECT_EQ(watched(db.text, {10, 5}), (Numbers{"6", "7"}));
+    db.text.Assign(DatabaseText().Lines());
+    EXPECT_TRUE(watched(db.text, {10, 5}).empty());
 }
 
 }  // namespace

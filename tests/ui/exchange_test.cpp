@@ -1,5 +1,8 @@
 #include "app/main_form.h"
 #include "calendar/calendar_page.h"
+#include "contacts/contacts_page.h"
+#include "records/notes_page.h"
+#include "records/tasks_page.h"
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
 #include "support/program_fixture.h"
@@ -99,6 +102,27 @@ class ExchangeTest : public LoggedInTest {
         QVERIFY(after.size() > before.size());
         // The lists show the imported records.
         QCOMPARE(main().calendarPage().view().model()->rowCount(), 2);
+    }
+
+    // An import refills the lists of the kinds it adds (here calendar entries and tasks) and
+    // the contacts list while it shows rows of its own; a list it does not touch is left as it
+    // is, though the text changed under it.
+    void anImportRefillsTheListsOfWhatItAdds() {
+        AddSampleRecords();
+        const QString ics = program().folder.file(QStringLiteral("out.ics"));
+        dialogs().files = {ics};
+        MenuItem(main(), "ExportICalendar").trigger();
+        AppendRecord(main().Database(), RecordKind::Note, 504, {"1", "title", "body"});
+        main().ShowContactRows(
+            {{{QStringLiteral("из файла")}, QString()}, {{QStringLiteral("из файла")}, QString()}});
+
+        dialogs().files = {ics};
+        MenuItem(main(), "ImportICalendar").trigger();
+        QCOMPARE(Column(main().calendarPage().view(), 3),
+                 QStringList({"Прошлое событие", "Прошлое событие"}));
+        QCOMPARE(Column(main().tasksPage().view(), 2), QStringList({"Позвонить", "Позвонить"}));
+        QCOMPARE(Column(main().contactsPage().view(), 0), QStringList({"Иванов"}));
+        QCOMPARE(main().notesPage().view().model()->rowCount(), 0);
     }
 
     void aFailedImportOrSaveChangesNothing() {

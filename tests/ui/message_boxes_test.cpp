@@ -1,9 +1,13 @@
 #include "app/services_real.h"
 #include "support/control.h"
+#include "widgets/busy_cursor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -11,6 +15,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +28,11 @@ struct OpenedBox {
     QWidget* parent = nullptr;
     Qt::TextFormat textFormat = Qt::AutoText;
     QString text;
+    // The box's width and the width its caption takes in a bold title bar font.
+    int width = 0;
+    int captionWidth = 0;
+    // The cursor over the program while the box was open.
+    std::optional<Qt::CursorShape> cursor;
     bool seen = false;
 };
 
@@ -43,6 +53,13 @@ OpenedBox WhileBoxOpen(const std::function<void()>& show,
         opened.textFormat =
             test::Control<QLabel>(*box, QStringLiteral("qt_msgbox_label")).textFormat();
         opened.text = box->text();
+        opened.width = box->width();
+        QFont titleFont = box->font();
+        titleFont.setBold(true);
+        opened.captionWidth = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle());
+        if (const QCursor* cursor = QGuiApplication::overrideCursor()) {
+            opened.cursor = cursor->shape();
+        }
         box->button(button)->click();
     });
     poll.start();
@@ -96,6 +113,42 @@ class MessageBoxesTest : public QObject {
             WhileBoxOpen([&] { messages.Inform(&mainWindow, QStringLiteral("Ошибка!")); });
         QVERIFY(inform.seen);
         QCOMPARE(inform.parent, &mainWindow);
+    }
+
+    // Short texts under a longer caption: the program title over "Ошибка!", a question's
+    // caption over a short question.
+    void aShortBoxIsAsWideAsItsCaption() {
+        BoxMessages messages;
+        const std::vector<std::pair<std::function<void()>, QMessageBox::StandardButton>> boxes = {
+            {[&] { messages.Inform(nullptr, QStringLiteral("Ошибка!")); }, QMessageBox::Ok},
+            {[&] { messages.Error(nullptr, QStringLiteral("Нет.")); }, QMessageBox::Ok},
+            {[&] {
+                 messages.Ask(nullptr,
+                              QStringLiteral("Очень длинный заголовок вопроса об удалении записи"),
+                              QStringLiteral("Да?"));
+             },
+             QMessageBox::No},
+        };
+        for (const auto& [show, button] : boxes) {
+            const OpenedBox opened = WhileBoxOpen(show, button);
+            QVERIFY(opened.seen);
+            QVERIFY2(
+                opened.width >= opened.captionWidth + 100,
+                qPrintable(QStringLiteral("%1 < %2").arg(opened.width).arg(opened.captionWidth)));
+        }
+    }
+
+    // A box in the middle of a command that shows the busy cursor has the arrow; the busy
+    // cursor comes back after it.
+    void aBoxShowsTheArrowUnderTheBusyCursor() {
+        BoxMessages messages;
+        const BusyCursor busy;
+        const OpenedBox opened =
+            WhileBoxOpen([&] { messages.Inform(nullptr, QStringLiteral("Ошибка!")); });
+        QVERIFY(opened.seen);
+        QCOMPARE(opened.cursor, std::optional(Qt::ArrowCursor));
+        QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }
 
     // A text that reads like markup keeps its angle brackets and everything after them.
