@@ -1,20 +1,25 @@
 #include "app/services_real.h"
 #include "support/control.h"
 #include "widgets/busy_cursor.h"
+#include "widgets/command_progress.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -149,6 +154,38 @@ class MessageBoxesTest : public QObject {
         QCOMPARE(opened.cursor, std::optional(Qt::ArrowCursor));
         QVERIFY(QGuiApplication::overrideCursor() != nullptr);
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+
+    // The box of a long command opens only when the command takes a moment, under the caption
+    // of the window it belongs to, and "Отмена" stops the command.
+    void theProgressBoxOpensAfterAMomentAndCancelStops() {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Импорт"));
+        DialogProgress progress;
+        const std::unique_ptr<ProgressBox> box =
+            progress.Open(&window, QStringLiteral("Импорт контактов..."), 1000);
+        QVERIFY(!box->Show(0));
+        QVERIFY(!window.findChild<QProgressDialog*>()->isVisible());
+        QProgressDialog* dialog = nullptr;
+        QElapsedTimer waited;
+        waited.start();
+        for (int done = 1; dialog == nullptr && !waited.hasExpired(5000); ++done) {
+            QVERIFY(!box->Show(done % 1000));
+            QTest::qWait(5);
+            dialog = window.findChild<QProgressDialog*>();
+            if (dialog != nullptr && !dialog->isVisible()) {
+                dialog = nullptr;
+            }
+        }
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Импорт"));
+        QCOMPARE(dialog->labelText(), QStringLiteral("Импорт контактов..."));
+        QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+        const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->text(), QStringLiteral("Отмена"));
+        buttons.first()->click();
+        QVERIFY(box->Show(1000));
     }
 
     // A text that reads like markup keeps its angle brackets and everything after them.
