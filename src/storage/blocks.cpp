@@ -37,7 +37,7 @@ struct ListBounds {
 
 Result<ListBounds> FindListBlock(const DatabaseText& text, ListKind kind) {
     const BlockTags tags = TagsOf(kind);
-    const Lines& lines = text.Lines();
+    const TextLines lines = text.Lines();
     std::size_t open = 0;
     while (open < lines.size() && lines[open] != tags.open) {
         ++open;
@@ -311,7 +311,7 @@ Result<void> RewriteListBlock(DatabaseText& text, ListKind kind, const Lines& en
 
 Result<void> SaveListNames(DatabaseText& text, ListKind kind, const Lines& names) {
     const BlockTags tags = TagsOf(kind);
-    const Lines& lines = text.Lines();
+    const TextLines lines = text.Lines();
     if (std::find(lines.begin(), lines.end(), tags.open) == lines.end()) {
         return {};
     }

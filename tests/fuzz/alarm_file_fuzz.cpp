@@ -24,9 +24,18 @@
 namespace {
 
 // The program folder of this process, made once, reused for every input and removed at exit.
+// A folder in memory where there is one: the target writes and reads files for every input,
+// and on a disk the file system, not the code under test, takes most of the time.
+std::filesystem::path ScratchBase() {
+    std::error_code failed;
+    if (std::filesystem::is_directory("/dev/shm", failed)) {
+        return "/dev/shm";
+    }
+    return std::filesystem::temp_directory_path();
+}
+
 struct ScratchFolder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("plendra-alarm-fuzz-" + std::to_string(getpid()));
+    std::filesystem::path path = ScratchBase() / ("plendra-alarm-fuzz-" + std::to_string(getpid()));
     ScratchFolder() {
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path / "alarms");

@@ -40,9 +40,19 @@ namespace {
 using Files = std::map<std::filesystem::path, std::string>;
 
 // The folders of this process, made once, emptied for every input and removed at exit.
+// A folder in memory where there is one: the target writes and reads files for every input,
+// and on a disk the file system, not the code under test, takes most of the time.
+std::filesystem::path ScratchBase() {
+    std::error_code failed;
+    if (std::filesystem::is_directory("/dev/shm", failed)) {
+        return "/dev/shm";
+    }
+    return std::filesystem::temp_directory_path();
+}
+
 struct ScratchFolder {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("plendra-legacy-fuzz-" + std::to_string(getpid()));
+    std::filesystem::path path =
+        ScratchBase() / ("plendra-legacy-fuzz-" + std::to_string(getpid()));
     ScratchFolder() { std::filesystem::remove_all(path); }
     ~ScratchFolder() {
         std::error_code ignored;
@@ -150,7 +160,7 @@ void CheckContacts(const std::filesystem::path& base, const plendra::Lines& entr
     FUZZ_CHECK(*listed == entries);
     DatabaseText text(DatabaseFor(entries, choice & 0x80));
     for (std::size_t i = 0; i < entries.size() && i < 8; ++i) {
-        const Lines before = text.Lines();
+        const Lines before = text.Lines().Copy();
         const Result<ImportOutcome> imported = ImportLegacyContact(
             text, entries[i], LegacyContactsFolder(base), release, duplicates, counterBase);
         if (!imported) {

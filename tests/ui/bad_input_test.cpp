@@ -8,6 +8,7 @@
 #include "calendar/calendar_page.h"
 #include "calendar/newcalend.h"
 #include "contacts/newcontact.h"
+#include "import/contact_importer.h"
 #include "overviews/today.h"
 #include "records/newlink.h"
 #include "records/newnote.h"
@@ -25,6 +26,7 @@
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -194,7 +196,7 @@ class BadInputTest : public LoggedInTest {
              [](QWidget& w) { Edit(w, "Comm").setText(QStringLiteral("отчёт ☑")); },
              UnstorableMessage(QStringLiteral("☑"))},
         };
-        const Lines text = main().Database().Lines();
+        const Lines text = main().Database().Lines().Copy();
         for (const Row& row : table) {
             QWidget& window = row.editor->window(program());
             EditorControls editor(window, row.editor->saveButton);
@@ -211,6 +213,51 @@ class BadInputTest : public LoggedInTest {
             QVERIFY2(ChangedFiles(before, Snapshot()).isEmpty(), row.name);
             QVERIFY2(main().Database().Lines() == text, row.name);
             editor.Cancel();
+        }
+    }
+
+    // The contact import of the earlier releases stops at the first file it cannot take, with
+    // its message; the number it drew for that entry stays used, and nothing else is written.
+    void theLegacyImportStopsAtAMissingOrShortFileAndWritesOnlyTheCounter() {
+        struct ImportRow {
+            const char* name;
+            const char* release;
+            int lines;  // of the one listed file; -1: the file is missing
+            QString message;
+        };
+        const QString folder = program().folder.file(QStringLiteral("old/contacts"));
+        const std::vector<ImportRow> table = {
+            {"list naming a missing file", "Imp20", -1,
+             QStringLiteral("Не удалось открыть файл %1/Иванов Иван.tpp.").arg(folder)},
+            {"1.0 - 1.3 file of 20 lines", "Imp13", 20,
+             QStringLiteral("В файле %1/Иванов Иван.tpp меньше 21 строк.").arg(folder)},
+            {"2.0 file of 20 lines", "Imp20", 20,
+             QStringLiteral("В файле %1/Иванов Иван.tpp меньше 21 строк.").arg(folder)},
+            {"2.1 file of 21 lines", "Imp21", 21,
+             QStringLiteral("В файле %1/Иванов Иван.tpp меньше 22 строк.").arg(folder)},
+        };
+        TForm10& import = program().windows().contactImport();
+        for (const ImportRow& row : table) {
+            QDir(folder).removeRecursively();
+            const QString entry = QStringLiteral("Иванов Иван");
+            program().folder.write(QStringLiteral("old/contacts/list.tpc"),
+                                   QByteArray::fromStdString(ToCp1251(entry)) + "\r\n");
+            if (row.lines >= 0) {
+                program().folder.write(QStringLiteral("old/contacts/%1.tpp").arg(entry),
+                                       QByteArray("x\r\n").repeated(row.lines));
+            }
+            import.show();
+            import.ChooseFolder(folder);
+            import.Button1Click();
+            Control<QRadioButton>(import, QString::fromLatin1(row.release)).setChecked(true);
+            messages().clear();
+            const Files before = Snapshot();
+            import.Button2Click();
+            QVERIFY2(messages().texts() == QStringList{row.message},
+                     qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(row.name),
+                                                             messages().texts().join(" | "))));
+            QVERIFY2(ChangedFiles(before, Snapshot()) == QStringList{"db/counter.tpc"}, row.name);
+            import.hide();
         }
     }
 
