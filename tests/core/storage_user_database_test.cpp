@@ -111,7 +111,7 @@ TEST(UserDatabase, FailedSaveKeepsThePreviousFile) {
     ASSERT_TRUE(SaveDatabase(text, "anna", folder.path()).Ok());
     const std::string before = ReadBytes(UserDatabasePath(folder.path(), "anna"));
 
-    Lines headless = text.Lines();
+    Lines headless = text.Lines().Copy();
     headless.resize(10);
     const Result<void> saved = SaveDatabase(DatabaseText(headless), "anna", folder.path());
     ASSERT_FALSE(saved.Ok());

@@ -196,7 +196,7 @@ class BadInputTest : public LoggedInTest {
              [](QWidget& w) { Edit(w, "Comm").setText(QStringLiteral("отчёт ☑")); },
              UnstorableMessage(QStringLiteral("☑"))},
         };
-        const Lines text = main().Database().Lines();
+        const Lines text = main().Database().Lines().Copy();
         for (const Row& row : table) {
             QWidget& window = row.editor->window(program());
             EditorControls editor(window, row.editor->saveButton);

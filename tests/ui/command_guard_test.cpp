@@ -40,7 +40,7 @@ class CommandGuardTest : public LoggedInTest {
     // stop, and the next command works.
     void changeThatThrowsHalfWayLeavesTextAndFileAsTheyWere() {
         const Guarding guarding(messages());
-        const Lines before = main().Database().Lines();
+        const Lines before = main().Database().Lines().Copy();
         const QString file = QStringLiteral("db/%1.tdb").arg(user());
         const QByteArray stored = program().folder.read(file);
         QPushButton command(&main());

@@ -81,7 +81,7 @@ class ExchangeTest : public LoggedInTest {
         QCOMPARE(dialogs().fileDialogs.at(0).filter, QStringLiteral("iCalendar (*.ics)"));
         QVERIFY(dialogs().fileDialogs.at(0).anyName);
 
-        const Lines before = main().Database().Lines();
+        const Lines before = main().Database().Lines().Copy();
         messages().clear();
         dialogs().files = {ics + ".ics", vcf};
         MenuItem(main(), "ImportICalendar").trigger();
@@ -89,7 +89,7 @@ class ExchangeTest : public LoggedInTest {
         QCOMPARE(messages().texts(), QStringList({"Импортировано записей календаря: 1, задач: 1.",
                                                   "Импортировано контактов: 1."}));
         QVERIFY(!dialogs().fileDialogs.at(2).anyName);
-        const Lines& after = main().Database().Lines();
+        const Lines after = main().Database().Lines().Copy();
         // Each record twice now, the copies under new numbers with the same fields.
         QCOMPARE(Count(after, "<contact>"), 2);
         QCOMPARE(Count(after, "<calendar>"), 2);
@@ -130,7 +130,7 @@ class ExchangeTest : public LoggedInTest {
         program().folder.write(QStringLiteral("bad.vcf"),
                                "BEGIN:VCARD\r\nN:Good;One\r\nEND:VCARD\r\n"
                                "BEGIN:VCARD\r\nN:;Nobody\r\nEND:VCARD\r\n");
-        const Lines before = main().Database().Lines();
+        const Lines before = main().Database().Lines().Copy();
         dialogs().files = {file};
         MenuItem(main(), "ImportVCard").trigger();
         QCOMPARE(messages().texts(), QStringList{"Не введены имя или фамилия!"});

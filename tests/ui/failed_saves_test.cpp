@@ -62,7 +62,7 @@ class FailedSavesTest : public LoggedInTest {
 
   private slots:
     void aNewNoteThatCannotBeSavedStaysInItsEditor() {
-        const Lines before = main().Database().Lines();
+        const Lines before = main().Database().Lines().Copy();
         const QByteArray file = StoredFile();
         FailSaves();
         QWidget& editor = TypeNewNote(QStringLiteral("Покупки"));
@@ -92,7 +92,7 @@ class FailedSavesTest : public LoggedInTest {
 
     void anEditThatCannotBeSavedKeepsTheOldNote() {
         program().AddRecord(RecordKind::Note, 7, {"1", "старая", "строка"});
-        const Lines before = main().Database().Lines();
+        const Lines before = main().Database().Lines().Copy();
         FailSaves();
         notes().SelectRow(0);
         Control<QAction>(main(), QStringLiteral("ToolButton19")).trigger();
@@ -112,7 +112,7 @@ class FailedSavesTest : public LoggedInTest {
 
     void aDeletionThatCannotBeSavedKeepsTheRecord() {
         program().AddRecord(RecordKind::Note, 7, {"1", "останется", "x"});
-        const Lines before = main().Database().Lines();
+        const Lines before = main().Database().Lines().Copy();
         FailSaves();
         notes().SelectRow(0);
         messages().AnswerNext(true);
@@ -127,7 +127,7 @@ class FailedSavesTest : public LoggedInTest {
 
     void aDoneSwitchThatCannotBeSavedKeepsTheFlag() {
         program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "первое", "1", "1", "2030", "0"});
-        const Lines before = main().Database().Lines();
+        const Lines before = main().Database().Lines().Copy();
         FailSaves();
         tasks().SelectRow(0);
         ListCommand(tasks(), QStringLiteral("Поменять значение")).trigger();
@@ -142,7 +142,7 @@ class FailedSavesTest : public LoggedInTest {
     void aCounterThatCannotBeWrittenStopsTheSave() {
         QFile::remove(program().folder.file(QStringLiteral("db/counter.tpc")));
         QDir(program().folder.path()).mkpath(QStringLiteral("db/counter.tpc"));
-        const Lines before = main().Database().Lines();
+        const Lines before = main().Database().Lines().Copy();
         QWidget& editor = TypeNewNote(QStringLiteral("t"));
         EditorControls(editor).Save();
         QCOMPARE(messages().boxes().size(), size_t(1));

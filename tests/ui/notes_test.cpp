@@ -119,7 +119,7 @@ class NotesTest : public LoggedInTest {
         QFETCH(QString, caption);
         QFETCH(QString, body);
         QFETCH(QString, message);
-        const Lines before = main().Database().Lines();
+        const Lines before = main().Database().Lines().Copy();
         NoteEditor editor(program());
         editor.form.OpenForNew();
         editor.caption.setText(caption);
@@ -137,7 +137,7 @@ class NotesTest : public LoggedInTest {
 
     void aMissingCounterIsAnErrorAndKeepsTheEditorOpen() {
         QFile::remove(program().folder.file("db/counter.tpc"));
-        const Lines before = main().Database().Lines();
+        const Lines before = main().Database().Lines().Copy();
         NoteEditor editor(program());
         editor.form.OpenForNew();
         editor.caption.setText(QStringLiteral("t"));
