@@ -186,7 +186,7 @@ bool ApplyMonthCalendarColours(HeaderReader& header, QCalendarWidget& calendar) 
 // Each alarm clock's hour, minute and comment fields share its two colour lines.
 bool ApplyAlarmClockColours(HeaderReader& header, const ClockPage& clocks) {
     for (int clock = 1; clock <= ClockPage::kAlarmClocks; ++clock) {
-        const AlarmClockControls& alarm = clocks.alarm(clock);
+        const AlarmClockControls& alarm = clocks.Alarm(clock);
         QLineEdit* const fields[] = {alarm.hour, alarm.minute, alarm.comment};
         const std::optional<std::uint32_t> text = header.Colour(header::AlarmText(clock));
         if (!text) {
@@ -217,19 +217,19 @@ bool TForm1::ApplyHeaderSettings() {
     closeMinimizes_ = database_.Line(header::kCloseToTray) != "0";
 
     HeaderReader header(database_, services_.messages, this);
-    return ApplyList(header, contactsPage_->view(),
+    return ApplyList(header, contactsPage_->View(),
                      {header::kContactsWidths, header::kContactsColumns, header::kContactsText,
                       header::kContactsBackground, header::kContactsGrid}) &&
-           ApplyList(header, notesPage_->view(),
+           ApplyList(header, notesPage_->View(),
                      {0, 0, header::kNoteText, header::kNoteBackground, std::nullopt}) &&
-           ApplyList(header, calendarPage_->view(),
+           ApplyList(header, calendarPage_->View(),
                      {header::kCalendarWidths, header::kCalendarColumns, header::kCalendarText,
                       header::kCalendarBackground, header::kCalendarGrid}) &&
-           ApplyMonthCalendarColours(header, calendarPage_->calendar()) &&
-           ApplyList(header, linksPage_->view(),
+           ApplyMonthCalendarColours(header, calendarPage_->Calendar()) &&
+           ApplyList(header, linksPage_->View(),
                      {header::kLinksWidths, header::kLinksColumns, header::kLinksText,
                       header::kLinksBackground, header::kLinksGrid}) &&
-           ApplyList(header, tasksPage_->view(),
+           ApplyList(header, tasksPage_->View(),
                      {header::kTasksWidths, header::kTasksColumns, header::kTasksText,
                       header::kTasksBackground, header::kTasksGrid}) &&
            ApplyAlarmClockColours(header, *clockPage_);
@@ -259,7 +259,7 @@ void TForm1::ApplyStartupSettings() {
 
     closeMinimizes_ = database_.Line(header::kCloseToTray) != "0";
 
-    QCalendarWidget& calendar = calendarPage_->calendar();
+    QCalendarWidget& calendar = calendarPage_->Calendar();
     const QDate today = services_.clock.Now().date();
     calendar.setSelectedDate(today);
     calendar.setCurrentPage(today.year(), today.month());

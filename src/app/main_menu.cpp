@@ -190,16 +190,16 @@ void TForm1::CreateMainMenu() {
     AddPendingItem(notes, "ExportNotesItem", QStringLiteral("Экспорт в *.txt файлы"));
     QMenu* calendar = service->addMenu(QStringLiteral("Календарь"));
     connect(AddItem(calendar, "N78", QStringLiteral("Редактировать список категорий")),
-            &QAction::triggered, this, [this] { windows_.categoriesEditor().Open(); });
+            &QAction::triggered, this, [this] { windows_.CategoriesEditor().Open(); });
     connect(AddItem(calendar, "N79", QStringLiteral("Редактировать список мест")),
-            &QAction::triggered, this, [this] { windows_.placesEditor().Open(); });
+            &QAction::triggered, this, [this] { windows_.PlacesEditor().Open(); });
     connect(AddItem(calendar, "N80", QStringLiteral("Удалить прошедшие события (Автоудаление)")),
             &QAction::triggered, this, [this] { calendarPage_->AutoDelete(); });
     connect(
         AddItem(calendar, "ShowNextDays", QStringLiteral("Показать события на ближайшие 31 день")),
-        &QAction::triggered, this, [this] { windows_.nextDays().show(); });
+        &QAction::triggered, this, [this] { windows_.NextDays().show(); });
     connect(AddItem(service, "N71", QStringLiteral("\"Все-в-одном\"")), &QAction::triggered, this,
-            [this] { windows_.allInOne().show(); });
+            [this] { windows_.AllInOne().show(); });
     // Files other programs and phones read and write.
     service->addSeparator();
     connect(AddItem(service, "ExportICalendar", QStringLiteral("Экспорт в iCalendar (*.ics)")),
@@ -227,7 +227,7 @@ void TForm1::CreateMainMenu() {
     connect(AddItem(help, "Help", QStringLiteral("Помощь...")), &QAction::triggered, this,
             &TForm1::OpenHelp);
     connect(AddItem(help, "About", QStringLiteral("О программе")), &QAction::triggered, this,
-            [this] { windows_.about().show(); });
+            [this] { windows_.About().show(); });
 }
 
 void TForm1::CreateMainToolbar() {
@@ -280,7 +280,7 @@ void TForm1::OpenHelp() {
 }
 
 void TForm1::OpenSettings() {
-    TForm2& settings = windows_.settings();
+    TForm2& settings = windows_.Settings();
     settings.show();
     settings.raise();
     settings.activateWindow();
@@ -297,22 +297,22 @@ void TForm1::AddTrayAlarmItems(QMenu* tray) {
 }
 
 void TForm1::OpenQuickAlarm() {
-    TForm17& quickAlarm = windows_.quickAlarm();
+    TForm17& quickAlarm = windows_.QuickAlarm();
     quickAlarm.show();
     quickAlarm.raise();
     quickAlarm.activateWindow();
 }
 
 void TForm1::OpenToday() {
-    windows_.today().OpenWindow();
+    windows_.Today().OpenWindow();
 }
 
 void TForm1::OpenComplexSearch() {
-    windows_.complexSearch().OpenWindow();
+    windows_.ComplexSearch().OpenWindow();
 }
 
 void TForm1::OpenConverter() {
-    TForm19& converter = windows_.converter();
+    TForm19& converter = windows_.Converter();
     converter.show();
     converter.raise();
     converter.activateWindow();

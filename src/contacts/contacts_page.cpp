@@ -54,7 +54,7 @@ ContactsPage::ContactsPage(QWidget* tab, MainContext& main) : main_(main) {
                            {.designName = "ToolButton53",
                             .icon = "search",
                             .hint = "Расширенный поиск",
-                            .run = [this] { emit extendedSearchAsked(); }}});
+                            .run = [this] { emit ExtendedSearchAsked(); }}});
 
     QToolBar* filter = page.AddToolRow();
     auto* groupLabel = new QLabel(QStringLiteral("Показать только из группы:"), filter);
@@ -72,7 +72,7 @@ ContactsPage::ContactsPage(QWidget* tab, MainContext& main) : main_(main) {
     page.AddCommands(filter, {{.designName = "ToolButton63",
                                .icon = "groups",
                                .hint = "Редактировать список групп",
-                               .run = [this] { emit groupsEditorAsked(); },
+                               .run = [this] { emit GroupsEditorAsked(); },
                                .startsGroup = true}});
     connect(GroupsList, &QComboBox::activated, this,
             [this](int index) { FilterByGroup(GroupsList->itemText(index)); });

@@ -170,7 +170,7 @@ void TForm3::OpenForNew() {
 
 void TForm3::OpenContactEditor(RecordNumber recordNumber) {
     const std::optional<ContactContent> found =
-        RecordToEdit(FindContact(main().Database(), recordNumber));
+        RecordToEdit(FindContact(Main().Database(), recordNumber));
     if (!found) {
         return;
     }
@@ -192,7 +192,7 @@ QString TForm3::MainFieldCode() const {
 
 void TForm3::FillGroups(const std::optional<QString>& group) {
     GroupsBox->clear();
-    for (const std::string& name : GroupNames(main().Database())) {
+    for (const std::string& name : GroupNames(Main().Database())) {
         GroupsBox->addItem(FromCp1251(name));
     }
     GroupsBox->setCurrentIndex(group ? GroupsBox->findText(*group, Qt::MatchExactly) : -1);
@@ -203,7 +203,7 @@ void TForm3::Clear() {
     for (QLineEdit* field : fields_) {
         field->clear();
     }
-    numberField().clear();
+    NumberField().clear();
 }
 
 ContactContent TForm3::TypedContact() const {
@@ -240,7 +240,7 @@ Result<RecordNumber> TForm3::Write(DatabaseText& text, std::optional<RecordNumbe
         return ReplaceContact(text, *edited, contact, counterBase);
     }
     Result<NewContact> saved =
-        SaveNewContact(text, contact, main().Services().clock.Now().date().year(), counterBase);
+        SaveNewContact(text, contact, Main().Services().clock.Now().date().year(), counterBase);
     if (!saved) {
         return saved.Error();
     }
@@ -260,26 +260,26 @@ void TForm3::AfterSave() {
 
 void TForm3::OfferLink(const LinkOffer& offer) {
     if (offer.step == OfferStep::AskFirst &&
-        !main().Services().messages.Ask(
-            main().MainWindow(), QStringLiteral("Ссылка"),
+        !Main().Services().messages.Ask(
+            Main().MainWindow(), QStringLiteral("Ссылка"),
             QStringLiteral("Сохранить ссылку контакта в \"ссылки\"?"))) {
         return;
     }
     if (offer.step == OfferStep::OpenEditor || offer.step == OfferStep::AskFirst) {
-        main().OpenNewLink(FromCp1251(offer.link.name), FromCp1251(offer.link.prefix),
+        Main().OpenNewLink(FromCp1251(offer.link.name), FromCp1251(offer.link.prefix),
                            FromCp1251(offer.link.address), FromCp1251(offer.link.comment));
     }
 }
 
 void TForm3::OfferBirthday(const BirthdayOffer& offer) {
     if (offer.step == OfferStep::AskFirst &&
-        !main().Services().messages.Ask(
-            main().MainWindow(), QStringLiteral("Дата рождения"),
+        !Main().Services().messages.Ask(
+            Main().MainWindow(), QStringLiteral("Дата рождения"),
             QStringLiteral("Сохранить дату рождения контакта в календарь?"))) {
         return;
     }
     if (offer.step == OfferStep::OpenEditor || offer.step == OfferStep::AskFirst) {
-        main().OpenNewCalendarEntry(BirthdayEditorEntry(offer.entry));
+        Main().OpenNewCalendarEntry(BirthdayEditorEntry(offer.entry));
     }
 }
 
