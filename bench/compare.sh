@@ -19,7 +19,8 @@ fi
 
 build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target plendra-cli plendra-make-large-db records_benchmark >/dev/null
+cmake --build "$build" --target plendra-cli plendra-make-large-db records_benchmark \
+  lists_benchmark >/dev/null
 cli="$PWD/$build/src/cli/plendra-cli"
 make_db="$PWD/$build/bench/plendra-make-large-db"
 

@@ -171,7 +171,8 @@ void BM_AdvanceAllNextSignalDates(benchmark::State& state) {
 }
 BENCHMARK(BM_AdvanceAllNextSignalDates)->Apply(Sizes);
 
-// One tick of the signal timer: the five alarm files and the calendar signal scan.
+// One tick of the signal timer as the window runs it: the five alarm files and the calendar
+// signals of the current minute, the entries by signal time kept from the tick before.
 void BM_OneTick(benchmark::State& state) {
     Scratch scratch("tick");
     for (int clock = 1; clock <= 5; ++clock) {
@@ -181,16 +182,27 @@ void BM_OneTick(benchmark::State& state) {
         }
     }
     const DatabaseText& text = Database(state.range(0));
+    CalendarSignalWatch watch;
     for (auto _ : state) {
         std::size_t due = 0;
         for (int clock = 1; clock <= 5; ++clock) {
             due += CheckAlarm(scratch.Folder(), clock, TimeOfDay{12, 0}).has_value();
         }
-        due += CheckCalendarSignals(text, CalendarDay{21, 12, 2026}, TimeOfDay{12, 0}).size();
+        due += watch.Check(text, CalendarDay{21, 12, 2026}, TimeOfDay{12, 0}).size();
         benchmark::DoNotOptimize(due);
     }
 }
 BENCHMARK(BM_OneTick)->Apply(Sizes);
+
+// The calendar signal scan over every entry: what the first tick after a change reads.
+void BM_CalendarSignalScan(benchmark::State& state) {
+    const DatabaseText& text = Database(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            CheckCalendarSignals(text, CalendarDay{21, 12, 2026}, TimeOfDay{12, 0}).size());
+    }
+}
+BENCHMARK(BM_CalendarSignalScan)->Apply(Sizes);
 
 void BM_ComplexSearch(benchmark::State& state) {
     const DatabaseText& text = Database(state.range(0));
@@ -232,6 +244,25 @@ void BM_DeleteInTheMiddle(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DeleteInTheMiddle)->Apply(Sizes);
+
+// The calendar's auto-delete: every one-off entry of a past date removed, many blocks at once.
+void BM_DeletePastEntries(benchmark::State& state) {
+    const DatabaseText& full = Database(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        DatabaseText text = full;
+        state.ResumeTiming();
+        const Result<int> removed = DeletePastCalendarEntries(text, CalendarDay{21, 12, 2026});
+        if (!removed || *removed == 0) {
+            state.SkipWithError("no entry removed");
+            break;
+        }
+        state.PauseTiming();
+        text = DatabaseText();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DeletePastEntries)->Apply(Sizes);
 
 // Saving an edited contact from the middle: a new number, the old block out, the new at the end.
 void BM_ReplaceInTheMiddle(benchmark::State& state) {

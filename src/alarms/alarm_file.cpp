@@ -140,9 +140,11 @@ Result<std::optional<AlarmLines>> SnoozeAlarm(const std::filesystem::path& curre
     }
     long long hour = *TryParseInteger(stored->hour);
     long long minute = *TryParseInteger(stored->minute);
-    if (minute + 5 >= 60) {
-        hour += 1;
-        minute = minute + 5 - 60;
+    // Compared before adding, so that a hand-edited time near the integer limits cannot
+    // overflow.
+    if (minute >= 60 - 5) {
+        minute -= 60 - 5;
+        hour = hour >= 23 ? 0 : hour + 1;
     } else {
         minute += 5;
     }

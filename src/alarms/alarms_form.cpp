@@ -80,7 +80,7 @@ void TForm12::CheckSignals(const QDateTime& now) {
     }
     const QDate date = now.date();
     const CalendarDay today{date.day(), date.month(), date.year()};
-    for (const Notification& due : CheckCalendarSignals(main_.Database(), today, time)) {
+    for (const Notification& due : signalWatch_.Check(main_.Database(), today, time)) {
         Notify(due);
     }
 }
@@ -110,7 +110,7 @@ void TForm12::SwitchOff() {
                 }
                 return {};
             })) {
-            main_.RefreshAllLists();
+            main_.RefreshLists({RecordKind::Calendar});
         }
     }
     close();
@@ -132,7 +132,7 @@ void TForm12::Snooze() {
         if (main_.ChangeDatabase(
                 [signal](DatabaseText& text) { return SnoozeCalendarSignal(text, signal); })) {
             // The calendar list shows the signal time.
-            main_.RefreshAllLists();
+            main_.RefreshLists({RecordKind::Calendar});
         }
     }
     close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alarms/calendar_signals.h"
 #include "alarms/notification.h"
 
 #include <QDateTime>
@@ -49,6 +50,8 @@ class TForm12 : public QWidget {
 
     MainContext& main_;
     ClockPage& clocks_;
+    // The calendar signals by signal time, read again only when the database text changed.
+    CalendarSignalWatch signalWatch_;
 
     QPlainTextEdit* Comm;
     QLineEdit* Type;

@@ -1,5 +1,6 @@
 #include "alarms/alarms_form2.h"
 
+#include "widgets/dialog_keys.h"
 #include "widgets/services.h"
 #include "widgets/window_placement.h"
 
@@ -21,6 +22,7 @@ TForm13::TForm13(const Services& services)
     layout->addWidget(close, 0, Qt::AlignCenter);
     FixSize(*this, 200);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    SetDialogKeys(*this, close, nullptr);
 }
 
 void TForm13::showEvent(QShowEvent* event) {

@@ -10,16 +10,28 @@ namespace {
 constexpr long long kLastHour = 23;
 constexpr long long kLastMinute = 59;
 
-bool SignalDue(const CalendarEntry& entry, CalendarDay today, TimeOfDay now) {
-    if (entry.signalStatus != kSignalOn) {
+// The signal time of the whole entry block at tagLine when its signal is switched on.
+std::optional<std::pair<long long, long long>> SignalTimeOn(const DatabaseText& text,
+                                                            std::size_t tagLine) {
+    using namespace calendar_line;
+    if (EntryLine(text, tagLine, kSignalStatus) != kSignalOn) {
+        return std::nullopt;
+    }
+    const std::optional<long long> hour = TryParseInteger(EntryLine(text, tagLine, kSignalHour));
+    const std::optional<long long> minute =
+        TryParseInteger(EntryLine(text, tagLine, kSignalMinute));
+    if (!hour || !minute) {
+        return std::nullopt;
+    }
+    return std::pair(*hour, *minute);
+}
+
+bool SignalDue(const DatabaseText& text, std::size_t tagLine, CalendarDay today, TimeOfDay now) {
+    const std::optional<std::pair<long long, long long>> time = SignalTimeOn(text, tagLine);
+    if (!time || time->first != now.hour || time->second != now.minute) {
         return false;
     }
-    const std::optional<long long> hour = TryParseInteger(entry.signalHour);
-    const std::optional<long long> minute = TryParseInteger(entry.signalMinute);
-    if (!hour || !minute || *hour != now.hour || *minute != now.minute) {
-        return false;
-    }
-    const Result<CalendarDay> next = NextSignalDate(entry);
+    const Result<CalendarDay> next = NextSignalDateAt(text, tagLine);
     return next && next->day == today.day && next->month == today.month && next->year == today.year;
 }
 
@@ -44,11 +56,35 @@ Notification SignalNotification(const CalendarEntry& entry) {
 std::vector<Notification> CheckCalendarSignals(const DatabaseText& text, CalendarDay today,
                                                TimeOfDay now) {
     std::vector<Notification> due;
-    ForEachCalendarEntry(text, [&](std::size_t, const CalendarEntry& entry) {
-        if (SignalDue(entry, today, now)) {
-            due.push_back(SignalNotification(entry));
+    ForEachCalendarBlock(text, [&](std::size_t tagLine) {
+        if (SignalDue(text, tagLine, today, now)) {
+            due.push_back(SignalNotification(CalendarEntryAt(text.Lines(), tagLine)));
         }
     });
+    return due;
+}
+
+std::vector<Notification> CalendarSignalWatch::Check(const DatabaseText& text, CalendarDay today,
+                                                     TimeOfDay now) {
+    if (revision_ != text.Revision()) {
+        bySignalTime_.clear();
+        ForEachCalendarBlock(text, [&](std::size_t tagLine) {
+            if (const auto time = SignalTimeOn(text, tagLine)) {
+                bySignalTime_[*time].push_back(tagLine);
+            }
+        });
+        revision_ = text.Revision();
+    }
+    std::vector<Notification> due;
+    const auto found = bySignalTime_.find({now.hour, now.minute});
+    if (found == bySignalTime_.end()) {
+        return due;
+    }
+    for (const std::size_t tagLine : found->second) {
+        if (SignalDue(text, tagLine, today, now)) {
+            due.push_back(SignalNotification(CalendarEntryAt(text.Lines(), tagLine)));
+        }
+    }
     return due;
 }
 
@@ -73,13 +109,16 @@ Result<void> SnoozeCalendarSignal(DatabaseText& text, RecordNumber number) {
     }
     long long hour = *storedHour;
     long long minute = *storedMinute;
-    if (minute + 5 <= kLastMinute) {
+    // Compared before adding, so that a hand-edited time near the integer limits cannot
+    // overflow.
+    if (minute <= kLastMinute - 5) {
         minute += 5;
-    } else if (hour == kLastHour) {
-        // The signal stays on its day: at 23:55 or later it rings at 23:59.
+    } else if (hour >= kLastHour) {
+        // The signal stays on its day: at 23:55 or later it rings at 23:59. A hand-edited
+        // hour past the last one does not move into a later hour either.
         minute = kLastMinute;
     } else {
-        minute = minute + 5 - 60;
+        minute -= 60 - 5;
         hour += 1;
     }
     text.SetLine(tagLine + calendar_line::kSignalHour, std::to_string(hour));

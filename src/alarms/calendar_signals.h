@@ -7,6 +7,10 @@
 #include "storage/database_text.h"
 #include "storage/result.h"
 
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace plendra {
@@ -18,6 +22,19 @@ namespace plendra {
 // "Место: " place, "Начало в " start ", конец в " end, the text, "Время сигнала: " signal time.
 std::vector<Notification> CheckCalendarSignals(const DatabaseText& text, CalendarDay today,
                                                TimeOfDay now);
+
+// CheckCalendarSignals for the one-second tick: the entries whose signal is switched on, by
+// signal time, are taken from the text once for each revision of it, so that a tick reads only
+// the entries of the current minute. What it gives is what CheckCalendarSignals gives.
+class CalendarSignalWatch {
+  public:
+    std::vector<Notification> Check(const DatabaseText& text, CalendarDay today, TimeOfDay now);
+
+  private:
+    std::optional<std::uint64_t> revision_;
+    // Tag lines in database order by signal hour and minute.
+    std::map<std::pair<long long, long long>, std::vector<std::size_t>> bySignalTime_;
+};
 
 // Postpones the signal of the entry with number by five minutes on the same day: the minute
 // moves on five, past the hour to the next hour, but a signal never crosses midnight (in hour

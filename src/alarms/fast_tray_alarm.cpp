@@ -3,6 +3,7 @@
 #include "alarms/alarm_file.h"
 #include "alarms/time_edit.h"
 #include "widgets/cp1251.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
 #include "widgets/show_error.h"
@@ -51,7 +52,6 @@ TForm17::TForm17(MainContext& main)
     C->setObjectName(QStringLiteral("C"));
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button1->setDefault(true);
 
     auto* timeLabel = new QLabel(QStringLiteral("Время:"), this);
     timeLabel->setBuddy(H);
@@ -81,9 +81,17 @@ TForm17::TForm17(MainContext& main)
     layout->addLayout(buttons);
     FixSize(*this, 280);
 
+    // Tab goes as the eye does: the alarm choice at the top, then the time, the comment and the
+    // buttons (the fields were made before the choice).
+    QWidget* order[] = {radio_[0], radio_[1], radio_[2], radio_[3], radio_[4], ShowAct,
+                        H,         M,         C,         Button1,   Button2};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+
     connect(Button1, &QPushButton::clicked, this, &TForm17::Save);
     connect(Button2, &QPushButton::clicked, this, &QWidget::close);
-    CloseOnEscape(*this);
+    SetDialogKeys(*this, Button1, Button2);
 }
 
 void TForm17::Save() {

@@ -1,5 +1,6 @@
 #include "app/fast_tray_note.h"
 
+#include "widgets/dialog_keys.h"
 #include "widgets/window_placement.h"
 
 #include <QHideEvent>
@@ -17,13 +18,15 @@ TForm15::TForm15() : QWidget(nullptr, kSmallWindowFlags), note_(new QPlainTextEd
 
     note_->setObjectName(QStringLiteral("Fnot"));
     note_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab leaves the memo, as in every other memo of the program, so the keyboard reaches "OK".
+    note_->setTabChangesFocus(true);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(note_);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
-    CloseOnEscape(*this);
+    SetDialogKeys(*this, ok, nullptr);
 }
 
 void TForm15::showEvent(QShowEvent* event) {

@@ -23,11 +23,14 @@
 #include "widgets/path_conversion.h"
 #include "widgets/show_error.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <algorithm>
 
 namespace plendra {
 
@@ -66,7 +69,12 @@ TForm1::TForm1(const plendra::Services& services, ProgramWindows& windows)
     setWindowTitle(QString::fromUtf8(kProgramTitle) + QStringLiteral(" — ") +
                    QString::fromUtf8(kAuthor));
     setWindowIcon(ProgramIcon(QStringLiteral("program")));
-    resize(900, 600);
+    // Wide enough for the calendar list beside the month, but never larger than the screen.
+    QSize size(1200, 760);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    }
+    resize(size);
 
     CreatePages();
     CreateMainToolbar();
@@ -174,14 +182,34 @@ void TForm1::StartSpreadsheetImporter() {
 
 void TForm1::ShowContactRows(std::vector<ReportRow> rows) {
     contactsPage_->View().SetRows(std::move(rows));
+    contactsShowOtherRows_ = true;
 }
 
 void TForm1::RefreshAllLists() {
-    contactsPage_->Fill();
-    notesPage_->Fill();
-    calendarPage_->Fill();
-    linksPage_->Fill();
-    tasksPage_->Fill();
+    RefreshLists({RecordKind::Contact, RecordKind::Note, RecordKind::Calendar, RecordKind::Link,
+                  RecordKind::Task});
+}
+
+void TForm1::RefreshLists(const std::vector<RecordKind>& kinds) {
+    const auto touched = [&kinds](RecordKind kind) {
+        return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+    };
+    if (touched(RecordKind::Contact) || contactsShowOtherRows_) {
+        contactsPage_->Fill();
+        contactsShowOtherRows_ = false;
+    }
+    if (touched(RecordKind::Note)) {
+        notesPage_->Fill();
+    }
+    if (touched(RecordKind::Calendar)) {
+        calendarPage_->Fill();
+    }
+    if (touched(RecordKind::Link)) {
+        linksPage_->Fill();
+    }
+    if (touched(RecordKind::Task)) {
+        tasksPage_->Fill();
+    }
 }
 
 void TForm1::OpenNewRecordEditor(RecordKind kind) {

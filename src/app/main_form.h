@@ -62,6 +62,7 @@ class TForm1 : public QMainWindow, public MainContext {
     QWidget* MainWindow() override { return this; }
     bool ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) override;
     void RefreshAllLists() override;
+    void RefreshLists(const std::vector<RecordKind>& kinds) override;
     void OpenNewRecordEditor(RecordKind kind) override;
     void OpenRecordEditor(RecordKind kind, RecordNumber number) override;
     void OpenNewLink(const QString& name, const QString& prefix, const QString& address,
@@ -167,6 +168,8 @@ class TForm1 : public QMainWindow, public MainContext {
 
     DatabaseText database_;
     QString username_;
+    // The contacts list shows rows given by ShowContactRows, not the database's contacts.
+    bool contactsShowOtherRows_ = false;
     DatabaseWriter writer_;
     int verifierFloor_ = kVerifierFloor;
     // The login could not decode the whole file, which no save has replaced yet.

@@ -38,6 +38,17 @@ QAction* AddItem(QMenu* menu, const char* name, const QString& text,
     return action;
 }
 
+// Gives an item the picture of the toolbar button that runs the same command.
+QAction* WithIcon(QAction* action, const char* icon) {
+    action->setIcon(ProgramIcon(QString::fromLatin1(icon)));
+    return action;
+}
+
+QMenu* WithIcon(QMenu* menu, const char* icon) {
+    menu->setIcon(ProgramIcon(QString::fromLatin1(icon)));
+    return menu;
+}
+
 // An item that is shown but does nothing: disabled.
 QAction* AddPendingItem(QMenu* menu, const char* name, const QString& text,
                         const QKeySequence& shortcut = {}) {
@@ -128,21 +139,23 @@ constexpr const char* kTrayAlarmItems[] = {"N116", "N117", "N118", "N119", "N120
 void TForm1::AddAlarmItems(QMenu* menu, const char* const (&switchOffItems)[5],
                            const char* switchOffAll) {
     for (int clock = 1; clock <= ClockPage::kAlarmClocks; ++clock) {
-        connect(AddItem(menu, switchOffItems[clock - 1],
-                        QStringLiteral("Выкл. %1 будильник").arg(clock)),
+        connect(WithIcon(AddItem(menu, switchOffItems[clock - 1],
+                                 QStringLiteral("Выкл. %1 будильник").arg(clock)),
+                         "alarm-off"),
                 &QAction::triggered, this, [this, clock] { clockPage_->SwitchOffAlarm(clock); });
     }
     if (switchOffAll != nullptr) {
-        connect(AddItem(menu, switchOffAll, QStringLiteral("Выкл. все")), &QAction::triggered, this,
-                [this] { clockPage_->SwitchOffAllAlarms(); });
+        connect(WithIcon(AddItem(menu, switchOffAll, QStringLiteral("Выкл. все")), "alarm-off"),
+                &QAction::triggered, this, [this] { clockPage_->SwitchOffAllAlarms(); });
     }
 }
 
 QMenu* TForm1::AddNewRecordMenu(QMenu* parent) {
-    QMenu* menu = parent->addMenu(QStringLiteral("Новое"));
+    QMenu* menu = WithIcon(parent->addMenu(QStringLiteral("Новое")), "new");
     for (const NewRecordItem& item : kNewRecordItems) {
         QAction* action =
             AddItem(menu, item.name, QString::fromUtf8(item.text), QKeySequence(item.shortcut));
+        action->setIcon(ProgramIcon(RecordKindIcon(item.kind)));
         action->setEnabled(RecordEditorAvailable(item.kind));
         const RecordKind kind = item.kind;
         connect(action, &QAction::triggered, this, [this, kind] { OpenNewRecordEditor(kind); });
@@ -156,59 +169,77 @@ void TForm1::CreateMainMenu() {
 
     QMenu* actions = bar->addMenu(QStringLiteral("Действия"));
     AddNewRecordMenu(actions);
-    QMenu* alarms = actions->addMenu(QStringLiteral("Будильники"));
-    connect(AddItem(alarms, "SetAlarm", QStringLiteral("Установить")), &QAction::triggered, this,
-            &TForm1::OpenQuickAlarm);
+    QMenu* alarms = WithIcon(actions->addMenu(QStringLiteral("Будильники")), "clock");
+    connect(WithIcon(AddItem(alarms, "SetAlarm", QStringLiteral("Установить")), "alarm-set"),
+            &QAction::triggered, this, &TForm1::OpenQuickAlarm);
     AddAlarmItems(alarms, kAlarmSwitchOffItems, nullptr);
-    connect(AddItem(actions, "ShowToday", QStringLiteral("На сегодня"),
-                    QKeySequence(Qt::CTRL | Qt::Key_D)),
+    connect(WithIcon(AddItem(actions, "ShowToday", QStringLiteral("На сегодня"),
+                             QKeySequence(Qt::CTRL | Qt::Key_D)),
+                     "today"),
             &QAction::triggered, this, &TForm1::OpenToday);
     actions->addSeparator();
-    connect(AddItem(actions, "Minimize", QStringLiteral("Свернуть")), &QAction::triggered, this,
-            &TForm1::MinimizeToTray);
-    connect(AddItem(actions, "Quit", QStringLiteral("Выход")), &QAction::triggered, this,
-            &TForm1::EndProgram);
+    connect(WithIcon(AddItem(actions, "Minimize", QStringLiteral("Свернуть")), "minimize"),
+            &QAction::triggered, this, &TForm1::MinimizeToTray);
+    connect(WithIcon(AddItem(actions, "Quit", QStringLiteral("Выход")), "quit"),
+            &QAction::triggered, this, &TForm1::EndProgram);
 
     QMenu* database = bar->addMenu(QStringLiteral("База данных"));
-    connect(AddItem(database, "ComplexSearch", QStringLiteral("Комплексный поиск")),
-            &QAction::triggered, this, &TForm1::OpenComplexSearch);
+    connect(
+        WithIcon(AddItem(database, "ComplexSearch", QStringLiteral("Комплексный поиск")), "search"),
+        &QAction::triggered, this, &TForm1::OpenComplexSearch);
 
     QMenu* service = bar->addMenu(QStringLiteral("Сервис"));
-    QMenu* contacts = service->addMenu(QStringLiteral("Контакты"));
-    connect(AddItem(contacts, "ImportContacts", QStringLiteral("Импорт из версий 1.0-2.0")),
-            &QAction::triggered, this, &TForm1::OpenContactImport);
-    connect(AddItem(contacts, "ImportCsv", QStringLiteral("Импорт из *.csv файла")),
-            &QAction::triggered, this, &TForm1::OpenCsvContactImport);
+    QMenu* contacts = WithIcon(service->addMenu(QStringLiteral("Контакты")), "contacts");
+    connect(
+        WithIcon(AddItem(contacts, "ImportContacts", QStringLiteral("Импорт из версий 1.0-2.0")),
+                 "import"),
+        &QAction::triggered, this, &TForm1::OpenContactImport);
+    connect(
+        WithIcon(AddItem(contacts, "ImportCsv", QStringLiteral("Импорт из *.csv файла")), "import"),
+        &QAction::triggered, this, &TForm1::OpenCsvContactImport);
     // The separate spreadsheet importer is not part of this program: its command stays hidden.
     QAction* spreadsheet = AddItem(contacts, "ImportExcel", QStringLiteral("Импорт из MS Excel"));
     spreadsheet->setVisible(false);
     connect(spreadsheet, &QAction::triggered, this, &TForm1::StartSpreadsheetImporter);
-    connect(AddItem(contacts, "ExportContacts", QStringLiteral("Экспорт в *.csv файл")),
+    connect(WithIcon(AddItem(contacts, "ExportContacts", QStringLiteral("Экспорт в *.csv файл")),
+                     "export"),
             &QAction::triggered, this, [this] { contactsPage_->ExportAll(); });
-    QMenu* notes = service->addMenu(QStringLiteral("Заметки"));
+    QMenu* notes = WithIcon(service->addMenu(QStringLiteral("Заметки")), "notes");
     // This item has no action of its own; the notes page's toolbar button exports the notes.
-    AddPendingItem(notes, "ExportNotesItem", QStringLiteral("Экспорт в *.txt файлы"));
-    QMenu* calendar = service->addMenu(QStringLiteral("Календарь"));
-    connect(AddItem(calendar, "N78", QStringLiteral("Редактировать список категорий")),
+    WithIcon(AddPendingItem(notes, "ExportNotesItem", QStringLiteral("Экспорт в *.txt файлы")),
+             "export");
+    QMenu* calendar = WithIcon(service->addMenu(QStringLiteral("Календарь")), "calendar");
+    connect(WithIcon(AddItem(calendar, "N78", QStringLiteral("Редактировать список категорий")),
+                     "categories"),
             &QAction::triggered, this, [this] { windows_.CategoriesEditor().Open(); });
-    connect(AddItem(calendar, "N79", QStringLiteral("Редактировать список мест")),
-            &QAction::triggered, this, [this] { windows_.PlacesEditor().Open(); });
-    connect(AddItem(calendar, "N80", QStringLiteral("Удалить прошедшие события (Автоудаление)")),
-            &QAction::triggered, this, [this] { calendarPage_->AutoDelete(); });
     connect(
-        AddItem(calendar, "ShowNextDays", QStringLiteral("Показать события на ближайшие 31 день")),
-        &QAction::triggered, this, [this] { windows_.NextDays().show(); });
-    connect(AddItem(service, "N71", QStringLiteral("\"Все-в-одном\"")), &QAction::triggered, this,
-            [this] { windows_.AllInOne().show(); });
+        WithIcon(AddItem(calendar, "N79", QStringLiteral("Редактировать список мест")), "places"),
+        &QAction::triggered, this, [this] { windows_.PlacesEditor().Open(); });
+    connect(WithIcon(AddItem(calendar, "N80",
+                             QStringLiteral("Удалить прошедшие события (Автоудаление)")),
+                     "autodelete"),
+            &QAction::triggered, this, [this] { calendarPage_->AutoDelete(); });
+    connect(WithIcon(AddItem(calendar, "ShowNextDays",
+                             QStringLiteral("Показать события на ближайшие 31 день")),
+                     "calendar"),
+            &QAction::triggered, this, [this] { windows_.NextDays().show(); });
+    connect(WithIcon(AddItem(service, "N71", QStringLiteral("\"Все-в-одном\"")), "all-in-one"),
+            &QAction::triggered, this, [this] { windows_.AllInOne().show(); });
     // Files other programs and phones read and write.
     service->addSeparator();
-    connect(AddItem(service, "ExportICalendar", QStringLiteral("Экспорт в iCalendar (*.ics)")),
-            &QAction::triggered, this, [this] { ExportToICalendar(*this); });
-    connect(AddItem(service, "ExportVCard", QStringLiteral("Экспорт в vCard (*.vcf)")),
+    connect(
+        WithIcon(AddItem(service, "ExportICalendar", QStringLiteral("Экспорт в iCalendar (*.ics)")),
+                 "export"),
+        &QAction::triggered, this, [this] { ExportToICalendar(*this); });
+    connect(WithIcon(AddItem(service, "ExportVCard", QStringLiteral("Экспорт в vCard (*.vcf)")),
+                     "export"),
             &QAction::triggered, this, [this] { ExportToVCard(*this); });
-    connect(AddItem(service, "ImportICalendar", QStringLiteral("Импорт из iCalendar (*.ics)")),
-            &QAction::triggered, this, [this] { ImportFromICalendar(*this); });
-    connect(AddItem(service, "ImportVCard", QStringLiteral("Импорт из vCard (*.vcf)")),
+    connect(
+        WithIcon(AddItem(service, "ImportICalendar", QStringLiteral("Импорт из iCalendar (*.ics)")),
+                 "import"),
+        &QAction::triggered, this, [this] { ImportFromICalendar(*this); });
+    connect(WithIcon(AddItem(service, "ImportVCard", QStringLiteral("Импорт из vCard (*.vcf)")),
+                     "import"),
             &QAction::triggered, this, [this] { ImportFromVCard(*this); });
 
     // The menu title itself is the command.
@@ -219,15 +250,16 @@ void TForm1::CreateMainMenu() {
     QMenu* window = bar->addMenu(QStringLiteral("Окно"));
     for (const PageCommand& command : kPageCommands) {
         const int page = command.page;
-        connect(AddItem(window, command.name, QString::fromUtf8(command.menuText)),
+        connect(WithIcon(AddItem(window, command.name, QString::fromUtf8(command.menuText)),
+                         command.icon),
                 &QAction::triggered, this, [this, page] { ShowPage(page); });
     }
 
     QMenu* help = bar->addMenu(QStringLiteral("Помощь"));
-    connect(AddItem(help, "Help", QStringLiteral("Помощь...")), &QAction::triggered, this,
-            &TForm1::OpenHelp);
-    connect(AddItem(help, "About", QStringLiteral("О программе")), &QAction::triggered, this,
-            [this] { windows_.About().show(); });
+    connect(WithIcon(AddItem(help, "Help", QStringLiteral("Помощь...")), "help"),
+            &QAction::triggered, this, &TForm1::OpenHelp);
+    connect(WithIcon(AddItem(help, "About", QStringLiteral("О программе")), "program"),
+            &QAction::triggered, this, [this] { windows_.About().show(); });
 }
 
 void TForm1::CreateMainToolbar() {
@@ -248,8 +280,9 @@ void TForm1::CreateMainToolbar() {
     QAction* alarms = AddToolButton(toolbar, QStringLiteral("clock"), QStringLiteral("Будильники"));
     auto* alarmsDrop = new QMenu(this);
     alarmsDrop->setObjectName(QStringLiteral("AlarmsDrop"));
-    connect(AddItem(alarmsDrop, "AlarmsDropSet", QStringLiteral("Установить")), &QAction::triggered,
-            this, &TForm1::OpenQuickAlarm);
+    connect(
+        WithIcon(AddItem(alarmsDrop, "AlarmsDropSet", QStringLiteral("Установить")), "alarm-set"),
+        &QAction::triggered, this, &TForm1::OpenQuickAlarm);
     AddAlarmItems(alarmsDrop, kAlarmsDropItems, "N63");
     alarms->setMenu(alarmsDrop);
     alarms->setVisible(false);
@@ -287,10 +320,11 @@ void TForm1::OpenSettings() {
 }
 
 void TForm1::AddTrayAlarmItems(QMenu* tray) {
-    QAction* set = AddItem(tray, "TraySetAlarm", QStringLiteral("Установить будильник"));
+    QAction* set = WithIcon(AddItem(tray, "TraySetAlarm", QStringLiteral("Установить будильник")),
+                            "alarm-set");
     connect(set, &QAction::triggered, this, &TForm1::OpenQuickAlarm);
     set->setVisible(false);
-    QMenu* switchOff = tray->addMenu(QStringLiteral("Выключить будильник"));
+    QMenu* switchOff = WithIcon(tray->addMenu(QStringLiteral("Выключить будильник")), "alarm-off");
     switchOff->setObjectName(QStringLiteral("TrayAlarmsOff"));
     AddAlarmItems(switchOff, kTrayAlarmItems, "N64");
     switchOff->menuAction()->setVisible(false);

@@ -18,18 +18,22 @@ void TForm1::CreateTray() {
 
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("TrayMenu"));
-    QAction* today = menu->addAction(QStringLiteral("На сегодня"));
+    QAction* today =
+        menu->addAction(ProgramIcon(QStringLiteral("today")), QStringLiteral("На сегодня"));
     today->setObjectName(QStringLiteral("TrayToday"));
     connect(today, &QAction::triggered, this, &TForm1::OpenToday);
-    QAction* restore = menu->addAction(QStringLiteral("Восстановить"));
+    QAction* restore =
+        menu->addAction(ProgramIcon(QStringLiteral("restore")), QStringLiteral("Восстановить"));
     restore->setObjectName(QStringLiteral("TrayRestore"));
     connect(restore, &QAction::triggered, this, &TForm1::RestoreFromTray);
-    QAction* minimize = menu->addAction(QStringLiteral("Свернуть"));
+    QAction* minimize =
+        menu->addAction(ProgramIcon(QStringLiteral("minimize")), QStringLiteral("Свернуть"));
     minimize->setObjectName(QStringLiteral("TrayMinimize"));
     connect(minimize, &QAction::triggered, this, &TForm1::MinimizeToTray);
     AddTrayAlarmItems(menu);
     menu->addSeparator();
-    QAction* quit = menu->addAction(QStringLiteral("Выключить"));
+    QAction* quit =
+        menu->addAction(ProgramIcon(QStringLiteral("quit")), QStringLiteral("Выключить"));
     quit->setObjectName(QStringLiteral("TrayQuit"));
     connect(quit, &QAction::triggered, this, &TForm1::EndProgram);
     TrayIcon1->setContextMenu(menu);

@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "storage/database_text.h"
 #include "widgets/cp1251.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/path_conversion.h"
 #include "widgets/show_error.h"
 #include "widgets/storable_text.h"
@@ -78,7 +79,6 @@ TForm2::TForm2(TForm1& main) : QWidget(nullptr, kSmallWindowFlags), main_(main) 
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
-    ok->setDefault(true);
     auto* apply = new QPushButton(QStringLiteral("Применить"), this);
     apply->setObjectName(QStringLiteral("ApplyButton"));
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
@@ -102,7 +102,7 @@ TForm2::TForm2(TForm1& main) : QWidget(nullptr, kSmallWindowFlags), main_(main) 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
     layout->addLayout(buttons);
-    CloseOnEscape(*this);
+    SetDialogKeys(*this, ok, cancel);
     FixSize(*this);
 }
 

@@ -73,7 +73,9 @@ QLabel* TForm2::MakeSample(const QString& text, ColourChoice* background, Colour
     auto* panel = new QLabel(text, parent);
     panel->setObjectName(background->objectName() + QStringLiteral("Sample"));
     panel->setAutoFillBackground(true);
-    panel->setFrameShape(QFrame::Panel);
+    // A styled frame shows all four edges on any background; a sunken panel loses its light
+    // lower and right edges on a light window and looks cut off.
+    panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Sunken);
     panel->setAlignment(Qt::AlignCenter);
     panel->setMinimumSize(90, 24);

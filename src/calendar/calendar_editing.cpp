@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <compare>
+#include <utility>
 
 namespace plendra {
 
@@ -166,6 +167,18 @@ std::string Limited(const std::string& digits, long long limit) {
     return value && *value > limit ? std::to_string(limit) : digits;
 }
 
+// A place or category the entry's save would add to its list must not be the list's closing
+// line: the list would end there, and the line would stay behind it as a stray line.
+Result<void> RefuseListClosingLine(const DatabaseText& text, const std::string& value,
+                                   ListKind list) {
+    const std::string_view close = TagsOf(list).close;
+    if (value == close && ReadListBlock(text, list)) {
+        return Refusal("Строка списка не может совпадать со служебной строкой " +
+                       std::string(close) + ".");
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<void> ValidateCalendarFields(const CalendarEntry& entry) {
@@ -266,6 +279,10 @@ Result<std::optional<RecordNumber>> FindOverlappingEntry(const DatabaseText& tex
 Result<SavedCalendarEntry> SaveCalendarEntry(DatabaseText& text, std::optional<RecordNumber> edited,
                                              const CalendarEntry& entry, const Lines& placeItems,
                                              const std::filesystem::path& counterBase) {
+    if (const Result<void> place = RefuseListClosingLine(text, entry.place, ListKind::Places);
+        !place) {
+        return place.Error();
+    }
     // The edited entry is gone before the overlap is looked for, so it never meets itself.
     const Result<std::optional<RecordNumber>> overlapping = FindOverlap(text, entry, edited);
     if (!overlapping) {
@@ -296,6 +313,12 @@ Result<SavedCalendarEntry> SaveCalendarEntry(DatabaseText& text, std::optional<R
 
 Result<RecordNumber> AppendCalendarEntryAsGiven(DatabaseText& text, const CalendarEntry& entry,
                                                 const std::filesystem::path& counterBase) {
+    for (const auto& [value, list] : {std::pair(&entry.place, ListKind::Places),
+                                      std::pair(&entry.category, ListKind::Categories)}) {
+        if (const Result<void> storable = RefuseListClosingLine(text, *value, list); !storable) {
+            return storable.Error();
+        }
+    }
     // Both lists are read before anything changes; a list that is missing or never closed is
     // left as it is, and the entry is appended all the same.
     std::optional<Lines> places;

@@ -82,13 +82,29 @@ void ForEachCalendarEntry(
     });
 }
 
+void ForEachCalendarBlock(const DatabaseText& text,
+                          const std::function<void(std::size_t tagLine)>& visit) {
+    const std::size_t size = text.Size();
+    ForEachRecord(text, RecordKind::Calendar, [&](std::size_t tagLine) {
+        if (tagLine + calendar_line::kLength <= size) {
+            visit(tagLine);
+        }
+    });
+}
+
+Result<CalendarDay> NextSignalDateAt(const DatabaseText& text, std::size_t tagLine) {
+    using namespace calendar_line;
+    return DayFromLines(EntryLine(text, tagLine, kNextDay), EntryLine(text, tagLine, kNextMonth),
+                        EntryLine(text, tagLine, kNextYear));
+}
+
 Result<std::optional<CalendarEntry>> FindCalendarEntry(const DatabaseText& text,
                                                        RecordNumber number) {
     return FindContent(text, RecordKind::Calendar, number, ReadEntry);
 }
 
-Result<CalendarDay> DayFromLines(const std::string& day, const std::string& month,
-                                 const std::string& year) {
+Result<CalendarDay> DayFromLines(std::string_view day, std::string_view month,
+                                 std::string_view year) {
     const Result<long long> dayValue = ParseInteger(day);
     if (!dayValue) {
         return dayValue.Error();

@@ -96,6 +96,20 @@ void ForEachCalendarEntry(
     const DatabaseText& text,
     const std::function<void(std::size_t tagLine, const CalendarEntry&)>& visit);
 
+// Calls visit(tagLine) with every whole calendar entry block, from the top, without reading
+// its fields: for scans that look at a few lines of each entry (see EntryLine).
+void ForEachCalendarBlock(const DatabaseText& text,
+                          const std::function<void(std::size_t tagLine)>& visit);
+
+// The line at offset (calendar_line) of the whole entry block at tagLine.
+inline std::string_view EntryLine(const DatabaseText& text, std::size_t tagLine,
+                                  std::size_t offset) {
+    return text.Line(tagLine + offset);
+}
+
+// The next-signal date of the whole entry block at tagLine, as NextSignalDate gives it.
+Result<CalendarDay> NextSignalDateAt(const DatabaseText& text, std::size_t tagLine);
+
 // The first calendar entry with number; none when there is none. An error for an entry on the
 // way whose number line is no number.
 Result<std::optional<CalendarEntry>> FindCalendarEntry(const DatabaseText& text,
@@ -107,7 +121,7 @@ Result<CalendarDay> EntryDate(const CalendarEntry& entry);
 Result<CalendarDay> NextSignalDate(const CalendarEntry& entry);
 
 // A date from three stored lines; the conversion error of the first that is no number.
-Result<CalendarDay> DayFromLines(const std::string& day, const std::string& month,
-                                 const std::string& year);
+Result<CalendarDay> DayFromLines(std::string_view day, std::string_view month,
+                                 std::string_view year);
 
 }  // namespace plendra

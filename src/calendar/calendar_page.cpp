@@ -82,7 +82,7 @@ CalendarPage::CalendarPage(QWidget* tab, MainContext& main) : main_(main) {
          QStringLiteral("Текст"), QStringLiteral("Время начала"), QStringLiteral("Время окончания"),
          QStringLiteral("Повтор"), QStringLiteral("Сигнал"), QStringLiteral("Статус сигнала"),
          QStringLiteral("Дата след. Сигнала"), QStringLiteral("Номер")},
-        {80, 100, 100, 200, 90, 90, 90, 60, 100, 120, 60}, split);
+        {85, 120, 110, 240, 105, 130, 115, 60, 110, 145, 60}, split);
     CalendarView->setShowGrid(true);
     split->addWidget(calendarColumn);
     split->addWidget(CalendarView);
@@ -93,15 +93,18 @@ CalendarPage::CalendarPage(QWidget* tab, MainContext& main) : main_(main) {
         page.AttachListMenu(CalendarView, {{.text = "Удалить",
                                             .shortcut = QKeySequence(Qt::Key_Delete),
                                             .run = [this] { DeleteSelected(); },
-                                            .designName = "N50"},
+                                            .designName = "N50",
+                                            .icon = "delete"},
                                            {.text = "Редактировать",
                                             .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
                                             .run = [this] { EditSelected(); },
-                                            .designName = "N51"},
+                                            .designName = "N51",
+                                            .icon = "edit"},
                                            {.text = "Сигнал вкл.\\откл.",
                                             .shortcut = QKeySequence(Qt::CTRL | Qt::Key_S),
                                             .run = [this] { ToggleSelected(); },
-                                            .designName = "N54"}});
+                                            .designName = "N54",
+                                            .icon = "signal"}});
     CalListPop->setObjectName(QStringLiteral("CalListPop"));
 }
 
@@ -130,7 +133,7 @@ void CalendarPage::DeleteSelected() {
             }
             return {};
         })) {
-        main_.RefreshAllLists();
+        main_.RefreshLists({RecordKind::Calendar});
     }
 }
 
@@ -169,7 +172,7 @@ void CalendarPage::AutoDelete() {
         return;
     }
     if (removed > 0) {
-        main_.RefreshAllLists();
+        main_.RefreshLists({RecordKind::Calendar});
     } else {
         Fill();
     }

@@ -42,7 +42,7 @@ std::string Colon(const std::string& hour, const std::string& minute) {
 Result<std::vector<std::size_t>> EntriesWithNumber(const DatabaseText& text, RecordNumber number) {
     std::vector<std::size_t> found;
     std::optional<Error> failure;
-    ForEachCalendarEntry(text, [&](std::size_t tagLine, const CalendarEntry&) {
+    ForEachCalendarBlock(text, [&](std::size_t tagLine) {
         if (failure) {
             return;
         }
@@ -109,26 +109,39 @@ Result<bool> ToggleCalendarSignal(DatabaseText& text, RecordNumber number) {
 }
 
 Result<int> DeletePastCalendarEntries(DatabaseText& text, CalendarDay today) {
-    std::vector<std::size_t> past;
+    using namespace calendar_line;
+    std::vector<LineRange> past;
     std::optional<Error> failure;
-    ForEachCalendarEntry(text, [&](std::size_t tagLine, const CalendarEntry& entry) {
-        if (failure || RepeatOfCode(entry.repeat) != Repeat::None) {
+    ForEachCalendarBlock(text, [&](std::size_t tagLine) {
+        if (failure || RepeatOfCode(EntryLine(text, tagLine, kRepeat)) != Repeat::None) {
             return;
         }
-        const Result<CalendarDay> date = EntryDate(entry);
+        const Result<CalendarDay> date =
+            DayFromLines(EntryLine(text, tagLine, kDay), EntryLine(text, tagLine, kMonth),
+                         EntryLine(text, tagLine, kYear));
         if (!date) {
             failure = date.Error();
         } else if (IsPastDay(*date, today)) {
-            past.push_back(tagLine);
+            past.push_back({tagLine, kLength});
         }
     });
     if (failure) {
         return *failure;
     }
-    // From the last block to the first, so that the places of those before stay where they are.
-    for (auto block = past.rbegin(); block != past.rend(); ++block) {
-        text.Erase(*block, calendar_line::kLength);
+    // A hand-edited or cut block can run into the next one, so that two past entries share
+    // lines; the lines of every past entry are removed once, as one range where they meet.
+    std::vector<LineRange> ranges;
+    for (const LineRange& entry : past) {
+        const std::size_t end = entry.first + entry.count;
+        if (!ranges.empty() && entry.first < ranges.back().first + ranges.back().count) {
+            ranges.back().count =
+                std::max(ranges.back().first + ranges.back().count, end) - ranges.back().first;
+        } else {
+            ranges.push_back(entry);
+        }
     }
+    // All in one edit: the text after the first removed block moves once.
+    EraseRanges(text, ranges);
     return int(past.size());
 }
 
@@ -160,12 +173,13 @@ Result<std::vector<SignalDateMove>> PlanNextSignalDates(const DatabaseText& text
                                                         CalendarDay today) {
     std::vector<SignalDateMove> moves;
     std::optional<Error> failure;
-    ForEachCalendarEntry(text, [&](std::size_t tagLine, const CalendarEntry& entry) {
-        const std::optional<Repeat> repeat = RepeatOfCode(entry.repeat);
+    ForEachCalendarBlock(text, [&](std::size_t tagLine) {
+        const std::optional<Repeat> repeat =
+            RepeatOfCode(EntryLine(text, tagLine, calendar_line::kRepeat));
         if (failure || !repeat || *repeat == Repeat::None) {
             return;
         }
-        const Result<CalendarDay> next = NextSignalDate(entry);
+        const Result<CalendarDay> next = NextSignalDateAt(text, tagLine);
         if (!next) {
             failure = next.Error();
             return;

@@ -4,6 +4,9 @@
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 
+#include <exception>
+#include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -31,9 +34,7 @@ int PrintCommands() {
     return plendra::cli::PrintUsage(commands + " ...");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Dispatch(int argc, char** argv) {
     if (argc < 2) {
         return PrintCommands();
     }
@@ -44,4 +45,26 @@ int main(int argc, char** argv) {
         }
     }
     return PrintCommands();
+}
+
+int Unforeseen(std::string_view what) {
+    std::cerr << "Непредвиденная ошибка: " << what << "\n";
+    return plendra::cli::kExitFailure;
+}
+
+}  // namespace
+
+// Every command runs behind this one guard: an error nobody foresaw (memory running out on a
+// huge input, a library refusing an argument) ends the tool with a message and an exit code,
+// never with an abort and a core dump.
+int main(int argc, char** argv) {
+    try {
+        return Dispatch(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Unforeseen("недостаточно памяти.");
+    } catch (const std::exception& error) {
+        return Unforeseen(std::string(error.what()) + ".");
+    } catch (...) {
+        return Unforeseen("неизвестная ошибка.");
+    }
 }

@@ -7,7 +7,8 @@ namespace plendra::cli {
 
 // Each command takes the arguments after its name and returns the exit code: 0 done, 1 the
 // file has problems (check; for agenda and search a file that decodes only in part or holds a
-// date that is no number), 2 wrong arguments or a file that cannot be read or written.
+// date that is no number), 2 wrong arguments or a file that cannot be read or written, 3 an
+// error nobody foresaw (the message says which).
 int RunDecode(const std::vector<std::string>& args);
 int RunEncode(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
@@ -20,5 +21,6 @@ int RunExportVcf(const std::vector<std::string>& args);
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitProblems = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitFailure = 3;
 
 }  // namespace plendra::cli

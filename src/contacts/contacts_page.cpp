@@ -82,21 +82,26 @@ ContactsPage::ContactsPage(QWidget* tab, MainContext& main) : main_(main) {
     ContactsView = new ReportView(QStringLiteral("ContactsView"),
                                   {QStringLiteral("Фамилия"), QStringLiteral("Имя"),
                                    QStringLiteral("Основное поле"), QStringLiteral("Номер")},
-                                  {100, 100, 100, 100}, tab);
+                                  {130, 110, 210, 70}, tab);
     ContactsView->setShowGrid(true);
     page.SetBody(ContactsView);
-    page.AttachListMenu(
-        ContactsView,
-        {{.text = "Перейти на веб-адрес контакта", .run = [this] { OpenWebAddress(); }},
-         {.text = "Отправить письмо на e-mail контакта", .run = [this] { SendMail(); }},
-         {.text = "Редактировать",
-          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
-          .run = [this] { EditSelected(); },
-          .startsGroup = true},
-         {.text = "Удалить",
-          .shortcut = QKeySequence(Qt::Key_Delete),
-          .run = [this] { DeleteSelected(); }}},
-        [this] { EditSelected(); });
+    page.AttachListMenu(ContactsView,
+                        {{.text = "Перейти на веб-адрес контакта",
+                          .run = [this] { OpenWebAddress(); },
+                          .icon = "links"},
+                         {.text = "Отправить письмо на e-mail контакта",
+                          .run = [this] { SendMail(); },
+                          .icon = "mail"},
+                         {.text = "Редактировать",
+                          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
+                          .run = [this] { EditSelected(); },
+                          .startsGroup = true,
+                          .icon = "edit"},
+                         {.text = "Удалить",
+                          .shortcut = QKeySequence(Qt::Key_Delete),
+                          .run = [this] { DeleteSelected(); },
+                          .icon = "delete"}},
+                        [this] { EditSelected(); });
 }
 
 void ContactsPage::ShowContacts(const QString* group) {
@@ -140,7 +145,7 @@ void ContactsPage::DeleteSelected() {
         return {};
     });
     if (deleted) {
-        main_.RefreshAllLists();
+        main_.RefreshLists({RecordKind::Contact});
     }
 }
 

@@ -3,6 +3,7 @@
 #include "contacts/contact_record.h"
 #include "contacts/contact_search.h"
 #include "widgets/cp1251.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/editor_frame.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
@@ -79,9 +80,7 @@ TForm18::TForm18(MainContext& main)
     Full->setObjectName(QStringLiteral("Full"));
     auto* search = new QPushButton(QStringLiteral("Поиск"), this);
     search->setObjectName(QStringLiteral("Button1"));
-    search->setDefault(true);
     connect(search, &QPushButton::clicked, this, &TForm18::Search);
-    connect(SearchT, &QLineEdit::returnPressed, this, &TForm18::Search);
 
     auto* settings = new QGroupBox(QStringLiteral("Настройки"), this);
     auto* choices = new QGridLayout(settings);
@@ -116,7 +115,7 @@ TForm18::TForm18(MainContext& main)
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Button2"));
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
-    CloseOnEscape(*this);
+    SetDialogKeys(*this, search, nullptr);
 
     auto* query = new QHBoxLayout;
     query->addWidget(FieldLabel(QStringLiteral("Строка поиска:"), SearchT));

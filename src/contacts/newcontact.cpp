@@ -15,6 +15,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace plendra {
 
 namespace {
@@ -83,10 +86,13 @@ TForm3::TForm3(MainContext& main)
                           .numberField = QStringLiteral("number"),
                           .saveButton = QStringLiteral("Button3"),
                           .cancelButton = QStringLiteral("Button2"),
-                          .cancelText = QStringLiteral("Отмена")}),
+                          .cancelText = QStringLiteral("Отмена"),
+                          // A new contact's link and birthday entry may be written with it.
+                          .lists = {RecordKind::Contact, RecordKind::Link, RecordKind::Calendar}}),
       GroupsBox(new QComboBox(this)),
       mainField_(new QButtonGroup(this)) {
-    const auto box = [this](const char* title, const auto& designs) {
+    std::vector<QLabel*> leftLabels;
+    const auto box = [this](const char* title, const auto& designs, std::vector<QLabel*>* labels) {
         auto* group = new QGroupBox(QString::fromUtf8(title), this);
         auto* form = new QFormLayout(group);
         for (const FieldDesign& design : designs) {
@@ -95,6 +101,9 @@ TForm3::TForm3(MainContext& main)
             field->setMinimumWidth(180);
             fields_.at(design.offset - contact::kFirstField) = field;
             QLabel* label = FieldLabel(QString::fromUtf8(design.label), field);
+            if (labels != nullptr) {
+                labels->push_back(label);
+            }
             if (design.offset == contact::kWebAddress) {
                 // The address is stored as typed after this fixed prefix.
                 auto* row = new QHBoxLayout;
@@ -107,10 +116,18 @@ TForm3::TForm3(MainContext& main)
         }
         return group;
     };
-    QGroupBox* mainBox = box("Основное", kMainBox);
-    QGroupBox* numbersBox = box("Номера", kNumbersBox);
-    QGroupBox* addressesBox = box("Адреса", kAddressesBox);
-    QGroupBox* moreBox = box("Дополнительно", kMoreBox);
+    QGroupBox* mainBox = box("Основное", kMainBox, &leftLabels);
+    QGroupBox* numbersBox = box("Номера", kNumbersBox, &leftLabels);
+    QGroupBox* addressesBox = box("Адреса", kAddressesBox, &leftLabels);
+    QGroupBox* moreBox = box("Дополнительно", kMoreBox, nullptr);
+    // The three boxes of the left column line their fields up at one edge.
+    int labelWidth = 0;
+    for (const QLabel* label : leftLabels) {
+        labelWidth = std::max(labelWidth, label->sizeHint().width());
+    }
+    for (QLabel* label : leftLabels) {
+        label->setMinimumWidth(labelWidth);
+    }
 
     AcceptDigitsAnd(FieldAt(contact::kTelephone), QStringLiteral("()-"));
     AcceptDigitsAnd(FieldAt(contact::kMobile), QStringLiteral("#()*-"));

@@ -56,9 +56,11 @@ void Export(MainContext& main, const QString& caption, const QString& filter, co
     main.Services().messages.Inform(main.MainWindow(), done.arg(*file));
 }
 
-// Reads the chosen file and runs import on the database text as one change; the message of
-// what was added, or none when nothing was imported.
+// Reads the chosen file and runs import on the database text as one change, then refills the
+// lists of the kinds it adds to; the message of what was added, or none when nothing was
+// imported.
 void Import(MainContext& main, const QString& caption, const QString& filter,
+            const std::vector<RecordKind>& kinds,
             const std::function<Result<QString>(DatabaseText&, const std::string&,
                                                 const std::filesystem::path&)>& import) {
     std::optional<QString> file;
@@ -88,7 +90,7 @@ void Import(MainContext& main, const QString& caption, const QString& filter,
     if (!changed) {
         return;
     }
-    main.RefreshAllLists();
+    main.RefreshLists(kinds);
     main.Services().messages.Inform(main.MainWindow(), report);
 }
 
@@ -108,6 +110,7 @@ void ExportToVCard(MainContext& main) {
 
 void ImportFromICalendar(MainContext& main) {
     Import(main, QStringLiteral("Импорт из iCalendar (*.ics)"), kICalendarFilter,
+           {RecordKind::Calendar, RecordKind::Task},
            [](DatabaseText& text, const std::string& bytes,
               const std::filesystem::path& counterBase) -> Result<QString> {
                const Result<ICalendarImport> imported = ImportICalendar(text, bytes, counterBase);
@@ -127,7 +130,8 @@ void ImportFromICalendar(MainContext& main) {
 }
 
 void ImportFromVCard(MainContext& main) {
-    Import(main, QStringLiteral("Импорт из vCard (*.vcf)"), kVCardFilter,
+    // Groups the cards name are added to the groups list, which the contacts page shows.
+    Import(main, QStringLiteral("Импорт из vCard (*.vcf)"), kVCardFilter, {RecordKind::Contact},
            [](DatabaseText& text, const std::string& bytes,
               const std::filesystem::path& counterBase) -> Result<QString> {
                const Result<int> imported = ImportVCards(text, bytes, counterBase);

@@ -3,6 +3,7 @@
 #include "import/csv_import.h"
 #include "storage/line_file.h"
 #include "widgets/cp1251.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
 #include "widgets/show_error.h"
@@ -50,7 +51,6 @@ TForm11::TForm11(MainContext& main)
     setObjectName(QStringLiteral("Form11"));
     setWindowTitle(QStringLiteral("Импорт контактов из *.csv"));
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(
@@ -61,7 +61,7 @@ TForm11::TForm11(MainContext& main)
     }
     layout->addWidget(Button1, 0, Qt::AlignHCenter);
     FixSize(*this);
-    CloseOnEscape(*this);
+    SetDialogKeys(*this, Button1, nullptr);
     connect(Button1, &QPushButton::clicked, this, &TForm11::Button1Click);
 }
 

@@ -3,6 +3,7 @@
 #include "import/legacy_files.h"
 #include "storage/line_file.h"
 #include "widgets/cp1251.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
 #include "widgets/show_error.h"
@@ -140,7 +141,13 @@ TForm10::TForm10(MainContext& main)
     layout->addLayout(folderColumn, 1);
     layout->addLayout(importColumn, 1);
     FixSize(*this, 760);
-    CloseOnEscape(*this);
+    SetDialogKeys(*this, nullptr, nullptr);
+    // Tab goes down the folder column, then through the choices above the list, then the list.
+    QWidget* order[] = {Button1,     Imp13,       Imp20,     Imp21, SameIgnore,
+                        SameReplace, SameExistPr, SameNewPr, list,  Button2};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
 
     connect(DriveComboBox1, &QComboBox::activated, this,
             [this](int index) { ChooseFolder(DriveComboBox1->itemData(index).toString()); });
@@ -228,7 +235,7 @@ void TForm10::Button2Click() {
         }
         if (outcome == ImportOutcome::Replaced) {
             // A replaced contact was deleted from the lists too.
-            main_.RefreshAllLists();
+            main_.RefreshLists({RecordKind::Contact});
         }
     }
     main_.Services().messages.Inform(this, QStringLiteral("Контакты импортированы."));

@@ -3,6 +3,7 @@
 #include "records/task_records.h"
 #include "storage/blocks.h"
 #include "widgets/cp1251.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/editor_frame.h"
 #include "widgets/main_context.h"
 #include "widgets/report_rows.h"
@@ -203,7 +204,7 @@ TForm14::TForm14(MainContext& main)
     connect(Button2, &QPushButton::clicked, this, &TForm14::RunTodayFilters);
 
     FixSize(*this);
-    CloseOnEscape(*this);
+    SetDialogKeys(*this, Button2, nullptr);
 }
 
 void TForm14::OpenWindow() {

@@ -1,6 +1,7 @@
 #include "overviews/today2.h"
 
 #include "widgets/cp1251.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
 #include "widgets/show_error.h"
@@ -86,7 +87,6 @@ TForm16::TForm16(MainContext& main)
         Show(AllInOneCategory(Base(), Today(), ToCp1251(category)));
     });
     QPushButton* ok = AddButton("Button2", QStringLiteral("ОК"));
-    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] {
         hide();
         Calm->clear();
@@ -101,7 +101,7 @@ TForm16::TForm16(MainContext& main)
     layout->addWidget(Calm, 1);
     layout->addLayout(filters);
     FixSize(*this);
-    CloseOnEscape(*this);
+    SetDialogKeys(*this, ok, nullptr);
 }
 
 QPushButton* TForm16::AddButton(const char* name, const QString& caption) {

@@ -30,22 +30,43 @@ constexpr const char* kRangeOrder =
     "Ошибка промежутка времени: час начала больше или совпадает с часом окончания.";
 constexpr const char* kRangeMissing = "Поля промежутка времени не заполнены.";
 
+// The tag lines of the whole calendar entries and tasks, each in database order: one pass over
+// the text for both lists.
+struct DayBlocks {
+    std::vector<std::size_t> entries;
+    std::vector<std::size_t> tasks;
+};
+
+DayBlocks BlocksOfDay(const DatabaseText& text) {
+    DayBlocks blocks;
+    const std::size_t size = text.Size();
+    ForEachRecordOf(text, {RecordKind::Calendar, RecordKind::Task},
+                    [&](RecordKind kind, std::size_t tagLine) {
+                        if (kind == RecordKind::Calendar) {
+                            if (tagLine + calendar_line::kLength <= size) {
+                                blocks.entries.push_back(tagLine);
+                            }
+                        } else if (BlockLength(text, kind, tagLine)) {
+                            blocks.tasks.push_back(tagLine);
+                        }
+                    });
+    return blocks;
+}
+
 // Entries that occur on the viewed day by their next-signal date and repeat code: the one-off
 // and weekly ones only on that date, daily ones always, monthly ones on the same day of the
-// month, yearly ones on the same day and month. The entry date is not looked at.
-Result<std::vector<CalendarEntry>> EntriesOfDay(const DatabaseText& text, CalendarDay viewed) {
+// month, yearly ones on the same day and month. The entry date is not looked at. Only the
+// entries of the day are read whole.
+Result<std::vector<CalendarEntry>> EntriesOfDay(const DatabaseText& text,
+                                                const std::vector<std::size_t>& tagLines,
+                                                CalendarDay viewed) {
     std::vector<CalendarEntry> entries;
-    std::optional<Error> failure;
-    ForEachCalendarEntry(text, [&](std::size_t, const CalendarEntry& entry) {
-        if (failure) {
-            return;
-        }
-        const Result<CalendarDay> next = NextSignalDate(entry);
+    for (const std::size_t tagLine : tagLines) {
+        const Result<CalendarDay> next = NextSignalDateAt(text, tagLine);
         if (!next) {
-            failure = next.Error();
-            return;
+            return next.Error();
         }
-        const std::string& repeat = entry.repeat;
+        const std::string_view repeat = EntryLine(text, tagLine, calendar_line::kRepeat);
         const bool sameDay = next->day == viewed.day;
         const bool occurs =
             (sameDay && next->month == viewed.month && next->year == viewed.year) ||
@@ -53,11 +74,8 @@ Result<std::vector<CalendarEntry>> EntriesOfDay(const DatabaseText& text, Calend
             (repeat == RepeatCode(Repeat::Monthly) && sameDay) ||
             (repeat == RepeatCode(Repeat::Yearly) && sameDay && next->month == viewed.month);
         if (occurs) {
-            entries.push_back(entry);
+            entries.push_back(CalendarEntryAt(text.Lines(), tagLine));
         }
-    });
-    if (failure) {
-        return *failure;
     }
     return entries;
 }
@@ -131,9 +149,11 @@ Result<std::optional<std::pair<long long, long long>>> HourRange(const TodayFilt
     return std::optional<std::pair<long long, long long>>(std::pair(*from, *to));
 }
 
-Result<std::vector<CalendarEntry>> FilteredEntries(const DatabaseText& text, CalendarDay viewed,
+Result<std::vector<CalendarEntry>> FilteredEntries(const DatabaseText& text,
+                                                   const std::vector<std::size_t>& tagLines,
+                                                   CalendarDay viewed,
                                                    const TodayFilters& filters) {
-    Result<std::vector<CalendarEntry>> found = EntriesOfDay(text, viewed);
+    Result<std::vector<CalendarEntry>> found = EntriesOfDay(text, tagLines, viewed);
     if (!found) {
         return found.Error();
     }
@@ -165,34 +185,29 @@ Result<std::vector<CalendarEntry>> FilteredEntries(const DatabaseText& text, Cal
 }
 
 // Tasks due on or before the viewed day, done or not, narrowed by the task filters.
-Result<std::vector<RecordRow>> TaskRowsOfDay(const DatabaseText& text, CalendarDay viewed,
-                                             const TodayFilters& filters) {
+Result<std::vector<RecordRow>> TaskRowsOfDay(const DatabaseText& text,
+                                             const std::vector<std::size_t>& tagLines,
+                                             CalendarDay viewed, const TodayFilters& filters) {
     std::vector<RecordRow> rows;
-    std::optional<Error> failure;
-    ForEachWholeRecord(text, RecordKind::Task, [&](std::size_t tagLine, std::size_t) {
-        if (failure) {
-            return;
-        }
-        const TaskContent task = ReadTask(text, tagLine);
-        const Result<CalendarDay> due = DayFromLines(task.day, task.month, task.year);
+    for (const std::size_t tagLine : tagLines) {
+        const Result<CalendarDay> due = DayFromLines(text.Line(tagLine + task_line::kDay),
+                                                     text.Line(tagLine + task_line::kMonth),
+                                                     text.Line(tagLine + task_line::kYear));
         if (!due) {
-            failure = due.Error();
-            return;
+            return due.Error();
         }
         if (IsPastDay(viewed, *due)) {
-            return;
+            continue;
         }
-        if (filters.priority && task.priority != *filters.priority) {
-            return;
+        if (filters.priority && text.Line(tagLine + task_line::kPriority) != *filters.priority) {
+            continue;
         }
         if (filters.onlyOverdue && !IsPastDay(*due, viewed)) {
-            return;
+            continue;
         }
-        const std::string& number = text.Line(tagLine + 1);
-        rows.push_back({{kTaskWord, task.comment, number}, number});
-    });
-    if (failure) {
-        return *failure;
+        const std::string number(text.Line(tagLine + task_line::kNumber));
+        rows.push_back(
+            {{kTaskWord, std::string(text.Line(tagLine + task_line::kComment)), number}, number});
     }
     return rows;
 }
@@ -214,11 +229,13 @@ std::string CappedHour(std::string_view typed) {
 
 Result<std::vector<RecordRow>> RunTodayFilters(const DatabaseText& text, CalendarDay viewed,
                                                const TodayFilters& filters) {
-    const Result<std::vector<CalendarEntry>> entries = FilteredEntries(text, viewed, filters);
+    const DayBlocks blocks = BlocksOfDay(text);
+    const Result<std::vector<CalendarEntry>> entries =
+        FilteredEntries(text, blocks.entries, viewed, filters);
     if (!entries) {
         return entries.Error();
     }
-    Result<std::vector<RecordRow>> taskRows = TaskRowsOfDay(text, viewed, filters);
+    Result<std::vector<RecordRow>> taskRows = TaskRowsOfDay(text, blocks.tasks, viewed, filters);
     if (!taskRows) {
         return taskRows.Error();
     }

@@ -2,6 +2,7 @@
 
 #include "overviews/next_days.h"
 #include "widgets/cp1251.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
 #include "widgets/show_error.h"
@@ -42,7 +43,6 @@ TForm21::TForm21(MainContext& main)
     onday->setFixedHeight(onday->fontMetrics().lineSpacing() * 5);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Button1"));
-    ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QWidget::hide);
 
     auto* layout = new QVBoxLayout(this);
@@ -50,7 +50,7 @@ TForm21::TForm21(MainContext& main)
     layout->addWidget(onday);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
     FixSize(*this, 300);
-    CloseOnEscape(*this);
+    SetDialogKeys(*this, ok, nullptr);
 }
 
 void TForm21::SetMarked(QLabel& label, bool marked) {

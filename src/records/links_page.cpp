@@ -20,7 +20,7 @@ LinksPage::LinksPage(QWidget* tab, MainContext& main)
       LinkView(new ReportView(QStringLiteral("LinkView"),
                               {QStringLiteral("Название"), QStringLiteral("Комментарий"),
                                QStringLiteral("Адрес"), QStringLiteral("Номер")},
-                              {150, 430, 200, 50}, tab)) {
+                              {175, 330, 260, 60}, tab)) {
     LinkView->setShowGrid(true);
     PageLayout page(tab, this);
     page.AddRecordToolbar(main, RecordKind::Link, "ToolButton26",
@@ -40,10 +40,12 @@ LinksPage::LinksPage(QWidget* tab, MainContext& main)
     page.AttachListMenu(LinkView,
                         {{.text = "Удалить",
                           .shortcut = QKeySequence(Qt::Key_Delete),
-                          .run = [this] { DeleteSelected(); }},
+                          .run = [this] { DeleteSelected(); },
+                          .icon = "delete"},
                          {.text = "Редактировать",
                           .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
-                          .run = [this] { EditSelected(); }}},
+                          .run = [this] { EditSelected(); },
+                          .icon = "edit"}},
                         [this] { OpenSelected(); });
 }
 
@@ -66,7 +68,7 @@ void LinksPage::EditSelected() {
 }
 
 void LinksPage::DeleteSelected() {
-    DeleteSelectedRecord(*LinkView, main_, kNoneSelected,
+    DeleteSelectedRecord(*LinkView, main_, RecordKind::Link, kNoneSelected,
                          QStringLiteral("Вы уверены, что хотите удалить ссылку?"), DeleteLink);
 }
 

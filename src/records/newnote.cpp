@@ -18,7 +18,8 @@ TForm4::TForm4(MainContext& main)
                           .numberField = QStringLiteral("nomer"),
                           .saveButton = QStringLiteral("Button1"),
                           .cancelButton = QStringLiteral("Button2"),
-                          .cancelText = QStringLiteral("Отменить")}),
+                          .cancelText = QStringLiteral("Отменить"),
+                          .lists = {RecordKind::Note}}),
       Caption(new QLineEdit(this)),
       Note(new QPlainTextEdit(this)) {
     Caption->setObjectName(QStringLiteral("Caption"));

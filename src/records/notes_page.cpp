@@ -38,10 +38,12 @@ NotesPage::NotesPage(QWidget* tab, MainContext& main)
     page.AttachListMenu(NoteShow,
                         {{.text = "Удалить",
                           .shortcut = QKeySequence(Qt::Key_Delete),
-                          .run = [this] { DeleteSelected(); }},
+                          .run = [this] { DeleteSelected(); },
+                          .icon = "delete"},
                          {.text = "Редактировать",
                           .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
-                          .run = [this] { EditSelected(); }}},
+                          .run = [this] { EditSelected(); },
+                          .icon = "edit"}},
                         [this] { EditSelected(); });
 }
 
@@ -60,7 +62,7 @@ void NotesPage::EditSelected() {
 }
 
 void NotesPage::DeleteSelected() {
-    DeleteSelectedRecord(*NoteShow, main_, kNoneSelected,
+    DeleteSelectedRecord(*NoteShow, main_, RecordKind::Note, kNoneSelected,
                          QStringLiteral("Вы уверены, что хотите удалить заметку?"), DeleteNote);
 }
 

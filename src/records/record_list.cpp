@@ -4,8 +4,8 @@
 
 namespace plendra {
 
-void DeleteSelectedRecord(const ReportView& view, MainContext& main, const QString& noneSelected,
-                          const QString& question,
+void DeleteSelectedRecord(const ReportView& view, MainContext& main, RecordKind kind,
+                          const QString& noneSelected, const QString& question,
                           const std::function<Result<int>(DatabaseText&, RecordNumber)>& remove) {
     const std::optional<RecordNumber> number = SelectedRecord(view, main, noneSelected);
     if (!number ||
@@ -21,7 +21,7 @@ void DeleteSelectedRecord(const ReportView& view, MainContext& main, const QStri
         return {};
     });
     if (removed) {
-        main.RefreshAllLists();
+        main.RefreshLists({kind});
     }
 }
 

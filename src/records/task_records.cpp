@@ -15,12 +15,12 @@ const std::array<std::string, 3> kTaskPriorities = {"1.\xC2\xFB\xF1\xEE\xEA\xE8\
 
 namespace {
 
-constexpr std::size_t kPriorityOffset = 2;
-constexpr std::size_t kCommentOffset = 3;
-constexpr std::size_t kDayOffset = 4;
-constexpr std::size_t kMonthOffset = 5;
-constexpr std::size_t kYearOffset = 6;
-constexpr std::size_t kDoneOffset = 7;
+constexpr std::size_t kPriorityOffset = task_line::kPriority;
+constexpr std::size_t kCommentOffset = task_line::kComment;
+constexpr std::size_t kDayOffset = task_line::kDay;
+constexpr std::size_t kMonthOffset = task_line::kMonth;
+constexpr std::size_t kYearOffset = task_line::kYear;
+constexpr std::size_t kDoneOffset = task_line::kDone;
 
 const std::string kNotDone = "0";
 const std::string kDone = "1";

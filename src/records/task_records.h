@@ -18,6 +18,17 @@ namespace plendra {
 
 // A task block: "<todo>", number, priority, comment, due day, month, year (digits as typed),
 // done flag "0"/"1", "</todo>".
+// The lines of a task block, counted from its tag line "<todo>".
+namespace task_line {
+inline constexpr std::size_t kNumber = 1;
+inline constexpr std::size_t kPriority = 2;
+inline constexpr std::size_t kComment = 3;
+inline constexpr std::size_t kDay = 4;
+inline constexpr std::size_t kMonth = 5;
+inline constexpr std::size_t kYear = 6;
+inline constexpr std::size_t kDone = 7;
+}  // namespace task_line
+
 struct TaskContent {
     std::string priority;
     std::string comment;

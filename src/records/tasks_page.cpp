@@ -18,7 +18,7 @@ TasksPage::TasksPage(QWidget* tab, MainContext& main)
           QStringLiteral("TodoView"),
           {QStringLiteral("Приоритет"), QStringLiteral("Выполнено"), QStringLiteral("Комментарий"),
            QStringLiteral("Выполнить до"), QStringLiteral("Номер")},
-          {150, 80, 400, 100, 50}, tab)) {
+          {110, 85, 360, 115, 60}, tab)) {
     TodoView->setShowGrid(true);
     PageLayout page(tab, this);
     page.AddRecordToolbar(
@@ -34,13 +34,16 @@ TasksPage::TasksPage(QWidget* tab, MainContext& main)
     page.AttachListMenu(TodoView,
                         {{.text = "Удалить",
                           .shortcut = QKeySequence(Qt::Key_Delete),
-                          .run = [this] { DeleteSelected(); }},
+                          .run = [this] { DeleteSelected(); },
+                          .icon = "delete"},
                          {.text = "Редактировать",
                           .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
-                          .run = [this] { EditSelected(); }},
+                          .run = [this] { EditSelected(); },
+                          .icon = "edit"},
                          {.text = "Поменять значение",
                           .shortcut = QKeySequence(Qt::CTRL | Qt::Key_S),
-                          .run = [this] { ToggleSelected(); }}},
+                          .run = [this] { ToggleSelected(); },
+                          .icon = "done"}},
                         [this] { ToggleSelected(); });
 }
 
@@ -55,7 +58,7 @@ void TasksPage::EditSelected() {
 }
 
 void TasksPage::DeleteSelected() {
-    DeleteSelectedRecord(*TodoView, main_, kNoneSelected,
+    DeleteSelectedRecord(*TodoView, main_, RecordKind::Task, kNoneSelected,
                          QStringLiteral("Вы уверены, что хотите удалить задачу?"), DeleteTask);
 }
 

@@ -39,38 +39,57 @@ std::string NamingText(const DatabaseText& text, RecordKind kind, std::size_t ta
     return {};
 }
 
+struct Block {
+    std::size_t tagLine;
+    std::size_t length;
+};
+
+// Whether a line of the block from its number line to the line before its closing tag holds
+// query. A line shorter than the query is passed over unread.
+bool BlockHolds(const DatabaseText& text, const Block& block, std::string_view query) {
+    const std::size_t last = block.tagLine + block.length - 1;
+    for (std::size_t i = block.tagLine + 1; i < last; ++i) {
+        const std::string_view line = text.Line(i);
+        if (line.size() >= query.size() && line.find(query) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The rows of one kind: the numbers of the records that hold query, in order of first
 // finding, each with the texts of every record of the kind that has that number line.
 std::vector<SearchRow> SearchKind(const DatabaseText& text, RecordKind kind,
-                                  std::string_view query) {
-    struct Block {
-        std::size_t tagLine;
-        std::size_t length;
-    };
-    std::vector<std::string> found;
-    std::unordered_set<std::string> foundSet;
-    std::unordered_map<std::string, std::vector<Block>> blocksByNumber;
-    const Lines& lines = text.Lines();
-    ForEachWholeRecord(text, kind, [&](std::size_t tagLine, std::size_t length) {
-        const std::string& number = lines[tagLine + 1];
-        blocksByNumber[number].push_back({tagLine, length});
-        const auto first = lines.begin() + std::ptrdiff_t(tagLine + 1);
-        const auto last = lines.begin() + std::ptrdiff_t(tagLine + length - 1);
-        const bool holds = std::any_of(first, last, [&](const std::string& line) {
-            return line.find(query) != std::string::npos;
-        });
-        if (holds && foundSet.insert(number).second) {
-            found.push_back(number);
+                                  const std::vector<Block>& blocks, std::string_view query) {
+    std::vector<std::string_view> found;
+    std::unordered_set<std::string_view> foundSet;
+    for (const Block& block : blocks) {
+        if (BlockHolds(text, block, query)) {
+            const std::string_view number = text.Line(block.tagLine + 1);
+            if (foundSet.insert(number).second) {
+                found.push_back(number);
+            }
         }
-    });
+    }
+    if (found.empty()) {
+        return {};
+    }
+    // Every block of a found number names the record, the ones that do not hold query too.
+    std::unordered_map<std::string_view, std::vector<const Block*>> blocksByNumber;
+    for (const Block& block : blocks) {
+        const std::string_view number = text.Line(block.tagLine + 1);
+        if (foundSet.contains(number)) {
+            blocksByNumber[number].push_back(&block);
+        }
+    }
     std::vector<SearchRow> rows;
     rows.reserve(found.size());
-    for (std::string& number : found) {
+    for (const std::string_view number : found) {
         Lines texts;
-        for (const Block& block : blocksByNumber[number]) {
-            texts.push_back(NamingText(text, kind, block.tagLine, block.length));
+        for (const Block* block : blocksByNumber[number]) {
+            texts.push_back(NamingText(text, kind, block->tagLine, block->length));
         }
-        rows.push_back({kind, std::move(texts), std::move(number)});
+        rows.push_back({kind, std::move(texts), std::string(number)});
     }
     return rows;
 }
@@ -95,12 +114,19 @@ Result<std::vector<SearchRow>> RunComplexSearch(const DatabaseText& text, std::s
     if (query.empty()) {
         return Refusal(kEmptyQuery);
     }
+    // The whole blocks of every kind, from one pass over the text.
+    std::array<std::vector<Block>, kRecordKinds.size()> blocks;
+    ForEachRecordOf(text, kinds, [&](RecordKind kind, std::size_t tagLine) {
+        if (const Result<std::size_t> length = BlockLength(text, kind, tagLine)) {
+            blocks[std::size_t(kind)].push_back({tagLine, *length});
+        }
+    });
     std::vector<SearchRow> rows;
     for (const RecordKind kind : kRecordKinds) {
         if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
             continue;
         }
-        std::vector<SearchRow> kindRows = SearchKind(text, kind, query);
+        std::vector<SearchRow> kindRows = SearchKind(text, kind, blocks[std::size_t(kind)], query);
         rows.insert(rows.end(), std::make_move_iterator(kindRows.begin()),
                     std::make_move_iterator(kindRows.end()));
     }

@@ -2,6 +2,7 @@
 
 #include "search/complex_search.h"
 #include "widgets/cp1251.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/editor_frame.h"
 #include "widgets/main_context.h"
 #include "widgets/report_view.h"
@@ -75,7 +76,6 @@ TSearchForm::TSearchForm(MainContext& main)
     MView->setMinimumSize(540, 260);
 
     connect(Button1, &QPushButton::clicked, this, &TSearchForm::StartSearch);
-    connect(Search, &QLineEdit::returnPressed, this, &TSearchForm::StartSearch);
     // Only a double click on a row opens a record; the empty part of the list does nothing.
     connect(MView, &QAbstractItemView::doubleClicked, this, &TSearchForm::OpenSelected);
     // Enter opens the selected record as well, for the keyboard.
@@ -86,7 +86,7 @@ TSearchForm::TSearchForm(MainContext& main)
     connect(open, &QAction::triggered, this, &TSearchForm::OpenSelected);
 
     FixSize(*this);
-    CloseOnEscape(*this);
+    SetDialogKeys(*this, Button1, nullptr);
 }
 
 void TSearchForm::OpenWindow() {

@@ -148,14 +148,61 @@ void ForEachRecord(const DatabaseText& text, RecordKind kind,
     }
 }
 
+void ForEachRecordOf(const DatabaseText& text, const std::vector<RecordKind>& kinds,
+                     const std::function<void(RecordKind kind, std::size_t tagLine)>& visit) {
+    // Tags by length: a line of another length is passed over without reading its bytes.
+    std::array<std::vector<RecordKind>, 16> byLength{};
+    for (const RecordKind kind : kinds) {
+        byLength.at(TagsOf(kind).open.size()).push_back(kind);
+    }
+    const std::size_t size = text.Size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::string_view line = text.Line(i);
+        if (line.size() >= byLength.size()) {
+            continue;
+        }
+        for (const RecordKind kind : byLength[line.size()]) {
+            if (line == TagsOf(kind).open) {
+                visit(kind, i);
+                break;
+            }
+        }
+    }
+}
+
+void EraseRanges(DatabaseText& text, const std::vector<LineRange>& ranges) {
+    if (ranges.empty()) {
+        return;
+    }
+    if (ranges.size() == 1) {
+        text.Erase(ranges.front().first, ranges.front().count);
+        return;
+    }
+    // The kept lines from the first range to the end replace that part of the text at once.
+    const std::size_t from = ranges.front().first;
+    Lines kept;
+    std::size_t removed = 0;
+    for (const LineRange& range : ranges) {
+        removed += range.count;
+    }
+    kept.reserve(text.Size() - from - removed);
+    std::size_t line = from;
+    for (const LineRange& range : ranges) {
+        for (; line < range.first; ++line) {
+            kept.emplace_back(text.Line(line));
+        }
+        line = range.first + range.count;
+    }
+    for (; line < text.Size(); ++line) {
+        kept.emplace_back(text.Line(line));
+    }
+    text.Replace(from, text.Size() - from, kept);
+}
+
 Result<int> DeleteRecord(DatabaseText& text, RecordKind kind, RecordNumber number) {
     const std::string_view open = TagsOf(kind).open;
     const Lines& lines = text.Lines();
-    struct Range {
-        std::size_t first;
-        std::size_t count;
-    };
-    std::vector<Range> doomed;
+    std::vector<LineRange> doomed;
     std::size_t i = 0;
     while (i < lines.size()) {
         if (lines[i] != open) {
@@ -177,9 +224,7 @@ Result<int> DeleteRecord(DatabaseText& text, RecordKind kind, RecordNumber numbe
         doomed.push_back({i, *length});
         i += *length;
     }
-    for (auto range = doomed.rbegin(); range != doomed.rend(); ++range) {
-        text.Erase(range->first, range->count);
-    }
+    EraseRanges(text, doomed);
     return int(doomed.size());
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace plendra {
 
@@ -60,6 +61,21 @@ Result<std::size_t> BlockLength(const DatabaseText& text, RecordKind kind, std::
 // Calls visit with every line that equals the kind's opening tag, from the top.
 void ForEachRecord(const DatabaseText& text, RecordKind kind,
                    const std::function<void(std::size_t tagLine)>& visit);
+
+// Calls visit(kind, tagLine) with every line that equals the opening tag of one of kinds, from
+// the top: one pass over the text for all of them.
+void ForEachRecordOf(const DatabaseText& text, const std::vector<RecordKind>& kinds,
+                     const std::function<void(RecordKind kind, std::size_t tagLine)>& visit);
+
+// A run of lines of the text: a block to remove.
+struct LineRange {
+    std::size_t first;
+    std::size_t count;
+};
+
+// Removes the ranges, given from the top and not overlapping, as one edit: the lines after the
+// first range move once, however many ranges there are.
+void EraseRanges(DatabaseText& text, const std::vector<LineRange>& ranges);
 
 // Removes every block of kind with number; returns how many. On an error (a number or note
 // count that is no number, a block running past the end) nothing is removed.

@@ -1,5 +1,6 @@
 #include "storage/database_text.h"
 
+#include <atomic>
 #include <iterator>
 #include <stdexcept>
 
@@ -10,6 +11,11 @@ std::ptrdiff_t Offset(std::size_t index) {
     return std::ptrdiff_t(index);
 }
 }  // namespace
+
+void DatabaseText::Touch() {
+    static std::atomic<std::uint64_t> last{0};
+    revision_ = ++last;
+}
 
 void DatabaseText::Record(UndoStep step) {
     if (journal_) {
@@ -23,6 +29,7 @@ void DatabaseText::SetLine(std::size_t index, std::string text) {
         Record({UndoStep::Kind::Replaced, index, 1, {std::move(line)}});
     }
     line = std::move(text);
+    Touch();
 }
 
 void DatabaseText::Clear() {
@@ -34,6 +41,7 @@ void DatabaseText::Assign(plendra::Lines lines) {
         Record({UndoStep::Kind::Reassigned, 0, 0, std::move(lines_)});
     }
     lines_ = std::move(lines);
+    Touch();
 }
 
 void DatabaseText::Append(const plendra::Lines& block) {
@@ -51,6 +59,7 @@ void DatabaseText::Erase(std::size_t first, std::size_t count) {
                 plendra::Lines(std::make_move_iterator(begin), std::make_move_iterator(end))});
     }
     lines_.erase(begin, end);
+    Touch();
 }
 
 void DatabaseText::Insert(std::size_t at, const plendra::Lines& block) {
@@ -59,6 +68,7 @@ void DatabaseText::Insert(std::size_t at, const plendra::Lines& block) {
     }
     lines_.insert(lines_.begin() + Offset(at), block.begin(), block.end());
     Record({UndoStep::Kind::Inserted, at, block.size(), {}});
+    Touch();
 }
 
 void DatabaseText::Replace(std::size_t first, std::size_t count, const plendra::Lines& with) {
@@ -102,6 +112,7 @@ void DatabaseText::UndoChange() {
                 break;
         }
     }
+    Touch();
 }
 
 }  // namespace plendra

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +24,7 @@ class DatabaseText {
     static constexpr std::size_t kVerifierLine = 62;
 
     DatabaseText() = default;
-    explicit DatabaseText(plendra::Lines lines) : lines_(std::move(lines)) {}
+    explicit DatabaseText(plendra::Lines lines) : lines_(std::move(lines)) { Touch(); }
 
     const plendra::Lines& Lines() const { return lines_; }
     std::size_t Size() const { return lines_.size(); }
@@ -49,6 +50,11 @@ class DatabaseText {
     void UndoChange();
     bool ChangeOpen() const { return journal_.has_value(); }
 
+    // A number that changes with every edit and undo, unique within the run: readers that keep
+    // what they found in the text (the signal timer's entries by signal time) know from it
+    // whether the text is still the one they read. A copy has the revision of its original.
+    std::uint64_t Revision() const { return revision_; }
+
   private:
     // One edit and what undoes it.
     struct UndoStep {
@@ -59,9 +65,11 @@ class DatabaseText {
     };
 
     void Record(UndoStep step);
+    void Touch();
 
     plendra::Lines lines_;
     std::optional<std::vector<UndoStep>> journal_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace plendra

@@ -9,7 +9,11 @@ namespace plendra {
 void TidyProgramFolders(const std::filesystem::path& programFolder,
                         const std::filesystem::path& currentDirectory) {
     for (const std::filesystem::path& base : {programFolder, currentDirectory}) {
-        for (const std::filesystem::path& folder : {base, base / "db", base / "alarms"}) {
+        // Every folder a save replaces files in: the databases, the alarm files, the rates
+        // (in base itself), the CSV import's contact files and the exports.
+        for (const std::filesystem::path& folder :
+             {base, base / "db", base / "alarms", base / "contacts", base / "export" / "notes",
+              base / "export" / "links", base / "export" / "contacts"}) {
             RemoveLeftoverTemporaries(folder);
         }
         std::error_code ignored;

@@ -1,4 +1,5 @@
 #include "widgets/editor_frame.h"
+#include "widgets/dialog_keys.h"
 
 #include "storage/integer_text.h"
 #include "widgets/cp1251.h"
@@ -32,6 +33,7 @@ const QString kEditMode = QStringLiteral("1");
 RecordEditor::RecordEditor(MainContext& main, const EditorDesign& design)
     : QWidget(nullptr, kSmallWindowFlags),
       main_(main),
+      lists_(design.lists),
       edit_(AddHiddenField(QStringLiteral("edit"))),
       number_(AddHiddenField(design.numberField)),
       save_(new QPushButton(QStringLiteral("Сохранить"), this)),
@@ -43,7 +45,7 @@ RecordEditor::RecordEditor(MainContext& main, const EditorDesign& design)
     cancel_->setObjectName(design.cancelButton);
     connect(save_, &QPushButton::clicked, this, &RecordEditor::Save);
     connect(cancel_, &QPushButton::clicked, this, &RecordEditor::close);
-    CloseOnEscape(*this);
+    SetDialogKeys(*this, save_, cancel_);
 }
 
 bool RecordEditor::Editing() const {
@@ -76,7 +78,7 @@ void RecordEditor::Save() {
         return;
     }
     SetEditing(false);
-    main_.RefreshAllLists();
+    main_.RefreshLists(lists_);
     if (StayOpenAfterWrite()) {
         return;
     }

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 class QHideEvent;
 class QLabel;
@@ -31,6 +32,8 @@ struct EditorDesign {
     QString saveButton;
     QString cancelButton;
     QString cancelText;
+    // The lists a save refills: those of the kinds of record the editor writes.
+    std::vector<RecordKind> lists;
 };
 
 // The frame every record editor shares. An editor is created once and only shown and hidden:
@@ -38,8 +41,8 @@ struct EditorDesign {
 // clears what the editor's Clear() clears, resets the mode `edit` to "0" and enables the main
 // window. Saving runs the same steps in every editor: its own checks, the storable-text check,
 // the write into the database text and its save as one change (MainContext::ChangeDatabase),
-// RefreshAllLists, the editor's after-write step (StayOpenAfterWrite), close, and then what the
-// editor does after a save (AfterSave).
+// the refill of the lists it writes into, the editor's after-write step (StayOpenAfterWrite),
+// close, and then what the editor does after a save (AfterSave).
 class RecordEditor : public QWidget {
     Q_OBJECT
   public:
@@ -114,6 +117,7 @@ class RecordEditor : public QWidget {
     Result<RecordNumber> WriteRecord(DatabaseText& text, const Lines& lines);
 
     MainContext& main_;
+    std::vector<RecordKind> lists_;
     QLineEdit* edit_;
     QLineEdit* number_;
     QPushButton* save_;

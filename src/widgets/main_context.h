@@ -36,8 +36,13 @@ class MainContext {
     // lists that changed is the caller's, on true; an editor stays open on false. Nothing
     // else writes the database text to the user's file.
     virtual bool ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) = 0;
-    // FillContactsList, FillNotesList, FillCalendarList, FillLinksList, FillTasksList.
+    // FillContactsList, FillNotesList, FillCalendarList, FillLinksList, FillTasksList: after a
+    // login.
     virtual void RefreshAllLists() = 0;
+    // After a change: fills again the lists of the kinds it touched, and the contacts list too
+    // while it shows rows that are not the database's contacts (ShowContactRows), as a refill
+    // of every list would. The other lists are left as they are, showing what they showed.
+    virtual void RefreshLists(const std::vector<RecordKind>& kinds) = 0;
     // Opens the editor of a kind for a new record (the pages' "Новый" drop-down menu).
     virtual void OpenNewRecordEditor(RecordKind kind) = 0;
     // Opens the editor of a kind on the stored record with that number (the pages' "Edit";

@@ -1,4 +1,5 @@
 #include "widgets/name_list_editor.h"
+#include "widgets/dialog_keys.h"
 
 #include "widgets/cp1251.h"
 #include "widgets/editor_frame.h"
@@ -47,7 +48,7 @@ NameListEditor::NameListEditor(MainContext& main, const NameListDesign& design)
 
     connect(Button1, &QPushButton::clicked, this, &NameListEditor::Save);
     connect(Button2, &QPushButton::clicked, this, &NameListEditor::Cancel);
-    CloseOnEscape(*this);
+    SetDialogKeys(*this, Button1, Button2);
 }
 
 void NameListEditor::Open() {

@@ -1,5 +1,6 @@
 #include "widgets/page_layout.h"
 
+#include "widgets/icons.h"
 #include "widgets/page_toolbar.h"
 
 #include <QAbstractItemView>
@@ -115,6 +116,9 @@ QMenu* PageLayout::AttachListMenu(QAbstractItemView* list,
             menu->addSeparator();
         }
         QAction* action = menu->addAction(QString::fromUtf8(command.text));
+        if (command.icon != nullptr) {
+            action->setIcon(ProgramIcon(QString::fromLatin1(command.icon)));
+        }
         if (command.designName != nullptr) {
             action->setObjectName(QString::fromLatin1(command.designName));
         }

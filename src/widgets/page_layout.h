@@ -39,6 +39,8 @@ struct ListMenuCommand {
     const char* designName = nullptr;
     // Sets the command apart from the ones before it.
     bool startsGroup = false;
+    // The picture of the toolbar button that runs the same command.
+    const char* icon = nullptr;
 };
 
 // Lays out one page of the main window the way every page looks: a margin around it, the

@@ -29,6 +29,22 @@ constexpr int kIconSize = 24;
 
 }  // namespace
 
+QString RecordKindIcon(RecordKind kind) {
+    switch (kind) {
+        case RecordKind::Contact:
+            return QStringLiteral("contacts");
+        case RecordKind::Note:
+            return QStringLiteral("notes");
+        case RecordKind::Calendar:
+            return QStringLiteral("calendar");
+        case RecordKind::Link:
+            return QStringLiteral("links");
+        case RecordKind::Task:
+            return QStringLiteral("tasks");
+    }
+    return QStringLiteral("new");
+}
+
 bool RecordEditorAvailable(RecordKind kind) {
     switch (kind) {
         case RecordKind::Contact:
@@ -54,7 +70,8 @@ QToolBar* MakePageToolbar(QWidget* page, MainContext& main, RecordKind ownKind) 
 
     auto* menu = new QMenu(toolbar);
     for (const NewRecordEntry& entry : kNewRecordEntries) {
-        QAction* item = menu->addAction(QString::fromUtf8(entry.caption));
+        QAction* item = menu->addAction(ProgramIcon(RecordKindIcon(entry.kind)),
+                                        QString::fromUtf8(entry.caption));
         item->setEnabled(RecordEditorAvailable(entry.kind));
         const RecordKind kind = entry.kind;
         QObject::connect(item, &QAction::triggered, toolbar,

@@ -27,6 +27,9 @@ QAction* AddToolButton(QToolBar* toolbar, const QString& icon, const QString& hi
 // found by it.
 void NameToolButton(QToolBar* toolbar, QAction* action, const QString& designName);
 
+// The picture of a record kind: its page's button on the main toolbar.
+QString RecordKindIcon(RecordKind kind);
+
 // Whether the editor of a kind exists yet; commands that would open a missing one are shown
 // disabled.
 bool RecordEditorAvailable(RecordKind kind);

@@ -1,5 +1,6 @@
 #include "alarms/alarm_file.h"
 #include "alarms/calendar_signals.h"
+#include "calendar/calendar_entry.h"
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
 #include "storage/line_file.h"
@@ -224,6 +225,11 @@ TEST(SnoozeAlarm, MovesTheStoredTimeFiveMinutesOnForGood) {
         {"7\r\n55\r\nx\r\n1\r\n", "8\r\n0\r\nx\r\n1\r\n"},
         {"9\r\n54\r\n\r\n17\r\n", "9\r\n59\r\n\r\n1\r\n"},
         {"23\r\n55\r\nx\r\n1\r\n", "0\r\n0\r\nx\r\n1\r\n"},
+        // Hand-edited times at the integer limits move on without overflowing.
+        {"9223372036854775807\r\n9223372036854775807\r\nx\r\n1\r\n",
+         "0\r\n9223372036854775752\r\nx\r\n1\r\n"},
+        {"-9223372036854775808\r\n-9223372036854775808\r\nx\r\n1\r\n",
+         "-9223372036854775808\r\n-9223372036854775803\r\nx\r\n1\r\n"},
     };
     for (const Case& c : cases) {
         AlarmFolder folder;
@@ -341,8 +347,17 @@ TEST(CalendarSignals, SnoozeMovesTheSignalFiveMinutesOnTheSameDay) {
         std::string snoozedHour, snoozedMinute;
     };
     const Case cases[] = {
-        {"10", "57", "11", "2"},  {"10", "00", "10", "5"},  {"09", "54", "9", "59"},
-        {"23", "56", "23", "59"}, {"23", "59", "23", "59"}, {"0", "55", "1", "0"},
+        {"10", "57", "11", "2"},
+        {"10", "00", "10", "5"},
+        {"09", "54", "9", "59"},
+        {"23", "56", "23", "59"},
+        {"23", "59", "23", "59"},
+        {"0", "55", "1", "0"},
+        // Hand-edited times at the integer limits move on without overflowing.
+        {"9223372036854775807", "9223372036854775807", "9223372036854775807", "59"},
+        {"-9223372036854775808", "9223372036854775807", "-9223372036854775807",
+         "9223372036854775752"},
+        {"5", "-9223372036854775808", "5", "-9223372036854775803"},
     };
     for (const Case& c : cases) {
         SignalDatabase db;
@@ -369,6 +384,49 @@ TEST(CalendarSignals, SnoozeOfAMissingOrBrokenEntryChangesNothing) {
     ASSERT_FALSE(broken);
     EXPECT_EQ(broken.Error().kind, ErrorKind::Failure);
     EXPECT_EQ(db.text.Lines(), before);
+}
+
+// The watch keeps the entries by signal time between ticks; whatever changes the text in
+// between, it gives what a scan of the whole text gives.
+TEST(CalendarSignals, TheWatchFollowsEveryChangeOfTheText) {
+    SignalDatabase db;
+    db.Add(5, "10", "05", "1");
+    db.Add(6, "10", "5", "1", "021", "12", "2026");
+    db.Add(7, "10", "5", "0");
+    db.Add(8, "10", "10", "1");
+    CalendarSignalWatch watch;
+    const auto watched = [&](const DatabaseText& text, TimeOfDay now) {
+        std::vector<std::string> numbers;
+        for (const Notification& due : watch.Check(text, kToday, now)) {
+            numbers.push_back(due.number);
+        }
+        EXPECT_EQ(numbers, DueNumbers(text, kToday, now));
+        return numbers;
+    };
+    using Numbers = std::vector<std::string>;
+    EXPECT_EQ(watched(db.text, {10, 5}), (Numbers{"5", "6"}));
+    EXPECT_EQ(watched(db.text, {10, 10}), (Numbers{"8"}));
+
+    const std::size_t seven = **FindRecord(db.text, RecordKind::Calendar, 7);
+    db.text.SetLine(seven + calendar_line::kSignalStatus, "1");
+    EXPECT_EQ(watched(db.text, {10, 5}), (Numbers{"5", "6", "7"}));
+
+    ASSERT_TRUE(SnoozeCalendarSignal(db.text, 5).Ok());
+    EXPECT_EQ(watched(db.text, {10, 5}), (Numbers{"6", "7"}));
+    EXPECT_EQ(watched(db.text, {10, 10}), (Numbers{"5", "8"}));
+
+    // An undone change, another text, a text with the entries removed.
+    db.text.BeginChange();
+    ASSERT_EQ(*DeleteRecord(db.text, RecordKind::Calendar, 6), 1);
+    EXPECT_EQ(watched(db.text, {10, 5}), (Numbers{"7"}));
+    db.text.UndoChange();
+    EXPECT_EQ(watched(db.text, {10, 5}), (Numbers{"6", "7"}));
+    SignalDatabase other;
+    other.Add(9, "10", "5", "1");
+    EXPECT_EQ(watched(other.text, {10, 5}), (Numbers{"9"}));
+    EXPECT_EQ(watched(db.text, {10, 5}), (Numbers{"6", "7"}));
+    db.text.Assign(DatabaseText().Lines());
+    EXPECT_TRUE(watched(db.text, {10, 5}).empty());
 }
 
 }  // namespace

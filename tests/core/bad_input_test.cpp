@@ -4,6 +4,8 @@
 #include "converter/currency.h"
 #include "import/csv_import.h"
 #include "import/legacy_files.h"
+#include "overviews/all_in_one.h"
+#include "overviews/next_days.h"
 #include "storage/database_file.h"
 #include "storage/database_text.h"
 #include "storage/line_file.h"
@@ -80,10 +82,12 @@ std::string NextNumberMessage(const std::filesystem::path& folder) {
 }
 
 std::string AlarmTicks(const std::filesystem::path& folder) {
-    for (int hour = 0; hour < 24; ++hour) {
-        for (int minute = 0; minute < 60; ++minute) {
-            if (CheckAlarm(folder, 1, TimeOfDay{hour, minute})) {
-                return "due";
+    for (int clock = 1; clock <= kAlarmClocks; ++clock) {
+        for (int hour = 0; hour < 24; ++hour) {
+            for (int minute = 0; minute < 60; ++minute) {
+                if (CheckAlarm(folder, clock, TimeOfDay{hour, minute})) {
+                    return "alarm " + std::to_string(clock) + " due";
+                }
             }
         }
     }
@@ -94,17 +98,38 @@ std::string RatesRead(const std::filesystem::path& folder) {
     return LoadRatesFile(folder / "converter.dat", ",").rates ? "rates read" : std::string();
 }
 
+// The message names the file by its full path; the table gives it from the folder on.
+std::string FromFolder(const std::filesystem::path& folder, std::string message) {
+    if (const std::size_t at = message.find(folder.string()); at != std::string::npos) {
+        message.replace(at, folder.string().size(), "<folder>");
+    }
+    return message;
+}
+
 std::string LegacyContacts(const std::filesystem::path& folder) {
     const LegacyContactRows read = ReadLegacyContactRows(folder);
     if (!read.failure) {
         return std::to_string(read.rows.size()) + " rows";
     }
-    // The message names the file by its full path; the table gives it from the folder on.
-    std::string message = read.failure->message;
-    if (const std::size_t at = message.find(folder.string()); at != std::string::npos) {
-        message.replace(at, folder.string().size(), "<folder>");
-    }
-    return message;
+    return FromFolder(folder, read.failure->message);
+}
+
+// The all-in-one window's one-off section and task list, and the next-31-days window.
+const CalendarDay kToday{21, 12, 2026};
+
+std::string AllInOneOneOffs(const std::filesystem::path& folder) {
+    const AllInOneText text = AllInOneCalendar(folder, kToday, LegacyCalendarKind::OneOff);
+    return text.failure ? FromFolder(folder, text.failure->message) : std::string();
+}
+
+std::string AllInOneOpenTasks(const std::filesystem::path& folder) {
+    const AllInOneText text = AllInOneTasks(folder, kToday, TaskSelection::DueOrOverdue);
+    return text.failure ? FromFolder(folder, text.failure->message) : std::string();
+}
+
+std::string NextDaysMarks(const std::filesystem::path& folder) {
+    const NextDays days = ReadNextDays(folder, kToday);
+    return days.failure ? FromFolder(folder, days.failure->message) : std::string();
 }
 
 const std::string kUnavailable = "Файл базы данных пользователя отсутствует или повреждён.";
@@ -134,6 +159,13 @@ TEST(BadInputTest, EachInputGivesItsMessageAndChangesNoFile) {
          NextNumberMessage, "\"\" не является целым числом."},
         {"alarm file of garbage",
          [](const auto& f) { Write(AlarmFilePath(f, 1), "\xFF\xFE\r\nx\r\n"); }, AlarmTicks, ""},
+        {"alarm files 2 to 5 of garbage",
+         [](const auto& f) {
+             for (int clock = 2; clock <= kAlarmClocks; ++clock) {
+                 Write(AlarmFilePath(f, clock), std::string("\0\x01\xFF", 3) + "\r\n\r\n\r\n");
+             }
+         },
+         AlarmTicks, ""},
         {"alarm file with hour 99 switched on",
          [](const auto& f) { Write(AlarmFilePath(f, 1), "99\r\n99\r\nc\r\n1\r\n"); }, AlarmTicks,
          ""},
@@ -155,6 +187,28 @@ TEST(BadInputTest, EachInputGivesItsMessageAndChangesNoFile) {
              Write(LegacyRecordFile(LegacyContactsFolder(f), "short", ".tpp"), "a\r\nb\r\n");
          },
          LegacyContacts, "В файле <folder>/contacts/short.tpp меньше 22 строк."},
+        {"legacy one-off calendar list naming a missing file",
+         [](const auto& f) { Write(LegacyOneOffFolder(f) / "list.tpc", "ghost\r\n"); },
+         AllInOneOneOffs, "Не удалось открыть файл <folder>/calend/ghost.tpp."},
+        {"legacy one-off list naming a missing file, next 31 days",
+         [](const auto& f) { Write(LegacyOneOffFolder(f) / "list.tpc", "ghost\r\n"); },
+         NextDaysMarks, "Не удалось открыть файл <folder>/calend/ghost.tpp."},
+        {"legacy task list naming a missing file",
+         [](const auto& f) { Write(LegacyTasksFolder(f) / "list.tpc", "ghost\r\n"); },
+         AllInOneOpenTasks, "Не удалось открыть файл <folder>/todo/ghost.tpt."},
+        {"legacy one-off calendar file with too few lines",
+         [](const auto& f) {
+             Write(LegacyOneOffFolder(f) / "list.tpc", "short\r\n");
+             Write(LegacyRecordFile(LegacyOneOffFolder(f), "short", ".tpp"), "21.12.2026\r\nc\r\n");
+         },
+         AllInOneOneOffs, "В файле <folder>/calend/short.tpp меньше 9 строк."},
+        {"legacy open task file with too few lines",
+         [](const auto& f) {
+             Write(LegacyTasksFolder(f) / "list.tpc", "short\r\n");
+             Write(LegacyRecordFile(LegacyTasksFolder(f), "short", ".tpt"),
+                   "\xCD\xE5\xF2\r\n1\r\n");
+         },
+         AllInOneOpenTasks, "В файле <folder>/todo/short.tpt меньше 9 строк."},
         {"CSV line of 10,000 fields", [](const auto&) {},
          [](const auto&) {
              std::string line;

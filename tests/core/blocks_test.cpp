@@ -86,6 +86,41 @@ TEST(Blocks, DeleteRemovesEveryBlockOfThatNumberAndNothingElse) {
     EXPECT_TRUE(FindRecord(text, RecordKind::Task, 8)->has_value());
 }
 
+TEST(Blocks, ManyRangesGoInOneEditThatUndoesWholly) {
+    const Lines lines = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    struct Case {
+        std::vector<LineRange> ranges;
+        Lines left;
+    };
+    const Case cases[] = {
+        {{}, lines},
+        {{{0, 2}}, {"c", "d", "e", "f", "g", "h"}},
+        {{{1, 1}, {3, 2}, {7, 1}}, {"a", "c", "f", "g"}},
+        {{{0, 1}, {1, 1}, {2, 6}}, {}},
+        {{{2, 0}, {4, 1}}, {"a", "b", "c", "d", "f", "g", "h"}},
+    };
+    for (const Case& c : cases) {
+        DatabaseText text(lines);
+        text.BeginChange();
+        EraseRanges(text, c.ranges);
+        EXPECT_EQ(text.Lines(), c.left);
+        text.UndoChange();
+        EXPECT_EQ(text.Lines(), lines);
+    }
+}
+
+TEST(Blocks, OnePassFindsTheTagsOfSeveralKindsInOrder) {
+    const DatabaseText text(Lines{"<todo>", "<note>", "<calendar>", "<calendar> ", "<link>",
+                                  "<todo>", "<contact>", "<groups>"});
+    std::vector<std::pair<RecordKind, std::size_t>> found;
+    ForEachRecordOf(text, {RecordKind::Task, RecordKind::Calendar, RecordKind::Contact},
+                    [&](RecordKind kind, std::size_t line) { found.emplace_back(kind, line); });
+    EXPECT_EQ(found, (std::vector<std::pair<RecordKind, std::size_t>>{{RecordKind::Task, 0},
+                                                                      {RecordKind::Calendar, 2},
+                                                                      {RecordKind::Task, 5},
+                                                                      {RecordKind::Contact, 6}}));
+}
+
 TEST(Blocks, DeleteRefusesBlocksItCannotMeasure) {
     DatabaseText badCount = SampleText();
     badCount.Append({"<note>", "9", "many", "x", "</note>"});

@@ -367,6 +367,21 @@ TEST(AutoDelete, RemovesOnlyPastOneOffEntries) {
     EXPECT_EQ(text.Size(), EmptyDatabase().Size() + 4 * calendar_line::kLength);
 }
 
+TEST(AutoDelete, PastEntriesThatShareLinesAreRemovedOnce) {
+    DatabaseText text = EmptyDatabase();
+    Append(text, 1, Entry("14", "6", "2026"));
+    Append(text, 2, Entry("13", "6", "2026"));
+    Append(text, 3, Entry("1", "1", "2027"));
+    // Entry 1 cut short by two lines: its block now runs into the tag and number of entry 2.
+    const std::size_t first = EmptyDatabase().Size();
+    text.Erase(first + calendar_line::kLength - 2, 2);
+    const Result<int> removed = DeletePastCalendarEntries(text, kToday);
+    ASSERT_TRUE(removed.Ok());
+    EXPECT_EQ(*removed, 2);
+    EXPECT_EQ(NumbersInOrder(text), (std::vector<std::string>{"3"}));
+    EXPECT_EQ(text.Size(), EmptyDatabase().Size() + calendar_line::kLength);
+}
+
 TEST(AutoDelete, EntryDateThatIsNoNumberRemovesNothing) {
     DatabaseText text = EmptyDatabase();
     Append(text, 1, Entry("14", "6", "2026"));
@@ -634,6 +649,30 @@ TEST(EntrySave, EditedEntryMovesToTheEndWithANewNumberAndNeverMeetsItself) {
         folder.Path());
     ASSERT_TRUE(overlapping.Ok());
     EXPECT_EQ(overlapping->overlapping, std::optional<RecordNumber>(6));
+}
+
+TEST(EntrySave, APlaceOrCategoryEqualToItsListsClosingLineIsRefused) {
+    CounterFolder folder;
+    DatabaseText text = EmptyDatabase();
+    const Lines before = text.Lines();
+    CalendarEntry entry = Entry("21", "6", "2026");
+    entry.place = "</places>";
+    const Result<SavedCalendarEntry> saved =
+        SaveCalendarEntry(text, std::nullopt, entry, Places(text), folder.Path());
+    ASSERT_FALSE(saved.Ok());
+    EXPECT_EQ(saved.Error().kind, ErrorKind::Refusal);
+    EXPECT_EQ(saved.Error().message,
+              "Строка списка не может совпадать со служебной строкой </places>.");
+    const Result<RecordNumber> imported = AppendCalendarEntryAsGiven(text, entry, folder.Path());
+    ASSERT_FALSE(imported.Ok());
+    entry.place = "Офис";
+    entry.category = "</categories>";
+    const Result<RecordNumber> category = AppendCalendarEntryAsGiven(text, entry, folder.Path());
+    ASSERT_FALSE(category.Ok());
+    EXPECT_EQ(category.Error().message,
+              "Строка списка не может совпадать со служебной строкой </categories>.");
+    EXPECT_EQ(text.Lines(), before);
+    EXPECT_EQ(test::ReadBytes(folder.Db() / "counter.tpc"), "41\r\n");
 }
 
 TEST(EntrySave, CounterFailureWritesNothing) {

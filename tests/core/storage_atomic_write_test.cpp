@@ -129,19 +129,30 @@ TEST(AtomicWrite, ANewFileNeverReplacesAnEarlierOne) {
     EXPECT_EQ(FileNames(folder.Db()).size(), 3U) << "no temporary file left";
 }
 
+// Every folder of the program that a save replaces files in: the CSV import's contacts and
+// the exports too.
 TEST(ProgramFolders, StartUpRemovesLeftoversEverywhereAndMakesDbPrivate) {
     TempFolder folder;
-    std::filesystem::create_directory(folder.Path() / "alarms");
+    const char* const places[] = {
+        "", "db", "alarms", "contacts", "export/notes", "export/links", "export/contacts"};
+    for (const char* place : places) {
+        std::filesystem::create_directories(folder.Path() / place);
+    }
     std::filesystem::permissions(folder.Db(), std::filesystem::perms(0755));
-    for (const char* place : {"", "db", "alarms"}) {
+    for (const char* place : places) {
         WriteBytes(folder.Path() / place / ".~plXy12Ab", "left by a kill");
     }
     WriteBytes(folder.Path() / "plendra.lock", "1");
     WriteBytes(folder.Db() / "anna.tdb", "kept");
+    WriteBytes(folder.Path() / "contacts" / "list.tpc", "kept");
     TidyProgramFolders(folder.Path(), folder.Path());
-    EXPECT_EQ(FileNames(folder.Path()), (std::vector<std::string>{"alarms", "db", "plendra.lock"}));
+    EXPECT_EQ(FileNames(folder.Path()),
+              (std::vector<std::string>{"alarms", "contacts", "db", "export", "plendra.lock"}));
     EXPECT_EQ(FileNames(folder.Db()), std::vector<std::string>{"anna.tdb"});
-    EXPECT_TRUE(FileNames(folder.Path() / "alarms").empty());
+    EXPECT_EQ(FileNames(folder.Path() / "contacts"), std::vector<std::string>{"list.tpc"});
+    for (const char* place : {"alarms", "export/notes", "export/links", "export/contacts"}) {
+        EXPECT_TRUE(FileNames(folder.Path() / place).empty()) << place;
+    }
     EXPECT_EQ(ModeOf(folder.Db()), 0700U);
 }
 

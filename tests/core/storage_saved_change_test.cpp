@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
 
 namespace plendra {
@@ -97,6 +99,37 @@ TEST(SavedChange, BlockOperationsAreUndoneWholly) {
     ASSERT_TRUE(ChangeAndSave(
         text, kSaveWorks, [](DatabaseText& t) { return DeleteRecord(t, RecordKind::Link, 5); }));
     EXPECT_EQ(text.Size(), before.size() - 7);
+}
+
+// What keeps findings between ticks relies on this: no edit and no undo leaves the revision
+// as it was, and no two texts of the run share one unless one is a copy of the other.
+TEST(SavedChange, EveryEditAndUndoGivesTheTextANewRevision) {
+    DatabaseText text = Numbered(30);
+    const DatabaseText copy = text;
+    EXPECT_EQ(copy.Revision(), text.Revision());
+    EXPECT_NE(Numbered(30).Revision(), text.Revision());
+    const std::function<void(DatabaseText&)> edits[] = {
+        [](DatabaseText& t) { t.SetLine(3, "changed"); },
+        [](DatabaseText& t) { t.Erase(10, 5); },
+        [](DatabaseText& t) { t.Append({"x"}); },
+        [](DatabaseText& t) { t.Insert(0, {"y"}); },
+        [](DatabaseText& t) {
+            t.Replace(0, 2, {"a", "b", "c"});
+        },
+        [](DatabaseText& t) { t.Assign({"z"}); },
+        [](DatabaseText& t) { t.Clear(); },
+    };
+    for (const auto& edit : edits) {
+        const std::uint64_t before = text.Revision();
+        text.BeginChange();
+        edit(text);
+        const std::uint64_t edited = text.Revision();
+        EXPECT_NE(edited, before);
+        text.UndoChange();
+        EXPECT_NE(text.Revision(), edited);
+        EXPECT_NE(text.Revision(), before);
+        EXPECT_EQ(text.Lines(), copy.Lines());
+    }
 }
 
 }  // namespace

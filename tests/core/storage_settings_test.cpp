@@ -60,7 +60,7 @@ TEST(SettingLines, TemplateHeaderLoadsAndStoresUnchanged) {
     EXPECT_EQ(values[header::kStartPage].choice, "0");
     EXPECT_EQ(values[header::kWindowState].choice, "nor");
     EXPECT_TRUE(values[header::kCloseToTray].ticked);
-    EXPECT_EQ(values[header::kCalendarWidths + 3].text, "200");
+    EXPECT_EQ(values[header::kCalendarWidths + 3].text, "240");
     EXPECT_EQ(values[header::kContactsText].colour, 0x80000008u);
     EXPECT_EQ(values[header::kMonthOtherDays].colour, 0x80000011u);
     EXPECT_TRUE(values[header::kAlarmSound].standardSound);
@@ -116,7 +116,7 @@ TEST(SettingLines, ValuesWithoutAControlKeepTheirLine) {
     EXPECT_EQ(text.Line(header::kStartPage), "9");
     EXPECT_EQ(text.Line(header::kWindowState), "big");
     EXPECT_EQ(text.Line(header::kSortNotes), "");
-    EXPECT_EQ(text.Line(header::kTasksWidths + 2), "400");
+    EXPECT_EQ(text.Line(header::kTasksWidths + 2), "360");
 }
 
 // A flag other than "0" and "1" leaves the box as it was shown before, ticked or clear.

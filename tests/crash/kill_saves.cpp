@@ -1,31 +1,49 @@
 // Kills saves at random moments and checks what a kill leaves: every file the program replaces
 // holds a complete generation, old or new, the backup of the user database too, and start-up
-// removes the temporary files the killed run left.
+// removes the temporary files the killed run left in the program's folders.
 //
 //   crash_kill_saves FOLDER_WITH_TEMPLATE [KILLS]
 //
 // KILLS (default: PLENDRA_CRASH_KILLS from the environment, else 40) kills of each kind of
-// save: the user database (10,000 records), the record counter, the user list, an alarm file.
+// save: the user database (10,000 records) with its backup, the record counter, the user
+// list, an alarm file and all five switched off, the currency rates, the settings (the header
+// lines of a database), the CSV import's contact files and list, the exports, and an import
+// of an earlier release's contacts killed half-way.
 
 #include "alarms/alarm_file.h"
+#include "contacts/contact_export.h"
+#include "contacts/contact_record.h"
+#include "converter/currency.h"
+#include "exchange/contact_vcard.h"
+#include "exchange/icalendar.h"
+#include "import/csv_import.h"
+#include "import/legacy_contacts.h"
+#include "import/legacy_files.h"
+#include "records/record_export.h"
 #include "storage/accounts.h"
 #include "storage/atomic_write.h"
+#include "storage/blocks.h"
+#include "storage/cp1251_text.h"
 #include "storage/database_file.h"
 #include "storage/line_file.h"
 #include "storage/password.h"
 #include "storage/program_folder.h"
 #include "storage/record_counter.h"
+#include "storage/saved_change.h"
+#include "storage/settings_lines.h"
 #include "storage/user_database.h"
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -47,6 +65,39 @@ constexpr std::size_t kGenerationLine = 1;
 [[noreturn]] void Fail(const std::string& what) {
     std::cerr << "FAIL: " << what << "\n";
     std::exit(1);
+}
+
+// The generation marker "gen<g>:" that every exported and imported file of generation g holds
+// somewhere, so that the check can tell which generation a file claims to be.
+std::string Marker(long long g) {
+    return "gen" + std::to_string(g) + ":";
+}
+
+std::optional<long long> MarkedGeneration(std::string_view bytes) {
+    for (std::size_t at = bytes.find("gen"); at != std::string_view::npos;
+         at = bytes.find("gen", at + 1)) {
+        long long g = 0;
+        std::size_t i = at + 3;
+        for (; i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9'; ++i) {
+            g = g * 10 + (bytes[i] - '0');
+        }
+        if (i > at + 3 && i < bytes.size() && bytes[i] == ':') {
+            return g;
+        }
+    }
+    return std::nullopt;
+}
+
+// A save the test itself needs (a first state, a timing round).
+template <typename R>
+void Must(const R& done) {
+    if (!done) {
+        Fail(done.Error().message);
+    }
+}
+
+std::string Cp1251(std::string_view utf8) {
+    return plendra::Cp1251FromUtf8(utf8);
 }
 
 // The text of generation g: a header naming g, then 10,000 link records and g % 7 more, so
@@ -77,16 +128,27 @@ std::optional<long long> GenerationOf(const Lines& lines) {
     return std::stoll(lines[kGenerationLine].substr(11));
 }
 
-// The generation a database file holds when it holds a complete one.
-std::optional<long long> CompleteGeneration(const fs::path& file, const std::string& verifier) {
+// The lines of a database file when it decodes completely.
+std::optional<Lines> WholeDatabaseLines(const fs::path& file) {
     const plendra::Result<std::string> bytes = plendra::ReadFileBytes(file);
     if (!bytes) {
         return std::nullopt;
     }
     const plendra::DecodedFile decoded = plendra::DecodeDatabaseFile(*bytes);
-    const Lines lines = plendra::SplitLines(decoded.bytes);
-    const std::optional<long long> g = GenerationOf(lines);
-    if (!decoded.ok || !g || lines != Generation(*g, verifier)) {
+    if (!decoded.ok) {
+        return std::nullopt;
+    }
+    return plendra::SplitLines(decoded.bytes);
+}
+
+// The generation a database file holds when it holds a complete one.
+std::optional<long long> CompleteGeneration(const fs::path& file, const std::string& verifier) {
+    const std::optional<Lines> lines = WholeDatabaseLines(file);
+    if (!lines) {
+        return std::nullopt;
+    }
+    const std::optional<long long> g = GenerationOf(*lines);
+    if (!g || *lines != Generation(*g, verifier)) {
         return std::nullopt;
     }
     return g;
@@ -94,12 +156,35 @@ std::optional<long long> CompleteGeneration(const fs::path& file, const std::str
 
 std::vector<std::string> Leftovers(const fs::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (plendra::IsTemporaryName(entry.path().filename().string())) {
-            names.push_back(entry.path().filename().string());
+    std::error_code missing;
+    for (fs::directory_iterator entry(folder, missing), end; !missing && entry != end;
+         entry.increment(missing)) {
+        if (plendra::IsTemporaryName(entry->path().filename().string())) {
+            names.push_back(entry->path().filename().string());
         }
     }
     return names;
+}
+
+// Generations along the order a run writes its files: the first files may already hold the
+// new generation and the later ones the one before, never the other way round, never two
+// apart, and never older than what the last check saw.
+void CheckWriteOrder(const std::string& what, const std::vector<long long>& generations,
+                     long long& lowest) {
+    if (generations.empty()) {
+        return;
+    }
+    const auto [least, most] = std::minmax_element(generations.begin(), generations.end());
+    if (!std::is_sorted(generations.rbegin(), generations.rend()) || *most - *least > 1 ||
+        *least < lowest) {
+        std::string seen;
+        for (const long long g : generations) {
+            seen += " " + std::to_string(g);
+        }
+        Fail(what + ": the files hold no state one run of writes leaves:" + seen +
+             " (earlier lowest " + std::to_string(lowest) + ")");
+    }
+    lowest = *least;
 }
 
 // One kind of save: the loop a child runs until it is killed, and the check after each kill.
@@ -107,10 +192,23 @@ struct Saves {
     std::string name;
     std::function<void()> run;    // never returns while the saves succeed
     std::function<void()> check;  // after a kill; Fail()s on a broken state
+    // One round of the saves outside the checked files, timed to spread the kill moments.
+    std::function<void()> once;
+    // How many such rounds the kill moments spread over.
+    double rounds = 8;
+    // Before each child starts; may be empty.
+    std::function<void()> prepare = {};
+    // Once before the first kill: the files the checks expect; may be empty.
+    std::function<void()> setUp = {};
 };
 
-// Forks a child that runs saves.run, kills it after delay and checks what it left.
-void KillOnce(const Saves& saves, std::chrono::microseconds delay, const fs::path& folder) {
+// Forks a child that runs saves.run, kills it after delay and checks what it left; then runs
+// the start-up clean-up, which must leave no temporary file in the program's folders.
+void KillOnce(const Saves& saves, std::chrono::microseconds delay, const fs::path& folder,
+              std::size_t& leftoversSeen, std::size_t& chosenLeftovers) {
+    if (saves.prepare) {
+        saves.prepare();
+    }
     const pid_t child = ::fork();
     if (child < 0) {
         Fail("fork");
@@ -127,13 +225,110 @@ void KillOnce(const Saves& saves, std::chrono::microseconds delay, const fs::pat
         Fail(saves.name + ": the saving child stopped by itself (a save failed)");
     }
     saves.check();
-    // Start-up of the next run: no temporary file may stay.
+    const std::vector<fs::path> written = {folder,
+                                           folder / "db",
+                                           folder / "alarms",
+                                           folder / "contacts",
+                                           folder / "export" / "notes",
+                                           folder / "export" / "links",
+                                           folder / "export" / "contacts"};
+    for (const fs::path& place : written) {
+        leftoversSeen += Leftovers(place).size();
+    }
+    // A folder the user chose for an export is no folder of the program: what a kill leaves
+    // there stays (counted, then removed here so that later kills count their own).
+    chosenLeftovers += plendra::RemoveLeftoverTemporaries(folder / "chosen");
     plendra::TidyProgramFolders(folder, folder);
-    for (const fs::path& written : {folder / "db", folder / "alarms"}) {
-        if (!Leftovers(written).empty()) {
-            Fail(saves.name + ": start-up left " + Leftovers(written).front());
+    for (const fs::path& place : written) {
+        if (!Leftovers(place).empty()) {
+            Fail(saves.name + ": start-up left " + (place / Leftovers(place).front()).string());
         }
     }
+}
+
+// The template database (a plain text), the base of the smaller texts below.
+DatabaseText TemplateText(const fs::path& templateFile) {
+    const plendra::Result<Lines> lines = plendra::ReadLineFile(templateFile);
+    if (!lines || lines->size() < DatabaseText::kHeaderLines) {
+        Fail("the template database " + templateFile.string() + " cannot be read");
+    }
+    return DatabaseText(*lines);
+}
+
+// What the exports write at generation g: notes, links, contacts and tasks whose texts carry
+// the generation marker.
+constexpr int kExportedNotes = 8;
+constexpr int kExportedLinks = 8;
+constexpr int kExportedContacts = 20;
+constexpr int kExportedTasks = 5;
+
+DatabaseText ExportedText(const DatabaseText& base, long long g) {
+    DatabaseText text = base;
+    plendra::RecordNumber number = 1;
+    const std::string marker = Marker(g);
+    for (int k = 1; k <= kExportedNotes; ++k) {
+        plendra::AppendRecord(text, plendra::RecordKind::Note, number++,
+                              {"2", Cp1251("Заметка " + std::to_string(k)), marker + " x",
+                               std::string(std::size_t(500 * k), 'x')});
+    }
+    for (int k = 1; k <= kExportedLinks; ++k) {
+        plendra::AppendRecord(text, plendra::RecordKind::Link, number++,
+                              {Cp1251("Ссылка " + std::to_string(k)), "http://",
+                               "example.org/" + marker + std::to_string(k), ""});
+    }
+    for (int k = 1; k <= kExportedContacts; ++k) {
+        Lines fields{"6"};
+        for (std::size_t offset = plendra::contact::kFirstField;
+             offset <= plendra::contact::kLastField; ++offset) {
+            fields.push_back(offset == plendra::contact::kGroup ? ""
+                                                                : marker + std::to_string(offset));
+        }
+        fields[1] = Cp1251("Фамилия" + std::to_string(k));
+        plendra::AppendRecord(text, plendra::RecordKind::Contact, number++, fields);
+    }
+    for (int k = 1; k <= kExportedTasks; ++k) {
+        plendra::AppendRecord(
+            text, plendra::RecordKind::Task, number++,
+            {"1", marker + Cp1251(" задача ") + std::to_string(k), "1", "2", "2030", "0"});
+    }
+    return text;
+}
+
+const plendra::UtcStamp kStamp{2026, 12, 21, 12, 0, 0};
+
+// The exported files in the order one export run writes them, with their bytes at g.
+std::vector<std::pair<fs::path, std::string>> ExportedFiles(const DatabaseText& base,
+                                                            const fs::path& folder, long long g) {
+    const DatabaseText text = ExportedText(base, g);
+    std::vector<std::pair<fs::path, std::string>> files;
+    const std::string marker = Marker(g);
+    for (int k = 1; k <= kExportedNotes; ++k) {
+        files.emplace_back(
+            plendra::NotesExportFolder(folder) /
+                plendra::PathFromCp1251(Cp1251("Заметка " + std::to_string(k)) + ".txt"),
+            plendra::JoinLines({marker + " x", std::string(std::size_t(500 * k), 'x')}));
+    }
+    for (int k = 1; k <= kExportedLinks; ++k) {
+        files.emplace_back(
+            plendra::LinksExportFolder(folder) /
+                plendra::PathFromCp1251(Cp1251("Ссылка " + std::to_string(k)) + ".url"),
+            plendra::ShortcutFileBytes("http://example.org/" + marker + std::to_string(k)));
+    }
+    files.emplace_back(plendra::ContactsCsvPath(folder), *plendra::ContactsCsvBytes(text));
+    files.emplace_back(folder / "chosen" / "all.vcf", plendra::ExportVCards(text));
+    files.emplace_back(folder / "chosen" / "all.ics", *plendra::ExportICalendar(text, kStamp));
+    return files;
+}
+
+// One export run as the menu commands do it: notes, links, the contacts' CSV, then vCard and
+// iCalendar files the user chose.
+bool ExportAll(const DatabaseText& text, const fs::path& folder) {
+    const std::string vcf = plendra::ExportVCards(text);
+    const plendra::Result<std::string> ics = plendra::ExportICalendar(text, kStamp);
+    return plendra::ExportNotes(text, folder) && plendra::ExportLinks(text, folder) &&
+           plendra::ExportContactsCsv(text, folder) && ics &&
+           plendra::WriteFileAtomically(folder / "chosen" / "all.vcf", vcf) &&
+           plendra::WriteFileAtomically(folder / "chosen" / "all.ics", *ics);
 }
 
 }  // namespace
@@ -153,7 +348,14 @@ int main(int argc, char** argv) {
     fs::remove_all(folder);
     fs::create_directories(folder / "db");
     fs::create_directories(folder / "alarms");
+    fs::create_directories(folder / "chosen");
     fs::copy_file(templateFile, folder / "db" / "default.tdb");
+    const DatabaseText templateText = TemplateText(templateFile);
+    const fs::path scratch = folder / "scratch";
+    fs::create_directories(scratch / "db");
+    fs::create_directories(scratch / "chosen");
+    fs::copy_file(templateFile, scratch / "db" / "default.tdb");
+    Must(plendra::WriteLineFile(scratch / "db" / "counter.tpc", {"0"}));
 
     const std::string verifier = plendra::MakePasswordVerifier(kPassword, kFastIterations);
     const fs::path database = plendra::UserDatabasePath(folder, kUser);
@@ -165,7 +367,8 @@ int main(int argc, char** argv) {
     long long lastNumber = 0;
     std::size_t lastListed = 0;
     std::size_t leftoversSeen = 0;
-    plendra::WriteLineFile(folder / "db" / "counter.tpc", {"0"});
+    std::size_t chosenLeftovers = 0;
+    Must(plendra::WriteLineFile(folder / "db" / "counter.tpc", {"0"}));
 
     const Saves databaseSaves{
         "database",
@@ -196,7 +399,9 @@ int main(int argc, char** argv) {
                      std::to_string(*now));
             }
             lastGeneration = *now;
-            leftoversSeen += Leftovers(folder / "db").size();
+        },
+        [&] {
+            Must(plendra::SaveDatabase(DatabaseText(Generation(0, verifier)), "timing", scratch));
         }};
 
     const Saves counterSaves{
@@ -211,8 +416,8 @@ int main(int argc, char** argv) {
                 Fail("counter: not one whole number at or after " + std::to_string(lastNumber));
             }
             lastNumber = std::stoll(lines->front());
-            leftoversSeen += Leftovers(folder / "db").size();
-        }};
+        },
+        [&] { Must(plendra::NextRecordNumber(scratch)); }};
 
     const auto userName = [](std::size_t k) { return "u" + std::to_string(k); };
     const Saves userListSaves{
@@ -232,17 +437,23 @@ int main(int argc, char** argv) {
             if (!users || users->size() < lastListed) {
                 Fail("user list: unreadable or shorter than " + std::to_string(lastListed));
             }
+            // A creation writes only the new user's database: the users listed at the last
+            // check but the last one kept theirs.
             for (std::size_t k = 1; k <= users->size(); ++k) {
                 DatabaseText text;
                 if ((*users)[k - 1] != userName(k) ||
-                    plendra::LoadDatabase(text, userName(k), kPassword, folder, kFastIterations)
-                            .outcome != plendra::LoadOutcome::Loaded) {
+                    (k + 1 >= lastListed &&
+                     plendra::LoadDatabase(text, userName(k), kPassword, folder, kFastIterations)
+                             .outcome != plendra::LoadOutcome::Loaded)) {
                     Fail("user list: line " + std::to_string(k) + " \"" + (*users)[k - 1] +
                          "\" is no whole name of a user with a whole database");
                 }
             }
             lastListed = users->size();
-            leftoversSeen += Leftovers(folder / "db").size();
+        },
+        [&, timed = 0]() mutable {
+            Must(plendra::CreateUser("timing" + std::to_string(++timed), kPassword, scratch,
+                                     scratch, kFastIterations));
         }};
 
     // Alarm generation g: the time g % 24 : g % 60 and the comment "g"; written by setting the
@@ -254,6 +465,18 @@ int main(int argc, char** argv) {
             return value == 0 ? std::string("00") : std::to_string(value);
         };
         return std::pair(typed(g % 24), typed(g % 60));
+    };
+    // Whether lines are the file of alarm generation g as set, or as snoozed after.
+    const auto isAlarmGeneration = [&](const Lines& lines, long long g) {
+        const auto [hour, minute] = alarmOf(g);
+        const bool set = lines[0] == hour && lines[1] == minute;
+        // A snoozed generation is five minutes later (the hours wrap at 24).
+        const long long h = std::stoll(hour);
+        const long long m = std::stoll(minute);
+        const bool snoozed = g % 3 == 0 &&
+                             lines[0] == std::to_string(m + 5 >= 60 ? (h + 1) % 24 : h) &&
+                             lines[1] == std::to_string(m + 5 >= 60 ? m + 5 - 60 : m + 5);
+        return set || snoozed;
     };
     long long lastAlarm = -1;
     const Saves alarmSaves{
@@ -280,46 +503,527 @@ int main(int argc, char** argv) {
                 Fail("alarm file: not four whole lines of a set alarm");
             }
             const long long g = std::stoll((*lines)[2]);
-            const auto [hour, minute] = alarmOf(g);
-            const bool set = (*lines)[0] == hour && (*lines)[1] == minute;
-            // A snoozed generation is five minutes later (the hours wrap at 24).
-            const long long h = std::stoll(hour);
-            const long long m = std::stoll(minute);
-            const bool snoozed = g % 3 == 0 &&
-                                 (*lines)[0] == std::to_string(m + 5 >= 60 ? (h + 1) % 24 : h) &&
-                                 (*lines)[1] == std::to_string(m + 5 >= 60 ? m + 5 - 60 : m + 5);
-            if (g < lastAlarm || !(set || snoozed)) {
+            if (g < lastAlarm || !isAlarmGeneration(*lines, g)) {
                 Fail("alarm file: no whole generation at or after " + std::to_string(lastAlarm));
             }
             lastAlarm = g;
-            leftoversSeen += Leftovers(folder / "alarms").size();
+        },
+        [&] { Must(plendra::SetAlarm(scratch, 2, "7", "30", "timing")); }};
+
+    // All five clocks set to generation g, one after the other, then all switched off as the
+    // clock page's command does: each file is always a whole set alarm or a switched-off one.
+    long long lowestAllAlarms = 0;
+    long long newestAllAlarms = 0;
+    long long switchOffs = 0;
+    const Saves allAlarmSaves{
+        .name = "all alarms switched off",
+        .run =
+            [&] {
+                for (long long g = lowestAllAlarms + 1;; ++g) {
+                    for (int clock = 2; clock <= plendra::kAlarmClocks; ++clock) {
+                        const auto [hour, minute] = alarmOf(g);
+                        if (!plendra::SetAlarm(folder, clock, hour, minute, std::to_string(g))) {
+                            return;
+                        }
+                    }
+                    if (!plendra::SwitchOffAllAlarms(folder)) {
+                        return;
+                    }
+                }
+            },
+        .check =
+            [&] {
+                std::vector<long long> setGenerations;
+                bool offSeen = false;
+                for (int clock = 1; clock <= plendra::kAlarmClocks; ++clock) {
+                    const plendra::Result<Lines> lines =
+                        plendra::ReadLineFile(plendra::AlarmFilePath(folder, clock));
+                    if (!lines || lines->size() != 4) {
+                        Fail("alarm file " + std::to_string(clock) + ": not four whole lines");
+                    }
+                    if (*lines == Lines{"0", "0", "0", "0"}) {
+                        offSeen = offSeen || clock > 1;
+                        continue;
+                    }
+                    if (clock == 1) {
+                        Fail("alarm file 1: switched off once, it is set again");
+                    }
+                    const long long g = std::stoll((*lines)[2]);
+                    if ((*lines)[3] != "1" || !isAlarmGeneration(*lines, g)) {
+                        Fail("alarm file " + std::to_string(clock) + ": no whole set alarm");
+                    }
+                    setGenerations.push_back(g);
+                }
+                switchOffs += offSeen ? 1 : 0;
+                CheckWriteOrder("all alarms", setGenerations, lowestAllAlarms);
+                for (const long long g : setGenerations) {
+                    newestAllAlarms = std::max(newestAllAlarms, g);
+                }
+            },
+        .once = [&] { Must(plendra::SwitchOffAllAlarms(scratch)); },
+        .rounds = 3,
+        .setUp = [&] { Must(plendra::SwitchOffAllAlarms(folder)); }};
+
+    // Rates generation g: rate k is g + k with a decimal comma, sign k names g.
+    const auto ratesOf = [](long long g) {
+        plendra::RateTexts texts;
+        for (std::size_t k = 0; k < plendra::kCurrencies; ++k) {
+            texts.rates[k] = std::to_string(g + 1 + static_cast<long long>(k)) + ",5";
+            texts.signs[k] = Marker(g) + std::to_string(k);
+        }
+        return texts;
+    };
+    const fs::path ratesFile = folder / std::string(plendra::kRatesFileName);
+    long long lastRates = -1;
+    const Saves ratesSaves{
+        "currency rates",
+        [&] {
+            const plendra::LoadedRates loaded = plendra::LoadRatesFile(ratesFile, ",");
+            const long long from =
+                loaded.lines.size() < 2 ? 0 : MarkedGeneration(loaded.lines[1]).value_or(-1) + 1;
+            for (long long g = from;; ++g) {
+                if (!plendra::SaveRatesFile(ratesFile, ratesOf(g))) {
+                    return;
+                }
+            }
+        },
+        [&] {
+            if (!fs::exists(ratesFile) && lastRates < 0) {
+                return;
+            }
+            const plendra::LoadedRates loaded = plendra::LoadRatesFile(ratesFile, ",");
+            const std::optional<long long> g =
+                loaded.lines.size() < 2 ? std::nullopt : MarkedGeneration(loaded.lines[1]);
+            Lines expected;
+            if (g) {
+                const plendra::RateTexts texts = ratesOf(*g);
+                for (std::size_t k = 0; k < plendra::kCurrencies; ++k) {
+                    expected.insert(expected.end(), {texts.rates[k], texts.signs[k]});
+                }
+            }
+            if (!loaded.rates || !g || *g < lastRates || loaded.lines != expected) {
+                Fail("currency rates: the file holds no whole generation at or after " +
+                     std::to_string(lastRates));
+            }
+            lastRates = *g;
+        },
+        [&] { Must(plendra::SaveRatesFile(scratch / "converter.dat", ratesOf(0))); }};
+
+    // Settings generation g: every number line of the settings window holds g, every check
+    // box is ticked for odd g; saved as the settings window saves, one change of the user's
+    // database text (the template's header, its lists and no records).
+    constexpr std::string_view kSettingsUser = "sofia";
+    // The users of the scenarios below have a database as a new user gets it, but are not in
+    // the user list, which the user list's scenario checks.
+    const auto newUserDatabase = [&](std::string_view user) {
+        Lines lines = templateText.Lines();
+        lines[DatabaseText::kVerifierLine] = verifier;
+        Must(plendra::SaveDatabase(DatabaseText(lines), user, folder));
+        return lines;
+    };
+    const Lines settingsStart = newUserDatabase(kSettingsUser);
+    const auto settingsOf = [&](long long g) {
+        plendra::Result<plendra::SettingValues> loaded =
+            plendra::LoadSettingValues(DatabaseText(settingsStart), plendra::BlankSettingValues());
+        if (!loaded) {
+            Fail("settings: the template's header does not load: " + loaded.Error().message);
+        }
+        plendra::SettingValues values = std::move(loaded).Value();
+        for (const plendra::SettingLine& line : plendra::SettingLines()) {
+            if (line.kind == plendra::SettingKind::Number) {
+                values[line.line].text = std::to_string(100 + g);
+            } else if (line.kind == plendra::SettingKind::Flag) {
+                values[line.line].ticked = g % 2 == 1;
+            }
+        }
+        return values;
+    };
+    const auto settingsLinesOf = [&](long long g) {
+        DatabaseText text(settingsStart);
+        if (!plendra::StoreSettingValues(text, settingsOf(g))) {
+            Fail("settings: generation " + std::to_string(g) + " cannot be stored");
+        }
+        return text.Lines();
+    };
+    const std::size_t firstNumberLine = [] {
+        for (const plendra::SettingLine& line : plendra::SettingLines()) {
+            if (line.kind == plendra::SettingKind::Number) {
+                return line.line;
+            }
+        }
+        Fail("settings: no number line");
+    }();
+    // The generation of whole settings lines: -1 for the file as created.
+    const auto settingsGeneration = [&](const fs::path& file) -> std::optional<long long> {
+        const std::optional<Lines> lines = WholeDatabaseLines(file);
+        if (!lines) {
+            return std::nullopt;
+        }
+        if (*lines == settingsStart) {
+            return -1;
+        }
+        const long long g = std::stoll((*lines)[firstNumberLine]) - 100;
+        if (g < 0 || *lines != settingsLinesOf(g)) {
+            return std::nullopt;
+        }
+        return g;
+    };
+    long long lastSettings = -1;
+    const Saves settingsSaves{
+        "settings",
+        [&] {
+            DatabaseText text;
+            if (plendra::LoadDatabase(text, kSettingsUser, kPassword, folder, kFastIterations)
+                    .outcome != plendra::LoadOutcome::Loaded) {
+                return;
+            }
+            const plendra::DatabaseSaver save = [&](const DatabaseText& saved) {
+                return plendra::SaveDatabase(saved, kSettingsUser, folder);
+            };
+            const std::optional<long long> now =
+                settingsGeneration(plendra::UserDatabasePath(folder, kSettingsUser));
+            for (long long g = now.value_or(-1) + 1;; ++g) {
+                const plendra::SettingValues values = settingsOf(g);
+                if (!plendra::ChangeAndSave(text, save, [&](DatabaseText& changed) {
+                        if (plendra::Result<void> stored =
+                                plendra::StoreSettingValues(changed, values);
+                            !stored) {
+                            return stored;
+                        }
+                        return plendra::CheckHeaderLooks(changed);
+                    })) {
+                    return;
+                }
+            }
+        },
+        [&] {
+            const std::optional<long long> now =
+                settingsGeneration(plendra::UserDatabasePath(folder, kSettingsUser));
+            if (!now || *now < lastSettings) {
+                Fail("settings: the database holds no whole generation at or after " +
+                     std::to_string(lastSettings));
+            }
+            const fs::path kept = plendra::UserBackupPath(folder, kSettingsUser);
+            const std::optional<long long> before = settingsGeneration(kept);
+            if (fs::exists(kept) && (!before || *before > *now || *before < *now - 1)) {
+                Fail("settings: the backup holds no whole generation before " +
+                     std::to_string(*now));
+            }
+            lastSettings = *now;
+        },
+        [&] {
+            DatabaseText text(settingsLinesOf(0));
+            Must(plendra::SaveDatabase(text, "timing", scratch));
         }};
 
+    // CSV import generation g: the same twelve people (their files replaced) and one new
+    // person "Новый<g>" (a file and a line of the list more).
+    constexpr int kCsvPeople = 12;
+    const auto csvOf = [](long long g) {
+        Lines csv;
+        for (int k = 1; k <= kCsvPeople; ++k) {
+            csv.push_back(Cp1251("Фамилия" + std::to_string(k) + ";Имя;" + Marker(g) + ";тел. " +
+                                 std::to_string(k)));
+        }
+        csv.push_back(Cp1251("Новый" + std::to_string(g) + ";Имя;" + Marker(g)));
+        return csv;
+    };
+    const fs::path contactsFolder = plendra::LegacyContactsFolder(folder);
+    const fs::path contactsList = contactsFolder / std::string(plendra::kLegacyListFile);
+    long long csvLowest = 0;
+    long long csvNewest = 0;
+    const Saves csvSaves{
+        .name = "CSV import",
+        .run =
+            [&] {
+                for (long long g = csvNewest + 1;; ++g) {
+                    if (!plendra::ImportCsvContacts(folder, csvOf(g))) {
+                        return;
+                    }
+                }
+            },
+        .check =
+            [&] {
+                const plendra::Result<Lines> list = plendra::ReadLineFile(contactsList);
+                if (!list) {
+                    Fail("CSV import: the list cannot be read");
+                }
+                // The list: the twelve people, then Новый0, Новый1, ... with no gap.
+                Lines expected;
+                const long long newest = (long long)list->size() - kCsvPeople - 1;
+                for (const std::string& line : csvOf(0)) {
+                    expected.push_back(plendra::CsvContactEntry(plendra::CsvContactLines(line)));
+                }
+                for (long long g = 1; g <= newest; ++g) {
+                    expected.push_back(
+                        plendra::CsvContactEntry(plendra::CsvContactLines(csvOf(g).back())));
+                }
+                if (list->size() < std::size_t(kCsvPeople) + 1 || *list != expected ||
+                    newest < csvNewest) {
+                    Fail("CSV import: the list holds no whole generation");
+                }
+                // Every listed file whole; the twelve people in write order; the file of the next
+                // new person, written before its line of the list, whole when it is there.
+                const auto fileGeneration = [&](const std::string& entry,
+                                                bool mayMiss) -> std::optional<long long> {
+                    const fs::path file = plendra::LegacyRecordFile(
+                        contactsFolder, entry, plendra::kLegacyRecordExtension);
+                    if (mayMiss && !fs::exists(file)) {
+                        return std::nullopt;
+                    }
+                    const plendra::Result<Lines> lines = plendra::ReadLineFile(file);
+                    const std::optional<long long> g =
+                        lines && lines->size() > 2 ? MarkedGeneration((*lines)[2]) : std::nullopt;
+                    if (!g) {
+                        Fail("CSV import: " + file.string() + " is not whole");
+                    }
+                    const Lines csv = csvOf(*g);
+                    const auto same =
+                        std::find_if(csv.begin(), csv.end(), [&](const std::string& l) {
+                            return plendra::CsvContactEntry(plendra::CsvContactLines(l)) == entry;
+                        });
+                    if (same == csv.end() || *lines != plendra::CsvContactLines(*same)) {
+                        Fail("CSV import: " + file.string() + " is not whole");
+                    }
+                    return g;
+                };
+                std::vector<long long> generations;
+                for (int k = 0; k < kCsvPeople; ++k) {
+                    generations.push_back(*fileGeneration((*list)[std::size_t(k)], false));
+                }
+                for (std::size_t k = kCsvPeople; k < list->size(); ++k) {
+                    fileGeneration((*list)[k], false);
+                }
+                const std::optional<long long> next = fileGeneration(
+                    plendra::CsvContactEntry(plendra::CsvContactLines(csvOf(newest + 1).back())),
+                    true);
+                if (next) {
+                    generations.push_back(*next);
+                }
+                CheckWriteOrder("CSV import", generations, csvLowest);
+                csvNewest = newest;
+            },
+        .once =
+            [&] {
+                fs::create_directories(plendra::LegacyContactsFolder(scratch));
+                Must(plendra::WriteLineFile(
+                    plendra::LegacyContactsFolder(scratch) / std::string(plendra::kLegacyListFile),
+                    {}));
+                Must(plendra::ImportCsvContacts(scratch, csvOf(0)));
+            },
+        .rounds = 1.5,
+        .setUp =
+            [&] {
+                // The contacts folder and its list as the program's folder brings them.
+                fs::create_directories(contactsFolder);
+                if (!plendra::WriteLineFile(contactsList, {}) ||
+                    !plendra::ImportCsvContacts(folder, csvOf(0))) {
+                    Fail("CSV import: the first import");
+                }
+            }};
+
+    // Exports of generation g, each command after the other.
+    long long exportLowest = 0;
+    long long exportNewest = 0;
+    const Saves exportSaves{
+        .name = "exports",
+        .run =
+            [&] {
+                // The first files may hold the next generation already: this run writes it
+                // again.
+                for (long long g = exportLowest + 1;; ++g) {
+                    if (!ExportAll(ExportedText(templateText, g), folder)) {
+                        return;
+                    }
+                }
+            },
+        .check =
+            [&] {
+                std::map<long long, std::vector<std::pair<fs::path, std::string>>> expected;
+                std::vector<long long> generations;
+                const std::vector<std::pair<fs::path, std::string>> files =
+                    ExportedFiles(templateText, folder, 0);
+                for (std::size_t k = 0; k < files.size(); ++k) {
+                    const fs::path& file = files[k].first;
+                    const plendra::Result<std::string> bytes = plendra::ReadFileBytes(file);
+                    const std::optional<long long> g =
+                        bytes ? MarkedGeneration(*bytes) : std::nullopt;
+                    if (g && !expected.contains(*g)) {
+                        expected[*g] = ExportedFiles(templateText, folder, *g);
+                    }
+                    if (!g || *bytes != expected[*g][k].second) {
+                        Fail("exports: " + file.string() + " holds no whole export");
+                    }
+                    generations.push_back(*g);
+                }
+                CheckWriteOrder("exports", generations, exportLowest);
+                exportNewest = std::max(exportNewest, generations.front());
+            },
+        .once = [&] { ExportAll(ExportedText(templateText, 0), scratch); },
+        .rounds = 1.5,
+        .setUp =
+            [&] {
+                if (!ExportAll(ExportedText(templateText, 0), folder)) {
+                    Fail("exports: the first export");
+                }
+            }};
+
+    // An import of an earlier release's contacts, killed half-way: every import starts from
+    // the user's new database and takes the sixteen entries in list order, each one change of
+    // the text saved as the import window saves it. The file must hold the first k contacts,
+    // whole, and its backup the first k - 1 or k.
+    constexpr std::string_view kImportUser = "vera";
+    constexpr int kLegacyEntries = 16;
+    const fs::path legacyFolder = folder / "earlier";
+    {
+        Lines csv;
+        for (int k = 1; k <= kLegacyEntries; ++k) {
+            csv.push_back(Cp1251("Старый" + std::to_string(k) + ";Имя;" + Marker(k) + ";" +
+                                 std::string(std::size_t(40 * k), 'x')));
+        }
+        const fs::path written = plendra::LegacyContactsFolder(legacyFolder);
+        fs::create_directories(written);
+        if (!plendra::WriteLineFile(written / std::string(plendra::kLegacyListFile), {}) ||
+            !plendra::ImportCsvContacts(legacyFolder, csv)) {
+            Fail("writing the earlier release's contacts");
+        }
+    }
+    const fs::path legacyContacts = plendra::LegacyContactsFolder(legacyFolder);
+    const Lines legacyEntries = *plendra::ReadLegacyList(legacyContacts);
+    const Lines importStart = newUserDatabase(kImportUser);
+    const auto importAll = [&](std::string_view user, const fs::path& base) {
+        DatabaseText text;
+        if (plendra::LoadDatabase(text, user, kPassword, base, kFastIterations).outcome !=
+            plendra::LoadOutcome::Loaded) {
+            return false;
+        }
+        const plendra::DatabaseSaver save = [&](const DatabaseText& saved) {
+            return plendra::SaveDatabase(saved, user, base);
+        };
+        for (const std::string& entry : legacyEntries) {
+            if (!plendra::ChangeAndSave(text, save, [&](DatabaseText& changed) {
+                    return plendra::ImportLegacyContact(changed, entry, legacyContacts,
+                                                        plendra::LegacyRelease::V2_1,
+                                                        plendra::DuplicateMode::Skip, base);
+                })) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // The number of contacts a database file holds when it holds the first ones whole.
+    const auto importedContacts = [&](const fs::path& file) -> std::optional<std::size_t> {
+        const std::optional<Lines> lines = WholeDatabaseLines(file);
+        if (!lines || lines->size() < importStart.size() ||
+            !std::equal(importStart.begin(), importStart.end(), lines->begin()) ||
+            (lines->size() - importStart.size()) % plendra::contact::kLines != 0) {
+            return std::nullopt;
+        }
+        const std::size_t count = (lines->size() - importStart.size()) / plendra::contact::kLines;
+        for (std::size_t k = 0; k < count; ++k) {
+            const auto block =
+                lines->begin() + std::ptrdiff_t(importStart.size() + k * plendra::contact::kLines);
+            const plendra::Result<Lines> legacy = plendra::ReadLineFile(plendra::LegacyRecordFile(
+                legacyContacts, legacyEntries[k], plendra::kLegacyRecordExtension));
+            // The legacy 2.1 layout: surname, name, then the fields in record order.
+            const bool whole = block[plendra::contact::kTag] == "<contact>" &&
+                               block[plendra::contact::kClosing] == "</contact>" &&
+                               std::equal(legacy->begin(), legacy->begin() + 21,
+                                          block + std::ptrdiff_t(plendra::contact::kFirstField));
+            if (!whole) {
+                return std::nullopt;
+            }
+        }
+        return count;
+    };
+    std::size_t mostImported = 0;
+    std::size_t importsCut = 0;
+    const Saves importSaves{
+        .name = "import of earlier contacts",
+        .run =
+            [&] {
+                while (importAll(kImportUser, folder)) {
+                }
+            },
+        .check =
+            [&] {
+                const std::optional<std::size_t> now =
+                    importedContacts(plendra::UserDatabasePath(folder, kImportUser));
+                if (!now) {
+                    Fail("import: the database holds no whole first contacts");
+                }
+                const fs::path kept = plendra::UserBackupPath(folder, kImportUser);
+                const std::optional<std::size_t> before = importedContacts(kept);
+                // A kill between keeping the backup and writing the file leaves both the same.
+                const bool backupWhole = *now == 0
+                                             ? !fs::exists(kept) || before == 0
+                                             : before && (*before + 1 == *now || *before == *now);
+                if (!backupWhole) {
+                    Fail("import: the backup holds no whole generation before " +
+                         std::to_string(*now) + " contacts");
+                }
+                mostImported = std::max(mostImported, *now);
+                importsCut += *now > 0 && *now < std::size_t(kLegacyEntries) ? 1 : 0;
+            },
+        .once =
+            [&] {
+                fs::remove(plendra::UserDatabasePath(scratch, "timing"));
+                Must(plendra::SaveDatabase(DatabaseText(importStart), "timing", scratch));
+                importAll("timing", scratch);
+            },
+        .rounds = 2.5,
+        .prepare =
+            [&] {
+                // A new import into the user's new database.
+                fs::remove(plendra::UserBackupPath(folder, kImportUser));
+                if (!plendra::SaveDatabase(DatabaseText(importStart), kImportUser, folder)) {
+                    Fail("import: resetting the database");
+                }
+                fs::remove(plendra::UserBackupPath(folder, kImportUser));
+            }};
+
     std::mt19937 random(std::random_device{}());
-    for (const Saves* saves : {&databaseSaves, &counterSaves, &userListSaves, &alarmSaves}) {
+    for (const Saves* saves :
+         {&databaseSaves, &counterSaves, &userListSaves, &alarmSaves, &allAlarmSaves, &ratesSaves,
+          &settingsSaves, &csvSaves, &exportSaves, &importSaves}) {
+        if (saves->setUp) {
+            saves->setUp();
+        }
         // Kill moments spread over the start of the child and several saves.
-        const auto started = std::chrono::steady_clock::now();
-        if (saves == &databaseSaves) {
-            plendra::SaveDatabase(DatabaseText(Generation(0, verifier)), "timing", folder);
-        } else if (saves == &alarmSaves) {
-            plendra::SetAlarm(folder, 2, "7", "30", "timing");
-        } else {
-            plendra::NextRecordNumber(folder);
+        // The quickest of three rounds: one slowed down by other work on the machine would
+        // spread the kills thin.
+        std::chrono::microseconds once = std::chrono::microseconds::max();
+        for (int round = 0; round < 3; ++round) {
+            const auto started = std::chrono::steady_clock::now();
+            saves->once();
+            once = std::min(once, std::chrono::duration_cast<std::chrono::microseconds>(
+                                      std::chrono::steady_clock::now() - started));
         }
-        const auto once = std::chrono::duration_cast<std::chrono::microseconds>(
-            std::chrono::steady_clock::now() - started);
-        fs::remove(plendra::UserDatabasePath(folder, "timing"));
-        std::uniform_int_distribution<long long> moment(0, 8 * once.count() + 5000);
+        std::uniform_int_distribution<long long> moment(
+            0, (long long)(saves->rounds * double(once.count())) + 5000);
+        const auto killsStarted = std::chrono::steady_clock::now();
         for (int i = 0; i < kills; ++i) {
-            KillOnce(*saves, std::chrono::microseconds(moment(random)), folder);
+            KillOnce(*saves, std::chrono::microseconds(moment(random)), folder, leftoversSeen,
+                     chosenLeftovers);
         }
-        std::cout << saves->name << ": " << kills << " kills, every state whole\n";
+        std::cout << saves->name << ": " << kills << " kills, every state whole ("
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - killsStarted)
+                         .count()
+                  << " ms)\n";
     }
     std::cout << "database generation " << lastGeneration << ", counter " << lastNumber << ", "
-              << lastListed << " users, alarm generation " << lastAlarm << "; " << leftoversSeen
-              << " temporary files left by kills, all removed at start-up\n";
-    if (lastGeneration == 0 || lastNumber == 0 || lastListed == 0 || lastAlarm <= 0) {
-        Fail("the kills came before any save was done; nothing was tested");
+              << lastListed << " users, alarm generation " << lastAlarm << ", all alarms "
+              << newestAllAlarms << " (" << switchOffs << " seen switched off), rates " << lastRates
+              << ", settings " << lastSettings << ", CSV import " << csvNewest << ", exports "
+              << exportNewest << ", import cut " << importsCut << " times (most " << mostImported
+              << " contacts); " << leftoversSeen
+              << " temporary files left by kills, all removed at start-up; " << chosenLeftovers
+              << " left in the folder chosen for the vCard and iCalendar files\n";
+    if (lastGeneration == 0 || lastNumber == 0 || lastListed == 0 || lastAlarm <= 0 ||
+        newestAllAlarms <= 0 || lastRates <= 0 || lastSettings <= 0 || csvNewest <= 0 ||
+        exportNewest <= 0 || importsCut == 0) {
+        Fail("the kills came before some kind of save was done; it was not tested");
     }
     fs::remove_all(folder);
     return 0;

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <malloc.h>
+
 using namespace plendra;
 using namespace plendra::test;
 
@@ -33,6 +35,12 @@ int OpenFileCount() {
     return int(QDir(QStringLiteral("/proc/self/fd"))
                    .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                    .size());
+}
+
+// The bytes this process holds allocated on its heap (small blocks and mapped large ones).
+std::size_t HeapInUse() {
+    const struct mallinfo2 heap = ::mallinfo2();
+    return heap.uordblks + heap.hblkhd;
 }
 
 QString AlarmFile(int clock) {
@@ -89,6 +97,40 @@ class AlarmsLoggedInTest : public LoggedInTest {
         }
         QVERIFY(!Notification().isVisible());
         QCOMPARE(OpenFileCount(), before);
+    }
+
+    // The notification stays up until it is dismissed: an hour of ticks with it shown (in the
+    // due minute every tick fills it again, then it just stands) leaves the heap as it was
+    // after the first two minutes.
+    void anHourWithTheNotificationUpDoesNotGrowMemory() {
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("the sanitizer's allocator keeps the freed blocks aside and has no heap figures");
+#endif
+        Main().TickTimer().stop();
+        Program().folder.Write(AlarmFile(1), Alarm("10", "0", "утро", "1"));
+        AddSignal(7, "10", "0");
+        At(10, 0);
+        const auto tick = [this](int seconds) {
+            for (int second = 0; second < seconds; ++second) {
+                Program().services.clock.Advance(1);
+                Main().Tick();
+                // What the event loop does between two ticks: paint, deliver, delete.
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        };
+        Main().Tick();
+        QVERIFY(Notification().isVisible());
+        tick(120);
+        const std::size_t warm = HeapInUse();
+        tick(3600 - 120);
+        const std::size_t hour = HeapInUse();
+        QVERIFY(Notification().isVisible());
+        qInfo("heap after warm-up %zu, after the hour %zu", warm, hour);
+        // A leak of a few bytes a tick would show as kilobytes; what stays is the allocator's
+        // noise.
+        QVERIFY2(hour < warm + 16 * 1024,
+                 qPrintable(QStringLiteral("%1 bytes more").arg(qint64(hour) - qint64(warm))));
     }
 
     void aDueCalendarSignalShowsItsEntry() {

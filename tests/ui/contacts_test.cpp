@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 #include "app/program_windows.h"
+#include "calendar/calendar_page.h"
 #include "calendar/newcalend.h"
 #include "contacts/contact_offers.h"
 #include "contacts/contacts_page.h"
@@ -310,6 +311,22 @@ class ContactsTest : public LoggedInTest {
         QCOMPARE(Program().LastLines(33).value(1), QStringLiteral("1"));
         QCOMPARE(Column(Main().LinksPage().View(), 0), QStringList{"Иванов Иван"});
         QCOMPARE(SavedDatabase(), Main().Database().Lines());
+        QVERIFY(Messages().Texts().isEmpty());
+    }
+
+    // The entry written with the contact is in the calendar list at once, and the contacts
+    // list shows the contact.
+    void writtenAtOnceTheBirthdayIsInTheCalendarList() {
+        SetHeader(header::kContactWebAddress, "3");
+        SetHeader(header::kContactBirthday, "0");
+        ContactEditor editor(Program());
+        editor.form.OpenForNew();
+        editor.Fill(QStringLiteral("Иванов"), QStringLiteral("Иван"));
+        editor.Field("Birth").setText(QStringLiteral("05.03.1980"));
+        editor.Save();
+        QCOMPARE(Column(Main().CalendarPage().View(), 3),
+                 QStringList{"День рождения: Иванов Иван"});
+        QCOMPARE(Column(List(), 0), QStringList{"Иванов"});
         QVERIFY(Messages().Texts().isEmpty());
     }
 

@@ -1,5 +1,8 @@
 #include "app/main_form.h"
 #include "calendar/calendar_page.h"
+#include "contacts/contacts_page.h"
+#include "records/notes_page.h"
+#include "records/tasks_page.h"
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
 #include "support/program_fixture.h"
@@ -99,6 +102,27 @@ class ExchangeTest : public LoggedInTest {
         QVERIFY(after.size() > before.size());
         // The lists show the imported records.
         QCOMPARE(Main().CalendarPage().View().model()->rowCount(), 2);
+    }
+
+    // An import refills the lists of the kinds it adds (here calendar entries and tasks) and
+    // the contacts list while it shows rows of its own; a list it does not touch is left as it
+    // is, though the text changed under it.
+    void anImportRefillsTheListsOfWhatItAdds() {
+        AddSampleRecords();
+        const QString ics = Program().folder.File(QStringLiteral("out.ics"));
+        Dialogs().files = {ics};
+        MenuItem(Main(), "ExportICalendar").trigger();
+        AppendRecord(Main().Database(), RecordKind::Note, 504, {"1", "title", "body"});
+        Main().ShowContactRows(
+            {{{QStringLiteral("из файла")}, QString()}, {{QStringLiteral("из файла")}, QString()}});
+
+        Dialogs().files = {ics};
+        MenuItem(Main(), "ImportICalendar").trigger();
+        QCOMPARE(Column(Main().CalendarPage().View(), 3),
+                 QStringList({"Прошлое событие", "Прошлое событие"}));
+        QCOMPARE(Column(Main().TasksPage().View(), 2), QStringList({"Позвонить", "Позвонить"}));
+        QCOMPARE(Column(Main().ContactsPage().View(), 0), QStringList({"Иванов"}));
+        QCOMPARE(Main().NotesPage().View().model()->rowCount(), 0);
     }
 
     void aFailedImportOrSaveChangesNothing() {

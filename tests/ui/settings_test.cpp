@@ -153,7 +153,7 @@ class SettingsTest : public LoggedInTest {
 
         Open();
         QVERIFY(In<QRadioButton>("RBCont").isChecked());
-        QCOMPARE(In<QLineEdit>("LinkNameW").text(), QStringLiteral("150"));
+        QCOMPARE(In<QLineEdit>("LinkNameW").text(), QStringLiteral("175"));
     }
 
     void okStoresSavesAndAppliesEveryKindOfControl() {
@@ -254,7 +254,7 @@ class SettingsTest : public LoggedInTest {
         Press("OKButton");
         const Lines saved = SavedDatabase();
         QCOMPARE(saved[header::kStartPage], "9");
-        QCOMPARE(saved[header::kContactsWidths], "100");
+        QCOMPARE(saved[header::kContactsWidths], "130");
     }
 
     void onlyDigitsCanBeTypedIntoANumberField() {

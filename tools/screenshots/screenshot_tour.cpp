@@ -30,12 +30,19 @@
 #include "storage/reg_form.h"
 #include "support/program_fixture.h"
 #include "widgets/cp1251.h"
+#include "widgets/report_view.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextStream>
 
@@ -67,6 +74,49 @@ void Snap(QWidget& window, const QString& name) {
     std::printf("%s %dx%d\n", qPrintable(name), picture.width(), picture.height());
 }
 
+// Saves the part of the screen around window, with the menus open over it, as name.png.
+void SnapScreen(QWidget& window, const QRect& area, const QString& name) {
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(20);
+    }
+    QScreen* screen = window.screen();
+    const QPixmap picture = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const QString path = QDir(outputFolder).filePath(name + QStringLiteral(".png"));
+    if (picture.isNull() || !picture.save(path)) {
+        std::fprintf(stderr, "could not save %s\n", qPrintable(path));
+        ++failures;
+        return;
+    }
+    std::printf("%s %dx%d\n", qPrintable(name), picture.width(), picture.height());
+}
+
+// Opens the main menu's title menu, and in it the submenu submenu when given, and saves the
+// screen around them.
+void SnapMenu(TForm1& main, int title, int submenu, const QString& name) {
+    QMenuBar* bar = main.menuBar();
+    QAction* titleAction = bar->actions().at(title);
+    QMenu* menu = titleAction->menu();
+    const QRect titleArea = bar->actionGeometry(titleAction);
+    menu->popup(bar->mapToGlobal(titleArea.bottomLeft()));
+    QRect area = menu->geometry();
+    if (submenu >= 0) {
+        QAction* item = menu->actions().at(submenu);
+        menu->setActiveAction(item);
+        QApplication::processEvents();
+        QTest::qWait(400);
+        QMenu* inner = item->menu();
+        if (!inner->isVisible()) {
+            inner->popup(menu->mapToGlobal(menu->actionGeometry(item).topRight()));
+        }
+        QApplication::processEvents();
+        area = area.united(inner->geometry());
+    }
+    SnapScreen(main, area.adjusted(-2, -2, 2, 2), name);
+    menu->hide();
+    QApplication::processEvents();
+}
+
 void SnapAndHide(QWidget& window, const QString& name) {
     Snap(window, name);
     window.hide();
@@ -75,7 +125,7 @@ void SnapAndHide(QWidget& window, const QString& name) {
 
 QStringList Contact(const QString& surname, const QString& name, const QString& patronymic,
                     const QString& telephone, const QString& mobile, const QString& email,
-                    const QString& organisation, const QString& birthDate) {
+                    const QString& organisation, const QString& birthDate, const QString& group) {
     QStringList fields(23);
     fields[0] = QStringLiteral("6");
     fields[1] = surname;
@@ -91,6 +141,7 @@ QStringList Contact(const QString& surname, const QString& name, const QString& 
     fields[13] = QStringLiteral("инженер");
     fields[18] = QStringLiteral("170100");
     fields[19] = birthDate;
+    fields[22] = group;
     return fields;
 }
 
@@ -123,16 +174,16 @@ void FillDemoDatabase(ProgramFixture& program) {
     };
     add(RecordKind::Contact,
         Contact("Смирнова", "Ольга", "Петровна", "+7 4822 55-10-20", "+7 905 123-45-67",
-                "olga@example.org", "Бюро переводов", "14.03.1985"));
+                "olga@example.org", "Бюро переводов", "14.03.1985", "Работа"));
     add(RecordKind::Contact,
         Contact("Кузнецов", "Андрей", "Ильич", "+7 495 700-11-22", "+7 916 222-33-44",
-                "andrey@example.org", "Мостострой", "02.07.1979"));
+                "andrey@example.org", "Мостострой", "02.07.1979", "Друзья"));
     add(RecordKind::Contact, Contact("Волкова", "Мария", "Сергеевна", "+7 812 300-40-50", "",
-                                     "maria@example.org", "Гимназия № 3", "23.12.1990"));
+                                     "maria@example.org", "Гимназия № 3", "23.12.1990", "Семья"));
     add(RecordKind::Contact, Contact("Орлов", "Дмитрий", "", "+7 4822 33-44-55", "+7 903 765-43-21",
-                                     "", "Автосервис", ""));
+                                     "", "Автосервис", "", ""));
     add(RecordKind::Contact, Contact("Белова", "Наталья", "Андреевна", "+7 343 210-09-08", "",
-                                     "nata@example.org", "", "08.05.1968"));
+                                     "nata@example.org", "", "08.05.1968", "Работа"));
 
     add(RecordKind::Note, {"3", "Список покупок", "хлеб, молоко, сыр", "яблоки — 1 кг",
                            "подарок Марии к дню рождения"});
@@ -141,13 +192,13 @@ void FillDemoDatabase(ProgramFixture& program) {
     add(RecordKind::Note, {"1", "Пароль от Wi-Fi на даче", "спросить у соседа"});
 
     add(RecordKind::Calendar,
-        Entry("Планёрка отдела", "21", "12", "Работа", "Офис", "10", "11", "n"));
+        Entry("Планёрка отдела", "21", "12", "Встреча", "Офис", "10", "11", "n"));
     add(RecordKind::Calendar,
-        Entry("Стоматолог", "23", "12", "Здоровье", "Поликлиника", "15", "16", "n"));
+        Entry("Стоматолог", "23", "12", "Дело", "Поликлиника", "15", "16", "n"));
     add(RecordKind::Calendar,
-        Entry("День рождения Марии Волковой", "23", "12", "Праздники", "", "00", "00", "y"));
+        Entry("День рождения Марии Волковой", "23", "12", "День рождения", "", "00", "00", "y"));
     add(RecordKind::Calendar,
-        Entry("Новогодний вечер", "31", "12", "Праздники", "Дом", "20", "23", "n"));
+        Entry("Новогодний вечер", "31", "12", "Встреча", "Дом", "20", "23", "n"));
 
     add(RecordKind::Link, {"Прогноз погоды", "http://", "weather.example.org", "на неделю"});
     add(RecordKind::Link, {"Расписание электричек", "http://", "trains.example.org", ""});
@@ -181,7 +232,9 @@ int main(int argc, char* argv[]) {
     TForm22& login = windows.Login();
     login.show();
     login.ReloadUsers();
+    Control<QComboBox>(login, QStringLiteral("users")).setCurrentIndex(0);
     Snap(login, QStringLiteral("login"));
+    Control<QComboBox>(login, QStringLiteral("users")).setCurrentIndex(-1);
     login.hide();
     SnapAndHide(windows.NewUser(), QStringLiteral("new-user"));
     if (!program.LogIn(user, password)) {
@@ -190,7 +243,6 @@ int main(int argc, char* argv[]) {
     }
     TForm1& main = program.Main();
     main.setWindowOpacity(1.0);
-    main.resize(1000, 640);
     FillDemoDatabase(program);
 
     const char* pages[] = {"main-contacts", "main-notes", "main-calendar",
@@ -200,6 +252,25 @@ int main(int argc, char* argv[]) {
         Snap(main, QString::fromLatin1(pages[page]));
     }
     main.ShowPage(0);
+    SnapMenu(main, 0, 0, QStringLiteral("menu-actions"));
+    SnapMenu(main, 2, 2, QStringLiteral("menu-service"));
+    {
+        auto& contacts = Control<ReportView>(main, QStringLiteral("ContactsView"));
+        contacts.selectRow(1);
+        const QPoint at = contacts.visualRect(contacts.model()->index(1, 1)).center();
+        emit contacts.customContextMenuRequested(at);
+        auto* listMenu = contacts.findChild<QMenu*>();
+        SnapScreen(main,
+                   listMenu->geometry()
+                       .united(QRect(contacts.viewport()->mapToGlobal(at), QSize(1, 1)))
+                       .adjusted(-40, -30, 2, 2),
+                   QStringLiteral("menu-contacts-list"));
+        listMenu->hide();
+        auto* tray = main.findChild<QMenu*>(QStringLiteral("TrayMenu"));
+        tray->popup(main.mapToGlobal(QPoint(600, 200)));
+        SnapScreen(main, tray->geometry().adjusted(-2, -2, 2, 2), QStringLiteral("menu-tray"));
+        tray->hide();
+    }
 
     windows.ContactEditor().OpenContactEditor(1);
     SnapAndHide(windows.ContactEditor(), QStringLiteral("contact-editor"));
@@ -234,21 +305,36 @@ int main(int argc, char* argv[]) {
     SnapAndHide(windows.NextDays(), QStringLiteral("next-days"));
 
     windows.ComplexSearch().OpenWindow();
-    for (QLineEdit* field : windows.ComplexSearch().findChildren<QLineEdit*>()) {
-        if (field->isVisible() && field->isEnabled()) {
-            field->setText(QStringLiteral("Мари"));
-            break;
-        }
+    Control<QLineEdit>(windows.ComplexSearch(), QStringLiteral("Search"))
+        .setText(QStringLiteral("Мари"));
+    for (QCheckBox* kind : windows.ComplexSearch().findChildren<QCheckBox*>()) {
+        kind->setChecked(kind->isVisible());
     }
     windows.ComplexSearch().StartSearch();
     SnapAndHide(windows.ComplexSearch(), QStringLiteral("complex-search"));
     main.setEnabled(true);
     windows.ContactSearch().Open();
+    Control<QLineEdit>(windows.ContactSearch(), QStringLiteral("SearchT"))
+        .setText(QStringLiteral("Волкова"));
+    Control<QPushButton>(windows.ContactSearch(), QStringLiteral("Button1")).click();
     SnapAndHide(windows.ContactSearch(), QStringLiteral("contact-search"));
     main.setEnabled(true);
 
     windows.Converter().show();
-    SnapAndHide(windows.Converter(), QStringLiteral("converter"));
+    {
+        // A sum typed into the roubles field shows every currency converted.
+        auto& roubles = Control<QLineEdit>(windows.Converter(), QStringLiteral("monr"));
+        roubles.setFocus();
+        QTest::keyClicks(&roubles, QStringLiteral("1000"));
+    }
+    Snap(windows.Converter(), QStringLiteral("converter"));
+    {
+        auto* pages = windows.Converter().findChild<QTabWidget*>();
+        pages->setCurrentIndex(1);
+        Snap(windows.Converter(), QStringLiteral("converter-length"));
+        pages->setCurrentIndex(0);
+        windows.Converter().hide();
+    }
     windows.QuickNote().show();
     SnapAndHide(windows.QuickNote(), QStringLiteral("quick-note"));
     windows.QuickAlarm().show();
@@ -267,6 +353,14 @@ int main(int argc, char* argv[]) {
     main.setEnabled(true);
 
     main.findChild<QAction*>(QStringLiteral("Settings"))->trigger();
+    {
+        auto& pages = Control<QTabWidget>(windows.Settings(), QStringLiteral("PageControl1"));
+        for (int page = 1; page < pages.count(); ++page) {
+            pages.setCurrentIndex(page);
+            Snap(windows.Settings(), QStringLiteral("settings-%1").arg(page + 1));
+        }
+        pages.setCurrentIndex(0);
+    }
     SnapAndHide(windows.Settings(), QStringLiteral("settings"));
     main.setEnabled(true);
     windows.Mail().show();

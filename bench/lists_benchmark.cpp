@@ -1,0 +1,73 @@
+// The five lists of the main window filled from generated databases of 1,000, 10,000 and
+// 100,000 records, offscreen: the row texts, their sort and the Qt models of the list views,
+// as after a login, and the refill of the one list a change touched, as after saving a note.
+
+#include "app/main_form.h"
+#include "large_database.h"
+#include "storage/line_file.h"
+#include "support/program_fixture.h"
+
+#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QByteArray>
+
+#include <cstdint>
+
+namespace plendra::bench {
+namespace {
+
+test::ProgramFixture* program = nullptr;
+std::int64_t loadedRecords = -1;
+
+// The logged-in user's database text replaced by the generated one of n records.
+TForm1& MainWithRecords(std::int64_t n) {
+    if (loadedRecords != n) {
+        const Result<Lines> templateLines = ReadLineFile(PLENDRA_TEMPLATE_DATABASE);
+        const DatabaseText made = MakeLargeDatabase(
+            templateLines.Ok() ? *templateLines : Lines(79, "0"), std::size_t(n), "verifier");
+        program->Main().Database().Assign(made.Lines());
+        loadedRecords = n;
+    }
+    return program->Main();
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
+
+void BM_FillAllListModels(benchmark::State& state) {
+    TForm1& main = MainWithRecords(state.range(0));
+    for (auto _ : state) {
+        main.RefreshAllLists();
+    }
+}
+BENCHMARK(BM_FillAllListModels)->Apply(Sizes);
+
+void BM_RefillNotesList(benchmark::State& state) {
+    TForm1& main = MainWithRecords(state.range(0));
+    for (auto _ : state) {
+        main.RefreshLists({RecordKind::Note});
+    }
+}
+BENCHMARK(BM_RefillNotesList)->Apply(Sizes);
+
+}  // namespace
+}  // namespace plendra::bench
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    {
+        plendra::test::ProgramFixture fixture;
+        fixture.LogInNewUser(QStringLiteral("Анна"), QStringLiteral("пароль"));
+        plendra::bench::program = &fixture;
+        benchmark::RunSpecifiedBenchmarks();
+        plendra::bench::program = nullptr;
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,97 @@
+// The complex search over any database text, query and choice of kinds: an empty query is
+// refused; otherwise rows come kind by kind in the fixed order, only of the chosen kinds, one
+// per number within a kind, each naming a whole block of its kind that holds the query; and
+// searching more kinds finds every row of fewer.
+//
+// Input: one byte choosing the kinds, then the query up to the first line end, then the text.
+
+#include "fuzz_check.h"
+#include "records/record_reading.h"
+#include "search/complex_search.h"
+#include "storage/blocks.h"
+#include "storage/line_file.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// True when a whole block of kind with number holds query on a line from its number line to
+// the line before its closing tag.
+bool BlockHolds(const plendra::DatabaseText& text, plendra::RecordKind kind,
+                const std::string& number, std::string_view query) {
+    bool holds = false;
+    plendra::ForEachWholeRecord(text, kind, [&](std::size_t tagLine, std::size_t length) {
+        if (text.Line(tagLine + 1) != number) {
+            return;
+        }
+        for (std::size_t i = tagLine + 1; i + 1 < tagLine + length; ++i) {
+            holds = holds || text.Line(i).find(query) != std::string::npos;
+        }
+    });
+    return holds;
+}
+
+std::vector<plendra::RecordKind> KindsOf(unsigned bits) {
+    std::vector<plendra::RecordKind> kinds;
+    // In reverse order: the order given must not matter.
+    for (std::size_t i = plendra::kRecordKinds.size(); i-- > 0;) {
+        if (bits & (1u << i)) {
+            kinds.push_back(plendra::kRecordKinds[i]);
+        }
+    }
+    return kinds;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace plendra;
+    if (size < 1) {
+        return 0;
+    }
+    const unsigned bits = data[0];
+    std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
+    const std::string query(rest.substr(0, end));
+    const DatabaseText text(SplitLines(rest));
+
+    const std::vector<RecordKind> kinds = KindsOf(bits);
+    const Result<std::vector<SearchRow>> rows = RunComplexSearch(text, query, kinds);
+    if (query.empty()) {
+        FUZZ_CHECK(!rows && rows.Error().kind == ErrorKind::Refusal);
+        return 0;
+    }
+    FUZZ_CHECK(rows.Ok());
+    std::set<std::pair<RecordKind, std::string>> seen;
+    std::size_t previousKind = 0;
+    for (const SearchRow& row : *rows) {
+        const auto kind = std::size_t(row.kind);
+        FUZZ_CHECK(kind >= previousKind);
+        previousKind = kind;
+        FUZZ_CHECK(std::find(kinds.begin(), kinds.end(), row.kind) != kinds.end());
+        FUZZ_CHECK(seen.insert({row.kind, row.number}).second);
+        FUZZ_CHECK(!row.texts.empty());
+        FUZZ_CHECK(BlockHolds(text, row.kind, row.number, query));
+        FUZZ_CHECK(SearchKindOfWord(SearchKindWord(row.kind)) == row.kind);
+    }
+    // The same search over every kind has each of these rows, in the same order.
+    const Result<std::vector<SearchRow>> everything = RunComplexSearch(text, query, KindsOf(0x1F));
+    FUZZ_CHECK(everything.Ok());
+    std::size_t at = 0;
+    for (const SearchRow& row : *rows) {
+        while (at < everything->size() &&
+               ((*everything)[at].kind != row.kind || (*everything)[at].number != row.number)) {
+            ++at;
+        }
+        FUZZ_CHECK(at < everything->size() && (*everything)[at].texts == row.texts);
+        ++at;
+    }
+    return 0;
+}
