@@ -4,6 +4,7 @@
 #include "app/program_windows.h"
 #include "storage/accounts.h"
 #include "storage/reg_form.h"
+#include "widgets/busy_cursor.h"
 #include "widgets/cp1251.h"
 #include "widgets/icons.h"
 #include "widgets/path_conversion.h"
@@ -149,6 +150,10 @@ void TForm22::LogIn() {
     // gives, the login window never shows it again.
     const QString password = pass->text();
     pass->clear();
+    // Checking the password and decoding a large database take a moment, and so does filling
+    // the lists: the busy cursor shows until the main window is ready, whichever way the login
+    // ends (a box shown meanwhile has the arrow).
+    const BusyCursor busy;
     switch (main.LoadDatabase(users->currentText(), password)) {
         case TForm1::LoginResult::WrongPassword:
             main.EndProgram();

@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include <algorithm>
+
 namespace plendra {
 
 namespace {
@@ -161,11 +163,15 @@ bool TForm1::ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& ch
 }
 
 void TForm1::StopTick() {
+    ++tickPauses_;
     Timer1->stop();
 }
 
 void TForm1::StartTick() {
-    Timer1->start();
+    tickPauses_ = std::max(0, tickPauses_ - 1);
+    if (tickPauses_ == 0) {
+        Timer1->start();
+    }
 }
 
 void TForm1::OpenContactImport() {
@@ -209,6 +215,17 @@ void TForm1::RefreshLists(const std::vector<RecordKind>& kinds) {
     }
     if (touched(RecordKind::Task)) {
         tasksPage_->Fill();
+    }
+}
+
+void TForm1::SelectRecord(RecordNumber number) {
+    // Record numbers are unique across all kinds: only the list of the record's kind has it.
+    const QString key = QString::number(number);
+    for (ReportView* list : {&contactsPage_->view(), &notesPage_->view(), &calendarPage_->view(),
+                             &linksPage_->view(), &tasksPage_->view()}) {
+        if (list->SelectKey(key)) {
+            return;
+        }
     }
 }
 

@@ -63,6 +63,7 @@ class TForm1 : public QMainWindow, public MainContext {
     bool ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) override;
     void RefreshAllLists() override;
     void RefreshLists(const std::vector<RecordKind>& kinds) override;
+    void SelectRecord(RecordNumber number) override;
     void OpenNewRecordEditor(RecordKind kind) override;
     void OpenRecordEditor(RecordKind kind, RecordNumber number) override;
     void OpenNewLink(const QString& name, const QString& prefix, const QString& address,
@@ -186,6 +187,10 @@ class TForm1 : public QMainWindow, public MainContext {
     QSystemTrayIcon* TrayIcon1 = nullptr;
     QTimer* entertimer = nullptr;
     QTimer* Timer1 = nullptr;
+    // StopTick calls not yet matched by StartTick: pauses nest (an import window that stops
+    // the tick while shown runs a long command that stops it too), and the tick runs again
+    // only when the last of them ended.
+    int tickPauses_ = 0;
     QTimer* MinimizeT = nullptr;
     QTimer* TrayAl = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "app/program_identity.h"
 #include "records/link_records.h"
+#include "widgets/busy_cursor.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -10,9 +11,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSpacerItem>
 #include <QTranslator>
 #include <QUrl>
 
@@ -37,11 +41,30 @@ QWidget* BoxParent(QWidget* fallback) {
     return fallback;
 }
 
+// What a title bar takes besides its caption: the window icon, the close button and the
+// margins of the usual window managers.
+constexpr int kTitleBarExtra = 120;
+
+// A box is only as wide as its text and buttons, and a short text ("Ошибка!") under a longer
+// caption would have the caption cut off in the title bar: such a box is widened to its caption.
+void FitCaption(QMessageBox& box) {
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarExtra;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
 // Texts of boxes are plain text: a field that reads like markup ("<link>") is shown as typed.
 QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
                                     const QString& text, QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, caption, text, buttons, BoxParent(parent));
     box.setTextFormat(Qt::PlainText);
+    FitCaption(box);
+    // The box waits for the user, also in the middle of a command that shows the busy cursor.
+    const ArrowCursor arrow;
     return QMessageBox::StandardButton(box.exec());
 }
 

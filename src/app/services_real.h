@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/command_progress.h"
 #include "widgets/services.h"
 
 #include <QSoundEffect>
@@ -72,7 +73,8 @@ struct RealServices {
     DesktopShell shell;
     QtDialogs dialogs;
     ExecutablePaths paths;
-    Services services{clock, messages, sound, shell, dialogs, paths};
+    DialogProgress progress;
+    Services services{clock, messages, sound, shell, dialogs, paths, progress};
 };
 
 }  // namespace plendra

@@ -121,20 +121,9 @@ void CalendarPage::EditSelected() {
 }
 
 void CalendarPage::DeleteSelected() {
-    const std::optional<RecordNumber> number = SelectedRecord(*CalendarView, main_, kNoneSelected);
-    if (!number ||
-        !main_.Services().messages.Ask(main_.MainWindow(), QStringLiteral("Удаление"),
-                                       QStringLiteral("Вы уверены, что хотите удалить запись?"))) {
-        return;
-    }
-    if (main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
-            if (const Result<int> removed = DeleteCalendarEntry(text, *number); !removed) {
-                return removed.Error();
-            }
-            return {};
-        })) {
-        main_.RefreshLists({RecordKind::Calendar});
-    }
+    DeleteSelectedRecord(*CalendarView, main_, RecordKind::Calendar, kNoneSelected,
+                         QStringLiteral("Вы уверены, что хотите удалить запись?"),
+                         DeleteCalendarEntry);
 }
 
 void CalendarPage::ToggleSelected() {

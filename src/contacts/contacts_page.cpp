@@ -2,6 +2,7 @@
 
 #include "contacts/contact_export.h"
 #include "contacts/contact_record.h"
+#include "widgets/busy_cursor.h"
 #include "widgets/cp1251.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
@@ -132,26 +133,18 @@ void ContactsPage::EditSelected() {
 }
 
 void ContactsPage::DeleteSelected() {
-    const std::optional<RecordNumber> number = SelectedRecord(*ContactsView, main_, kNoneSelected);
-    if (!number ||
-        !main_.Services().messages.Ask(main_.MainWindow(), QStringLiteral("Удаление"),
-                                       QStringLiteral("Вы уверены, что хотите удалить контакт?"))) {
-        return;
-    }
-    const bool deleted = main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
-        if (const Result<int> removed = DeleteContact(text, *number); !removed) {
-            return removed.Error();
-        }
-        return {};
-    });
-    if (deleted) {
-        main_.RefreshLists({RecordKind::Contact});
-    }
+    DeleteSelectedRecord(*ContactsView, main_, RecordKind::Contact, kNoneSelected,
+                         QStringLiteral("Вы уверены, что хотите удалить контакт?"), DeleteContact);
 }
 
 void ContactsPage::ExportAll() {
-    const Result<void> exported =
-        ExportContactsCsv(main_.Database(), FileSystemPath(main_.Services().paths.ProgramFolder()));
+    // One file, made in memory and written in one piece: there is no part of it to keep or to
+    // stop at, so the busy cursor shows while it is made.
+    const Result<void> exported = [this] {
+        const BusyCursor busy;
+        return ExportContactsCsv(main_.Database(),
+                                 FileSystemPath(main_.Services().paths.ProgramFolder()));
+    }();
     if (!exported) {
         ShowError(main_, exported.Error());
         return;

@@ -248,7 +248,7 @@ std::string ExportVCards(const DatabaseText& text) {
 }
 
 Result<int> ImportVCards(DatabaseText& text, std::string_view file,
-                         const std::filesystem::path& counterBase) {
+                         const std::filesystem::path& counterBase, const RecordProgress& progress) {
     const std::vector<VCard> cards = ParseVCards(file);
     if (cards.empty()) {
         return Refusal("Файл не содержит ни одного контакта vCard.");
@@ -261,7 +261,12 @@ Result<int> ImportVCards(DatabaseText& text, std::string_view file,
         }
         contacts.push_back(std::move(*contact));
     }
+    const int total = int(contacts.size());
+    int added = 0;
     for (const ContactContent& contact : contacts) {
+        if (!GoOn(progress, added, total)) {
+            break;
+        }
         const std::string& group = contact.Field(contact::kGroup);
         if (!group.empty()) {
             Lines groups = GroupNames(text);
@@ -277,8 +282,9 @@ Result<int> ImportVCards(DatabaseText& text, std::string_view file,
             !number) {
             return number.Error();
         }
+        ++added;
     }
-    return int(contacts.size());
+    return added;
 }
 
 }  // namespace plendra

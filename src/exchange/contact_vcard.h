@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/database_text.h"
+#include "storage/record_progress.h"
 #include "storage/result.h"
 
 #include <filesystem>
@@ -26,8 +27,10 @@ std::string ExportVCards(const DatabaseText& text);
 // groups list joins it. A second telephone of the same kind, e-mail or address is kept after
 // ", " in the same field. The URL loses one "http://" in front, as the editor stores it.
 // Refused with "Файл не содержит ни одного контакта vCard." when it holds no card. How many
-// contacts were added; on an error the caller undoes the change (the counter may have moved).
+// contacts were added: all, or those before the one where progress stopped the import (they
+// stay appended); on an error the caller undoes the change (the counter may have moved).
 Result<int> ImportVCards(DatabaseText& text, std::string_view file,
-                         const std::filesystem::path& counterBase);
+                         const std::filesystem::path& counterBase,
+                         const RecordProgress& progress = {});
 
 }  // namespace plendra

@@ -4,6 +4,8 @@
 #include "exchange/icalendar.h"
 #include "storage/atomic_write.h"
 #include "storage/line_file.h"
+#include "widgets/busy_cursor.h"
+#include "widgets/command_progress.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
 #include "widgets/report_rows.h"
@@ -39,8 +41,14 @@ std::optional<QString> TargetFile(MainContext& main, const QString& caption, con
     return file;
 }
 
+// The file is made in memory and written in one piece, so that there is no part of it to keep
+// or to stop at: the busy cursor shows while it is made and written.
 void Export(MainContext& main, const QString& caption, const QString& filter, const QString& suffix,
-            const Result<std::string>& bytes, const QString& done) {
+            const std::function<Result<std::string>()>& make, const QString& done) {
+    const Result<std::string> bytes = [&] {
+        const BusyCursor busy;
+        return make();
+    }();
     if (!bytes) {
         ShowError(main, bytes.Error());
         return;
@@ -49,20 +57,27 @@ void Export(MainContext& main, const QString& caption, const QString& filter, co
     if (!file) {
         return;
     }
-    if (const Result<void> written = WriteFileAtomically(FileSystemPath(*file), *bytes); !written) {
+    const Result<void> written = [&] {
+        const BusyCursor busy;
+        return WriteFileAtomically(FileSystemPath(*file), *bytes);
+    }();
+    if (!written) {
         ShowError(main, written.Error());
         return;
     }
     main.Services().messages.Inform(main.MainWindow(), done.arg(*file));
 }
 
-// Reads the chosen file and runs import on the database text as one change, then refills the
-// lists of the kinds it adds to; the message of what was added, or none when nothing was
-// imported.
+// Reads the chosen file and runs import on the database text as one change, with the progress
+// of its records, then refills the lists of the kinds it adds to; the message of what was
+// added, or none when nothing was imported. When the
+// user stops the import, the records added before are kept, saved as that one change, and the
+// message counts them.
 void Import(MainContext& main, const QString& caption, const QString& filter,
             const std::vector<RecordKind>& kinds,
             const std::function<Result<QString>(DatabaseText&, const std::string&,
-                                                const std::filesystem::path&)>& import) {
+                                                const std::filesystem::path&,
+                                                const RecordProgress&)>& import) {
     std::optional<QString> file;
     {
         const PausedTick paused(main);
@@ -79,8 +94,9 @@ void Import(MainContext& main, const QString& caption, const QString& filter,
     const std::filesystem::path counterBase =
         FileSystemPath(main.Services().paths.CurrentDirectory());
     QString report;
+    CommandProgress progress(main, main.MainWindow(), QStringLiteral("Импорт записей..."));
     const bool changed = main.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
-        Result<QString> imported = import(text, *bytes, counterBase);
+        Result<QString> imported = import(text, *bytes, counterBase, progress.Steps());
         if (!imported) {
             return imported.Error();
         }
@@ -97,49 +113,55 @@ void Import(MainContext& main, const QString& caption, const QString& filter,
 }  // namespace
 
 void ExportToICalendar(MainContext& main) {
-    Export(main, QStringLiteral("Экспорт в iCalendar (*.ics)"), kICalendarFilter,
-           QStringLiteral("ics"),
-           ExportICalendar(main.Database(), StampOf(main.Services().clock.Now())),
-           QStringLiteral("Календарь и задачи экспортированы в файл %1"));
+    Export(
+        main, QStringLiteral("Экспорт в iCalendar (*.ics)"), kICalendarFilter,
+        QStringLiteral("ics"),
+        [&main] { return ExportICalendar(main.Database(), StampOf(main.Services().clock.Now())); },
+        QStringLiteral("Календарь и задачи экспортированы в файл %1"));
 }
 
 void ExportToVCard(MainContext& main) {
-    Export(main, QStringLiteral("Экспорт в vCard (*.vcf)"), kVCardFilter, QStringLiteral("vcf"),
-           ExportVCards(main.Database()), QStringLiteral("Контакты экспортированы в файл %1"));
+    Export(
+        main, QStringLiteral("Экспорт в vCard (*.vcf)"), kVCardFilter, QStringLiteral("vcf"),
+        [&main] { return Result<std::string>(ExportVCards(main.Database())); },
+        QStringLiteral("Контакты экспортированы в файл %1"));
 }
 
 void ImportFromICalendar(MainContext& main) {
-    Import(main, QStringLiteral("Импорт из iCalendar (*.ics)"), kICalendarFilter,
-           {RecordKind::Calendar, RecordKind::Task},
-           [](DatabaseText& text, const std::string& bytes,
-              const std::filesystem::path& counterBase) -> Result<QString> {
-               const Result<ICalendarImport> imported = ImportICalendar(text, bytes, counterBase);
-               if (!imported) {
-                   return imported.Error();
-               }
-               QString report = QStringLiteral("Импортировано записей календаря: %1, задач: %2.")
-                                    .arg(imported->entries)
-                                    .arg(imported->tasks);
-               if (imported->approximated > 0) {
-                   report +=
-                       QStringLiteral("\nПовторений, замененных ближайшим из поддерживаемых: %1.")
-                           .arg(imported->approximated);
-               }
-               return report;
-           });
+    Import(
+        main, QStringLiteral("Импорт из iCalendar (*.ics)"), kICalendarFilter,
+        {RecordKind::Calendar, RecordKind::Task},
+        [](DatabaseText& text, const std::string& bytes, const std::filesystem::path& counterBase,
+           const RecordProgress& progress) -> Result<QString> {
+            const Result<ICalendarImport> imported =
+                ImportICalendar(text, bytes, counterBase, progress);
+            if (!imported) {
+                return imported.Error();
+            }
+            QString report = QStringLiteral("Импортировано записей календаря: %1, задач: %2.")
+                                 .arg(imported->entries)
+                                 .arg(imported->tasks);
+            if (imported->approximated > 0) {
+                report +=
+                    QStringLiteral("\nПовторений, замененных ближайшим из поддерживаемых: %1.")
+                        .arg(imported->approximated);
+            }
+            return report;
+        });
 }
 
 void ImportFromVCard(MainContext& main) {
     // Groups the cards name are added to the groups list, which the contacts page shows.
-    Import(main, QStringLiteral("Импорт из vCard (*.vcf)"), kVCardFilter, {RecordKind::Contact},
-           [](DatabaseText& text, const std::string& bytes,
-              const std::filesystem::path& counterBase) -> Result<QString> {
-               const Result<int> imported = ImportVCards(text, bytes, counterBase);
-               if (!imported) {
-                   return imported.Error();
-               }
-               return QStringLiteral("Импортировано контактов: %1.").arg(*imported);
-           });
+    Import(
+        main, QStringLiteral("Импорт из vCard (*.vcf)"), kVCardFilter, {RecordKind::Contact},
+        [](DatabaseText& text, const std::string& bytes, const std::filesystem::path& counterBase,
+           const RecordProgress& progress) -> Result<QString> {
+            const Result<int> imported = ImportVCards(text, bytes, counterBase, progress);
+            if (!imported) {
+                return imported.Error();
+            }
+            return QStringLiteral("Импортировано контактов: %1.").arg(*imported);
+        });
 }
 
 }  // namespace plendra

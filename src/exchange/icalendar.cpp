@@ -580,7 +580,8 @@ Result<std::string> ExportICalendar(const DatabaseText& text, const UtcStamp& st
 }
 
 Result<ICalendarImport> ImportICalendar(DatabaseText& text, std::string_view file,
-                                        const std::filesystem::path& counterBase) {
+                                        const std::filesystem::path& counterBase,
+                                        const RecordProgress& progress) {
     const std::string terminated(file);
     Component root(icalparser_parse_string(terminated.c_str()));
     if (!root) {
@@ -611,7 +612,11 @@ Result<ICalendarImport> ImportICalendar(DatabaseText& text, std::string_view fil
         }
     }
     ICalendarImport imported;
+    const int total = int(records.size());
     for (const Imported& record : records) {
+        if (!GoOn(progress, imported.entries + imported.tasks, total)) {
+            break;
+        }
         if (const auto* entry = std::get_if<ImportedEntry>(&record)) {
             const Result<RecordNumber> number =
                 AppendCalendarEntryAsGiven(text, entry->entry, counterBase);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/database_text.h"
+#include "storage/record_progress.h"
 #include "storage/result.h"
 
 #include <filesystem>
@@ -50,8 +51,10 @@ struct ICalendarImport {
 // becomes local time. A recurrence other than plain FREQ=DAILY/WEEKLY/MONTHLY/YEARLY (with a
 // step, an end, several days, an hourly frequency...) becomes the nearest repeat code and is
 // counted. Refused with "Файл не является файлом iCalendar." when the text holds no calendar.
-// On an error the caller undoes the change (the counter may have moved on).
+// When progress stops the import, the records appended before stay and are counted. On an
+// error the caller undoes the change (the counter may have moved on).
 Result<ICalendarImport> ImportICalendar(DatabaseText& text, std::string_view file,
-                                        const std::filesystem::path& counterBase);
+                                        const std::filesystem::path& counterBase,
+                                        const RecordProgress& progress = {});
 
 }  // namespace plendra

@@ -2,6 +2,7 @@
 
 #include "import/csv_import.h"
 #include "storage/line_file.h"
+#include "widgets/command_progress.h"
 #include "widgets/cp1251.h"
 #include "widgets/dialog_keys.h"
 #include "widgets/main_context.h"
@@ -78,8 +79,11 @@ void TForm11::Button1Click() {
         ShowError(services.messages, this, csv.Error());
         return;
     }
+    // Each line is written as it is read: when the user stops the import, the contacts before
+    // stay written, and the message counts them.
+    CommandProgress progress(main_, this, QStringLiteral("Импорт контактов..."));
     const Result<int> imported =
-        ImportCsvContacts(FileSystemPath(services.paths.ProgramFolder()), *csv);
+        ImportCsvContacts(FileSystemPath(services.paths.ProgramFolder()), *csv, progress.Steps());
     if (!imported) {
         ShowError(services.messages, this, imported.Error());
         return;

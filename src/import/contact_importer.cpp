@@ -2,6 +2,7 @@
 
 #include "import/legacy_files.h"
 #include "storage/line_file.h"
+#include "widgets/command_progress.h"
 #include "widgets/cp1251.h"
 #include "widgets/dialog_keys.h"
 #include "widgets/main_context.h"
@@ -218,7 +219,15 @@ void TForm10::Button2Click() {
         FileSystemPath(main_.Services().paths.ProgramFolder());
     const LegacyRelease release = CheckedRelease();
     const DuplicateMode mode = CheckedMode();
+    // Each entry is saved as it is imported: when the user stops the import, the entries
+    // before stay imported and saved.
+    CommandProgress progress(main_, this, QStringLiteral("Импорт контактов..."));
+    const int total = int(entries_.size());
+    int done = 0;
     for (const std::string& entry : entries_) {
+        if (!progress.GoOn(done, total)) {
+            break;
+        }
         ImportOutcome outcome = ImportOutcome::Added;
         const bool imported = main_.ChangeDatabase([&](DatabaseText& text) {
             Result<ImportOutcome> done =
@@ -237,6 +246,7 @@ void TForm10::Button2Click() {
             // A replaced contact was deleted from the lists too.
             main_.RefreshLists({RecordKind::Contact});
         }
+        ++done;
     }
     main_.Services().messages.Inform(this, QStringLiteral("Контакты импортированы."));
     hide();

@@ -26,10 +26,16 @@ std::string CsvContactEntry(const Lines& contactLines) {
     return SafeFileName(contactLines.at(0) + " " + contactLines.at(1));
 }
 
-Result<int> ImportCsvContacts(const std::filesystem::path& programFolder, const Lines& csvLines) {
+Result<int> ImportCsvContacts(const std::filesystem::path& programFolder, const Lines& csvLines,
+                              const RecordProgress& progress) {
     const std::filesystem::path folder = LegacyContactsFolder(programFolder);
     const std::filesystem::path listFile = folder / std::string(kLegacyListFile);
+    const int total = int(csvLines.size());
+    int imported = 0;
     for (const std::string& csvLine : csvLines) {
+        if (!GoOn(progress, imported, total)) {
+            break;
+        }
         const Lines contact = CsvContactLines(csvLine);
         const std::string entry = CsvContactEntry(contact);
         const Result<void> written =
@@ -48,8 +54,9 @@ Result<int> ImportCsvContacts(const std::filesystem::path& programFolder, const 
                 return saved.Error();
             }
         }
+        ++imported;
     }
-    return int(csvLines.size());
+    return imported;
 }
 
 std::string CsvImportedMessage(int count) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/database_text.h"
+#include "storage/record_progress.h"
 #include "storage/result.h"
 
 #include <array>
@@ -22,9 +23,11 @@ std::string CsvContactEntry(const Lines& contactLines);
 
 // Writes a legacy contact file into programFolder/contacts for every CSV line, in order,
 // replacing a file of the same name, and adds its entry to contacts/list.tpc unless the list
-// holds it already. The number of lines (the count the success message gives); on an error
-// the import stops there and the files written before stay.
-Result<int> ImportCsvContacts(const std::filesystem::path& programFolder, const Lines& csvLines);
+// holds it already. The number of lines imported (the count the success message gives): all
+// of them, or those before the line where progress stopped the import; on an error the import
+// stops there and the files written before stay.
+Result<int> ImportCsvContacts(const std::filesystem::path& programFolder, const Lines& csvLines,
+                              const RecordProgress& progress = {});
 
 // "Успешно импортировано <count> контактов."
 std::string CsvImportedMessage(int count);

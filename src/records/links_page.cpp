@@ -2,7 +2,8 @@
 
 #include "records/link_records.h"
 #include "records/record_export.h"
-#include "records/record_list.h"
+#include "widgets/report_rows.h"
+#include "widgets/command_progress.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
 #include "widgets/path_conversion.h"
@@ -73,8 +74,12 @@ void LinksPage::DeleteSelected() {
 }
 
 void LinksPage::ExportAll() {
+    // A link's file is written as soon as it is made: when the user stops the export, the
+    // files before stay.
+    CommandProgress progress(main_, main_.MainWindow(), QStringLiteral("Экспорт ссылок..."));
     const Result<int> exported =
-        ExportLinks(main_.Database(), FileSystemPath(main_.Services().paths.CurrentDirectory()));
+        ExportLinks(main_.Database(), FileSystemPath(main_.Services().paths.CurrentDirectory()),
+                    progress.Steps());
     if (!exported) {
         ShowError(main_, exported.Error());
     }

@@ -2,7 +2,8 @@
 
 #include "records/note_records.h"
 #include "records/record_export.h"
-#include "records/record_list.h"
+#include "widgets/report_rows.h"
+#include "widgets/command_progress.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
 #include "widgets/path_conversion.h"
@@ -67,8 +68,11 @@ void NotesPage::DeleteSelected() {
 }
 
 void NotesPage::ExportAll() {
-    const Result<int> exported =
-        ExportNotes(main_.Database(), FileSystemPath(main_.Services().paths.ProgramFolder()));
+    // A note's file is written as soon as it is made: when the user stops the export, the
+    // files before stay, and the message counts them.
+    CommandProgress progress(main_, main_.MainWindow(), QStringLiteral("Экспорт заметок..."));
+    const Result<int> exported = ExportNotes(
+        main_.Database(), FileSystemPath(main_.Services().paths.ProgramFolder()), progress.Steps());
     if (!exported) {
         ShowError(main_, exported.Error());
         return;

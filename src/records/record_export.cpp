@@ -32,7 +32,7 @@ Result<void> MakeFolder(const std::filesystem::path& folder) {
 template <typename Content, typename NameOf, typename BytesOf>
 Result<int> ExportEach(const Result<std::vector<Content>>& records,
                        const std::filesystem::path& folder, std::string_view extension,
-                       NameOf nameOf, BytesOf bytesOf) {
+                       NameOf nameOf, BytesOf bytesOf, const RecordProgress& progress) {
     if (!records) {
         return records.Error();
     }
@@ -40,7 +40,11 @@ Result<int> ExportEach(const Result<std::vector<Content>>& records,
         return made.Error();
     }
     int written = 0;
+    const int total = int(records->size());
     for (const Content& record : *records) {
+        if (!GoOn(progress, written, total)) {
+            break;
+        }
         const std::filesystem::path file =
             folder / PathFromCp1251(SafeFileName(nameOf(record)) + std::string(extension));
         if (const Result<void> saved = WriteFileAtomically(file, bytesOf(record)); !saved) {
@@ -80,22 +84,24 @@ std::string ShortcutFileBytes(std::string_view fullAddress) {
     return JoinLines({"[DEFAULT]", "BASEURL=" + address, "[InternetShortcut]", "URL=" + address});
 }
 
-Result<int> ExportNotes(const DatabaseText& text, const std::filesystem::path& programFolder) {
+Result<int> ExportNotes(const DatabaseText& text, const std::filesystem::path& programFolder,
+                        const RecordProgress& progress) {
     return ExportEach(
         AllNotes(text), NotesExportFolder(programFolder), ".txt",
         [](const NoteContent& note) { return note.title; },
-        [](const NoteContent& note) { return JoinLines(note.body); });
+        [](const NoteContent& note) { return JoinLines(note.body); }, progress);
 }
 
 std::string NotesExportedMessage(int count) {
     return "Успешно экспортировано " + std::to_string(count) + " заметок в \"export/notes\".";
 }
 
-Result<int> ExportLinks(const DatabaseText& text, const std::filesystem::path& currentDirectory) {
+Result<int> ExportLinks(const DatabaseText& text, const std::filesystem::path& currentDirectory,
+                        const RecordProgress& progress) {
     return ExportEach(
         AllLinks(text), LinksExportFolder(currentDirectory), ".url",
         [](const LinkContent& link) { return link.name; },
-        [](const LinkContent& link) { return ShortcutFileBytes(FullAddress(link)); });
+        [](const LinkContent& link) { return ShortcutFileBytes(FullAddress(link)); }, progress);
 }
 
 }  // namespace plendra

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/database_text.h"
+#include "storage/record_progress.h"
 #include "storage/result.h"
 
 #include <filesystem>
@@ -24,15 +25,18 @@ std::string ShortcutFileBytes(std::string_view fullAddress);
 // Writes each note's body lines (CR LF after each, the title not written) to
 // export/notes/<title>.txt under programFolder, in database order, so that of two notes with
 // one title the later wins; creates the folder when missing. The number of notes written; on
-// an error the export stops there and the files written before stay.
-Result<int> ExportNotes(const DatabaseText& text, const std::filesystem::path& programFolder);
+// an error, or when progress stops it, the export stops there and the files written before
+// stay.
+Result<int> ExportNotes(const DatabaseText& text, const std::filesystem::path& programFolder,
+                        const RecordProgress& progress = {});
 
 // "Успешно экспортировано <count> заметок в \"export/notes\"."
 std::string NotesExportedMessage(int count);
 
 // Writes each link's shortcut file to export/links/<name>.url under currentDirectory, in
-// database order; creates the folder when missing. The number of links written; on an error
-// the export stops there and the files written before stay.
-Result<int> ExportLinks(const DatabaseText& text, const std::filesystem::path& currentDirectory);
+// database order; creates the folder when missing. The number of links written; on an error,
+// or when progress stops it, the export stops there and the files written before stay.
+Result<int> ExportLinks(const DatabaseText& text, const std::filesystem::path& currentDirectory,
+                        const RecordProgress& progress = {});
 
 }  // namespace plendra

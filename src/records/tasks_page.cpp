@@ -1,6 +1,6 @@
 #include "records/tasks_page.h"
 
-#include "records/record_list.h"
+#include "widgets/report_rows.h"
 #include "records/task_records.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"

@@ -68,10 +68,13 @@ void RecordEditor::Save() {
     }
     // The record is written and saved as one change: when either fails, the text is as before
     // and the editor stays open with what was typed.
+    RecordNumber stored = 0;
     const bool saved = main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
-        if (const Result<RecordNumber> written = WriteRecord(text, *lines); !written) {
+        const Result<RecordNumber> written = WriteRecord(text, *lines);
+        if (!written) {
             return written.Error();
         }
+        stored = *written;
         return {};
     });
     if (!saved) {
@@ -79,6 +82,9 @@ void RecordEditor::Save() {
     }
     SetEditing(false);
     main_.RefreshLists(lists_);
+    // The list shows the saved record selected: a new one, or an edited one under its new
+    // number, wherever the sorting put it.
+    main_.SelectRecord(stored);
     if (StayOpenAfterWrite()) {
         return;
     }

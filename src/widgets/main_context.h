@@ -43,6 +43,9 @@ class MainContext {
     // while it shows rows that are not the database's contacts (ShowContactRows), as a refill
     // of every list would. The other lists are left as they are, showing what they showed.
     virtual void RefreshLists(const std::vector<RecordKind>& kinds) = 0;
+    // Selects the row of the record with number in the list of its page (after a save, the
+    // record under its new number); the other lists keep their selection.
+    virtual void SelectRecord(RecordNumber number) = 0;
     // Opens the editor of a kind for a new record (the pages' "Новый" drop-down menu).
     virtual void OpenNewRecordEditor(RecordKind kind) = 0;
     // Opens the editor of a kind on the stored record with that number (the pages' "Edit";

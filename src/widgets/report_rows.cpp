@@ -98,6 +98,33 @@ std::optional<RecordNumber> SelectedRecord(const ReportView& view, MainContext& 
     return *number;
 }
 
+void DeleteSelectedRecord(ReportView& view, MainContext& main, RecordKind kind,
+                          const QString& noneSelected, const QString& question,
+                          const std::function<Result<int>(DatabaseText&, RecordNumber)>& remove) {
+    const std::optional<RecordNumber> number = SelectedRecord(view, main, noneSelected);
+    if (!number ||
+        !main.Services().messages.Ask(main.MainWindow(), QStringLiteral("Удаление"), question)) {
+        return;
+    }
+    // Taken before the refill, which reorders nothing but drops the deleted row.
+    const std::optional<QString> neighbour = view.NeighbourKey();
+    // Removed and saved as one change: when the save fails the record stays, in the text, the
+    // file and the list.
+    const bool removed = main.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+        if (const Result<int> count = remove(text, *number); !count) {
+            return count.Error();
+        }
+        return {};
+    });
+    if (!removed) {
+        return;
+    }
+    main.RefreshLists({kind});
+    if (neighbour) {
+        view.SelectKey(*neighbour);
+    }
+}
+
 void ShowError(MainContext& main, const Error& error) {
     ShowError(main.Services().messages, main.MainWindow(), error);
 }

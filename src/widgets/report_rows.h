@@ -2,6 +2,7 @@
 
 #include "records/record_rows.h"
 #include "storage/blocks.h"
+#include "storage/database_text.h"
 #include "storage/result.h"
 #include "widgets/report_view.h"
 #include "widgets/show_error.h"
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,6 +35,13 @@ void SortInListOrder(QStringList& texts);
 // that is no integer is shown in the error box.
 std::optional<RecordNumber> SelectedRecord(const ReportView& view, MainContext& main,
                                            const QString& noneSelected);
+
+// The delete command of every record page: asks question in a box captioned "Удаление"; on Yes
+// removes the records with the selected number and saves, as one change, and when both
+// succeeded refills the list of kind and selects the row that took the deleted one's place.
+void DeleteSelectedRecord(ReportView& view, MainContext& main, RecordKind kind,
+                          const QString& noneSelected, const QString& question,
+                          const std::function<Result<int>(DatabaseText&, RecordNumber)>& remove);
 
 // Shows the error of a page command in the box its kind asks for, belonging to the main window.
 void ShowError(MainContext& main, const Error& error);

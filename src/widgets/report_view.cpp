@@ -57,8 +57,13 @@ ReportView::ReportView(const QString& objectName, const QStringList& columnTitle
 }
 
 void ReportView::SetRows(std::vector<ReportRow> rows) {
-    // Column widths survive a model reset; the selection does not, as after a refill.
+    // Column widths survive a model reset; the selection is found again by its key, since the
+    // row index may have moved. Rows without a key name no record and are not followed.
+    const std::optional<QString> selected = SelectedKey();
     model_->SetRows(std::move(rows));
+    if (selected && !selected->isEmpty()) {
+        SelectKey(*selected);
+    }
 }
 
 int ReportView::RowCount() const {
@@ -83,6 +88,33 @@ std::optional<QString> ReportView::SelectedKey() const {
 
 void ReportView::SelectRow(int row) {
     selectRow(row);
+}
+
+bool ReportView::SelectKey(const QString& key) {
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->Row(row).key == key) {
+            const QModelIndex first = model_->index(row, 0);
+            selectionModel()->setCurrentIndex(
+                first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            scrollTo(first);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<QString> ReportView::NeighbourKey() const {
+    const std::optional<int> row = SelectedRow();
+    if (!row) {
+        return std::nullopt;
+    }
+    if (*row + 1 < model_->rowCount()) {
+        return model_->Row(*row + 1).key;
+    }
+    if (*row > 0) {
+        return model_->Row(*row - 1).key;
+    }
+    return std::nullopt;
 }
 
 void ReportView::SetTextColour(const QColor& colour) {

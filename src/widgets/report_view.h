@@ -44,6 +44,8 @@ class ReportView : public QTableView {
     ReportView(const QString& objectName, const QStringList& columnTitles,
                const QList<int>& columnWidths, QWidget* parent);
 
+    // Shows rows in place of the rows shown; the selection stays on the row with the key that
+    // was selected, wherever the new order puts it (a switched flag, a refill after a save).
     void SetRows(std::vector<ReportRow> rows);
     int RowCount() const;
     const ReportRow& Row(int row) const { return model_->Row(row); }
@@ -51,6 +53,12 @@ class ReportView : public QTableView {
     // The key of the selected row, if a row is selected.
     std::optional<QString> SelectedKey() const;
     void SelectRow(int row);
+    // Selects the row with key and shows it; false, and the selection as it was, when no row
+    // has that key.
+    bool SelectKey(const QString& key);
+    // The key of the row that takes the selected row's place when that row goes: the row
+    // below it, or above it for the last row.
+    std::optional<QString> NeighbourKey() const;
 
     void SetTextColour(const QColor& colour);
     void SetBackgroundColour(const QColor& colour);

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -67,6 +68,23 @@ class Dialogs {
     virtual std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) = 0;
 };
 
+// The box a long command shows while it works: how many of its records are done, and a button
+// that stops it. It is modal: while it is open nothing else of the program can be used.
+class ProgressBox {
+  public:
+    virtual ~ProgressBox() = default;
+    // Shows that done records are done and lets the events of the box through; true once the
+    // user asked to stop.
+    virtual bool Show(int done) = 0;
+};
+
+// Opens progress boxes.
+class Progress {
+  public:
+    virtual ~Progress() = default;
+    virtual std::unique_ptr<ProgressBox> Open(QWidget* parent, const QString& label, int total) = 0;
+};
+
 // The two bases of the program's relative paths.
 class Paths {
   public:
@@ -84,6 +102,7 @@ struct Services {
     Shell& shell;
     Dialogs& dialogs;
     Paths& paths;
+    Progress& progress;
 };
 
 }  // namespace plendra

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
@@ -222,6 +223,36 @@ class LoginTest : public QObject {
         QTest::qWait(20);  // the login fade would have run by now
         QVERIFY(login.isVisible());
         QCOMPARE(login.windowOpacity(), 1.0);
+    }
+
+    // Checking the password and decoding take a moment: the busy cursor shows meanwhile (the
+    // boxes of the login open under it) and is gone afterwards, whichever way the login ended.
+    void theBusyCursorShowsOnlyWhileTheLoginWorks_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("logged in") << QStringLiteral("пароль") << true << 0;
+        QTest::newRow("wrong password") << QStringLiteral("Пароль") << true << 1;
+        QTest::newRow("missing file") << QStringLiteral("пароль") << false << 1;
+    }
+
+    void theBusyCursorShowsOnlyWhileTheLoginWorks() {
+        QFETCH(QString, typed);
+        QFETCH(bool, fileExists);
+        QFETCH(int, boxes);
+        ProgramFixture program;
+        QVERIFY(program.CreateUser(QStringLiteral("Анна"), QStringLiteral("пароль")));
+        if (!fileExists) {
+            QVERIFY(QFile::remove(program.folder.file(QStringLiteral("db/Анна.tdb"))));
+        }
+        StartProgram(program);
+        QVERIFY(program.LogIn(QStringLiteral("Анна"), typed));
+
+        QCOMPARE(int(program.services.messages.boxes().size()), boxes);
+        for (const ScriptedMessages::Box& box : program.services.messages.boxes()) {
+            QVERIFY2(box.busy, qPrintable(box.text));
+        }
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 
     void successfulLoginFadesLoginWindowOut() {

@@ -1,16 +1,26 @@
 #include "app/services_real.h"
 #include "support/control.h"
+#include "widgets/busy_cursor.h"
+#include "widgets/command_progress.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +33,11 @@ struct OpenedBox {
     QWidget* parent = nullptr;
     Qt::TextFormat textFormat = Qt::AutoText;
     QString text;
+    // The box's width and the width its caption takes in a bold title bar font.
+    int width = 0;
+    int captionWidth = 0;
+    // The cursor over the program while the box was open.
+    std::optional<Qt::CursorShape> cursor;
     bool seen = false;
 };
 
@@ -43,6 +58,13 @@ OpenedBox WhileBoxOpen(const std::function<void()>& show,
         opened.textFormat =
             test::Control<QLabel>(*box, QStringLiteral("qt_msgbox_label")).textFormat();
         opened.text = box->text();
+        opened.width = box->width();
+        QFont titleFont = box->font();
+        titleFont.setBold(true);
+        opened.captionWidth = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle());
+        if (const QCursor* cursor = QGuiApplication::overrideCursor()) {
+            opened.cursor = cursor->shape();
+        }
         box->button(button)->click();
     });
     poll.start();
@@ -96,6 +118,74 @@ class MessageBoxesTest : public QObject {
             WhileBoxOpen([&] { messages.Inform(&mainWindow, QStringLiteral("Ошибка!")); });
         QVERIFY(inform.seen);
         QCOMPARE(inform.parent, &mainWindow);
+    }
+
+    // Short texts under a longer caption: the program title over "Ошибка!", a question's
+    // caption over a short question.
+    void aShortBoxIsAsWideAsItsCaption() {
+        BoxMessages messages;
+        const std::vector<std::pair<std::function<void()>, QMessageBox::StandardButton>> boxes = {
+            {[&] { messages.Inform(nullptr, QStringLiteral("Ошибка!")); }, QMessageBox::Ok},
+            {[&] { messages.Error(nullptr, QStringLiteral("Нет.")); }, QMessageBox::Ok},
+            {[&] {
+                 messages.Ask(nullptr,
+                              QStringLiteral("Очень длинный заголовок вопроса об удалении записи"),
+                              QStringLiteral("Да?"));
+             },
+             QMessageBox::No},
+        };
+        for (const auto& [show, button] : boxes) {
+            const OpenedBox opened = WhileBoxOpen(show, button);
+            QVERIFY(opened.seen);
+            QVERIFY2(
+                opened.width >= opened.captionWidth + 100,
+                qPrintable(QStringLiteral("%1 < %2").arg(opened.width).arg(opened.captionWidth)));
+        }
+    }
+
+    // A box in the middle of a command that shows the busy cursor has the arrow; the busy
+    // cursor comes back after it.
+    void aBoxShowsTheArrowUnderTheBusyCursor() {
+        BoxMessages messages;
+        const BusyCursor busy;
+        const OpenedBox opened =
+            WhileBoxOpen([&] { messages.Inform(nullptr, QStringLiteral("Ошибка!")); });
+        QVERIFY(opened.seen);
+        QCOMPARE(opened.cursor, std::optional(Qt::ArrowCursor));
+        QVERIFY(QGuiApplication::overrideCursor() != nullptr);
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+
+    // The box of a long command opens only when the command takes a moment, under the caption
+    // of the window it belongs to, and "Отмена" stops the command.
+    void theProgressBoxOpensAfterAMomentAndCancelStops() {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Импорт"));
+        DialogProgress progress;
+        const std::unique_ptr<ProgressBox> box =
+            progress.Open(&window, QStringLiteral("Импорт контактов..."), 1000);
+        QVERIFY(!box->Show(0));
+        QVERIFY(!window.findChild<QProgressDialog*>()->isVisible());
+        QProgressDialog* dialog = nullptr;
+        QElapsedTimer waited;
+        waited.start();
+        for (int done = 1; dialog == nullptr && !waited.hasExpired(5000); ++done) {
+            QVERIFY(!box->Show(done % 1000));
+            QTest::qWait(5);
+            dialog = window.findChild<QProgressDialog*>();
+            if (dialog != nullptr && !dialog->isVisible()) {
+                dialog = nullptr;
+            }
+        }
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Импорт"));
+        QCOMPARE(dialog->labelText(), QStringLiteral("Импорт контактов..."));
+        QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+        const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->text(), QStringLiteral("Отмена"));
+        buttons.first()->click();
+        QVERIFY(box->Show(1000));
     }
 
     // A text that reads like markup keeps its angle brackets and everything after them.

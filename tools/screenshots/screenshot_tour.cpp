@@ -37,6 +37,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -210,6 +212,55 @@ void FillDemoDatabase(ProgramFixture& program) {
     add(RecordKind::Task, {"2.Средний", "Оплатить интернет", "18", "12", "2026", "1"});
 }
 
+// Writes the lines as a legacy file: Windows-1251, CR LF after every line.
+void WriteLegacyFile(const QString& path, const QStringList& lines) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        ++failures;
+        return;
+    }
+    for (const QString& line : lines) {
+        file.write(QByteArray::fromStdString(ToCp1251(line)) + "\r\n");
+    }
+}
+
+// The folders of an earlier release that the all-in-one and next-31-days windows read, below
+// the current directory.
+void FillLegacyFolders(const QString& current) {
+    const QDir base(current);
+    const auto entry = [](const QString& date, const QString& category, const QString& place,
+                          const QString& text, const QString& from, const QString& to,
+                          const QString& weekDay = {}) {
+        return QStringList{date, category, place, text, from, to, "", "9", "00", "", "Да", weekDay};
+    };
+    WriteLegacyFile(base.filePath("calend/list.tpc"), {"Планёрка", "Стоматолог", "Новый год"});
+    WriteLegacyFile(base.filePath("calend/Планёрка.tpp"),
+                    entry("21.12.2026", "Встреча", "Офис", "Планёрка отдела", "10:00", "11:00"));
+    WriteLegacyFile(base.filePath("calend/Стоматолог.tpp"),
+                    entry("23.12.2026", "Дело", "Поликлиника", "Стоматолог", "15:00", "16:00"));
+    WriteLegacyFile(base.filePath("calend/Новый год.tpp"),
+                    entry("31.12.2026", "Встреча", "Дом", "Новогодний вечер", "20:00", "23:00"));
+    WriteLegacyFile(base.filePath("calend/daily/list.tpc"), {"Зарядка"});
+    WriteLegacyFile(base.filePath("calend/daily/Зарядка.tpp"),
+                    entry("", "Дело", "Дом", "Зарядка", "7:00", "7:20"));
+    WriteLegacyFile(base.filePath("calend/weekly/list.tpc"), {});
+    WriteLegacyFile(base.filePath("calend/monthly/list.tpc"), {"Квартплата"});
+    WriteLegacyFile(base.filePath("calend/monthly/Квартплата.tpp"),
+                    entry("21.1.2026", "Дело", "", "Оплатить квартплату", "", ""));
+    WriteLegacyFile(base.filePath("calend/yearly/list.tpc"), {"Мария"});
+    WriteLegacyFile(base.filePath("calend/yearly/Мария.tpp"),
+                    entry("23.12.1990", "День рождения", "", "День рождения Марии", "", ""));
+    WriteLegacyFile(base.filePath("todo/list.tpc"), {"Банк", "Отчёт", "Ёлка"});
+    WriteLegacyFile(base.filePath("todo/Банк.tpt"),
+                    {"Нет", "2.Средний", "Позвонить в банк", "", "", "", "21", "12", "2026"});
+    WriteLegacyFile(base.filePath("todo/Отчёт.tpt"),
+                    {"Нет", "1.Высокий", "Сдать годовой отчёт", "", "", "", "24", "12", "2026"});
+    WriteLegacyFile(base.filePath("todo/Ёлка.tpt"),
+                    {"Нет", "2.Средний", "Купить ёлку", "", "", "", "27", "12", "2026"});
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -244,6 +295,7 @@ int main(int argc, char* argv[]) {
     TForm1& main = program.Main();
     main.setWindowOpacity(1.0);
     FillDemoDatabase(program);
+    FillLegacyFolders(program.services.paths.CurrentDirectory());
 
     const char* pages[] = {"main-contacts", "main-notes", "main-calendar",
                            "main-links",    "main-tasks", "main-clock"};

@@ -1,17 +1,29 @@
 #include "support/test_services.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+
 namespace plendra::test {
 
+namespace {
+
+bool BusyCursorShows() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+}
+
+}  // namespace
+
 void ScriptedMessages::Inform(QWidget*, const QString& text) {
-    boxes_.push_back({Kind::Inform, {}, text});
+    boxes_.push_back({Kind::Inform, {}, text, BusyCursorShows()});
 }
 
 void ScriptedMessages::Error(QWidget*, const QString& text) {
-    boxes_.push_back({Kind::Error, {}, text});
+    boxes_.push_back({Kind::Error, {}, text, BusyCursorShows()});
 }
 
 bool ScriptedMessages::Ask(QWidget*, const QString& caption, const QString& question) {
-    boxes_.push_back({Kind::Ask, caption, question});
+    boxes_.push_back({Kind::Ask, caption, question, BusyCursorShows()});
     if (answers_.empty()) {
         return false;
     }
@@ -68,7 +80,34 @@ std::optional<QColor> ScriptedDialogs::PickColour(QWidget*, const QColor& initia
 }
 
 TestServices::TestServices(const QString& folder, QDateTime now)
-    : clock(std::move(now)), paths(folder, folder), services{clock, messages, sound,
-                                                             shell, dialogs,  paths} {}
+    : clock(std::move(now)), paths(folder, folder), services{clock,   messages, sound,   shell,
+                                                             dialogs, paths,    progress} {}
+
+namespace {
+
+class ScriptedBox : public ProgressBox {
+  public:
+    ScriptedBox(ScriptedProgress& progress, std::size_t index)
+        : progress_(progress), index_(index) {}
+
+    bool Show(int done) override {
+        progress_.boxes[index_].shown.push_back(done);
+        if (progress_.whileOpen) {
+            progress_.whileOpen();
+        }
+        return progress_.stopAt && done >= *progress_.stopAt;
+    }
+
+  private:
+    ScriptedProgress& progress_;
+    std::size_t index_;
+};
+
+}  // namespace
+
+std::unique_ptr<ProgressBox> ScriptedProgress::Open(QWidget*, const QString& label, int total) {
+    boxes.push_back({label, total, {}});
+    return std::make_unique<ScriptedBox>(*this, boxes.size() - 1);
+}
 
 }  // namespace plendra::test

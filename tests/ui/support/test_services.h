@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,8 @@ class ScriptedMessages : public Messages {
         Kind kind;
         QString caption;
         QString text;
+        // Whether the busy cursor showed over the program when the box opened.
+        bool busy = false;
     };
 
     void Inform(QWidget* parent, const QString& text) override;
@@ -107,6 +110,23 @@ class FixedPaths : public Paths {
     QString current_;
 };
 
+// Records every progress box; a box stops its command when it shows stopAt records done.
+class ScriptedProgress : public Progress {
+  public:
+    std::unique_ptr<ProgressBox> Open(QWidget* parent, const QString& label, int total) override;
+
+    struct Box {
+        QString label;
+        int total;
+        // The counts of done records it showed, in order.
+        std::vector<int> shown;
+    };
+    std::vector<Box> boxes;
+    std::optional<int> stopAt;
+    // Runs each time a box shows progress.
+    std::function<void()> whileOpen;
+};
+
 // All test services at once, with the clock at the given moment and both path bases on one
 // folder.
 struct TestServices {
@@ -118,6 +138,7 @@ struct TestServices {
     RecordingShell shell;
     ScriptedDialogs dialogs;
     FixedPaths paths;
+    ScriptedProgress progress;
     Services services;
 };
 

@@ -1,0 +1,82 @@
+#include "widgets/command_progress.h"
+
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QWidget>
+
+namespace plendra {
+
+namespace {
+
+// A box for a command that ends sooner would only flash.
+constexpr int kShowAfterMs = 400;
+// The bar moves this often at most: drawing it for every record would slow the command down.
+constexpr int kRedrawMs = 40;
+
+class DialogBox : public ProgressBox {
+  public:
+    DialogBox(QWidget* parent, const QString& label, int total)
+        : dialog_(label, QStringLiteral("Отмена"), 0, total, parent), total_(total) {
+        dialog_.setObjectName(QStringLiteral("ProgressBox"));
+        if (parent != nullptr) {
+            dialog_.setWindowTitle(parent->window()->windowTitle());
+        }
+        // Modal, so that no other command can run while this one waits for its box.
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(kShowAfterMs);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setValue(0);
+        redraw_.start();
+    }
+
+    bool Show(int done) override {
+        if (done >= total_ || redraw_.hasExpired(kRedrawMs)) {
+            // A modal box lets the events through here, the click on "Отмена" among them.
+            dialog_.setValue(done);
+            redraw_.restart();
+        }
+        return dialog_.wasCanceled();
+    }
+
+  private:
+    QProgressDialog dialog_;
+    int total_;
+    QElapsedTimer redraw_;
+};
+
+}  // namespace
+
+CommandProgress::CommandProgress(MainContext& main, QWidget* parent, QString label, int threshold)
+    : main_(main),
+      paused_(main),
+      parent_(parent),
+      label_(std::move(label)),
+      threshold_(threshold) {}
+
+CommandProgress::~CommandProgress() = default;
+
+bool CommandProgress::GoOn(int done, int total) {
+    if (stopped_) {
+        return false;
+    }
+    if (total <= threshold_) {
+        return true;
+    }
+    if (!box_) {
+        box_ = main_.Services().progress.Open(parent_, label_, total);
+    }
+    stopped_ = box_->Show(done);
+    return !stopped_;
+}
+
+RecordProgress CommandProgress::Steps() {
+    return [this](int done, int total) { return GoOn(done, total); };
+}
+
+std::unique_ptr<ProgressBox> DialogProgress::Open(QWidget* parent, const QString& label,
+                                                  int total) {
+    return std::make_unique<DialogBox>(parent, label, total);
+}
+
+}  // namespace plendra

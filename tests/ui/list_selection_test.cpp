@@ -1,0 +1,120 @@
+#include "app/main_form.h"
+#include "calendar/calendar_page.h"
+#include "records/newnote.h"
+#include "records/notes_page.h"
+#include "records/tasks_page.h"
+#include "support/program_fixture.h"
+#include "widgets/report_view.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include <optional>
+
+using namespace plendra;
+using namespace plendra::test;
+
+namespace {
+
+// The fields of a calendar entry on a day with a signal at 9:00 (offsets 2 to 18).
+QStringList EntryOn(const QString& day) {
+    return {day, "12", "2026", "",   "",    "Событие " + day, "10", "0", "11", "0", "n", "9",
+            "0", "1",  day,    "12", "2026"};
+}
+
+std::optional<QString> SelectedTitle(const ReportView& list) {
+    const std::optional<int> row = list.SelectedRow();
+    if (!row) {
+        return std::nullopt;
+    }
+    return list.Row(*row).cells.value(0);
+}
+
+}  // namespace
+
+class ListSelectionTest : public LoggedInTest {
+    Q_OBJECT
+
+    ReportView& notes() { return main().notesPage().view(); }
+    ReportView& tasks() { return main().tasksPage().view(); }
+    ReportView& calendar() { return main().calendarPage().view(); }
+
+  private slots:
+    // A switch changes one line of the record, which keeps its number and its row.
+    void switchesKeepTheirRowSelected() {
+        program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "первая", "1", "1", "2027", "0"});
+        program().AddRecord(RecordKind::Task, 2, {"1.Высокий", "вторая", "1", "1", "2027", "0"});
+        program().AddRecord(RecordKind::Calendar, 11, EntryOn("30"));
+        program().AddRecord(RecordKind::Calendar, 12, EntryOn("10"));
+        program().AddRecord(RecordKind::Calendar, 13, EntryOn("20"));
+
+        tasks().SelectKey(QStringLiteral("2"));
+        ListCommand(tasks(), QStringLiteral("Поменять значение")).trigger();
+        QCOMPARE(program().RecordBlock(RecordKind::Task, 2).value(7), QStringLiteral("1"));
+        QCOMPARE(tasks().SelectedKey(), std::optional(QStringLiteral("2")));
+
+        calendar().SelectKey(QStringLiteral("13"));
+        ListCommand(calendar(), QStringLiteral("Сигнал вкл.\\откл.")).trigger();
+        QCOMPARE(program().RecordBlock(RecordKind::Calendar, 13).value(15), QStringLiteral("0"));
+        QCOMPARE(calendar().SelectedKey(), std::optional(QStringLiteral("13")));
+        QVERIFY(messages().boxes().empty());
+    }
+
+    // A saved note gets a new number and a new place in the sorted list: the selection follows
+    // it there, for an edited note and a new one alike.
+    void aSavedNoteIsSelectedWhereTheSortingPutsIt() {
+        program().AddRecord(RecordKind::Note, 1, {"1", "Арбуз", "x"});
+        program().AddRecord(RecordKind::Note, 2, {"1", "Вишня", "x"});
+        program().AddRecord(RecordKind::Note, 3, {"1", "Яблоко", "x"});
+        program().folder.write("db/counter.tpc", "41\r\n");
+        auto& editor = program().windows().noteEditor();
+        EditorControls controls(editor);
+        auto& caption = Control<QLineEdit>(editor, QStringLiteral("Caption"));
+
+        notes().SelectKey(QStringLiteral("3"));
+        Control<QAction>(main(), QStringLiteral("ToolButton19")).trigger();
+        caption.setText(QStringLiteral("Банан"));
+        controls.Save();
+        QCOMPARE(notes().SelectedRow(), std::optional(1));
+        QCOMPARE(notes().SelectedKey(), std::optional(QStringLiteral("42")));
+
+        editor.OpenForNew();
+        caption.setText(QStringLiteral("Груша"));
+        Control<QPlainTextEdit>(editor, QStringLiteral("Note")).setPlainText(QStringLiteral("y"));
+        controls.Save();
+        QCOMPARE(SelectedTitle(notes()), std::optional(QStringLiteral("Груша")));
+        QCOMPARE(notes().SelectedKey(), std::optional(QStringLiteral("43")));
+    }
+
+    // After a deletion the row below the deleted one is selected, or the row above when the last
+    // row went; nothing is selected when no row is left.
+    void aDeletionSelectsTheNeighbour() {
+        program().AddRecord(RecordKind::Calendar, 11, EntryOn("30"));
+        program().AddRecord(RecordKind::Calendar, 12, EntryOn("10"));
+        program().AddRecord(RecordKind::Calendar, 13, EntryOn("20"));
+        program().AddRecord(RecordKind::Calendar, 14, EntryOn("25"));
+        // Sorted by date: 12, 13, 14, 11.
+        struct Case {
+            const char* deleted;
+            std::optional<QString> selected;
+        };
+        const Case cases[] = {{"13", QStringLiteral("14")},
+                              {"11", QStringLiteral("14")},
+                              {"12", QStringLiteral("14")},
+                              {"14", std::nullopt}};
+        for (const Case& c : cases) {
+            calendar().SelectKey(QString::fromLatin1(c.deleted));
+            messages().AnswerNext(true);
+            ListCommand(calendar(), QStringLiteral("Удалить")).trigger();
+            QVERIFY2(
+                program().RecordBlock(RecordKind::Calendar, QString(c.deleted).toInt()).isEmpty(),
+                c.deleted);
+            QCOMPARE(calendar().SelectedKey(), c.selected);
+        }
+    }
+};
+
+QTEST_MAIN(ListSelectionTest)
+#include "list_selection_test.moc"

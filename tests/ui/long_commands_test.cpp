@@ -1,0 +1,182 @@
+#include "app/main_form.h"
+#include "import/contact_csv_importer.h"
+#include "import/contact_importer.h"
+#include "storage/blocks.h"
+#include "support/program_fixture.h"
+#include "widgets/cp1251.h"
+
+#include <QAction>
+#include <QDir>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace plendra;
+using namespace plendra::test;
+
+namespace {
+
+// Lines in the file form of the earlier releases: Windows-1251, CR LF after each.
+QByteArray LegacyFile(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += QByteArray::fromStdString(ToCp1251(line)) + "\r\n";
+    }
+    return bytes;
+}
+
+QString Surname(int i) {
+    return QStringLiteral("Фамилия%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+QStringList Surnames(int count) {
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        names << Surname(i);
+    }
+    return names;
+}
+
+// The surnames of the contacts in a database text, in their order there.
+QStringList ContactSurnames(const Lines& text) {
+    QStringList names;
+    for (std::size_t line = 0; line + 3 < text.size(); ++line) {
+        if (text[line] == "<contact>") {
+            names << FromCp1251(text[line + 3]);
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+class LongCommandsTest : public LoggedInTest {
+    Q_OBJECT
+
+    ScriptedProgress& progress() { return program().services.progress; }
+
+    // Stops the command in its progress box when k records are done, and notes whether the
+    // tick ran whenever the box showed progress.
+    void StopAt(int k) {
+        tickWhileOpen_.clear();
+        progress().stopAt = k;
+        progress().whileOpen = [this] { tickWhileOpen_ << main().tickTimer().isActive(); };
+    }
+
+    // The box opened once, for total records, counted up from 0 to k, and the tick stood
+    // still all the while.
+    void CheckStoppedBox(int total, int k) {
+        QCOMPARE(int(progress().boxes.size()), 1);
+        const ScriptedProgress::Box& box = progress().boxes.front();
+        QCOMPARE(box.total, total);
+        QCOMPARE(box.shown.front(), 0);
+        QCOMPARE(box.shown.back(), k);
+        QVERIFY(!tickWhileOpen_.isEmpty());
+        QVERIFY(!tickWhileOpen_.contains(true));
+    }
+
+    QList<bool> tickWhileOpen_;
+
+  private slots:
+    // More than 300 records show the box; 300 are done before it could be read.
+    void aStoppedCardImportKeepsAndCountsTheContactsBefore() {
+        const auto writeCards = [this](const QString& file, int count) {
+            QByteArray cards;
+            for (const QString& surname : Surnames(count)) {
+                cards +=
+                    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + surname.toUtf8() + ";Имя\r\nEND:VCARD\r\n";
+            }
+            program().folder.write(file, cards);
+            program().services.dialogs.files.push_back(program().folder.file(file));
+        };
+        writeCards(QStringLiteral("few.vcf"), 300);
+        Control<QAction>(main(), QStringLiteral("ImportVCard")).trigger();
+        QVERIFY(progress().boxes.empty());
+        QCOMPARE(messages().texts(), QStringList{"Импортировано контактов: 300."});
+
+        messages().clear();
+        writeCards(QStringLiteral("many.vcf"), 400);
+        StopAt(150);
+        Control<QAction>(main(), QStringLiteral("ImportVCard")).trigger();
+
+        CheckStoppedBox(400, 150);
+        QCOMPARE(messages().texts(), QStringList{"Импортировано контактов: 150."});
+        QCOMPARE(ContactSurnames(SavedDatabase()), Surnames(300) + Surnames(150));
+        QCOMPARE(ContactSurnames(main().Database().Lines()), Surnames(300) + Surnames(150));
+        QVERIFY(main().tickTimer().isActive());
+    }
+
+    void aStoppedImportOfEarlierReleasesKeepsTheContactsBefore() {
+        QStringList entries;
+        for (const QString& surname : Surnames(350)) {
+            const QString entry = surname + QStringLiteral(" Имя");
+            entries << entry;
+            QStringList lines{surname, QStringLiteral("Имя")};
+            while (lines.size() < 21) {
+                lines << QString();
+            }
+            program().folder.write(QStringLiteral("old/") + entry + QStringLiteral(".tpp"),
+                                   LegacyFile(lines));
+        }
+        program().folder.write(QStringLiteral("old/list.tpc"), LegacyFile(entries));
+        TForm10& import = program().windows().contactImport();
+        import.show();
+        import.ChooseFolder(program().folder.file(QStringLiteral("old")));
+        import.Button1Click();
+        Control<QRadioButton>(import, QStringLiteral("Imp20")).setChecked(true);
+        StopAt(30);
+
+        import.Button2Click();
+
+        CheckStoppedBox(350, 30);
+        QCOMPARE(messages().texts(), QStringList{"Контакты импортированы."});
+        QCOMPARE(ContactSurnames(SavedDatabase()), Surnames(30));
+        QVERIFY(!import.isVisible());
+        QVERIFY(main().tickTimer().isActive());
+    }
+
+    void aStoppedCsvImportKeepsAndCountsTheContactsBefore() {
+        QStringList lines;
+        for (const QString& surname : Surnames(301)) {
+            lines << surname + QStringLiteral(";Имя");
+        }
+        program().folder.write(QStringLiteral("many.csv"), LegacyFile(lines));
+        TForm11& csv = program().windows().csvImport();
+        csv.show();
+        program().services.dialogs.files = {program().folder.file(QStringLiteral("many.csv"))};
+        StopAt(20);
+
+        csv.Button1Click();
+
+        CheckStoppedBox(301, 20);
+        QCOMPARE(messages().texts(), QStringList{"Успешно импортировано 20 контактов."});
+        QStringList written;
+        for (const QString& surname : Surnames(20)) {
+            written << surname + QStringLiteral(" Имя");
+        }
+        QCOMPARE(program().folder.read(QStringLiteral("contacts/list.tpc")), LegacyFile(written));
+        QVERIFY(main().tickTimer().isActive());
+        csv.hide();
+    }
+
+    void aStoppedNotesExportKeepsAndCountsTheFilesBefore() {
+        for (int i = 0; i < 320; ++i) {
+            AppendRecord(main().Database(), RecordKind::Note, 1000 + i,
+                         {"1", ToCp1251(Surname(i)), "текст"});
+        }
+        StopAt(10);
+
+        Control<QAction>(main(), QStringLiteral("ToolButton40")).trigger();
+
+        CheckStoppedBox(320, 10);
+        QCOMPARE(messages().texts(),
+                 QStringList{"Успешно экспортировано 10 заметок в \"export/notes\"."});
+        QDir exported(program().folder.file(QStringLiteral("export/notes")));
+        QCOMPARE(exported.entryList(QDir::Files, QDir::Name).size(), 10);
+        QVERIFY(exported.exists(Surname(9) + QStringLiteral(".txt")));
+        QVERIFY(main().tickTimer().isActive());
+    }
+};
+
+QTEST_MAIN(LongCommandsTest)
+#include "long_commands_test.moc"
