@@ -221,8 +221,8 @@ void TForm1::RefreshLists(const std::vector<RecordKind>& kinds) {
 void TForm1::SelectRecord(RecordNumber number) {
     // Record numbers are unique across all kinds: only the list of the record's kind has it.
     const QString key = QString::number(number);
-    for (ReportView* list : {&contactsPage_->view(), &notesPage_->view(), &calendarPage_->view(),
-                             &linksPage_->view(), &tasksPage_->view()}) {
+    for (ReportView* list : {&contactsPage_->View(), &notesPage_->View(), &calendarPage_->View(),
+                             &linksPage_->View(), &tasksPage_->View()}) {
         if (list->SelectKey(key)) {
             return;
         }

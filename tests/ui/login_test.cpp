@@ -59,7 +59,7 @@ QMap<QString, QByteArray> AllFiles(const ProgramFixture& program) {
     return files;
 }
 
-// Runs the start of the program up to the login window, as main() does.
+// Runs the start of the program up to the login window, as Main() does.
 void StartProgram(ProgramFixture& program) {
     program.Main().show();
     program.Main().StartEntranceFade();
@@ -243,13 +243,13 @@ class LoginTest : public QObject {
         ProgramFixture program;
         QVERIFY(program.CreateUser(QStringLiteral("Анна"), QStringLiteral("пароль")));
         if (!fileExists) {
-            QVERIFY(QFile::remove(program.folder.file(QStringLiteral("db/Анна.tdb"))));
+            QVERIFY(QFile::remove(program.folder.File(QStringLiteral("db/Анна.tdb"))));
         }
         StartProgram(program);
         QVERIFY(program.LogIn(QStringLiteral("Анна"), typed));
 
-        QCOMPARE(int(program.services.messages.boxes().size()), boxes);
-        for (const ScriptedMessages::Box& box : program.services.messages.boxes()) {
+        QCOMPARE(int(program.services.messages.Boxes().size()), boxes);
+        for (const ScriptedMessages::Box& box : program.services.messages.Boxes()) {
             QVERIFY2(box.busy, qPrintable(box.text));
         }
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
