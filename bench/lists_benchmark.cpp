@@ -23,9 +23,9 @@ std::int64_t loadedRecords = -1;
 TForm1& MainWithRecords(std::int64_t n) {
     if (loadedRecords != n) {
         const Result<Lines> templateLines = ReadLineFile(PLENDRA_TEMPLATE_DATABASE);
-        const DatabaseText made = MakeLargeDatabase(
-            templateLines.Ok() ? *templateLines : Lines(79, "0"), std::size_t(n), "verifier");
-        program->Main().Database().Assign(made.Lines());
+        DatabaseText made = MakeLargeDatabase(templateLines.Ok() ? *templateLines : Lines(79, "0"),
+                                              std::size_t(n), "verifier");
+        program->Main().Database().Assign(std::move(made));
         loadedRecords = n;
     }
     return program->Main();

@@ -1,11 +1,12 @@
 // Writes a generated user database and the same data for other programs, for timing the
 // program side by side with them:
 //   plendra-make-large-db OUT.tdb [RECORDS] [PASSWORD] [--seed N] [--plain FILE]
-//                         [--calcurse DIR]
-// RECORDS is 100000 and the password "test" by default. --plain writes the decoded text
-// (Windows-1251, CR LF) and --calcurse an appointments file "apts" of the calendar entries in
-// DIR. The counter file of the program folder must hold at least RECORDS so that new records
-// get fresh numbers.
+//                         [--calcurse DIR] [--iterations N]
+// RECORDS is 100000 and the password "test" by default; --iterations sets the work factor of
+// its verifier (the program's own by default; a small one makes timed logins cheap). --plain writes
+// the decoded text (Windows-1251, CR LF) and --calcurse an appointments file "apts" of the calendar
+// entries in DIR. The counter file of the program folder must hold at least RECORDS so that new
+// records get fresh numbers.
 
 #include "large_database.h"
 #include "storage/atomic_write.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Использование: plendra-make-large-db OUT.tdb [RECORDS] [PASSWORD] [--seed N] "
-    "[--plain FILE] [--calcurse DIR]\n";
+    "[--plain FILE] [--calcurse DIR] [--iterations N]\n";
 
 bool Write(const std::filesystem::path& file, std::string_view bytes) {
     const auto written = plendra::WriteFileAtomically(file, bytes);
@@ -40,11 +41,15 @@ int main(int argc, char** argv) {
     std::optional<std::string> plain;
     std::optional<std::string> calcurse;
     std::uint32_t seed = 20240601;
+    int iterations = plendra::kVerifierIterations;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--seed" || arg == "--plain" || arg == "--calcurse") && i + 1 < argc) {
+        if ((arg == "--seed" || arg == "--plain" || arg == "--calcurse" || arg == "--iterations") &&
+            i + 1 < argc) {
             const std::string value = argv[++i];
-            if (arg == "--seed") {
+            if (arg == "--iterations") {
+                iterations = std::stoi(value);
+            } else if (arg == "--seed") {
                 seed = std::uint32_t(std::stoul(value));
             } else if (arg == "--plain") {
                 plain = value;
@@ -70,12 +75,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const plendra::DatabaseText text = plendra::bench::MakeLargeDatabase(
-        *templateLines, records, plendra::MakePasswordVerifier(password), seed);
-    const std::string decoded = plendra::JoinLines(text.Lines());
-    if (!Write(positional[0], plendra::EncodeDatabaseFile(decoded))) {
+        *templateLines, records, plendra::MakePasswordVerifier(password, iterations), seed);
+    if (!Write(positional[0], plendra::EncodeDatabaseText(text))) {
         return 2;
     }
-    if (plain && !Write(*plain, decoded)) {
+    if (plain && !Write(*plain, plendra::JoinLines(text.Lines()))) {
         return 2;
     }
     if (calcurse) {

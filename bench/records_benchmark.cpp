@@ -83,11 +83,11 @@ void CountBytes(benchmark::State& state, std::size_t bytes) {
 
 // The login's work without the password check: the file's bytes decoded and split into lines.
 void BM_DecodeAndSplit(benchmark::State& state) {
-    const std::string file = EncodeDatabaseFile(JoinLines(Database(state.range(0)).Lines()));
+    const std::string file = EncodeDatabaseText(Database(state.range(0)));
     for (auto _ : state) {
-        const DecodedFile decoded = DecodeDatabaseFile(file);
-        DatabaseText text(SplitLines(decoded.bytes));
-        benchmark::DoNotOptimize(text.Lines().data());
+        DecodedFile decoded = DecodeDatabaseFile(file);
+        const DatabaseText text = DatabaseText::FromBytes(std::move(decoded.bytes));
+        benchmark::DoNotOptimize(text.Size());
     }
     CountBytes(state, file.size());
 }
@@ -98,7 +98,7 @@ void BM_Encode(benchmark::State& state) {
     const DatabaseText& text = Database(state.range(0));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string file = EncodeDatabaseLines(text.Lines());
+        const std::string file = EncodeDatabaseText(text);
         bytes = file.size();
         benchmark::DoNotOptimize(file.data());
     }

@@ -35,9 +35,8 @@ void BM_SaveEncoding(benchmark::State& state) {
     const DatabaseText& text = Large();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string plain = JoinLines(text.Lines());
-        const std::string file = EncodeDatabaseFile(plain);
-        bytes = plain.size();
+        const std::string file = EncodeDatabaseText(text);
+        bytes = text.TextBytes();
         benchmark::DoNotOptimize(file.data());
     }
     SetBytes(state, bytes);
@@ -45,7 +44,7 @@ void BM_SaveEncoding(benchmark::State& state) {
 BENCHMARK(BM_SaveEncoding)->Unit(benchmark::kMillisecond);
 
 void BM_LoadDecoding(benchmark::State& state) {
-    const std::string file = EncodeDatabaseFile(JoinLines(Large().Lines()));
+    const std::string file = EncodeDatabaseText(Large());
     for (auto _ : state) {
         const DecodedFile decoded = DecodeDatabaseFile(file);
         benchmark::DoNotOptimize(decoded.bytes.data());
@@ -57,8 +56,8 @@ BENCHMARK(BM_LoadDecoding)->Unit(benchmark::kMillisecond);
 void BM_LoadSplitting(benchmark::State& state) {
     const std::string plain = JoinLines(Large().Lines());
     for (auto _ : state) {
-        Lines lines = SplitLines(plain);
-        benchmark::DoNotOptimize(lines.data());
+        const DatabaseText lines = DatabaseText::FromBytes(plain);
+        benchmark::DoNotOptimize(lines.Size());
     }
     SetBytes(state, plain.size());
 }
@@ -124,7 +123,7 @@ void BM_Login(benchmark::State& state) {
             state.SkipWithError("the login failed");
             break;
         }
-        benchmark::DoNotOptimize(loaded.Lines().data());
+        benchmark::DoNotOptimize(loaded.Size());
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

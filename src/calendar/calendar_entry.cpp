@@ -20,7 +20,7 @@ constexpr std::array<RepeatName, 5> kRepeatCodes = {{{Repeat::None, "n"},
                                                      {Repeat::Monthly, "m"},
                                                      {Repeat::Yearly, "y"}}};
 
-CalendarEntry ReadEntry(const Lines& lines, std::size_t tagLine, std::size_t /*length*/) {
+CalendarEntry ReadEntry(TextLines lines, std::size_t tagLine, std::size_t /*length*/) {
     return CalendarEntryAt(lines, tagLine);
 }
 
@@ -39,9 +39,9 @@ std::string_view RepeatCode(Repeat repeat) {
     return kRepeatCodes[std::size_t(repeat)].code;
 }
 
-CalendarEntry CalendarEntryAt(const Lines& lines, std::size_t tagLine) {
+CalendarEntry CalendarEntryAt(TextLines lines, std::size_t tagLine) {
     using namespace calendar_line;
-    const auto at = [&](std::size_t offset) -> const std::string& {
+    const auto at = [&](std::size_t offset) -> TextLine {
         return lines[tagLine + offset];
     };
     CalendarEntry entry;

@@ -84,7 +84,7 @@ struct CalendarEntry {
 };
 
 // The entry whose tag line is tagLine; the block must be whole (kLength lines from tagLine).
-CalendarEntry CalendarEntryAt(const Lines& lines, std::size_t tagLine);
+CalendarEntry CalendarEntryAt(TextLines lines, std::size_t tagLine);
 
 // The lines of the block between the number and the closing tag (offsets 2 to 18), in order,
 // for AppendRecord and friends.

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t kBirthDateLength = 10;
 
-ContactContent ContactOfBlock(const Lines& lines, std::size_t tagLine, std::size_t /*length*/) {
+ContactContent ContactOfBlock(TextLines lines, std::size_t tagLine, std::size_t /*length*/) {
     return ContactAt(lines, tagLine);
 }
 
@@ -38,7 +38,7 @@ std::optional<std::size_t> MainFieldCodeOf(std::string_view line) {
     return *code;
 }
 
-ContactContent ContactAt(const Lines& lines, std::size_t tagLine) {
+ContactContent ContactAt(TextLines lines, std::size_t tagLine) {
     ContactContent contact;
     contact.mainField = lines[tagLine + contact::kMainField];
     for (std::size_t offset = contact::kFirstField; offset <= contact::kLastField; ++offset) {
@@ -50,7 +50,7 @@ ContactContent ContactAt(const Lines& lines, std::size_t tagLine) {
 std::vector<RecordRow> ContactRows(const DatabaseText& text,
                                    std::optional<std::string_view> group) {
     std::vector<RecordRow> rows;
-    const Lines& lines = text.Lines();
+    const TextLines lines = text.Lines();
     ForEachWholeRecord(text, RecordKind::Contact, [&](std::size_t tagLine, std::size_t) {
         if (group && lines[tagLine + contact::kGroup] != *group) {
             return;

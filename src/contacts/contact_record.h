@@ -76,7 +76,7 @@ struct ContactContent {
 std::optional<std::size_t> MainFieldCodeOf(std::string_view line);
 
 // The contact at tagLine of a whole block.
-ContactContent ContactAt(const Lines& lines, std::size_t tagLine);
+ContactContent ContactAt(TextLines lines, std::size_t tagLine);
 
 // Rows of the contacts list in database order: surname, first name, the main field (empty
 // when the code is none of the eleven), record number. With a group, only the contacts whose

@@ -14,7 +14,7 @@ std::vector<RecordRow> SearchContacts(const DatabaseText& text, std::size_t offs
     if (offset < contact::kFirstField || offset > contact::kLastField) {
         return rows;
     }
-    const Lines& lines = text.Lines();
+    const TextLines lines = text.Lines();
     ForEachWholeRecord(text, RecordKind::Contact, [&](std::size_t tagLine, std::size_t) {
         if (ContactValueMatches(lines[tagLine + offset], query, whole)) {
             rows.push_back(

@@ -4,6 +4,7 @@
 #include "contacts/contact_record.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/cp1251.h"
+#include "widgets/icons.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
 #include "widgets/path_conversion.h"
@@ -67,6 +68,7 @@ ContactsPage::ContactsPage(QWidget* tab, MainContext& main) : main_(main) {
     groupLabel->setBuddy(GroupsList);
     auto* allContacts = new QPushButton(QStringLiteral("Все контакты"), filter);
     allContacts->setObjectName(QStringLiteral("Button14"));
+    allContacts->setIcon(ProgramIcon(QStringLiteral("all-contacts")));
     filter->addWidget(groupLabel);
     filter->addWidget(GroupsList);
     filter->addWidget(allContacts);

@@ -63,7 +63,7 @@ Result<std::optional<RecordNumber>> FindDuplicateContact(const DatabaseText& tex
                                                          std::string_view entry) {
     std::optional<RecordNumber> duplicate;
     std::optional<Error> failure;
-    const Lines& lines = text.Lines();
+    const TextLines lines = text.Lines();
     ForEachRecord(text, RecordKind::Contact, [&](std::size_t tagLine) {
         if (failure || tagLine + contact::kFirstName >= lines.size()) {
             return;

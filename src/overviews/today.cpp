@@ -159,7 +159,6 @@ TForm14::TForm14(MainContext& main)
     taskGrid->addWidget(StatusAgree, 1, 0, 1, 2);
     taskGrid->addWidget(new QLabel(QStringLiteral("*относительно просматриваемого дня"), taskBox),
                         2, 0, 1, 2);
-    taskGrid->setRowStretch(3, 1);
 
     auto* calendarBox = new QGroupBox(QStringLiteral("Фильтры календарных записей:"), this);
     auto* calendarGrid = new QGridLayout(calendarBox);
@@ -182,6 +181,8 @@ TForm14::TForm14(MainContext& main)
     auto* options = new QVBoxLayout(optionsBox);
     options->addWidget(taskBox);
     options->addWidget(calendarBox);
+    // Height the list beside takes beyond the filters stays empty above the button.
+    options->addStretch(1);
     options->addWidget(Button2, 0, Qt::AlignRight);
 
     auto* left = new QVBoxLayout;

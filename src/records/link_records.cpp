@@ -18,7 +18,7 @@ Lines LinkFields(const LinkContent& link) {
     return {link.name, link.prefix, link.address, link.comment};
 }
 
-LinkContent LinkAt(const Lines& lines, std::size_t tagLine, std::size_t /*length*/) {
+LinkContent LinkAt(TextLines lines, std::size_t tagLine, std::size_t /*length*/) {
     return {lines[tagLine + kNameOffset], lines[tagLine + kPrefixOffset],
             lines[tagLine + kAddressOffset], lines[tagLine + kCommentOffset]};
 }

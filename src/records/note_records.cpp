@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kTitleOffset = 3;
 constexpr std::size_t kBodyOffset = 4;
 
-NoteContent NoteAt(const Lines& lines, std::size_t tagLine, std::size_t length) {
+NoteContent NoteAt(TextLines lines, std::size_t tagLine, std::size_t length) {
     const auto bodyBegin = lines.begin() + std::ptrdiff_t(tagLine + kBodyOffset);
     const auto bodyEnd = lines.begin() + std::ptrdiff_t(tagLine + length - 1);
     return {lines[tagLine + kTitleOffset], Lines(bodyBegin, bodyEnd)};
@@ -25,7 +25,7 @@ NoteContent ReadNote(const DatabaseText& text, std::size_t tagLine, std::size_t 
 
 std::vector<RecordRow> NoteRows(const DatabaseText& text) {
     std::vector<RecordRow> rows;
-    const Lines& lines = text.Lines();
+    const TextLines lines = text.Lines();
     ForEachRecord(text, RecordKind::Note, [&](std::size_t tagLine) {
         if (tagLine + kTitleOffset < lines.size()) {
             rows.push_back({{lines[tagLine + kTitleOffset]}, lines[tagLine + 1]});

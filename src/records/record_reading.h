@@ -15,7 +15,7 @@ namespace plendra {
 // Reading record blocks into the content of their kind. A reader takes the lines, the tag
 // line and the length of a block known to be whole and returns the block's content.
 template <typename Reader>
-using ContentOf = std::invoke_result_t<Reader, const Lines&, std::size_t, std::size_t>;
+using ContentOf = std::invoke_result_t<Reader, TextLines, std::size_t, std::size_t>;
 
 // Calls visit(tagLine, length) with every whole block of kind, from the top; a broken block
 // (a note count that is no number, a block running past the end) is passed over.

@@ -28,7 +28,7 @@ const std::string kDone = "1";
 const std::string kNoText = "\xCD\xE5\xF2";
 const std::string kYesText = "\xC4\xE0";
 
-TaskContent TaskAt(const Lines& lines, std::size_t tagLine, std::size_t /*length*/) {
+TaskContent TaskAt(TextLines lines, std::size_t tagLine, std::size_t /*length*/) {
     return {lines[tagLine + kPriorityOffset], lines[tagLine + kCommentOffset],
             lines[tagLine + kDayOffset],      lines[tagLine + kMonthOffset],
             lines[tagLine + kYearOffset],     lines[tagLine + kDoneOffset]};

@@ -160,6 +160,13 @@ bool IsTemporaryName(std::string_view fileName) {
 
 Result<void> WriteFileAtomically(const std::filesystem::path& named, std::string_view bytes,
                                  const AtomicWrite& how) {
+    return WriteFileAtomicallyFrom(
+        named, [bytes](const std::function<bool(std::string_view)>& write) { return write(bytes); },
+        how);
+}
+
+Result<void> WriteFileAtomicallyFrom(const std::filesystem::path& named,
+                                     const ContentWriter& content, const AtomicWrite& how) {
     const std::optional<std::filesystem::path> resolved = ResolveLinks(named);
     if (!resolved) {
         return CannotWrite(named);
@@ -176,9 +183,10 @@ Result<void> WriteFileAtomically(const std::filesystem::path& named, std::string
     if (!temporary) {
         return CannotWrite(named);
     }
-    const bool written = ::fchmod(temporary->fd, mode) == 0 && WriteAll(temporary->fd, bytes) &&
-                         ::fsync(temporary->fd) == 0;
-    const bool closed = ::close(temporary->fd) == 0;
+    const int fd = temporary->fd;
+    const auto write = [fd](std::string_view piece) { return WriteAll(fd, piece); };
+    const bool written = ::fchmod(fd, mode) == 0 && content(write) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
     if (!written || !closed || std::rename(temporary->path.c_str(), file.c_str()) != 0) {
         ::unlink(temporary->path.c_str());
         return CannotWrite(named);

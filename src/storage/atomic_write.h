@@ -40,6 +40,16 @@ bool IsTemporaryName(std::string_view fileName);
 Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                                  const AtomicWrite& how = {});
 
+// Hands the content of a file to write in pieces, in order: false when it cannot be made or
+// write refused a piece (write returns false once writing failed).
+using ContentWriter = std::function<bool(const std::function<bool(std::string_view)>& write)>;
+
+// WriteFileAtomically of content given in pieces, so that a large file is never held whole: the
+// same temporary file, syncs, rename and kept previous file, and the same failure when content
+// cannot be made.
+Result<void> WriteFileAtomicallyFrom(const std::filesystem::path& file,
+                                     const ContentWriter& content, const AtomicWrite& how = {});
+
 // Writes bytes, complete and synced, as a new file under the first of the names nameFor(1),
 // nameFor(2), ... that does not exist yet (all in one folder); never replaces a file. Returns
 // the name used.

@@ -34,7 +34,7 @@ struct ListBounds {
 
 Result<ListBounds> FindListBlock(const DatabaseText& text, ListKind kind) {
     const BlockTags tags = TagsOf(kind);
-    const Lines& lines = text.Lines();
+    const TextLines lines = text.Lines();
     std::size_t open = 0;
     while (open < lines.size() && lines[open] != tags.open) {
         ++open;
@@ -98,7 +98,7 @@ Result<RecordNumber> RecordNumberAt(const DatabaseText& text, std::size_t tagLin
 Result<std::optional<std::size_t>> FindRecord(const DatabaseText& text, RecordKind kind,
                                               RecordNumber number) {
     const std::string_view open = TagsOf(kind).open;
-    const Lines& lines = text.Lines();
+    const TextLines lines = text.Lines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i] != open) {
             continue;
@@ -140,7 +140,7 @@ Result<std::size_t> BlockLength(const DatabaseText& text, RecordKind kind, std::
 void ForEachRecord(const DatabaseText& text, RecordKind kind,
                    const std::function<void(std::size_t tagLine)>& visit) {
     const std::string_view open = TagsOf(kind).open;
-    const Lines& lines = text.Lines();
+    const TextLines lines = text.Lines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i] == open) {
             visit(i);
@@ -201,7 +201,7 @@ void EraseRanges(DatabaseText& text, const std::vector<LineRange>& ranges) {
 
 Result<int> DeleteRecord(DatabaseText& text, RecordKind kind, RecordNumber number) {
     const std::string_view open = TagsOf(kind).open;
-    const Lines& lines = text.Lines();
+    const TextLines lines = text.Lines();
     std::vector<LineRange> doomed;
     std::size_t i = 0;
     while (i < lines.size()) {
@@ -282,7 +282,7 @@ Result<void> RewriteListBlock(DatabaseText& text, ListKind kind, const Lines& en
 
 Result<void> SaveListNames(DatabaseText& text, ListKind kind, const Lines& names) {
     const BlockTags tags = TagsOf(kind);
-    const Lines& lines = text.Lines();
+    const TextLines lines = text.Lines();
     if (std::find(lines.begin(), lines.end(), tags.open) == lines.end()) {
         return {};
     }

@@ -1,6 +1,7 @@
 #include "storage/database_file.h"
 
 #include "storage/base64.h"
+#include "storage/line_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -157,44 +158,106 @@ std::string EncodeDatabaseFile(std::string_view bytes) {
     return file;
 }
 
+namespace {
+
+// Room for 4,096 file lines of a whole chunk: a quarter of a megabyte per write.
+constexpr std::size_t kEncoderBuffer = 4096 * kFileLineLength;
+
+// A sink that appends to a string sized beforehand.
+ByteSink AppendTo(std::string& out) {
+    return [&out](std::string_view piece) {
+        out.append(piece);
+        return true;
+    };
+}
+
+}  // namespace
+
+DatabaseFileEncoder::DatabaseFileEncoder(ByteSink sink)
+    : sink_(std::move(sink)), buffer_(std::make_unique_for_overwrite<char[]>(kEncoderBuffer)) {}
+
+void DatabaseFileEncoder::Flush() {
+    if (ok_ && filled_ > 0) {
+        ok_ = sink_(std::string_view(buffer_.get(), filled_));
+    }
+    filled_ = 0;
+}
+
+void DatabaseFileEncoder::Add(std::string_view bytes) {
+    if (!ok_) {
+        return;
+    }
+    const auto* from = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t count = bytes.size();
+    // The bytes of a chunk that runs over the end of a piece are gathered; whole chunks inside a
+    // piece are encoded where they lie.
+    if (held_ > 0) {
+        const std::size_t taken = std::min(count, kChunkBytes - held_);
+        std::memcpy(chunk_ + held_, from, taken);
+        held_ += taken;
+        from += taken;
+        count -= taken;
+        if (held_ < kChunkBytes) {
+            return;
+        }
+        if (kEncoderBuffer - filled_ < kFileLineLength) {
+            Flush();
+        }
+        filled_ = std::size_t(EncodeWholeChunk(chunk_, buffer_.get() + filled_) - buffer_.get());
+        held_ = 0;
+    }
+    for (; count >= kChunkBytes; count -= kChunkBytes, from += kChunkBytes) {
+        if (kEncoderBuffer - filled_ < kFileLineLength) {
+            Flush();
+        }
+        filled_ = std::size_t(EncodeWholeChunk(from, buffer_.get() + filled_) - buffer_.get());
+    }
+    std::memcpy(chunk_, from, count);
+    held_ = count;
+}
+
+bool DatabaseFileEncoder::Finish() {
+    if (held_ > 0 && ok_) {
+        if (kEncoderBuffer - filled_ < kFileLineLength) {
+            Flush();
+        }
+        filled_ =
+            std::size_t(EncodeLastChunk(chunk_, held_, buffer_.get() + filled_) - buffer_.get());
+        held_ = 0;
+    }
+    Flush();
+    return ok_;
+}
+
 std::string EncodeDatabaseLines(const Lines& lines) {
     std::size_t total = 0;
     for (const std::string& line : lines) {
         total += line.size() + 2;
     }
-    std::string file(EncodedFileSize(total), '\0');
-    char* to = file.data();
-    // The bytes of a chunk that runs over a line end are gathered here; whole chunks inside a
-    // line are encoded where they lie.
-    unsigned char chunk[kChunkBytes];
-    std::size_t held = 0;
-    const auto feed = [&](const unsigned char* from, std::size_t count) {
-        if (held > 0) {
-            const std::size_t taken = std::min(count, kChunkBytes - held);
-            std::memcpy(chunk + held, from, taken);
-            held += taken;
-            from += taken;
-            count -= taken;
-            if (held < kChunkBytes) {
-                return;
-            }
-            to = EncodeWholeChunk(chunk, to);
-            held = 0;
-        }
-        for (; count >= kChunkBytes; count -= kChunkBytes, from += kChunkBytes) {
-            to = EncodeWholeChunk(from, to);
-        }
-        std::memcpy(chunk, from, count);
-        held = count;
-    };
-    static const unsigned char kLineEnd[2] = {'\r', '\n'};
+    std::string file;
+    file.reserve(EncodedFileSize(total));
+    DatabaseFileEncoder encoder(AppendTo(file));
     for (const std::string& line : lines) {
-        feed(reinterpret_cast<const unsigned char*>(line.data()), line.size());
-        feed(kLineEnd, 2);
+        encoder.Add(line);
+        encoder.Add("\r\n");
     }
-    if (held > 0) {
-        to = EncodeLastChunk(chunk, held, to);
+    encoder.Finish();
+    return file;
+}
+
+bool WriteEncodedText(const DatabaseText& text, const ByteSink& sink) {
+    DatabaseFileEncoder encoder(sink);
+    for (const std::string_view line : text.Lines()) {
+        encoder.Add(line);
+        encoder.Add("\r\n");
     }
+    return encoder.Finish();
+}
+
+std::string EncodeDatabaseText(const DatabaseText& text) {
+    std::string file;
+    file.reserve(EncodedFileSize(text.TextBytes()));
+    WriteEncodedText(text, AppendTo(file));
     return file;
 }
 
@@ -240,6 +303,35 @@ DecodedFile DatabaseFileDecoder::TakeResult() {
     next.failedLine = out_.failedLine;
     next.failedColumn = out_.failedColumn;
     return std::exchange(out_, std::move(next));
+}
+
+void DatabaseFileDecoder::Reserve(std::size_t fileBytes) {
+    out_.bytes.reserve(out_.bytes.size() + fileBytes / 4 * 3 + 3);
+}
+
+Result<DecodedFile> ReadDatabaseFile(const std::filesystem::path& file) {
+    constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+    DatabaseFileDecoder decoder;
+    std::error_code failed;
+    const std::uintmax_t size = std::filesystem::file_size(file, failed);
+    if (!failed) {
+        decoder.Reserve(std::size_t(size));
+    }
+    std::string carried;  // the start of a line the last piece cut off
+    const auto decodePiece = [&](std::string_view piece) {
+        if (carried.empty()) {
+            carried.assign(piece.substr(decoder.Feed(piece, false)));
+        } else {
+            carried.append(piece);
+            carried.erase(0, decoder.Feed(carried, false));
+        }
+        return !decoder.Finished();
+    };
+    if (const Result<void> read = ReadFileInPieces(file, kPieceBytes, decodePiece); !read) {
+        return read.Error();
+    }
+    decoder.Feed(carried, true);
+    return decoder.TakeResult();
 }
 
 DecodedFile DecodeDatabaseFile(std::string_view fileBytes) {

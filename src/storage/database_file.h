@@ -1,7 +1,12 @@
 #pragma once
 
 #include "storage/database_text.h"
+#include "storage/result.h"
 
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +21,37 @@ std::string EncodeDatabaseFile(std::string_view bytes);
 // EncodeDatabaseFile of the lines joined with CR LF after each, encoded straight from the
 // lines without the joined copy.
 std::string EncodeDatabaseLines(const Lines& lines);
+// The same of a database text's lines.
+std::string EncodeDatabaseText(const DatabaseText& text);
+
+// Where encoded bytes go, a buffer at a time; false once they cannot be taken.
+using ByteSink = std::function<bool(std::string_view)>;
+
+// EncodeDatabaseFile of bytes given in pieces, handed to sink a buffer at a time as it fills:
+// the file form is never held whole.
+class DatabaseFileEncoder {
+  public:
+    explicit DatabaseFileEncoder(ByteSink sink);
+    // Encodes bytes after those added before.
+    void Add(std::string_view bytes);
+    // Encodes the last, shorter chunk and hands over what is left; false when the sink refused
+    // any of it (nothing is handed to it after a refusal).
+    bool Finish();
+
+  private:
+    void Flush();
+
+    ByteSink sink_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t filled_ = 0;
+    unsigned char chunk_[45] = {};  // the bytes of a chunk not yet whole
+    std::size_t held_ = 0;
+    bool ok_ = true;
+};
+
+// Encodes the database text's lines, CR LF after each, into sink (as EncodeDatabaseText);
+// false when the sink refused.
+bool WriteEncodedText(const DatabaseText& text, const ByteSink& sink);
 
 struct DecodedFile {
     std::string bytes;  // what was decoded up to the end or up to the failure
@@ -54,11 +90,18 @@ class DatabaseFileDecoder {
     bool Finished() const { return finished_; }
     // The bytes decoded since the last call (all of them, with ok and where it failed).
     DecodedFile TakeResult();
+    // Makes room at once for what a file of fileBytes can give, so that decoding it whole
+    // never moves the bytes decoded so far.
+    void Reserve(std::size_t fileBytes);
 
   private:
     DecodedFile out_;
     std::size_t lineNumber_ = 0;
     bool finished_ = false;
 };
+
+// DecodeDatabaseFile of a file read a megabyte at a time, the decoded bytes sized once from
+// the file's size: the file is never held whole beside them. The errors of ReadFileBytes.
+Result<DecodedFile> ReadDatabaseFile(const std::filesystem::path& file);
 
 }  // namespace plendra

@@ -1,15 +1,22 @@
 #include "storage/database_text.h"
 
+#include <algorithm>
 #include <atomic>
-#include <iterator>
+#include <cstring>
+#include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace plendra {
 
 namespace {
+
+constexpr std::uint64_t kMostTextBytes = std::numeric_limits<std::uint32_t>::max();
+
 std::ptrdiff_t Offset(std::size_t index) {
     return std::ptrdiff_t(index);
 }
+
 }  // namespace
 
 void DatabaseText::Touch() {
@@ -17,57 +24,211 @@ void DatabaseText::Touch() {
     revision_ = ++last;
 }
 
-void DatabaseText::Record(UndoStep step) {
-    if (journal_) {
-        journal_->push_back(std::move(step));
+plendra::Lines TextLines::Copy() const {
+    plendra::Lines lines;
+    lines.reserve(size());
+    for (const std::string_view line : *this) {
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+bool operator==(const TextLines& a, const plendra::Lines& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+bool operator==(const TextLines& a, const TextLines& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+DatabaseText::DatabaseText(const plendra::Lines& lines) {
+    std::uint64_t total = 0;
+    for (const std::string& line : lines) {
+        total += line.size();
+    }
+    if (total > kMostTextBytes) {
+        throw std::length_error("DatabaseText: more than 4 GiB of text");
+    }
+    bytes_.reserve(std::size_t(total));
+    index_.reserve(lines.size());
+    for (const std::string& line : lines) {
+        if (line.size() >= kInArena) {
+            throw std::length_error("DatabaseText: a line of more than 2 GiB");
+        }
+        index_.push_back({std::uint32_t(bytes_.size()), std::uint32_t(line.size())});
+        bytes_ += line;
+    }
+    liveBytes_ = total;
+    Touch();
+}
+
+DatabaseText DatabaseText::FromBytes(std::string bytes) {
+    if (bytes.size() > kMostTextBytes) {
+        throw std::length_error("DatabaseText: more than 4 GiB of text");
+    }
+    DatabaseText text;
+    text.bytes_ = std::move(bytes);
+    const char* const begin = text.bytes_.data();
+    const char* const end = begin + text.bytes_.size();
+    // Every LF ends a line; lone CRs are rare enough to pay for a regrowth.
+    text.index_.reserve(std::size_t(std::count(begin, end, '\n')) + 1);
+    const char* start = begin;
+    const char* lf = nullptr;  // the next LF at or after start, or end
+    while (start < end) {
+        if (lf == nullptr || lf < start) {
+            lf = static_cast<const char*>(std::memchr(start, '\n', std::size_t(end - start)));
+            if (lf == nullptr) {
+                lf = end;
+            }
+        }
+        const auto* cr =
+            static_cast<const char*>(std::memchr(start, '\r', std::size_t(lf - start)));
+        const char* stop = cr != nullptr ? cr : lf;
+        const std::size_t length = std::size_t(stop - start);
+        if (length >= kInArena) {
+            throw std::length_error("DatabaseText: a line of more than 2 GiB");
+        }
+        text.index_.push_back({std::uint32_t(start - begin), std::uint32_t(length)});
+        text.liveBytes_ += length;
+        if (stop + 1 < end && stop[0] == '\r' && stop[1] == '\n') {
+            ++stop;
+        }
+        start = stop + 1;
+    }
+    text.Touch();
+    return text;
+}
+
+DatabaseText::DatabaseText(const DatabaseText& other)
+    : liveBytes_(other.liveBytes_), revision_(other.revision_) {
+    bytes_.reserve(std::size_t(other.liveBytes_));
+    index_.reserve(other.index_.size());
+    for (const Entry entry : other.index_) {
+        const std::string_view line = other.At(entry);
+        index_.push_back({std::uint32_t(bytes_.size()), std::uint32_t(line.size())});
+        bytes_ += line;
     }
 }
 
-void DatabaseText::SetLine(std::size_t index, std::string text) {
-    std::string& line = lines_.at(index);
-    if (journal_) {
-        Record({UndoStep::Kind::Replaced, index, 1, {std::move(line)}});
+DatabaseText& DatabaseText::operator=(const DatabaseText& other) {
+    if (this != &other) {
+        *this = DatabaseText(other);
     }
-    line = std::move(text);
+    return *this;
+}
+
+DatabaseText::Entry DatabaseText::Store(std::string_view line) {
+    if (line.empty()) {
+        return {};
+    }
+    if (line.size() >= kInArena) {
+        throw std::length_error("DatabaseText: a line of more than 2 GiB");
+    }
+    Arena& arena = arena_;
+    const std::uint64_t place = arena.used & (kBlockBytes - 1);
+    if ((arena.used >> kBlockShift) >= arena.blocks.size() || line.size() > kBlockBytes - place) {
+        const std::size_t count = (line.size() + kBlockBytes - 1) / kBlockBytes;
+        const std::uint64_t first = arena.blocks.size();
+        if ((first + count) << kBlockShift > kMostTextBytes + 1) {
+            throw std::length_error("DatabaseText: more than 4 GiB of text");
+        }
+        arena.blocks.reserve(first + count);
+        arena.allocations.reserve(arena.allocations.size() + 1);
+        auto allocation = std::make_unique_for_overwrite<char[]>(count * kBlockBytes);
+        for (std::size_t block = 0; block < count; ++block) {
+            arena.blocks.push_back(allocation.get() + block * kBlockBytes);
+        }
+        arena.allocations.push_back(std::move(allocation));
+        arena.used = first << kBlockShift;
+    }
+    char* const to = arena.blocks[arena.used >> kBlockShift] + (arena.used & (kBlockBytes - 1));
+    std::memcpy(to, line.data(), line.size());
+    const Entry entry{std::uint32_t(arena.used), std::uint32_t(line.size()) | kInArena};
+    arena.used += line.size();
+    return entry;
+}
+
+std::vector<DatabaseText::Entry> DatabaseText::StoreAll(const plendra::Lines& block) {
+    std::vector<Entry> entries;
+    entries.reserve(block.size());
+    for (const std::string& line : block) {
+        entries.push_back(Store(line));
+    }
+    return entries;
+}
+
+void DatabaseText::Record(UndoStep step) {
+    if (journal_) {
+        journal_->steps.push_back(std::move(step));
+    }
+}
+
+void DatabaseText::SetLine(std::size_t index, std::string_view text) {
+    Entry& entry = index_.at(index);
+    const Entry stored = Store(text);
+    if (journal_) {
+        Record({UndoStep::Kind::Replaced, index, 1, {entry}, {}, {}, 0});
+    }
+    liveBytes_ = liveBytes_ - LengthOf(entry) + LengthOf(stored);
+    entry = stored;
     Touch();
 }
 
 void DatabaseText::Clear() {
-    Assign({});
+    Assign(DatabaseText());
 }
 
-void DatabaseText::Assign(plendra::Lines lines) {
+void DatabaseText::Assign(const plendra::Lines& lines) {
+    Assign(DatabaseText(lines));
+}
+
+void DatabaseText::Assign(DatabaseText&& other) {
     if (journal_) {
-        Record({UndoStep::Kind::Reassigned, 0, 0, std::move(lines_)});
+        Record({UndoStep::Kind::Reassigned, 0, 0, std::move(index_), std::move(bytes_),
+                std::move(arena_), liveBytes_});
     }
-    lines_ = std::move(lines);
+    bytes_ = std::move(other.bytes_);
+    arena_ = std::move(other.arena_);
+    index_ = std::move(other.index_);
+    liveBytes_ = other.liveBytes_;
+    other = DatabaseText();
     Touch();
 }
 
 void DatabaseText::Append(const plendra::Lines& block) {
-    Insert(lines_.size(), block);
+    Insert(index_.size(), block);
 }
 
 void DatabaseText::Erase(std::size_t first, std::size_t count) {
-    if (first > lines_.size() || count > lines_.size() - first) {
+    if (first > index_.size() || count > index_.size() - first) {
         throw std::out_of_range("DatabaseText::Erase past the end");
     }
-    const auto begin = lines_.begin() + Offset(first);
+    const auto begin = index_.begin() + Offset(first);
     const auto end = begin + Offset(count);
     if (journal_) {
-        Record({UndoStep::Kind::Erased, first, count,
-                plendra::Lines(std::make_move_iterator(begin), std::make_move_iterator(end))});
+        Record({UndoStep::Kind::Erased, first, count, std::vector<Entry>(begin, end), {}, {}, 0});
     }
-    lines_.erase(begin, end);
+    for (auto entry = begin; entry != end; ++entry) {
+        liveBytes_ -= LengthOf(*entry);
+    }
+    index_.erase(begin, end);
     Touch();
 }
 
 void DatabaseText::Insert(std::size_t at, const plendra::Lines& block) {
-    if (at > lines_.size()) {
+    if (at > index_.size()) {
         throw std::out_of_range("DatabaseText::Insert past the end");
     }
-    lines_.insert(lines_.begin() + Offset(at), block.begin(), block.end());
-    Record({UndoStep::Kind::Inserted, at, block.size(), {}});
+    const std::vector<Entry> entries = StoreAll(block);
+    if (journal_ && journal_->steps.size() == journal_->steps.capacity()) {
+        // Room for the step first, so that the edit is never left without it.
+        journal_->steps.reserve(std::max<std::size_t>(8, 2 * journal_->steps.capacity()));
+    }
+    index_.insert(index_.begin() + Offset(at), entries.begin(), entries.end());
+    for (const Entry entry : entries) {
+        liveBytes_ += LengthOf(entry);
+    }
+    Record({UndoStep::Kind::Inserted, at, block.size(), {}, {}, {}, 0});
     Touch();
 }
 
@@ -81,37 +242,61 @@ void DatabaseText::BeginChange() {
         throw std::logic_error("DatabaseText: a change is already open");
     }
     journal_.emplace();
+    journal_->mark = {arena_.allocations.size(), arena_.blocks.size(), arena_.used};
+    journal_->liveBytes = liveBytes_;
 }
 
 void DatabaseText::KeepChange() {
     journal_.reset();
+    // The bytes of replaced and removed lines stay until they outweigh those in use; packing
+    // then costs as much as the edits that made the waste, spread over them.
+    const std::uint64_t stored = bytes_.size() + arena_.used;
+    if (stored > 2 * liveBytes_ + kBlockBytes) {
+        try {
+            Pack();
+        } catch (const std::bad_alloc&) {
+            // Packing only gives memory back; the text stays as it is.
+        }
+    }
+}
+
+void DatabaseText::Pack() {
+    *this = DatabaseText(*this);
+    // Lines read before now lie elsewhere.
+    Touch();
 }
 
 void DatabaseText::UndoChange() {
     if (!journal_) {
         return;
     }
-    std::vector<UndoStep> steps = std::move(*journal_);
+    Journal journal = std::move(*journal_);
     journal_.reset();
-    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+    for (auto step = journal.steps.rbegin(); step != journal.steps.rend(); ++step) {
         switch (step->kind) {
             case UndoStep::Kind::Replaced:
-                lines_[step->at] = std::move(step->lines.front());
+                index_[step->at] = step->entries.front();
                 break;
             case UndoStep::Kind::Erased:
-                lines_.insert(lines_.begin() + Offset(step->at),
-                              std::make_move_iterator(step->lines.begin()),
-                              std::make_move_iterator(step->lines.end()));
+                index_.insert(index_.begin() + Offset(step->at), step->entries.begin(),
+                              step->entries.end());
                 break;
             case UndoStep::Kind::Inserted:
-                lines_.erase(lines_.begin() + Offset(step->at),
-                             lines_.begin() + Offset(step->at + step->count));
+                index_.erase(index_.begin() + Offset(step->at),
+                             index_.begin() + Offset(step->at + step->count));
                 break;
             case UndoStep::Kind::Reassigned:
-                lines_ = std::move(step->lines);
+                index_ = std::move(step->entries);
+                bytes_ = std::move(step->bytes);
+                arena_ = std::move(step->arena);
                 break;
         }
     }
+    // Everything the change wrote lies past the mark.
+    arena_.allocations.resize(journal.mark.allocations);
+    arena_.blocks.resize(journal.mark.blocks);
+    arena_.used = journal.mark.used;
+    liveBytes_ = journal.liveBytes;
     Touch();
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,31 +14,136 @@ namespace plendra {
 // Ordered Windows-1251 lines without line ends.
 using Lines = std::vector<std::string>;
 
+class DatabaseText;
+
+// One line of a database text: its bytes where the text holds them, as a std::string_view,
+// which becomes a std::string (a copy of the line) wherever one is needed.
+class TextLine : public std::string_view {
+  public:
+    TextLine() = default;
+    TextLine(std::string_view line) : std::string_view(line) {}
+    operator std::string() const { return std::string(data(), size()); }
+
+    friend std::string operator+(const TextLine& a, std::string_view b) {
+        std::string joined;
+        joined.reserve(a.size() + b.size());
+        return joined.append(a).append(b);
+    }
+    friend std::string operator+(std::string a, const TextLine& b) { return a.append(b); }
+};
+
+// The lines of a database text (TextLine), by index or iterated. A view is valid, and
+// its lines keep their bytes, until the text is cleared, reassigned or destroyed, or a change
+// is kept (which may pack the text); an edit in between changes what an index names, not the
+// bytes of a line already read.
+class TextLines {
+  public:
+    class Iterator {
+      public:
+        using iterator_category = std::random_access_iterator_tag;
+        using iterator_concept = std::random_access_iterator_tag;
+        using value_type = TextLine;
+        using difference_type = std::ptrdiff_t;
+        using reference = TextLine;
+        using pointer = void;
+
+        Iterator() = default;
+        Iterator(const DatabaseText* text, std::size_t index) : text_(text), index_(index) {}
+
+        TextLine operator*() const;
+        TextLine operator[](difference_type n) const { return *(*this + n); }
+        Iterator& operator++() { return ++index_, *this; }
+        Iterator operator++(int) { return {text_, index_++}; }
+        Iterator& operator--() { return --index_, *this; }
+        Iterator operator--(int) { return {text_, index_--}; }
+        Iterator& operator+=(difference_type n) { return index_ += std::size_t(n), *this; }
+        Iterator& operator-=(difference_type n) { return index_ -= std::size_t(n), *this; }
+        friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
+        friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
+        friend Iterator operator-(Iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const Iterator& a, const Iterator& b) {
+            return difference_type(a.index_) - difference_type(b.index_);
+        }
+        friend bool operator==(const Iterator& a, const Iterator& b) {
+            return a.index_ == b.index_;
+        }
+        friend auto operator<=>(const Iterator& a, const Iterator& b) {
+            return a.index_ <=> b.index_;
+        }
+
+      private:
+        const DatabaseText* text_ = nullptr;
+        std::size_t index_ = 0;
+    };
+
+    explicit TextLines(const DatabaseText& text) : text_(&text) {}
+
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    // Unchecked, as a vector's.
+    TextLine operator[](std::size_t index) const;
+    // std::out_of_range past the end.
+    TextLine at(std::size_t index) const;
+    Iterator begin() const { return {text_, 0}; }
+    Iterator end() const { return {text_, size()}; }
+
+    // The lines as separate strings: a whole copy, for tests and small texts.
+    plendra::Lines Copy() const;
+
+    friend bool operator==(const TextLines& a, const plendra::Lines& b);
+    friend bool operator==(const TextLines& a, const TextLines& b);
+
+  private:
+    const DatabaseText* text_;
+};
+
 // The decoded user database: the one store every part of the program reads and changes, line
 // by line, at fixed offsets from tag lines. Lines 0 to 62 are the header block.
 //
-// While a change is open (BeginChange), every edit records what undoes it: the replaced or
-// removed lines themselves, moved aside, or the place of inserted ones. Undoing costs as much
-// as the change did, never a copy of the whole text.
+// The bytes are held contiguously: the decoded file as it was read (its line ends stay in it,
+// unread) and, for lines written since, an arena of fixed blocks that never move; an index of
+// 8 bytes per line says where each line lies. An edit changes the index and adds the new lines'
+// bytes to the arena; the bytes it replaced stay until the text is packed, which a kept change
+// does once they outweigh the lines in use. A line is at most 2 GiB and the text at most
+// 4 GiB (std::length_error beyond).
+//
+// While a change is open (BeginChange), every edit records what undoes it: the index entries it
+// replaced or removed, or the place of inserted ones. Undoing costs as much as the change did,
+// never a copy of the whole text, and gives the arena back what the change added.
 class DatabaseText {
   public:
     static constexpr std::size_t kHeaderLines = 63;
     static constexpr std::size_t kVerifierLine = 62;
 
     DatabaseText() = default;
-    explicit DatabaseText(plendra::Lines lines) : lines_(std::move(lines)) { Touch(); }
+    explicit DatabaseText(const plendra::Lines& lines);
+    // The decoded bytes of a file, split into lines at CR LF, a lone CR or a lone LF (as
+    // SplitLines does) and kept where they are: no line is copied.
+    static DatabaseText FromBytes(std::string bytes);
 
-    const plendra::Lines& Lines() const { return lines_; }
-    std::size_t Size() const { return lines_.size(); }
-    bool Empty() const { return lines_.empty(); }
-    const std::string& Line(std::size_t index) const { return lines_.at(index); }
+    // A copy is packed and has no open change.
+    DatabaseText(const DatabaseText& other);
+    DatabaseText& operator=(const DatabaseText& other);
+    DatabaseText(DatabaseText&& other) noexcept = default;
+    DatabaseText& operator=(DatabaseText&& other) noexcept = default;
+    ~DatabaseText() = default;
+
+    TextLines Lines() const { return TextLines(*this); }
+    std::size_t Size() const { return index_.size(); }
+    bool Empty() const { return index_.empty(); }
+    // std::out_of_range past the end.
+    TextLine Line(std::size_t index) const { return At(index_.at(index)); }
 
     // A database text with fewer lines than the header block cannot be worked on.
-    bool HasHeader() const { return lines_.size() >= kHeaderLines; }
+    bool HasHeader() const { return index_.size() >= kHeaderLines; }
 
-    void SetLine(std::size_t index, std::string text);
+    // The bytes of the lines with CR LF after each: the size of the file form's decoded text.
+    std::size_t TextBytes() const { return liveBytes_ + 2 * index_.size(); }
+
+    void SetLine(std::size_t index, std::string_view text);
     void Clear();
-    void Assign(plendra::Lines lines);
+    void Assign(const plendra::Lines& lines);
+    void Assign(DatabaseText&& other);
     void Append(const plendra::Lines& block);
     void Erase(std::size_t first, std::size_t count);
     void Insert(std::size_t at, const plendra::Lines& block);
@@ -44,7 +151,8 @@ class DatabaseText {
 
     // Starts recording edits; a change is never opened twice.
     void BeginChange();
-    // Ends the open change and keeps its edits.
+    // Ends the open change and keeps its edits; packs the text when the bytes no line uses
+    // outweigh those in use.
     void KeepChange();
     // Ends the open change and restores the text as it was at BeginChange.
     void UndoChange();
@@ -56,20 +164,86 @@ class DatabaseText {
     std::uint64_t Revision() const { return revision_; }
 
   private:
+    friend class TextLines;
+
+    // Where a line lies: offset and length in the read bytes, or with kInArena set in length,
+    // an arena address (block of kBlockShift bits, then the place in it).
+    struct Entry {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
+    static constexpr std::uint32_t kInArena = 0x80000000u;
+    static constexpr unsigned kBlockShift = 16;
+    static constexpr std::size_t kBlockBytes = std::size_t(1) << kBlockShift;
+
+    // Blocks of kBlockBytes for written lines; a longer line gets consecutive blocks of one
+    // allocation. Bytes never move until the arena is dropped.
+    struct Arena {
+        std::vector<std::unique_ptr<char[]>> allocations;
+        std::vector<char*> blocks;  // the start of every block, by number
+        std::uint64_t used = 0;     // the address of the next free byte
+    };
+    // How big the arena was, to give back what a failed change added.
+    struct ArenaMark {
+        std::size_t allocations = 0;
+        std::size_t blocks = 0;
+        std::uint64_t used = 0;
+    };
+
     // One edit and what undoes it.
     struct UndoStep {
         enum class Kind { Replaced, Erased, Inserted, Reassigned } kind;
         std::size_t at = 0;
         std::size_t count = 0;
-        plendra::Lines lines;  // the lines the edit replaced or removed
+        // The entries the edit replaced or removed; Reassigned: the whole index before, with
+        // the bytes and arena it named.
+        std::vector<Entry> entries;
+        std::string bytes;
+        Arena arena;
+        std::uint64_t liveBytes = 0;
+    };
+    struct Journal {
+        std::vector<UndoStep> steps;
+        ArenaMark mark;
+        std::uint64_t liveBytes = 0;
     };
 
+    std::string_view At(Entry entry) const {
+        if ((entry.length & kInArena) == 0) {
+            return {bytes_.data() + entry.offset, entry.length};
+        }
+        return {arena_.blocks[entry.offset >> kBlockShift] + (entry.offset & (kBlockBytes - 1)),
+                entry.length & ~kInArena};
+    }
+    static std::uint64_t LengthOf(Entry entry) { return entry.length & ~kInArena; }
+    Entry Store(std::string_view line);
+    std::vector<Entry> StoreAll(const plendra::Lines& block);
     void Record(UndoStep step);
+    void Pack();
     void Touch();
 
-    plendra::Lines lines_;
-    std::optional<std::vector<UndoStep>> journal_;
+    std::string bytes_;  // the bytes read, line ends included
+    Arena arena_;
+    std::vector<Entry> index_;
+    std::uint64_t liveBytes_ = 0;  // the bytes of the lines in the index
+    std::optional<Journal> journal_;
     std::uint64_t revision_ = 0;
 };
+
+inline TextLine TextLines::Iterator::operator*() const {
+    return text_->Lines()[index_];
+}
+
+inline std::size_t TextLines::size() const {
+    return text_->index_.size();
+}
+
+inline TextLine TextLines::operator[](std::size_t index) const {
+    return text_->At(text_->index_[index]);
+}
+
+inline TextLine TextLines::at(std::size_t index) const {
+    return text_->Line(index);
+}
 
 }  // namespace plendra

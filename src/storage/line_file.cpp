@@ -55,6 +55,20 @@ std::string JoinLines(const Lines& lines) {
     return bytes;
 }
 
+std::string JoinLines(TextLines lines) {
+    std::size_t total = 0;
+    for (const std::string_view line : lines) {
+        total += line.size() + 2;
+    }
+    std::string bytes;
+    bytes.reserve(total);
+    for (const std::string_view line : lines) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
 std::string DisplayPath(const std::filesystem::path& file) {
     return file.string();
 }

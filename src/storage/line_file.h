@@ -17,6 +17,7 @@ Lines SplitLines(std::string_view bytes);
 
 // The file form of lines: CR LF after every line, the last one included.
 std::string JoinLines(const Lines& lines);
+std::string JoinLines(TextLines lines);
 
 // The path as it appears in a message (UTF-8 on this platform).
 std::string DisplayPath(const std::filesystem::path& file);

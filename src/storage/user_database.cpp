@@ -35,21 +35,21 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
         return report;
     }
     const std::filesystem::path file = UserDatabasePath(currentDirectory, userNameCp1251);
-    const Result<std::string> stored = ReadFileBytes(file);
-    if (!stored) {
+    // Decoded straight from the file's pieces, and split where the bytes lie.
+    Result<DecodedFile> decoded = ReadDatabaseFile(file);
+    if (!decoded) {
         report.outcome = LoadOutcome::Missing;
         report.message = kUnavailableMessage;
         return report;
     }
-    const DecodedFile decoded = DecodeDatabaseFile(*stored);
-    report.decodingFailed = !decoded.ok;
-    Lines lines = SplitLines(decoded.bytes);
-    if (lines.size() < DatabaseText::kHeaderLines) {
+    report.decodingFailed = !decoded->ok;
+    DatabaseText loaded = DatabaseText::FromBytes(std::move(decoded->bytes));
+    if (!loaded.HasHeader()) {
         report.outcome = LoadOutcome::Damaged;
         report.message = kUnavailableMessage;
         return report;
     }
-    std::string& verifier = lines[DatabaseText::kVerifierLine];
+    const std::string_view verifier = loaded.Line(DatabaseText::kVerifierLine);
     if (!VerifierUsable(verifier, verifierFloor)) {
         report.outcome = LoadOutcome::Damaged;
         report.message = kUnavailableMessage;
@@ -61,10 +61,10 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
         return report;
     }
     if (IsClearTextPassword(verifier)) {
-        verifier = MakePasswordVerifier(passwordCp1251);
+        loaded.SetLine(DatabaseText::kVerifierLine, MakePasswordVerifier(passwordCp1251));
         report.verifierUpgraded = true;
     }
-    text.Assign(std::move(lines));
+    text.Assign(std::move(loaded));
     report.outcome = LoadOutcome::Loaded;
     return report;
 }
@@ -82,9 +82,10 @@ Result<void> SaveDatabase(const DatabaseText& text, std::string_view userNameCp1
     if (!text.HasHeader() || !CheckUserName(userNameCp1251)) {
         return failed;
     }
-    const std::string encoded = EncodeDatabaseLines(text.Lines());
+    // Encoded from the lines as the file is written, a buffer at a time.
+    const auto content = [&text](const ByteSink& write) { return WriteEncodedText(text, write); };
     const AtomicWrite how{FileAccess::Private, UserBackupPath(programFolder, userNameCp1251)};
-    if (!WriteFileAtomically(UserDatabasePath(programFolder, userNameCp1251), encoded, how)) {
+    if (!WriteFileAtomicallyFrom(UserDatabasePath(programFolder, userNameCp1251), content, how)) {
         return failed;
     }
     return {};

@@ -378,7 +378,7 @@ TEST(CalendarSignals, SnoozeMovesTheSignalFiveMinutesOnTheSameDay) {
 TEST(CalendarSignals, SnoozeOfAMissingOrBrokenEntryChangesNothing) {
     SignalDatabase db;
     db.Add(4, "10", "", "1");
-    const Lines before = db.text.Lines();
+    const Lines before = db.text.Lines().Copy();
     EXPECT_TRUE(SnoozeCalendarSignal(db.text, 99));
     const Result<void> broken = SnoozeCalendarSignal(db.text, 4);
     ASSERT_FALSE(broken);
@@ -425,7 +425,7 @@ TEST(CalendarSignals, TheWatchFollowsEveryChangeOfTheText) {
     other.Add(9, "10", "5", "1");
     EXPECT_EQ(watched(other.text, {10, 5}), (Numbers{"9"}));
     EXPECT_EQ(watched(db.text, {10, 5}), (Numbers{"6", "7"}));
-    db.text.Assign(DatabaseText().Lines());
+    db.text.Assign(DatabaseText().Lines().Copy());
     EXPECT_TRUE(watched(db.text, {10, 5}).empty());
 }
 

@@ -66,7 +66,7 @@ TEST(Blocks, ATagWithoutANumberStopsItsKindsScan) {
         const std::string number = tail.size() > 1 ? tail[1] : "";
         EXPECT_EQ(found.Error().message, "\"" + number + "\" не является целым числом.");
         EXPECT_TRUE(FindRecord(text, RecordKind::Task, 8)->has_value());
-        const Lines before = text.Lines();
+        const Lines before = text.Lines().Copy();
         EXPECT_FALSE(DeleteRecord(text, RecordKind::Link, 7).Ok());
         EXPECT_EQ(text.Lines(), before);
     }
@@ -131,7 +131,7 @@ TEST(Blocks, DeleteRefusesBlocksItCannotMeasure) {
     for (auto [text, kind] :
          {std::pair{badCount, RecordKind::Note}, std::pair{pastTheEnd, RecordKind::Note},
           std::pair{shortTask, RecordKind::Task}}) {
-        const Lines before = text.Lines();
+        const Lines before = text.Lines().Copy();
         EXPECT_FALSE(DeleteRecord(text, kind, 9).Ok());
         EXPECT_EQ(text.Lines(), before);
     }
@@ -148,7 +148,7 @@ TEST(RecordCounter, IssuesTheNextNumberAndKeepsTheOtherLines) {
 TEST(RecordCounter, MissingOrBrokenCounterIssuesNothing) {
     TempFolder folder;
     DatabaseText text = SampleText();
-    const Lines before = text.Lines();
+    const Lines before = text.Lines().Copy();
     const auto missing = AppendNewRecord(text, RecordKind::Task, Fields(6, "t"), folder.Path());
     ASSERT_FALSE(missing.Ok());
     EXPECT_NE(missing.Error().message.find("counter.tpc"), std::string::npos);
@@ -184,7 +184,7 @@ TEST(ListBlocks, ReadAndRewriteTouchOnlyTheLinesBetweenTheTags) {
     EXPECT_EQ(*ReadListBlock(text, ListKind::Groups), Lines{"g1"});
     EXPECT_TRUE(ReadListBlock(text, ListKind::Categories)->empty());
 
-    const Lines before = text.Lines();
+    const Lines before = text.Lines().Copy();
     ASSERT_TRUE(RewriteListBlock(text, ListKind::Places, {}).Ok());
     EXPECT_EQ(text.Line(68), "<places>");
     EXPECT_EQ(text.Line(69), "</places>");
@@ -202,7 +202,7 @@ TEST(ListBlocks, MissingOrUnclosedListIsAnError) {
     const auto missing = ReadListBlock(text, ListKind::Groups);
     ASSERT_FALSE(missing.Ok());
     EXPECT_EQ(missing.Error().message, "В базе данных нет списка <groups>.");
-    const Lines before = text.Lines();
+    const Lines before = text.Lines().Copy();
     EXPECT_FALSE(ReadListBlock(text, ListKind::Places).Ok());
     EXPECT_FALSE(RewriteListBlock(text, ListKind::Places, {"x"}).Ok());
     EXPECT_EQ(text.Lines(), before);

@@ -288,7 +288,7 @@ TEST(AdvanceAll, NothingPastMeansNoSave) {
     DatabaseText text = EmptyDatabase();
     Append(text, 1, Entry("15", "6", "2026", "d"));
     Append(text, 2, Entry("1", "1", "2020", "n"));
-    const Lines before = text.Lines();
+    const Lines before = text.Lines().Copy();
     CountingSaver saver;
     const Result<int> moved = AdvanceAllNextSignalDates(text, saver.Saver(), kToday);
     ASSERT_TRUE(moved.Ok());
@@ -300,7 +300,7 @@ TEST(AdvanceAll, NothingPastMeansNoSave) {
 TEST(AdvanceAll, FailedSaveLeavesTheTextAsItWas) {
     DatabaseText text = EmptyDatabase();
     Append(text, 1, Entry("10", "6", "2025", "d"));
-    const Lines before = text.Lines();
+    const Lines before = text.Lines().Copy();
     CountingSaver saver;
     saver.fail = true;
     EXPECT_FALSE(AdvanceAllNextSignalDates(text, saver.Saver(), kToday).Ok());
@@ -314,7 +314,7 @@ TEST(AdvanceAll, NextDateThatIsNoNumberStopsWithTheConversionError) {
     CalendarEntry broken = Entry("10", "6", "2025", "w");
     broken.nextMonth = "x";
     Append(text, 2, broken);
-    const Lines before = text.Lines();
+    const Lines before = text.Lines().Copy();
     CountingSaver saver;
     const Result<int> moved = AdvanceAllNextSignalDates(text, saver.Saver(), kToday);
     ASSERT_FALSE(moved.Ok());
@@ -386,7 +386,7 @@ TEST(AutoDelete, EntryDateThatIsNoNumberRemovesNothing) {
     DatabaseText text = EmptyDatabase();
     Append(text, 1, Entry("14", "6", "2026"));
     Append(text, 2, Entry("14", "six", "2026"));
-    const Lines before = text.Lines();
+    const Lines before = text.Lines().Copy();
     EXPECT_FALSE(DeletePastCalendarEntries(text, kToday).Ok());
     EXPECT_EQ(text.Lines(), before);
 }
@@ -654,7 +654,7 @@ TEST(EntrySave, EditedEntryMovesToTheEndWithANewNumberAndNeverMeetsItself) {
 TEST(EntrySave, APlaceOrCategoryEqualToItsListsClosingLineIsRefused) {
     CounterFolder folder;
     DatabaseText text = EmptyDatabase();
-    const Lines before = text.Lines();
+    const Lines before = text.Lines().Copy();
     CalendarEntry entry = Entry("21", "6", "2026");
     entry.place = "</places>";
     const Result<SavedCalendarEntry> saved =
@@ -679,7 +679,7 @@ TEST(EntrySave, CounterFailureWritesNothing) {
     TempFolder folder;  // no counter file
     DatabaseText text = EmptyDatabase();
     Append(text, 5, Entry("20", "6", "2026"));
-    const Lines before = text.Lines();
+    const Lines before = text.Lines().Copy();
     CalendarEntry entry = Entry("21", "6", "2026");
     entry.place = "new";
     EXPECT_FALSE(SaveCalendarEntry(text, 5, entry, Places(text), folder.Path()).Ok());

@@ -179,7 +179,7 @@ TEST(ContactGroups, RewritingReplacesOnlyTheLinesInsideTheBlock) {
     EXPECT_EQ(Lines(text.Lines().begin() + 65, text.Lines().end()), after);
 
     // A name equal to the closing tag would end the list early: refused, nothing changed.
-    const Lines kept = text.Lines();
+    const Lines kept = text.Lines().Copy();
     const Result<void> refused = SaveListNames(text, ListKind::Groups, {"Работа", "</groups>"});
     ASSERT_FALSE(refused.Ok());
     EXPECT_EQ(refused.Error().kind, ErrorKind::Refusal);
@@ -187,14 +187,14 @@ TEST(ContactGroups, RewritingReplacesOnlyTheLinesInsideTheBlock) {
 
     // Without a list block there is nothing to rewrite, and that is no error.
     DatabaseText noBlock(Lines(63, "h"));
-    const Lines noBlockLines = noBlock.Lines();
+    const Lines noBlockLines = noBlock.Lines().Copy();
     EXPECT_TRUE(SaveListNames(noBlock, ListKind::Groups, {"Работа"}).Ok());
     EXPECT_EQ(noBlock.Lines(), noBlockLines);
 }
 
 TEST(ContactRecords, DeleteRemovesEveryCopyAndFindGivesTheTagLineOrTheLineCount) {
     DatabaseText text = EmptyDatabase();
-    const Lines original = text.Lines();
+    const Lines original = text.Lines().Copy();
     AddContact(text, 5, Person("Иванов", "Иван"));
     AddContact(text, 6, Person("Петров", "Пётр"));
     AddContact(text, 5, Person("Иванов", "Иван"));
@@ -384,7 +384,7 @@ TEST(NewContacts, OneFailedStepUndoesTheWholeSave) {
     {
         const TempFolder noCounter;
         DatabaseText text = EmptyDatabase();
-        const Lines original = text.Lines();
+        const Lines original = text.Lines().Copy();
         EXPECT_FALSE(SaveNewContact(text, Person("Иванов", "Иван"), 2026, noCounter.Path()).Ok());
         EXPECT_EQ(text.Lines(), original);
     }
@@ -399,7 +399,7 @@ TEST(NewContacts, OneFailedStepUndoesTheWholeSave) {
         DatabaseText text = EmptyDatabase();
         text.SetLine(header::kContactWebAddress, c.setting);
         text.SetLine(header::kContactBirthday, "0");
-        const Lines original = text.Lines();
+        const Lines original = text.Lines().Copy();
         ContactContent contact = Person("Иванов", "Иван");
         contact.Field(contact::kWebAddress) = "example.org";
         contact.Field(contact::kBirthDate) = "05.03.1980";

@@ -302,7 +302,7 @@ TEST(ICalendarImport, RefusesWithTheEditorsMessagesAndAppendsNothing) {
             std::string(c.body) + "END:VCALENDAR\r\n";
         const CounterFolder folder;
         DatabaseText text = EmptyDatabase();
-        const Lines before = text.Lines();
+        const Lines before = text.Lines().Copy();
         const Result<ICalendarImport> imported = ImportICalendar(text, file, folder.Path());
         ASSERT_FALSE(imported.Ok()) << c.body;
         EXPECT_EQ(imported.Error().message, c.message) << c.body;
@@ -468,7 +468,7 @@ TEST(VCardImport, RefusesWithTheEditorsMessagesAndAppendsNothing) {
             c.card + "\r\nEND:VCARD\r\n";
         const CounterFolder folder;
         DatabaseText text = EmptyDatabase();
-        const Lines before = text.Lines();
+        const Lines before = text.Lines().Copy();
         const Result<int> imported = ImportVCards(text, file, folder.Path());
         ASSERT_FALSE(imported.Ok()) << c.card;
         EXPECT_EQ(imported.Error().message, c.message) << c.card;

@@ -94,7 +94,7 @@ struct ImportFixture : ::testing::Test {
                                  DuplicateMode mode) {
         return ImportLegacyContact(text, entry, legacy, release, mode, folder.Path());
     }
-    const std::string& Line(RecordNumber number, std::size_t offset) {
+    std::string Line(RecordNumber number, std::size_t offset) {
         return text.Line(*FindContactLine(text, number) + offset);
     }
 };
@@ -149,7 +149,7 @@ TEST_F(ImportFixture, TheFourDuplicateModes) {
     };
 
     setUp();
-    Lines before = text.Lines();
+    Lines before = text.Lines().Copy();
     EXPECT_EQ(*Import(kIvanovIvan, LegacyRelease::V2_0, DuplicateMode::Skip),
               ImportOutcome::Skipped);
     EXPECT_EQ(text.Lines(), before);
@@ -182,7 +182,7 @@ TEST_F(ImportFixture, TheFourDuplicateModes) {
 TEST_F(ImportFixture, ABrokenLegacyFileAddsNothingButItsNumberStaysUsed) {
     WriteBytes(legacy / "short.tpp", "a\r\nb\r\n");
     WriteLegacy("bad", {"S", "N"}, "x");
-    const Lines before = text.Lines();
+    const Lines before = text.Lines().Copy();
     for (const auto& [entry, release] :
          {std::pair{"short", LegacyRelease::V2_0}, std::pair{"bad", LegacyRelease::V2_1},
           std::pair{"missing", LegacyRelease::V1_0To1_3}}) {

@@ -80,6 +80,24 @@ TEST(AtomicWrite, ThePreviousGenerationIsKeptWhenAsked) {
     EXPECT_EQ(FileNames(folder.Db()), (std::vector<std::string>{"anna.tdb", "anna.tdb.bak"}));
 }
 
+TEST(AtomicWrite, ContentGivenInPiecesIsWrittenInOrderOrNotAtAll) {
+    TempFolder folder;
+    const auto file = folder.Db() / "anna.tdb";
+    const auto pieces = [](const std::function<bool(std::string_view)>& write) {
+        return write("one ") && write("") && write("two");
+    };
+    ASSERT_TRUE(WriteFileAtomicallyFrom(file, pieces).Ok());
+    EXPECT_EQ(ReadBytes(file), "one two");
+
+    // Content that cannot be made after its first piece leaves the old file and nothing else.
+    const auto failing = [](const std::function<bool(std::string_view)>& write) {
+        return write("half") && false;
+    };
+    EXPECT_FALSE(WriteFileAtomicallyFrom(file, failing).Ok());
+    EXPECT_EQ(ReadBytes(file), "one two");
+    EXPECT_EQ(FileNames(folder.Db()), std::vector<std::string>{"anna.tdb"});
+}
+
 TEST(AtomicWrite, ALongNameThatFitsTheFolderCanBeWritten) {
     TempFolder folder;
     // 250 bytes: a temporary name that grows with the target would pass the 255-byte limit.

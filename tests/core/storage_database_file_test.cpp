@@ -80,6 +80,7 @@ TEST(DatabaseFileForm, EncodingLinesMatchesEncodingTheJoinedText) {
             joined += line + "\r\n";
         }
         EXPECT_EQ(EncodeDatabaseLines(lines), EncodeDatabaseFile(joined));
+        EXPECT_EQ(EncodeDatabaseText(DatabaseText(lines)), EncodeDatabaseFile(joined));
     }
 }
 

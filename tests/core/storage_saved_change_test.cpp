@@ -37,7 +37,7 @@ Result<int> ManyEdits(DatabaseText& text) {
 
 TEST(SavedChange, AFailedSaveLeavesTheTextExactlyAsBefore) {
     DatabaseText text = Numbered(100);
-    const Lines before = text.Lines();
+    const Lines before = text.Lines().Copy();
     const Result<int> outcome = ChangeAndSave(text, kSaveFails, ManyEdits);
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.Error().message, "Ошибка!");
@@ -66,7 +66,7 @@ TEST(SavedChange, ASucceededSaveKeepsTheChangeAndSeesIt) {
 
 TEST(SavedChange, ARefusedOrThrowingChangeIsUndoneAndNeverSaved) {
     DatabaseText text = Numbered(70);
-    const Lines before = text.Lines();
+    const Lines before = text.Lines().Copy();
     bool saved = false;
     const DatabaseSaver noticeSave = [&](const DatabaseText&) {
         saved = true;
@@ -91,7 +91,7 @@ TEST(SavedChange, BlockOperationsAreUndoneWholly) {
     DatabaseText text(Lines(63, "h"));
     AppendRecord(text, RecordKind::Link, 5, {"n", "http://", "a", "c"});
     AppendRecord(text, RecordKind::Link, 6, {"n", "http://", "b", "c"});
-    const Lines before = text.Lines();
+    const Lines before = text.Lines().Copy();
     const Result<int> removed = ChangeAndSave(
         text, kSaveFails, [](DatabaseText& t) { return DeleteRecord(t, RecordKind::Link, 5); });
     EXPECT_FALSE(removed);

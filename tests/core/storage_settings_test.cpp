@@ -54,7 +54,7 @@ TEST(SettingLines, EveryHeaderSettingLineHasOneControl) {
 
 TEST(SettingLines, TemplateHeaderLoadsAndStoresUnchanged) {
     DatabaseText text = TemplateText();
-    const Lines before = text.Lines();
+    const Lines before = text.Lines().Copy();
     const SettingValues values = Loaded(text);
 
     EXPECT_EQ(values[header::kStartPage].choice, "0");
@@ -150,7 +150,7 @@ TEST(SettingLines, LoadReportsALineThatIsNoColour) {
 TEST(SettingLines, StoreRefusesAPathThatCannotBeALineAndWritesNothing) {
     for (const std::string path : {"<note>", "/tmp/a\nb.wav"}) {
         DatabaseText text = TemplateText();
-        const Lines before = text.Lines();
+        const Lines before = text.Lines().Copy();
         SettingValues values = Loaded(text);
         values[header::kStartPage].choice = "3";
         values[header::kAlarmSound].standardSound = false;

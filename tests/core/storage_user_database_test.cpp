@@ -111,7 +111,7 @@ TEST(UserDatabase, FailedSaveKeepsThePreviousFile) {
     ASSERT_TRUE(SaveDatabase(text, "anna", folder.Path()).Ok());
     const std::string before = ReadBytes(UserDatabasePath(folder.Path(), "anna"));
 
-    Lines headless = text.Lines();
+    Lines headless = text.Lines().Copy();
     headless.resize(10);
     const Result<void> saved = SaveDatabase(DatabaseText(headless), "anna", folder.Path());
     ASSERT_FALSE(saved.Ok());

@@ -379,7 +379,7 @@ int main(int argc, char** argv) {
                 plendra::LoadOutcome::Loaded) {
                 return;
             }
-            for (long long g = *GenerationOf(text.Lines()) + 1;; ++g) {
+            for (long long g = *GenerationOf(text.Lines().Copy()) + 1;; ++g) {
                 if (!plendra::SaveDatabase(DatabaseText(Generation(g, verifier)), kUser, folder)) {
                     return;
                 }
@@ -616,7 +616,7 @@ int main(int argc, char** argv) {
     // The users of the scenarios below have a database as a new user gets it, but are not in
     // the user list, which the user list's scenario checks.
     const auto newUserDatabase = [&](std::string_view user) {
-        Lines lines = templateText.Lines();
+        Lines lines = templateText.Lines().Copy();
         lines[DatabaseText::kVerifierLine] = verifier;
         Must(plendra::SaveDatabase(DatabaseText(lines), user, folder));
         return lines;
@@ -643,7 +643,7 @@ int main(int argc, char** argv) {
         if (!plendra::StoreSettingValues(text, settingsOf(g))) {
             Fail("settings: generation " + std::to_string(g) + " cannot be stored");
         }
-        return text.Lines();
+        return text.Lines().Copy();
     };
     const std::size_t firstNumberLine = [] {
         for (const plendra::SettingLine& line : plendra::SettingLines()) {

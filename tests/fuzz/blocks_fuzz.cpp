@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const plendra::RecordNumber number = data[2] % 16;
     plendra::DatabaseText text(
         plendra::SplitLines(std::string_view(reinterpret_cast<const char*>(data) + 3, size - 3)));
-    const plendra::Lines original = text.Lines();
+    const plendra::Lines original = text.Lines().Copy();
 
     text.BeginChange();
     const auto found = plendra::FindRecord(text, kind, number);
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plendra::ForEachRecord(text, kind, [&text, kind](std::size_t tagLine) {
         FUZZ_CHECK(text.Line(tagLine) == plendra::TagsOf(kind).open);
     });
-    const plendra::Lines beforeDelete = text.Lines();
+    const plendra::Lines beforeDelete = text.Lines().Copy();
     const plendra::Result<int> deleted = plendra::DeleteRecord(text, kind, number);
     if (!deleted || *deleted == 0) {
         FUZZ_CHECK(text.Lines() == beforeDelete);
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!again || !*again);
     }
     const plendra::Result<plendra::Lines> entries = plendra::ReadListBlock(text, list);
-    const plendra::Lines beforeRewrite = text.Lines();
+    const plendra::Lines beforeRewrite = text.Lines().Copy();
     const plendra::Result<void> rewritten =
         plendra::RewriteListBlock(text, list, {"entry", "another"});
     if (!rewritten) {

@@ -126,7 +126,7 @@ plendra::CalendarEntry EntryOfLines(const plendra::Lines& lines) {
     for (std::size_t i = 0; i + 1 < block.size() && i < lines.size(); ++i) {
         block[i + 1] = lines[i];
     }
-    return plendra::CalendarEntryAt(block, 0);
+    return plendra::CalendarEntryAt(plendra::DatabaseText(block).Lines(), 0);
 }
 
 bool AllTimes(const plendra::CalendarEntry& entry) {
@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int hour = int(Take(data, size, 1) % 24);
     const int minute = int(Take(data, size, 1) % 60);
     DatabaseText text(SplitLines(std::string_view(reinterpret_cast<const char*>(data), size)));
-    const Lines original = text.Lines();
+    const Lines original = text.Lines().Copy();
 
     std::size_t visited = 0;
     ForEachCalendarEntry(text, [&](std::size_t tagLine, const CalendarEntry& entry) {
@@ -215,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(CheckCalendarSignals(text, today, TimeOfDay{hour, minute}).size() <= visited);
 
-    const CalendarEntry entry = EntryOfLines(text.Lines());
+    const CalendarEntry entry = EntryOfLines(text.Lines().Copy());
     const auto checked = ValidateCalendarEntry(entry, today, HourMinute{hour, minute});
     if (checked) {
         FUZZ_CHECK(!entry.day.empty() && !entry.month.empty() && !entry.year.empty());

@@ -160,7 +160,7 @@ void CheckContacts(const std::filesystem::path& base, const plendra::Lines& entr
     FUZZ_CHECK(*listed == entries);
     DatabaseText text(DatabaseFor(entries, choice & 0x80));
     for (std::size_t i = 0; i < entries.size() && i < 8; ++i) {
-        const Lines before = text.Lines();
+        const Lines before = text.Lines().Copy();
         const Result<ImportOutcome> imported = ImportLegacyContact(
             text, entries[i], LegacyContactsFolder(base), release, duplicates, counterBase);
         if (!imported) {

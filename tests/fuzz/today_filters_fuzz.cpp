@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CalendarDay viewed{code % 31 + 1, code / 31 % 12 + 1, 2000 + code / 31 / 12 % 30};
     const DatabaseText text(
         SplitLines(std::string_view(reinterpret_cast<const char*>(data) + 3, size - 3)));
-    const auto line = [&text](std::size_t i) { return i < text.Size() ? text.Line(i) : ""; };
+    const auto line = [&text](std::size_t i) {
+        return i < text.Size() ? text.Line(i) : TextLine();
+    };
 
     TodayFilters filters;
     if (switches & 1) {

@@ -196,7 +196,7 @@ class BadInputTest : public LoggedInTest {
              [](QWidget& w) { Edit(w, "Comm").setText(QStringLiteral("отчёт ☑")); },
              UnstorableMessage(QStringLiteral("☑"))},
         };
-        const Lines text = Main().Database().Lines();
+        const Lines text = Main().Database().Lines().Copy();
         for (const Row& row : table) {
             QWidget& window = row.editor->window(Program());
             EditorControls editor(window, row.editor->saveButton);

@@ -87,7 +87,7 @@ QStringList Fields(const QString& day, const QString& month, const QString& year
 
 QStringList ListBlock(ProgramFixture& program, const QString& open, const QString& close) {
     QStringList names;
-    const Lines& lines = program.Main().Database().Lines();
+    const Lines lines = program.Main().Database().Lines().Copy();
     auto line = std::find(lines.begin(), lines.end(), ToCp1251(open));
     for (++line; line != lines.end() && *line != ToCp1251(close); ++line) {
         names << FromCp1251(*line);
@@ -433,7 +433,7 @@ class CalendarLoginTest : public QObject {
         QVERIFY(program.LogIn(QStringLiteral("Пётр"), QStringLiteral("секрет")));
         const QStringList block = [&] {
             QStringList lines;
-            const Lines& all = program.Main().Database().Lines();
+            const Lines all = program.Main().Database().Lines().Copy();
             for (std::size_t line = all.size() - 20; line < all.size(); ++line) {
                 lines << FromCp1251(all[line]);
             }

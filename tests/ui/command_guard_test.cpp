@@ -40,7 +40,7 @@ class CommandGuardTest : public LoggedInTest {
     // stop, and the next command works.
     void changeThatThrowsHalfWayLeavesTextAndFileAsTheyWere() {
         const Guarding guarding(Messages());
-        const Lines before = Main().Database().Lines();
+        const Lines before = Main().Database().Lines().Copy();
         const QString file = QStringLiteral("db/%1.tdb").arg(User());
         const QByteArray stored = Program().folder.Read(file);
         QPushButton command(&Main());

@@ -188,7 +188,7 @@ class ContactsTest : public LoggedInTest {
 
     void aFailedSaveKeepsTheEditorAndTheText() {
         ContactEditor editor(Program());
-        const Lines before = Main().Database().Lines();
+        const Lines before = Main().Database().Lines().Copy();
         // The user's file cannot be replaced: a folder stands in its place.
         const QString file = Program().folder.File(QStringLiteral("db/") + User() + ".tdb");
         QVERIFY(QFile::remove(file));
@@ -389,7 +389,7 @@ class ContactsTest : public LoggedInTest {
         groups.Open();
         text.clear();
         Control<QPushButton>(groups, QStringLiteral("Button1")).click();
-        const Lines& lines = Main().Database().Lines();
+        const Lines lines = Main().Database().Lines().Copy();
         const auto open = std::find(lines.begin(), lines.end(), "<groups>");
         QVERIFY(open != lines.end());
         QCOMPARE(*(open + 1), std::string("</groups>"));

@@ -81,7 +81,7 @@ class ExchangeTest : public LoggedInTest {
         QCOMPARE(Dialogs().fileDialogs.at(0).filter, QStringLiteral("iCalendar (*.ics)"));
         QVERIFY(Dialogs().fileDialogs.at(0).anyName);
 
-        const Lines before = Main().Database().Lines();
+        const Lines before = Main().Database().Lines().Copy();
         Messages().Clear();
         Dialogs().files = {ics + ".ics", vcf};
         MenuItem(Main(), "ImportICalendar").trigger();
@@ -89,7 +89,7 @@ class ExchangeTest : public LoggedInTest {
         QCOMPARE(Messages().Texts(), QStringList({"Импортировано записей календаря: 1, задач: 1.",
                                                   "Импортировано контактов: 1."}));
         QVERIFY(!Dialogs().fileDialogs.at(2).anyName);
-        const Lines& after = Main().Database().Lines();
+        const Lines after = Main().Database().Lines().Copy();
         // Each record twice now, the copies under new numbers with the same fields.
         QCOMPARE(Count(after, "<contact>"), 2);
         QCOMPARE(Count(after, "<calendar>"), 2);
@@ -130,7 +130,7 @@ class ExchangeTest : public LoggedInTest {
         Program().folder.Write(QStringLiteral("bad.vcf"),
                                "BEGIN:VCARD\r\nN:Good;One\r\nEND:VCARD\r\n"
                                "BEGIN:VCARD\r\nN:;Nobody\r\nEND:VCARD\r\n");
-        const Lines before = Main().Database().Lines();
+        const Lines before = Main().Database().Lines().Copy();
         Dialogs().files = {file};
         MenuItem(Main(), "ImportVCard").trigger();
         QCOMPARE(Messages().Texts(), QStringList{"Не введены имя или фамилия!"});

@@ -62,7 +62,7 @@ class FailedSavesTest : public LoggedInTest {
 
   private slots:
     void aNewNoteThatCannotBeSavedStaysInItsEditor() {
-        const Lines before = Main().Database().Lines();
+        const Lines before = Main().Database().Lines().Copy();
         const QByteArray file = StoredFile();
         FailSaves();
         QWidget& editor = TypeNewNote(QStringLiteral("Покупки"));
@@ -92,7 +92,7 @@ class FailedSavesTest : public LoggedInTest {
 
     void anEditThatCannotBeSavedKeepsTheOldNote() {
         Program().AddRecord(RecordKind::Note, 7, {"1", "старая", "строка"});
-        const Lines before = Main().Database().Lines();
+        const Lines before = Main().Database().Lines().Copy();
         FailSaves();
         Notes().SelectRow(0);
         Control<QAction>(Main(), QStringLiteral("ToolButton19")).trigger();
@@ -112,7 +112,7 @@ class FailedSavesTest : public LoggedInTest {
 
     void aDeletionThatCannotBeSavedKeepsTheRecord() {
         Program().AddRecord(RecordKind::Note, 7, {"1", "останется", "x"});
-        const Lines before = Main().Database().Lines();
+        const Lines before = Main().Database().Lines().Copy();
         FailSaves();
         Notes().SelectRow(0);
         Messages().AnswerNext(true);
@@ -127,7 +127,7 @@ class FailedSavesTest : public LoggedInTest {
 
     void aDoneSwitchThatCannotBeSavedKeepsTheFlag() {
         Program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "первое", "1", "1", "2030", "0"});
-        const Lines before = Main().Database().Lines();
+        const Lines before = Main().Database().Lines().Copy();
         FailSaves();
         Tasks().SelectRow(0);
         ListCommand(Tasks(), QStringLiteral("Поменять значение")).trigger();
@@ -142,7 +142,7 @@ class FailedSavesTest : public LoggedInTest {
     void aCounterThatCannotBeWrittenStopsTheSave() {
         QFile::remove(Program().folder.File(QStringLiteral("db/counter.tpc")));
         QDir(Program().folder.Path()).mkpath(QStringLiteral("db/counter.tpc"));
-        const Lines before = Main().Database().Lines();
+        const Lines before = Main().Database().Lines().Copy();
         QWidget& editor = TypeNewNote(QStringLiteral("t"));
         EditorControls(editor).Save();
         QCOMPARE(Messages().Boxes().size(), size_t(1));
@@ -158,17 +158,17 @@ class FailedSavesTest : public LoggedInTest {
 class DamagedFilesTest : public QObject {
     Q_OBJECT
 
-    static QString User() { return QStringLiteral("Борис"); }
-    static QString Password() { return QStringLiteral("секрет"); }
+    static QString user() { return QStringLiteral("Борис"); }
+    static QString password() { return QStringLiteral("секрет"); }
 
     static Lines Template(const ProgramFixture& program) {
         return SplitLines(program.folder.Read(QStringLiteral("db/default.tdb")).toStdString());
     }
     static void Store(const ProgramFixture& program, const std::string& fileBytes) {
-        program.folder.Write(QStringLiteral("db/%1.tdb").arg(User()),
+        program.folder.Write(QStringLiteral("db/%1.tdb").arg(user()),
                              QByteArray::fromStdString(fileBytes));
         program.folder.Write(QStringLiteral("db/list.tpc"),
-                             QByteArray::fromStdString(ToCp1251(User()) + "\r\n"));
+                             QByteArray::fromStdString(ToCp1251(user()) + "\r\n"));
     }
 
   private slots:
@@ -176,34 +176,34 @@ class DamagedFilesTest : public QObject {
         ProgramFixture program;
         Lines text = Template(program);
         text.at(62) =
-            MakePasswordVerifier(ToCp1251(Password()), ProgramFixture::kTestVerifierIterations);
+            MakePasswordVerifier(ToCp1251(password()), ProgramFixture::kTestVerifierIterations);
         // A character outside the alphabet inside the last group: what comes before it (the
         // whole template) is read, the filler line after it is lost.
         text.push_back(std::string(120, 'z'));
         std::string damaged = EncodeDatabaseFile(JoinLines(text));
         damaged[damaged.size() - 4] = '-';
         Store(program, damaged);
-        QVERIFY(program.LogIn(User(), Password()));
+        QVERIFY(program.LogIn(user(), password()));
         QCOMPARE(program.services.messages.Texts(), QStringList{"Ошибка!"});
         program.services.messages.Clear();
 
         const auto noChange = [](DatabaseText&) -> Result<void> { return {}; };
         QVERIFY(program.Main().ChangeDatabase(noChange));
-        const QString copy = program.folder.File(QStringLiteral("db/%1.tdb.damaged").arg(User()));
+        const QString copy = program.folder.File(QStringLiteral("db/%1.tdb.damaged").arg(user()));
         QCOMPARE(program.services.messages.Texts(),
                  QStringList{QStringLiteral("Файл базы данных прочитан не полностью. Исходный "
                                             "файл сохранён как %1.")
                                  .arg(copy)});
-        QCOMPARE(program.folder.Read(QStringLiteral("db/%1.tdb.damaged").arg(User())),
+        QCOMPARE(program.folder.Read(QStringLiteral("db/%1.tdb.damaged").arg(user())),
                  QByteArray::fromStdString(damaged));
-        QCOMPARE(program.SavedDatabase(User(), Password()), program.Main().Database().Lines());
+        QCOMPARE(program.SavedDatabase(user(), password()), program.Main().Database().Lines());
 
         // Told once: later saves replace the file as usual.
         program.services.messages.Clear();
         QVERIFY(program.Main().ChangeDatabase(noChange));
         QVERIFY(program.services.messages.Boxes().empty());
         QVERIFY(
-            !QFile::exists(program.folder.File(QStringLiteral("db/%1.tdb.damaged-2").arg(User()))));
+            !QFile::exists(program.folder.File(QStringLiteral("db/%1.tdb.damaged-2").arg(user()))));
     }
 
     void aVerifierOutOfBoundsIsADamagedFileAndAnsweredAtOnce_data() {
@@ -218,14 +218,14 @@ class DamagedFilesTest : public QObject {
         Lines text = Template(program);
         text.at(62) = verifier.toStdString();
         Store(program, EncodeDatabaseFile(JoinLines(text)));
-        const QByteArray before = program.folder.Read(QStringLiteral("db/%1.tdb").arg(User()));
+        const QByteArray before = program.folder.Read(QStringLiteral("db/%1.tdb").arg(user()));
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(program.Main().LoadDatabase(User(), Password()), TForm1::LoginResult::Unavailable);
+        QCOMPARE(program.Main().LoadDatabase(user(), password()), TForm1::LoginResult::Unavailable);
         QVERIFY(timer.elapsed() < 5000);
         QCOMPARE(program.services.messages.Texts(),
                  QStringList{"Файл базы данных пользователя отсутствует или повреждён."});
-        QCOMPARE(program.folder.Read(QStringLiteral("db/%1.tdb").arg(User())), before);
+        QCOMPARE(program.folder.Read(QStringLiteral("db/%1.tdb").arg(user())), before);
     }
 };
 

@@ -102,7 +102,7 @@ class LongCommandsTest : public LoggedInTest {
         CheckStoppedBox(400, 150);
         QCOMPARE(Messages().Texts(), QStringList{"Импортировано контактов: 150."});
         QCOMPARE(ContactSurnames(SavedDatabase()), Surnames(300) + Surnames(150));
-        QCOMPARE(ContactSurnames(Main().Database().Lines()), Surnames(300) + Surnames(150));
+        QCOMPARE(ContactSurnames(Main().Database().Lines().Copy()), Surnames(300) + Surnames(150));
         QVERIFY(Main().TickTimer().isActive());
     }
 

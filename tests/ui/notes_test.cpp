@@ -119,7 +119,7 @@ class NotesTest : public LoggedInTest {
         QFETCH(QString, caption);
         QFETCH(QString, body);
         QFETCH(QString, message);
-        const Lines before = Main().Database().Lines();
+        const Lines before = Main().Database().Lines().Copy();
         NoteEditor editor(Program());
         editor.form.OpenForNew();
         editor.caption.setText(caption);
@@ -137,7 +137,7 @@ class NotesTest : public LoggedInTest {
 
     void aMissingCounterIsAnErrorAndKeepsTheEditorOpen() {
         QFile::remove(Program().folder.File("db/counter.tpc"));
-        const Lines before = Main().Database().Lines();
+        const Lines before = Main().Database().Lines().Copy();
         NoteEditor editor(Program());
         editor.form.OpenForNew();
         editor.caption.setText(QStringLiteral("t"));

@@ -130,7 +130,7 @@ class SettingsTest : public LoggedInTest {
 
     // A change left without "OK" or "Применить" is dropped by the next showing.
     void cancelAfterChangesLeavesTheHeaderAndTheMainWindow() {
-        const Lines before = Main().Database().Lines();
+        const Lines before = Main().Database().Lines().Copy();
         const Lines saved = SavedDatabase();
         const int width = View("LinkView").columnWidth(0);
         const QColor background = View("LinkView").palette().color(QPalette::Base);
@@ -183,7 +183,7 @@ class SettingsTest : public LoggedInTest {
         QVERIFY(Main().isEnabled());
         QVERIFY(Messages().Boxes().empty());
         const Lines saved = SavedDatabase();
-        QCOMPARE(Header(saved), Header(Main().Database().Lines()));
+        QCOMPARE(Header(saved), Header(Main().Database().Lines().Copy()));
         QCOMPARE(saved[header::kStartPage], "4");
         QCOMPARE(saved[header::kWindowState], "min");
         QCOMPARE(saved[header::kContactBirthday], "3");
@@ -310,7 +310,7 @@ class SettingsTest : public LoggedInTest {
 
     // The press changes nothing: not the header, not the file, not the main window's looks.
     void aWidthThatIsNoNumberChangesNothing() {
-        const Lines before = Main().Database().Lines();
+        const Lines before = Main().Database().Lines().Copy();
         const Lines saved = SavedDatabase();
         const int width = View("CalendarView").columnWidth(9);
         Open();
@@ -328,7 +328,7 @@ class SettingsTest : public LoggedInTest {
     }
 
     void aFailedSaveChangesNothing() {
-        const Lines before = Main().Database().Lines();
+        const Lines before = Main().Database().Lines().Copy();
         Open();
         Retype("FNameW", "333");
         // A folder where the user's file was: the file cannot be replaced.
@@ -343,7 +343,7 @@ class SettingsTest : public LoggedInTest {
     }
 
     void aSoundPathTheFileCannotHoldIsRefused() {
-        const Lines before = Main().Database().Lines();
+        const Lines before = Main().Database().Lines().Copy();
         Open();
         Program().services.dialogs.files = {QStringLiteral("/music/鐘.wav")};
         Press("CalRingPathBrowse");

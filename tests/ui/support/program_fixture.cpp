@@ -75,7 +75,7 @@ Lines ProgramFixture::SavedDatabase(const QString& name, const QString& password
     DatabaseText saved;
     LoadDatabase(saved, ToCp1251(name), ToCp1251(password), FileSystemPath(folder.Path()),
                  kTestVerifierIterations);
-    return saved.Lines();
+    return saved.Lines().Copy();
 }
 
 void ProgramFixture::AddRecord(RecordKind kind, RecordNumber number, const QStringList& fields) {

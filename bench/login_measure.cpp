@@ -1,0 +1,88 @@
+// The whole login in the window, timed and weighed: the login window's own controls, the file
+// read and decoded, the password checked, the lists filled, as a user logs in.
+//   plendra-login-measure [FILE.tdb PASSWORD]
+// FILE.tdb becomes the user's database (make it with plendra-make-large-db and a cheap
+// --iterations, so the password check is negligible); without it the user logs in to the new
+// database of the shipped template, the empty login. Prints the time of the login, the
+// resident set before and after and its high-water mark, and the size of the decoded text.
+
+#include "app/main_form.h"
+#include "storage/database_text.h"
+#include "support/program_fixture.h"
+
+#include <QApplication>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace {
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
+long StatusKilobytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stol(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+// Starts the high-water mark again from the current resident set.
+void ResetHighWater() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 1 && argc != 3) {
+        std::cerr << "Использование: plendra-login-measure [FILE.tdb PASSWORD]\n";
+        return 2;
+    }
+    const QString name = QStringLiteral("bench");
+    const QString password = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("test");
+    plendra::test::ProgramFixture program;
+    if (!program.CreateUser(name, password)) {
+        return 2;
+    }
+    if (argc == 3) {
+        const std::filesystem::path target =
+            std::filesystem::path(program.folder.Path().toStdString()) / "db" / "bench.tdb";
+        std::filesystem::copy_file(argv[1], target,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    malloc_trim(0);
+    ResetHighWater();
+    const long rssBefore = StatusKilobytes("VmRSS");
+    const auto start = std::chrono::steady_clock::now();
+    const bool entered = program.LogIn(name, password) && program.Main().isEnabled();
+    const auto end = std::chrono::steady_clock::now();
+    if (!entered) {
+        std::cerr << "the login failed\n";
+        return 1;
+    }
+    const long rssAfter = StatusKilobytes("VmRSS");
+    const long highWater = StatusKilobytes("VmHWM");
+    const plendra::DatabaseText& text = program.Main().Database();
+    std::size_t decoded = 0;
+    for (std::size_t i = 0; i < text.Size(); ++i) {
+        decoded += text.Line(i).size() + 2;
+    }
+    std::printf(
+        "login %.1f ms; lines %zu, decoded %.1f MB; VmRSS %.1f -> %.1f MB (+%.1f MB), "
+        "VmHWM %.1f MB\n",
+        std::chrono::duration<double, std::milli>(end - start).count(), text.Size(),
+        double(decoded) / 1e6, rssBefore / 1024.0, rssAfter / 1024.0,
+        (rssAfter - rssBefore) / 1024.0, highWater / 1024.0);
+    return 0;
+}

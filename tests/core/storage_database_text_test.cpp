@@ -1,0 +1,192 @@
+#include "storage/database_file.h"
+#include "storage/database_text.h"
+#include "storage/line_file.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <stdexcept>
+
+namespace plendra {
+namespace {
+
+TEST(DatabaseText, ReadBytesSplitAsEveryLineFileIs) {
+    const std::string cases[] = {
+        "",     "a",        "a\r\nb\r\n",    "a\r\nb",
+        "\r\n", "\r\n\r\n", "a\rb\nc\r\n",   "\r\r\n",
+        "\n\r", "a\r",      "\r\r\r\rx\n\n", std::string(70000, 'x') + "\r\n" + std::string(3, 'y'),
+    };
+    for (const std::string& bytes : cases) {
+        const DatabaseText text = DatabaseText::FromBytes(bytes);
+        EXPECT_EQ(text.Lines(), SplitLines(bytes)) << bytes.substr(0, 20);
+        EXPECT_EQ(text.TextBytes(), JoinLines(SplitLines(bytes)).size()) << bytes.substr(0, 20);
+    }
+}
+
+TEST(DatabaseText, ReadingAndIndexingPastTheEnd) {
+    DatabaseText text(Lines{"a", "b"});
+    EXPECT_EQ(text.Line(1), "b");
+    EXPECT_EQ(text.Lines().at(0), "a");
+    EXPECT_THROW(text.Line(2), std::out_of_range);
+    EXPECT_THROW(text.SetLine(2, "x"), std::out_of_range);
+    EXPECT_THROW(text.Erase(1, 2), std::out_of_range);
+    EXPECT_THROW(text.Insert(3, {"x"}), std::out_of_range);
+    EXPECT_EQ(text.Lines(), (Lines{"a", "b"}));
+}
+
+// Edits at random, kept or undone at random, against the same edits on separate strings: lines
+// short and empty and longer than the arena's blocks, so that blocks are shared, spanned and
+// given back, and packing happens after kept changes.
+TEST(DatabaseText, EditsKeptOrUndoneMatchTheSameEditsOnStrings) {
+    std::mt19937 random(7);
+    const auto someLine = [&random] {
+        const unsigned kind = random() % 10;
+        const std::size_t length = kind == 0   ? 0
+                                   : kind == 1 ? 65536 + random() % 70000
+                                               : random() % 40;
+        return std::string(length, char('a' + random() % 26));
+    };
+    const auto someLines = [&] {
+        Lines lines(random() % 4);
+        for (std::string& line : lines) {
+            line = someLine();
+        }
+        return lines;
+    };
+    Lines model;
+    for (int i = 0; i < 30; ++i) {
+        model.push_back(someLine());
+    }
+    DatabaseText text = DatabaseText::FromBytes(JoinLines(model));
+    for (int round = 0; round < 300; ++round) {
+        const Lines before = model;
+        const bool keep = random() % 3 != 0;
+        text.BeginChange();
+        for (int edit = 0; edit < 4; ++edit) {
+            const std::size_t at = model.empty() ? 0 : random() % model.size();
+            const std::size_t count = std::min<std::size_t>(random() % 3, model.size() - at);
+            switch (random() % 5) {
+                case 0:
+                    if (!model.empty()) {
+                        const std::string line = someLine();
+                        text.SetLine(at, line);
+                        model[at] = line;
+                    }
+                    break;
+                case 1: {
+                    const Lines block = someLines();
+                    text.Insert(at, block);
+                    model.insert(model.begin() + std::ptrdiff_t(at), block.begin(), block.end());
+                    break;
+                }
+                case 2:
+                    text.Erase(at, count);
+                    model.erase(model.begin() + std::ptrdiff_t(at),
+                                model.begin() + std::ptrdiff_t(at + count));
+                    break;
+                case 3: {
+                    const Lines block = someLines();
+                    text.Replace(at, count, block);
+                    model.erase(model.begin() + std::ptrdiff_t(at),
+                                model.begin() + std::ptrdiff_t(at + count));
+                    model.insert(model.begin() + std::ptrdiff_t(at), block.begin(), block.end());
+                    break;
+                }
+                case 4: {
+                    const Lines block = someLines();
+                    text.Append(block);
+                    model.insert(model.end(), block.begin(), block.end());
+                    break;
+                }
+            }
+        }
+        ASSERT_EQ(text.Lines(), model) << "round " << round;
+        if (keep) {
+            text.KeepChange();
+        } else {
+            text.UndoChange();
+            model = before;
+        }
+        ASSERT_EQ(text.Lines(), model) << "round " << round;
+        ASSERT_EQ(text.TextBytes(), JoinLines(model).size()) << "round " << round;
+    }
+    const DatabaseText copy = text;
+    EXPECT_EQ(copy.Lines(), model);
+}
+
+TEST(DatabaseText, AReassignedTextIsRestoredByUndo) {
+    DatabaseText text = DatabaseText::FromBytes("a\r\nb\r\n");
+    text.BeginChange();
+    text.SetLine(0, "changed");
+    text.Clear();
+    EXPECT_TRUE(text.Empty());
+    text.Assign(Lines{"x", "y", "z"});
+    text.Append({"w"});
+    text.UndoChange();
+    EXPECT_EQ(text.Lines(), (Lines{"a", "b"}));
+}
+
+// A line read before an edit keeps its bytes through the open change: replaced and removed
+// lines stay where they are until a kept change packs the text.
+TEST(DatabaseText, ALineReadBeforeAnEditKeepsItsBytes) {
+    DatabaseText text(Lines{"first", "second", "third"});
+    const std::string_view first = text.Line(0);
+    const std::string_view second = text.Line(1);
+    text.BeginChange();
+    text.SetLine(0, "replaced");
+    text.Erase(1, 1);
+    for (int i = 0; i < 5000; ++i) {
+        text.Append({std::string(100, 'n')});
+    }
+    EXPECT_EQ(first, "first");
+    EXPECT_EQ(second, "second");
+    text.UndoChange();
+    EXPECT_EQ(text.Lines(), (Lines{"first", "second", "third"}));
+}
+
+TEST(DatabaseText, EncodingStraightFromTheTextMatchesEncodingTheJoinedBytes) {
+    // Lines over several of the encoder's buffers, with edits in the arena among them.
+    std::mt19937 random(3);
+    Lines lines;
+    for (int i = 0; i < 40000; ++i) {
+        lines.push_back(std::string(random() % 30, char(random() % 256)));
+    }
+    DatabaseText text = DatabaseText::FromBytes(JoinLines(lines));
+    text.SetLine(100, std::string(5000, 'q'));
+    text.Insert(2000, {"inserted", ""});
+    const std::string joined = JoinLines(text.Lines());
+    EXPECT_EQ(EncodeDatabaseText(text), EncodeDatabaseFile(joined));
+
+    // A sink that refuses is handed nothing more, and the refusal is reported.
+    int pieces = 0;
+    EXPECT_FALSE(WriteEncodedText(text, [&pieces](std::string_view) { return ++pieces < 2; }));
+    EXPECT_EQ(pieces, 2);
+}
+
+TEST(DatabaseText, ReadingAFileInPiecesDecodesAsReadingItWhole) {
+    test::TempFolder folder;
+    std::mt19937 random(5);
+    std::string large(3'000'000, '\0');
+    for (char& c : large) {
+        c = char(random() % 256);
+    }
+    const std::string encoded = EncodeDatabaseFile(large);
+    std::string faulty = encoded;
+    faulty[2'500'001] = '-';
+    for (const std::string& file : {encoded, faulty, std::string("YWJj\r\nZGVm"), std::string()}) {
+        const auto path = folder.Path() / "user.tdb";
+        test::WriteBytes(path, file);
+        const Result<DecodedFile> read = ReadDatabaseFile(path);
+        ASSERT_TRUE(read);
+        const DecodedFile whole = DecodeDatabaseFile(file);
+        EXPECT_EQ(read->bytes, whole.bytes);
+        EXPECT_EQ(read->ok, whole.ok);
+        EXPECT_EQ(read->failedLine, whole.failedLine);
+        EXPECT_EQ(read->failedColumn, whole.failedColumn);
+    }
+    EXPECT_FALSE(ReadDatabaseFile(folder.Path() / "absent.tdb"));
+}
+
+}  // namespace
+}  // namespace plendra
