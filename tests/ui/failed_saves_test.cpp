@@ -158,17 +158,17 @@ class FailedSavesTest : public LoggedInTest {
 class DamagedFilesTest : public QObject {
     Q_OBJECT
 
-    static QString user() { return QStringLiteral("Борис"); }
-    static QString password() { return QStringLiteral("секрет"); }
+    static QString User() { return QStringLiteral("Борис"); }
+    static QString Password() { return QStringLiteral("секрет"); }
 
     static Lines Template(const ProgramFixture& program) {
         return SplitLines(program.folder.Read(QStringLiteral("db/default.tdb")).toStdString());
     }
     static void Store(const ProgramFixture& program, const std::string& fileBytes) {
-        program.folder.Write(QStringLiteral("db/%1.tdb").arg(user()),
+        program.folder.Write(QStringLiteral("db/%1.tdb").arg(User()),
                              QByteArray::fromStdString(fileBytes));
         program.folder.Write(QStringLiteral("db/list.tpc"),
-                             QByteArray::fromStdString(ToCp1251(user()) + "\r\n"));
+                             QByteArray::fromStdString(ToCp1251(User()) + "\r\n"));
     }
 
   private slots:
@@ -176,34 +176,34 @@ class DamagedFilesTest : public QObject {
         ProgramFixture program;
         Lines text = Template(program);
         text.at(62) =
-            MakePasswordVerifier(ToCp1251(password()), ProgramFixture::kTestVerifierIterations);
+            MakePasswordVerifier(ToCp1251(Password()), ProgramFixture::kTestVerifierIterations);
         // A character outside the alphabet inside the last group: what comes before it (the
         // whole template) is read, the filler line after it is lost.
         text.push_back(std::string(120, 'z'));
         std::string damaged = EncodeDatabaseFile(JoinLines(text));
         damaged[damaged.size() - 4] = '-';
         Store(program, damaged);
-        QVERIFY(program.LogIn(user(), password()));
+        QVERIFY(program.LogIn(User(), Password()));
         QCOMPARE(program.services.messages.Texts(), QStringList{"Ошибка!"});
         program.services.messages.Clear();
 
         const auto noChange = [](DatabaseText&) -> Result<void> { return {}; };
         QVERIFY(program.Main().ChangeDatabase(noChange));
-        const QString copy = program.folder.File(QStringLiteral("db/%1.tdb.damaged").arg(user()));
+        const QString copy = program.folder.File(QStringLiteral("db/%1.tdb.damaged").arg(User()));
         QCOMPARE(program.services.messages.Texts(),
                  QStringList{QStringLiteral("Файл базы данных прочитан не полностью. Исходный "
                                             "файл сохранён как %1.")
                                  .arg(copy)});
-        QCOMPARE(program.folder.Read(QStringLiteral("db/%1.tdb.damaged").arg(user())),
+        QCOMPARE(program.folder.Read(QStringLiteral("db/%1.tdb.damaged").arg(User())),
                  QByteArray::fromStdString(damaged));
-        QCOMPARE(program.SavedDatabase(user(), password()), program.Main().Database().Lines());
+        QCOMPARE(program.SavedDatabase(User(), Password()), program.Main().Database().Lines());
 
         // Told once: later saves replace the file as usual.
         program.services.messages.Clear();
         QVERIFY(program.Main().ChangeDatabase(noChange));
         QVERIFY(program.services.messages.Boxes().empty());
         QVERIFY(
-            !QFile::exists(program.folder.File(QStringLiteral("db/%1.tdb.damaged-2").arg(user()))));
+            !QFile::exists(program.folder.File(QStringLiteral("db/%1.tdb.damaged-2").arg(User()))));
     }
 
     void aVerifierOutOfBoundsIsADamagedFileAndAnsweredAtOnce_data() {
@@ -218,14 +218,14 @@ class DamagedFilesTest : public QObject {
         Lines text = Template(program);
         text.at(62) = verifier.toStdString();
         Store(program, EncodeDatabaseFile(JoinLines(text)));
-        const QByteArray before = program.folder.Read(QStringLiteral("db/%1.tdb").arg(user()));
+        const QByteArray before = program.folder.Read(QStringLiteral("db/%1.tdb").arg(User()));
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(program.Main().LoadDatabase(user(), password()), TForm1::LoginResult::Unavailable);
+        QCOMPARE(program.Main().LoadDatabase(User(), Password()), TForm1::LoginResult::Unavailable);
         QVERIFY(timer.elapsed() < 5000);
         QCOMPARE(program.services.messages.Texts(),
                  QStringList{"Файл базы данных пользователя отсутствует или повреждён."});
-        QCOMPARE(program.folder.Read(QStringLiteral("db/%1.tdb").arg(user())), before);
+        QCOMPARE(program.folder.Read(QStringLiteral("db/%1.tdb").arg(User())), before);
     }
 };
 
