@@ -7,6 +7,10 @@
 #include <new>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plendra {
 
 namespace {
@@ -15,6 +19,22 @@ constexpr std::uint64_t kMostTextBytes = std::numeric_limits<std::uint32_t>::max
 
 std::ptrdiff_t Offset(std::size_t index) {
     return std::ptrdiff_t(index);
+}
+
+std::size_t CountLineFeeds(const char* at, const char* end) {
+    std::size_t count = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - at >= 16; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        // About one line end in sixteen bytes: clearing the bits one by one is cheapest.
+        for (unsigned ends = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf))); ends != 0;
+             ends &= ends - 1) {
+            ++count;
+        }
+    }
+#endif
+    return count + std::size_t(std::count(at, end, '\n'));
 }
 
 }  // namespace
@@ -71,29 +91,46 @@ DatabaseText DatabaseText::FromBytes(std::string bytes) {
     const char* const begin = text.bytes_.data();
     const char* const end = begin + text.bytes_.size();
     // Every LF ends a line; lone CRs are rare enough to pay for a regrowth.
-    text.index_.reserve(std::size_t(std::count(begin, end, '\n')) + 1);
-    const char* start = begin;
-    const char* lf = nullptr;  // the next LF at or after start, or end
-    while (start < end) {
-        if (lf == nullptr || lf < start) {
-            lf = static_cast<const char*>(std::memchr(start, '\n', std::size_t(end - start)));
-            if (lf == nullptr) {
-                lf = end;
-            }
-        }
-        const auto* cr =
-            static_cast<const char*>(std::memchr(start, '\r', std::size_t(lf - start)));
-        const char* stop = cr != nullptr ? cr : lf;
+    text.index_.reserve(CountLineFeeds(begin, end) + 1);
+    const char* start = begin;  // where the next line starts
+    // A CR or LF at end: the line from start ends there (the LF of a CR LF already taken is
+    // passed over).
+    const auto add = [&](const char* stop) {
         const std::size_t length = std::size_t(stop - start);
         if (length >= kInArena) {
             throw std::length_error("DatabaseText: a line of more than 2 GiB");
         }
         text.index_.push_back({std::uint32_t(start - begin), std::uint32_t(length)});
         text.liveBytes_ += length;
-        if (stop + 1 < end && stop[0] == '\r' && stop[1] == '\n') {
-            ++stop;
+    };
+    const auto lineEnd = [&](const char* at) {
+        if (at >= start) {
+            add(at);
+            start = at + 1 + (at[0] == '\r' && at + 1 < end && at[1] == '\n');
         }
-        start = stop + 1;
+    };
+    const char* at = begin;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: one comparison finds every line end among them.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - at >= 16; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        unsigned ends = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
+        while (ends != 0) {
+            lineEnd(at + __builtin_ctz(ends));
+            ends &= ends - 1;
+        }
+    }
+#endif
+    for (; at < end; ++at) {
+        if (*at == '\r' || *at == '\n') {
+            lineEnd(at);
+        }
+    }
+    if (start < end) {
+        add(end);  // the last line, without a line end
     }
     text.Touch();
     return text;

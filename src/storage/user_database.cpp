@@ -43,7 +43,7 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
         return report;
     }
     report.decodingFailed = !decoded->ok;
-    DatabaseText loaded = DatabaseText::FromBytes(std::move(decoded->bytes));
+    DatabaseText loaded = DatabaseText::FromBytes(std::move(decoded.Value().bytes));
     if (!loaded.HasHeader()) {
         report.outcome = LoadOutcome::Damaged;
         report.message = kUnavailableMessage;
