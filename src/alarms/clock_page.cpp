@@ -26,8 +26,11 @@ struct AlarmNames {
 };
 
 constexpr AlarmNames kAlarmNames[ClockPage::kAlarmClocks] = {
-    {"Button3", "Button7"}, {"Button4", "Button8"},  {"Button1", "Button2"},
-    {"Button5", "Button9"}, {"Button6", "Button10"},
+    {.setButton = "Button3", .switchOffButton = "Button7"},
+    {.setButton = "Button4", .switchOffButton = "Button8"},
+    {.setButton = "Button1", .switchOffButton = "Button2"},
+    {.setButton = "Button5", .switchOffButton = "Button9"},
+    {.setButton = "Button6", .switchOffButton = "Button10"},
 };
 
 const QColor kOnColour(0x00, 0x80, 0x00);   // green

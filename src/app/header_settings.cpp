@@ -218,20 +218,36 @@ bool TForm1::ApplyHeaderSettings() {
 
     HeaderReader header(database_, services_.messages, this);
     return ApplyList(header, contactsPage_->View(),
-                     {header::kContactsWidths, header::kContactsColumns, header::kContactsText,
-                      header::kContactsBackground, header::kContactsGrid}) &&
+                     {.widths = header::kContactsWidths,
+                      .columns = header::kContactsColumns,
+                      .text = header::kContactsText,
+                      .background = header::kContactsBackground,
+                      .grid = header::kContactsGrid}) &&
            ApplyList(header, notesPage_->View(),
-                     {0, 0, header::kNoteText, header::kNoteBackground, std::nullopt}) &&
+                     {.widths = 0,
+                      .columns = 0,
+                      .text = header::kNoteText,
+                      .background = header::kNoteBackground,
+                      .grid = std::nullopt}) &&
            ApplyList(header, calendarPage_->View(),
-                     {header::kCalendarWidths, header::kCalendarColumns, header::kCalendarText,
-                      header::kCalendarBackground, header::kCalendarGrid}) &&
+                     {.widths = header::kCalendarWidths,
+                      .columns = header::kCalendarColumns,
+                      .text = header::kCalendarText,
+                      .background = header::kCalendarBackground,
+                      .grid = header::kCalendarGrid}) &&
            ApplyMonthCalendarColours(header, calendarPage_->Calendar()) &&
            ApplyList(header, linksPage_->View(),
-                     {header::kLinksWidths, header::kLinksColumns, header::kLinksText,
-                      header::kLinksBackground, header::kLinksGrid}) &&
+                     {.widths = header::kLinksWidths,
+                      .columns = header::kLinksColumns,
+                      .text = header::kLinksText,
+                      .background = header::kLinksBackground,
+                      .grid = header::kLinksGrid}) &&
            ApplyList(header, tasksPage_->View(),
-                     {header::kTasksWidths, header::kTasksColumns, header::kTasksText,
-                      header::kTasksBackground, header::kTasksGrid}) &&
+                     {.widths = header::kTasksWidths,
+                      .columns = header::kTasksColumns,
+                      .text = header::kTasksText,
+                      .background = header::kTasksBackground,
+                      .grid = header::kTasksGrid}) &&
            ApplyAlarmClockColours(header, *clockPage_);
 }
 
