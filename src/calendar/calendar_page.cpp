@@ -31,14 +31,8 @@ CalendarDay Today(const MainContext& main) {
 CalendarPage::CalendarPage(QWidget* tab, MainContext& main) : main_(main) {
     PageLayout page(tab, this);
     page.AddRecordToolbar(main, RecordKind::Calendar, "ToolButton22",
-                          {{.designName = "ToolButton23",
-                            .icon = "edit",
-                            .hint = "Редактировать",
-                            .run = [this] { EditSelected(); }},
-                           {.designName = "ToolButton24",
-                            .icon = "delete",
-                            .hint = "Удалить",
-                            .run = [this] { DeleteSelected(); }},
+                          {EditButton("ToolButton23", [this] { EditSelected(); }),
+                           DeleteButton("ToolButton24", [this] { DeleteSelected(); }),
                            {.designName = "ToolButton33",
                             .icon = "categories",
                             .hint = "Редактирование списка категорий",
@@ -90,16 +84,8 @@ CalendarPage::CalendarPage(QWidget* tab, MainContext& main) : main_(main) {
     page.SetBody(split, CalendarView);
 
     QMenu* CalListPop =
-        page.AttachListMenu(CalendarView, {{.text = "Удалить",
-                                            .shortcut = QKeySequence(Qt::Key_Delete),
-                                            .run = [this] { DeleteSelected(); },
-                                            .designName = "N50",
-                                            .icon = "delete"},
-                                           {.text = "Редактировать",
-                                            .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
-                                            .run = [this] { EditSelected(); },
-                                            .designName = "N51",
-                                            .icon = "edit"},
+        page.AttachListMenu(CalendarView, {DeleteListCommand([this] { DeleteSelected(); }, "N50"),
+                                           EditListCommand([this] { EditSelected(); }, "N51"),
                                            {.text = "Сигнал вкл.\\откл.",
                                             .shortcut = QKeySequence(Qt::CTRL | Qt::Key_S),
                                             .run = [this] { ToggleSelected(); },
