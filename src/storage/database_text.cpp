@@ -204,7 +204,7 @@ void DatabaseText::SetLine(std::size_t index, std::string_view text) {
     Entry& entry = index_.at(index);
     const Entry stored = Store(text);
     if (journal_) {
-        Record({UndoStep::Kind::Replaced, index, 1, {entry}, {}, {}, 0});
+        Record({UndoStep::Kind::Replaced, index, 1, {entry}, {}, {}, {}, 0});
     }
     liveBytes_ = liveBytes_ - LengthOf(entry) + LengthOf(stored);
     entry = stored;
@@ -221,8 +221,14 @@ void DatabaseText::Assign(const plendra::Lines& lines) {
 
 void DatabaseText::Assign(DatabaseText&& other) {
     if (journal_) {
-        Record({UndoStep::Kind::Reassigned, 0, 0, std::move(index_), std::move(bytes_),
-                std::move(arena_), liveBytes_});
+        Record({UndoStep::Kind::Reassigned,
+                0,
+                0,
+                std::move(index_),
+                {},
+                std::move(bytes_),
+                std::move(arena_),
+                liveBytes_});
     }
     bytes_ = std::move(other.bytes_);
     arena_ = std::move(other.arena_);
@@ -243,12 +249,54 @@ void DatabaseText::Erase(std::size_t first, std::size_t count) {
     const auto begin = index_.begin() + Offset(first);
     const auto end = begin + Offset(count);
     if (journal_) {
-        Record({UndoStep::Kind::Erased, first, count, std::vector<Entry>(begin, end), {}, {}, 0});
+        Record(
+            {UndoStep::Kind::Erased, first, count, std::vector<Entry>(begin, end), {}, {}, {}, 0});
     }
     for (auto entry = begin; entry != end; ++entry) {
         liveBytes_ -= LengthOf(*entry);
     }
     index_.erase(begin, end);
+    Touch();
+}
+
+void DatabaseText::EraseRanges(const std::vector<LineRange>& ranges) {
+    std::size_t end = 0;
+    std::size_t removed = 0;
+    for (const LineRange& range : ranges) {
+        if (range.first < end) {
+            throw std::invalid_argument("DatabaseText::EraseRanges out of order");
+        }
+        if (range.first > index_.size() || range.count > index_.size() - range.first) {
+            throw std::out_of_range("DatabaseText::EraseRanges past the end");
+        }
+        end = range.first + range.count;
+        removed += range.count;
+    }
+    if (removed == 0) {
+        return;
+    }
+    std::vector<Entry> erased;
+    if (journal_) {
+        erased.reserve(removed);
+        for (const LineRange& range : ranges) {
+            erased.insert(erased.end(), index_.begin() + Offset(range.first),
+                          index_.begin() + Offset(range.first + range.count));
+        }
+        Record({UndoStep::Kind::ErasedRanges, 0, removed, std::move(erased), ranges, {}, {}, 0});
+    }
+    // Every kept entry moves once, to the place the ranges before it free.
+    std::size_t to = ranges.front().first;
+    for (std::size_t k = 0; k < ranges.size(); ++k) {
+        const LineRange& range = ranges[k];
+        for (std::size_t i = range.first; i < range.first + range.count; ++i) {
+            liveBytes_ -= LengthOf(index_[i]);
+        }
+        const std::size_t keptEnd = k + 1 < ranges.size() ? ranges[k + 1].first : index_.size();
+        for (std::size_t from = range.first + range.count; from < keptEnd; ++from) {
+            index_[to++] = index_[from];
+        }
+    }
+    index_.resize(to);
     Touch();
 }
 
@@ -265,7 +313,7 @@ void DatabaseText::Insert(std::size_t at, const plendra::Lines& block) {
     for (const Entry entry : entries) {
         liveBytes_ += LengthOf(entry);
     }
-    Record({UndoStep::Kind::Inserted, at, block.size(), {}, {}, {}, 0});
+    Record({UndoStep::Kind::Inserted, at, block.size(), {}, {}, {}, {}, 0});
     Touch();
 }
 
@@ -318,6 +366,29 @@ void DatabaseText::UndoChange() {
                 index_.insert(index_.begin() + Offset(step->at), step->entries.begin(),
                               step->entries.end());
                 break;
+            case UndoStep::Kind::ErasedRanges: {
+                // From the back: each kept run moves back to where it was, then its range's
+                // entries go in front of it. The index had this size before, so it has the room.
+                const std::size_t before = index_.size() + step->count;
+                std::size_t from = index_.size();
+                std::size_t to = before;
+                std::size_t entriesEnd = step->entries.size();
+                index_.resize(before);
+                for (auto range = step->ranges.rbegin(); range != step->ranges.rend(); ++range) {
+                    const std::size_t keptEnd =
+                        range == step->ranges.rbegin() ? before : (range - 1)->first;
+                    const std::size_t kept = keptEnd - (range->first + range->count);
+                    std::copy_backward(index_.begin() + Offset(from - kept),
+                                       index_.begin() + Offset(from), index_.begin() + Offset(to));
+                    from -= kept;
+                    std::copy(step->entries.begin() + Offset(entriesEnd - range->count),
+                              step->entries.begin() + Offset(entriesEnd),
+                              index_.begin() + Offset(range->first));
+                    entriesEnd -= range->count;
+                    to = range->first;
+                }
+                break;
+            }
             case UndoStep::Kind::Inserted:
                 index_.erase(index_.begin() + Offset(step->at),
                              index_.begin() + Offset(step->at + step->count));

@@ -16,6 +16,12 @@ using Lines = std::vector<std::string>;
 
 class DatabaseText;
 
+// A run of lines of the text: a block to remove.
+struct LineRange {
+    std::size_t first;
+    std::size_t count;
+};
+
 // One line of a database text: its bytes where the text holds them, as a std::string_view,
 // which becomes a std::string (a copy of the line) wherever one is needed.
 class TextLine : public std::string_view {
@@ -148,6 +154,9 @@ class DatabaseText {
     void Erase(std::size_t first, std::size_t count);
     void Insert(std::size_t at, const plendra::Lines& block);
     void Replace(std::size_t first, std::size_t count, const plendra::Lines& with);
+    // Removes the ranges, given from the top and not overlapping, in one pass over the index
+    // (std::invalid_argument otherwise, std::out_of_range past the end; nothing removed then).
+    void EraseRanges(const std::vector<LineRange>& ranges);
 
     // Starts recording edits; a change is never opened twice.
     void BeginChange();
@@ -192,12 +201,13 @@ class DatabaseText {
 
     // One edit and what undoes it.
     struct UndoStep {
-        enum class Kind { Replaced, Erased, Inserted, Reassigned } kind;
+        enum class Kind { Replaced, Erased, ErasedRanges, Inserted, Reassigned } kind;
         std::size_t at = 0;
         std::size_t count = 0;
         // The entries the edit replaced or removed; Reassigned: the whole index before, with
         // the bytes and arena it named.
         std::vector<Entry> entries;
+        std::vector<LineRange> ranges;  // ErasedRanges: where the entries were
         std::string bytes;
         Arena arena;
         std::uint64_t liveBytes = 0;
