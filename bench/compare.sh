@@ -38,7 +38,8 @@ printf '%s\n' "$query" | iconv -f UTF-8 -t CP1251 >"$data/query.txt"
 
 results="$data/results.md"
 : >"$results"
-# pair NAME GOAL PLENDRA_COMMAND PEER_COMMAND: both timed in one hyperfine run.
+# pair NAME GOAL PLENDRA_COMMAND PEER_COMMAND: both timed in one hyperfine run; GOAL "-" for a
+# row that only shows a floor.
 pair() {
   local name=$1 goal=$2 ours=$3 peer=$4 json="$data/$1.json"
   hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$json" \
@@ -48,10 +49,15 @@ import json, sys
 data = json.load(open(sys.argv[1]))["results"]
 ours, peer = data[0]["median"], data[1]["median"]
 ratio = ours / peer
-goal = float(sys.argv[3])
-verdict = "met" if ratio <= goal else "not met"
+if sys.argv[3] == "-":
+    # A measure of what the other rows cannot go below, held to no goal.
+    goalText, verdict = "", "floor"
+else:
+    goal = float(sys.argv[3])
+    goalText = f"≤ {goal:g}"
+    verdict = "met" if ratio <= goal else "not met"
 line = (f"| {sys.argv[2]} | {ours * 1000:.1f} ms | {peer * 1000:.1f} ms | {ratio:.2f} "
-        f"| ≤ {goal:g} | {verdict} |")
+        f"| {goalText} | {verdict} |")
 print(line)
 open(sys.argv[4], "a").write(line + "\n")
 PY
@@ -64,4 +70,10 @@ pair encode 1.0 "$cli encode $data/big.txt >/dev/null" "base64 -w 60 $data/big.t
 pair agenda 0.5 "$cli agenda $data/db100k.tdb >/dev/null" \
   "env TZ=UTC calcurse -D $data/calcurse -a >/dev/null"
 pair search 3.0 "$cli search $data/db100k.tdb $query >/dev/null" \
+  "env LC_ALL=C grep -c -f $data/query.txt $data/db100k.txt"
+# Every agenda and search reads the user database file whole first: its decoding alone, against
+# the same two peers, is the floor of both rows above.
+pair decode-100k-vs-calcurse - "$cli decode $data/db100k.tdb >/dev/null" \
+  "env TZ=UTC calcurse -D $data/calcurse -a >/dev/null"
+pair decode-100k-vs-grep - "$cli decode $data/db100k.tdb >/dev/null" \
   "env LC_ALL=C grep -c -f $data/query.txt $data/db100k.txt"

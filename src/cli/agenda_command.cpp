@@ -88,14 +88,15 @@ int RunAgenda(const std::vector<std::string>& args) {
     if (!database) {
         return kExitUsage;
     }
-    const Result<std::vector<RecordRow>> rows = RunTodayFilters(database->text, viewed, {});
+    Result<std::vector<RecordRow>> rows = RunTodayFilters(database->text, viewed, {});
     if (!rows) {
         std::cerr << rows.Error().message << "\n";
         return kExitProblems;
     }
     std::vector<Lines> cells;
-    for (const RecordRow& row : *rows) {
-        cells.push_back(row.cells);
+    cells.reserve(rows->size());
+    for (RecordRow& row : *rows) {
+        cells.push_back(std::move(row.cells));
     }
     if (!PrintRows(cells)) {
         return kExitUsage;

@@ -116,13 +116,15 @@ bool WriteOutput(const std::optional<std::string>& file, std::string_view bytes)
 }
 
 std::optional<ReadDatabase> ReadDatabaseFile(const std::string& file) {
-    const std::optional<std::string> stored = ReadInput(file);
-    if (!stored) {
+    // Decoded as the file is read, and split where the decoded bytes lie.
+    Result<DecodedFile> decoded = plendra::ReadDatabaseFile(file);
+    if (!decoded) {
+        std::cerr << decoded.Error().message << "\n";
         return std::nullopt;
     }
-    const DecodedFile decoded = DecodeDatabaseFile(*stored);
-    ReadDatabase read{DatabaseText(SplitLines(decoded.bytes)), decoded.ok};
-    if (!decoded.ok) {
+    const bool complete = decoded->ok;
+    ReadDatabase read{DatabaseText::FromBytes(std::move((*decoded).bytes)), complete};
+    if (!complete) {
         std::cerr << "Файл " << file << " прочитан не до конца: декодирование прервано.\n";
     } else if (!read.text.HasHeader()) {
         std::cerr << "Файл " << file
@@ -136,7 +138,10 @@ bool PrintRows(const std::vector<Lines>& rows) {
     std::string out;
     for (const Lines& cells : rows) {
         for (std::size_t i = 0; i < cells.size(); ++i) {
-            out += (i == 0 ? "" : "\t") + Cp1251ToUtf8(cells[i]);
+            if (i > 0) {
+                out += '\t';
+            }
+            AppendCp1251AsUtf8(out, cells[i]);
         }
         out += "\n";
     }

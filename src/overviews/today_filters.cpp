@@ -7,6 +7,8 @@
 #include "storage/integer_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 namespace plendra {
 
@@ -30,81 +32,131 @@ constexpr const char* kRangeOrder =
     "Ошибка промежутка времени: час начала больше или совпадает с часом окончания.";
 constexpr const char* kRangeMissing = "Поля промежутка времени не заполнены.";
 
-// The tag lines of the whole calendar entries and tasks, each in database order: one pass over
-// the text for both lists.
+// What the day's choice reads of every whole calendar entry and task, in database order, read
+// from the text once for each revision of it (and its size: a text moved from is empty): the
+// dates as integers, or none when a line is no number (its error is taken from the lines again
+// when it is to be given).
 struct DayBlocks {
-    std::vector<std::size_t> entries;
-    std::vector<std::size_t> tasks;
+    enum class Repetition : std::uint8_t { Other, Daily, Monthly, Yearly };
+    struct Entry {
+        std::size_t tagLine;
+        std::optional<CalendarDay> next;
+        Repetition repetition;
+    };
+    struct Task {
+        std::size_t tagLine;
+        std::optional<CalendarDay> due;
+    };
+    std::uint64_t revision = 0;
+    std::size_t size = 0;
+    std::vector<Entry> entries;
+    std::vector<Task> tasks;
 };
 
-DayBlocks BlocksOfDay(const DatabaseText& text) {
-    DayBlocks blocks;
+Result<CalendarDay> TaskDue(const DatabaseText& text, std::size_t tagLine) {
+    return DayFromLines(text.Line(tagLine + task_line::kDay),
+                        text.Line(tagLine + task_line::kMonth),
+                        text.Line(tagLine + task_line::kYear));
+}
+
+DayBlocks::Repetition RepetitionOf(std::string_view code) {
+    if (code == RepeatCode(Repeat::Daily)) {
+        return DayBlocks::Repetition::Daily;
+    }
+    if (code == RepeatCode(Repeat::Monthly)) {
+        return DayBlocks::Repetition::Monthly;
+    }
+    if (code == RepeatCode(Repeat::Yearly)) {
+        return DayBlocks::Repetition::Yearly;
+    }
+    return DayBlocks::Repetition::Other;
+}
+
+std::shared_ptr<const DayBlocks> BlocksOfDay(const DatabaseText& text) {
+    thread_local std::shared_ptr<const DayBlocks> kept;
+    if (kept && kept->revision == text.Revision() && kept->size == text.Size()) {
+        return kept;
+    }
+    auto blocks = std::make_shared<DayBlocks>();
+    blocks->revision = text.Revision();
+    blocks->size = text.Size();
     const std::size_t size = text.Size();
-    ForEachRecordOf(text, {RecordKind::Calendar, RecordKind::Task},
-                    [&](RecordKind kind, std::size_t tagLine) {
-                        if (kind == RecordKind::Calendar) {
-                            if (tagLine + calendar_line::kLength <= size) {
-                                blocks.entries.push_back(tagLine);
-                            }
-                        } else if (BlockLength(text, kind, tagLine)) {
-                            blocks.tasks.push_back(tagLine);
-                        }
-                    });
-    return blocks;
+    ForEachRecordOf(
+        text, {RecordKind::Calendar, RecordKind::Task}, [&](RecordKind kind, std::size_t tagLine) {
+            if (kind == RecordKind::Calendar) {
+                if (tagLine + calendar_line::kLength <= size) {
+                    const Result<CalendarDay> next = NextSignalDateAt(text, tagLine);
+                    blocks->entries.push_back(
+                        {tagLine, next ? std::optional(*next) : std::nullopt,
+                         RepetitionOf(EntryLine(text, tagLine, calendar_line::kRepeat))});
+                }
+            } else if (BlockLength(text, kind, tagLine)) {
+                const Result<CalendarDay> due = TaskDue(text, tagLine);
+                blocks->tasks.push_back({tagLine, due ? std::optional(*due) : std::nullopt});
+            }
+        });
+    kept = std::move(blocks);
+    return kept;
 }
 
 // Entries that occur on the viewed day by their next-signal date and repeat code: the one-off
 // and weekly ones only on that date, daily ones always, monthly ones on the same day of the
-// month, yearly ones on the same day and month. The entry date is not looked at. Only the
-// entries of the day are read whole.
-Result<std::vector<CalendarEntry>> EntriesOfDay(const DatabaseText& text,
-                                                const std::vector<std::size_t>& tagLines,
-                                                CalendarDay viewed) {
-    std::vector<CalendarEntry> entries;
-    for (const std::size_t tagLine : tagLines) {
-        const Result<CalendarDay> next = NextSignalDateAt(text, tagLine);
-        if (!next) {
-            return next.Error();
+// month, yearly ones on the same day and month. The entry date is not looked at. Entries are
+// kept by their tag lines, and the filters read the lines they compare where they are.
+Result<std::vector<std::size_t>> EntriesOfDay(const DatabaseText& text, const DayBlocks& blocks,
+                                              CalendarDay viewed) {
+    using Repetition = DayBlocks::Repetition;
+    std::vector<std::size_t> entries;
+    for (const DayBlocks::Entry& entry : blocks.entries) {
+        if (!entry.next) {
+            return NextSignalDateAt(text, entry.tagLine).Error();
         }
-        const std::string_view repeat = EntryLine(text, tagLine, calendar_line::kRepeat);
-        const bool sameDay = next->day == viewed.day;
+        const CalendarDay& next = *entry.next;
+        const bool sameDay = next.day == viewed.day;
         const bool occurs =
-            (sameDay && next->month == viewed.month && next->year == viewed.year) ||
-            repeat == RepeatCode(Repeat::Daily) ||
-            (repeat == RepeatCode(Repeat::Monthly) && sameDay) ||
-            (repeat == RepeatCode(Repeat::Yearly) && sameDay && next->month == viewed.month);
+            (sameDay && next.month == viewed.month && next.year == viewed.year) ||
+            entry.repetition == Repetition::Daily ||
+            (entry.repetition == Repetition::Monthly && sameDay) ||
+            (entry.repetition == Repetition::Yearly && sameDay && next.month == viewed.month);
         if (occurs) {
-            entries.push_back(CalendarEntryAt(text.Lines(), tagLine));
+            entries.push_back(entry.tagLine);
         }
     }
     return entries;
 }
 
+// Keeps the entries whose line at offset keep accepts.
 template <typename Keep>
-void KeepOnly(std::vector<CalendarEntry>& entries, Keep keep) {
-    std::erase_if(entries, [&](const CalendarEntry& entry) { return !keep(entry); });
+void KeepOnly(const DatabaseText& text, std::vector<std::size_t>& entries, std::size_t offset,
+              Keep keep) {
+    std::erase_if(entries,
+                  [&](std::size_t tagLine) { return !keep(EntryLine(text, tagLine, offset)); });
 }
 
 // Drops the entries whose times lie wholly before from or after to; an entry starting at the
 // hour to is kept only when it starts on the full hour. Entries without a start hour, start
 // minute or end hour stay.
-Result<void> KeepHourRange(std::vector<CalendarEntry>& entries, long long from, long long to) {
-    std::vector<CalendarEntry> kept;
-    for (CalendarEntry& entry : entries) {
-        const CalendarEntry& f = entry;
-        if (f.startHour.empty() || f.startMinute.empty() || f.endHour.empty()) {
-            kept.push_back(std::move(entry));
+Result<void> KeepHourRange(const DatabaseText& text, std::vector<std::size_t>& entries,
+                           long long from, long long to) {
+    using namespace calendar_line;
+    std::vector<std::size_t> kept;
+    for (const std::size_t entry : entries) {
+        const std::string_view startHourLine = EntryLine(text, entry, kStartHour);
+        const std::string_view startMinuteLine = EntryLine(text, entry, kStartMinute);
+        const std::string_view endHourLine = EntryLine(text, entry, kEndHour);
+        if (startHourLine.empty() || startMinuteLine.empty() || endHourLine.empty()) {
+            kept.push_back(entry);
             continue;
         }
-        const Result<long long> startHour = ParseInteger(f.startHour);
+        const Result<long long> startHour = ParseInteger(startHourLine);
         if (!startHour) {
             return startHour.Error();
         }
-        const Result<long long> startMinute = ParseInteger(f.startMinute);
+        const Result<long long> startMinute = ParseInteger(startMinuteLine);
         if (!startMinute) {
             return startMinute.Error();
         }
-        const Result<long long> endHour = ParseInteger(f.endHour);
+        const Result<long long> endHour = ParseInteger(endHourLine);
         if (!endHour) {
             return endHour.Error();
         }
@@ -112,7 +164,7 @@ Result<void> KeepHourRange(std::vector<CalendarEntry>& entries, long long from, 
         const bool after = *startHour > to && *endHour > to;
         const bool startsLate = *startHour == to && *startMinute > 0;
         if (!before && !after && !startsLate) {
-            kept.push_back(std::move(entry));
+            kept.push_back(entry);
         }
     }
     entries = std::move(kept);
@@ -149,34 +201,39 @@ Result<std::optional<std::pair<long long, long long>>> HourRange(const TodayFilt
     return std::optional<std::pair<long long, long long>>(std::pair(*from, *to));
 }
 
-Result<std::vector<CalendarEntry>> FilteredEntries(const DatabaseText& text,
-                                                   const std::vector<std::size_t>& tagLines,
-                                                   CalendarDay viewed,
-                                                   const TodayFilters& filters) {
-    Result<std::vector<CalendarEntry>> found = EntriesOfDay(text, tagLines, viewed);
+// The tag lines of the day's entries that pass the calendar filters.
+Result<std::vector<std::size_t>> FilteredEntries(const DatabaseText& text, const DayBlocks& blocks,
+                                                 CalendarDay viewed, const TodayFilters& filters) {
+    using namespace calendar_line;
+    Result<std::vector<std::size_t>> found = EntriesOfDay(text, blocks, viewed);
     if (!found) {
         return found.Error();
     }
-    std::vector<CalendarEntry> entries = std::move(found).Value();
+    std::vector<std::size_t> entries = std::move(found).Value();
     if (filters.category) {
-        KeepOnly(entries, [&](const CalendarEntry& f) { return f.category == *filters.category; });
+        KeepOnly(text, entries, kCategory,
+                 [&](std::string_view line) { return line == *filters.category; });
     }
     if (filters.place) {
-        KeepOnly(entries, [&](const CalendarEntry& f) { return f.place == *filters.place; });
+        KeepOnly(text, entries, kPlace,
+                 [&](std::string_view line) { return line == *filters.place; });
     }
     if (filters.repeat) {
         const std::optional<std::string_view> code = RepeatCodeOfText(*filters.repeat);
-        KeepOnly(entries, [&](const CalendarEntry& f) { return code && f.repeat == *code; });
+        KeepOnly(text, entries, kRepeat,
+                 [&](std::string_view line) { return code && line == *code; });
     }
     if (filters.signalOn) {
-        KeepOnly(entries, [](const CalendarEntry& f) { return f.signalStatus == kSignalOn; });
+        KeepOnly(text, entries, kSignalStatus,
+                 [](std::string_view line) { return line == kSignalOn; });
     }
     const Result<std::optional<std::pair<long long, long long>>> range = HourRange(filters);
     if (!range) {
         return range.Error();
     }
     if (*range) {
-        if (const Result<void> kept = KeepHourRange(entries, (*range)->first, (*range)->second);
+        if (const Result<void> kept =
+                KeepHourRange(text, entries, (*range)->first, (*range)->second);
             !kept) {
             return kept.Error();
         }
@@ -185,16 +242,12 @@ Result<std::vector<CalendarEntry>> FilteredEntries(const DatabaseText& text,
 }
 
 // Tasks due on or before the viewed day, done or not, narrowed by the task filters.
-Result<std::vector<RecordRow>> TaskRowsOfDay(const DatabaseText& text,
-                                             const std::vector<std::size_t>& tagLines,
+Result<std::vector<RecordRow>> TaskRowsOfDay(const DatabaseText& text, const DayBlocks& blocks,
                                              CalendarDay viewed, const TodayFilters& filters) {
     std::vector<RecordRow> rows;
-    for (const std::size_t tagLine : tagLines) {
-        const Result<CalendarDay> due = DayFromLines(text.Line(tagLine + task_line::kDay),
-                                                     text.Line(tagLine + task_line::kMonth),
-                                                     text.Line(tagLine + task_line::kYear));
+    for (const auto& [tagLine, due] : blocks.tasks) {
         if (!due) {
-            return due.Error();
+            return TaskDue(text, tagLine).Error();
         }
         if (IsPastDay(viewed, *due)) {
             continue;
@@ -229,20 +282,23 @@ std::string CappedHour(std::string_view typed) {
 
 Result<std::vector<RecordRow>> RunTodayFilters(const DatabaseText& text, CalendarDay viewed,
                                                const TodayFilters& filters) {
-    const DayBlocks blocks = BlocksOfDay(text);
-    const Result<std::vector<CalendarEntry>> entries =
-        FilteredEntries(text, blocks.entries, viewed, filters);
+    const std::shared_ptr<const DayBlocks> blocks = BlocksOfDay(text);
+    const Result<std::vector<std::size_t>> entries =
+        FilteredEntries(text, *blocks, viewed, filters);
     if (!entries) {
         return entries.Error();
     }
-    Result<std::vector<RecordRow>> taskRows = TaskRowsOfDay(text, blocks.tasks, viewed, filters);
+    Result<std::vector<RecordRow>> taskRows = TaskRowsOfDay(text, *blocks, viewed, filters);
     if (!taskRows) {
         return taskRows.Error();
     }
     std::vector<RecordRow> rows;
     rows.reserve(entries->size() + taskRows->size());
-    for (const CalendarEntry& entry : *entries) {
-        rows.push_back({{kCalendarWord, entry.text, entry.number}, entry.number});
+    for (const std::size_t entry : *entries) {
+        const std::string number(EntryLine(text, entry, calendar_line::kNumber));
+        rows.push_back(
+            {{kCalendarWord, std::string(EntryLine(text, entry, calendar_line::kText)), number},
+             number});
     }
     for (RecordRow& row : *taskRows) {
         rows.push_back(std::move(row));

@@ -7,6 +7,8 @@
 #include "records/record_reading.h"
 #include "records/task_records.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -45,10 +47,20 @@ struct Block {
 };
 
 // Whether a line of the block from its number line to the line before its closing tag holds
-// query. A line shorter than the query is passed over unread.
-bool BlockHolds(const DatabaseText& text, const Block& block, std::string_view query) {
+// query. Lines that lie together as they were read are searched in one go (a query without a
+// line end cannot be found across one); others line by line, a line shorter than the query
+// unread.
+bool BlockHolds(const DatabaseText& text, const Block& block, std::string_view query,
+                bool queryHoldsLineEnd) {
+    const std::size_t first = block.tagLine + 1;
     const std::size_t last = block.tagLine + block.length - 1;
-    for (std::size_t i = block.tagLine + 1; i < last; ++i) {
+    if (!queryHoldsLineEnd && last > first) {
+        if (const std::optional<std::string_view> span = text.ReadSpan(first, last - first)) {
+            return span->size() >= query.size() &&
+                   ::memmem(span->data(), span->size(), query.data(), query.size()) != nullptr;
+        }
+    }
+    for (std::size_t i = first; i < last; ++i) {
         const std::string_view line = text.Line(i);
         if (line.size() >= query.size() && line.find(query) != std::string_view::npos) {
             return true;
@@ -61,10 +73,11 @@ bool BlockHolds(const DatabaseText& text, const Block& block, std::string_view q
 // finding, each with the texts of every record of the kind that has that number line.
 std::vector<SearchRow> SearchKind(const DatabaseText& text, RecordKind kind,
                                   const std::vector<Block>& blocks, std::string_view query) {
+    const bool queryHoldsLineEnd = query.find_first_of("\r\n") != std::string_view::npos;
     std::vector<std::string_view> found;
     std::unordered_set<std::string_view> foundSet;
     for (const Block& block : blocks) {
-        if (BlockHolds(text, block, query)) {
+        if (BlockHolds(text, block, query, queryHoldsLineEnd)) {
             const std::string_view number = text.Line(block.tagLine + 1);
             if (foundSet.insert(number).second) {
                 found.push_back(number);
@@ -76,6 +89,7 @@ std::vector<SearchRow> SearchKind(const DatabaseText& text, RecordKind kind,
     }
     // Every block of a found number names the record, the ones that do not hold query too.
     std::unordered_map<std::string_view, std::vector<const Block*>> blocksByNumber;
+    blocksByNumber.reserve(found.size());
     for (const Block& block : blocks) {
         const std::string_view number = text.Line(block.tagLine + 1);
         if (foundSet.contains(number)) {

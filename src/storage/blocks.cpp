@@ -4,6 +4,9 @@
 #include "storage/record_counter.h"
 
 #include <array>
+#include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace plendra {
@@ -53,6 +56,49 @@ Result<ListBounds> FindListBlock(const DatabaseText& text, ListKind kind) {
     return ListBounds{open, close};
 }
 
+// The tag lines of every record kind in one pass over the text, kept for the revision of the
+// text they were found in (and its size: a text moved from is empty whatever its revision).
+// Scans after the first read only the tag lines of their kinds, until the text changes.
+struct RecordTagLines {
+    std::uint64_t revision = 0;
+    std::size_t size = 0;
+    std::array<std::vector<std::size_t>, kRecordKinds.size()> byKind;
+    // Every tag line with its kind, from the top.
+    std::vector<std::pair<std::size_t, RecordKind>> all;
+};
+
+std::shared_ptr<const RecordTagLines> TagLinesOf(const DatabaseText& text) {
+    // Per thread, so that no lock is needed; a scan holds its own reference, so that a rebuild
+    // for another text does not pull the lines from under it.
+    thread_local std::shared_ptr<const RecordTagLines> kept;
+    if (kept && kept->revision == text.Revision() && kept->size == text.Size()) {
+        return kept;
+    }
+    auto found = std::make_shared<RecordTagLines>();
+    found->revision = text.Revision();
+    found->size = text.Size();
+    // Tags by length: a line of another length is passed over without reading its bytes.
+    std::array<std::vector<RecordKind>, 16> byLength{};
+    for (const RecordKind kind : kRecordKinds) {
+        byLength[kRecordTags[std::size_t(kind)].open.size()].push_back(kind);
+    }
+    for (std::size_t i = 0; i < found->size; ++i) {
+        const std::string_view line = text.Line(i);
+        if (line.size() >= byLength.size()) {
+            continue;
+        }
+        for (const RecordKind kind : byLength[line.size()]) {
+            if (line == kRecordTags[std::size_t(kind)].open) {
+                found->byKind[std::size_t(kind)].push_back(i);
+                found->all.emplace_back(i, kind);
+                break;
+            }
+        }
+    }
+    kept = std::move(found);
+    return kept;
+}
+
 }  // namespace
 
 BlockTags TagsOf(RecordKind kind) {
@@ -97,12 +143,8 @@ Result<RecordNumber> RecordNumberAt(const DatabaseText& text, std::size_t tagLin
 
 Result<std::optional<std::size_t>> FindRecord(const DatabaseText& text, RecordKind kind,
                                               RecordNumber number) {
-    const std::string_view open = TagsOf(kind).open;
-    const TextLines lines = text.Lines();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] != open) {
-            continue;
-        }
+    const std::shared_ptr<const RecordTagLines> tags = TagLinesOf(text);
+    for (const std::size_t i : tags->byKind[std::size_t(kind)]) {
         const Result<RecordNumber> found = RecordNumberAt(text, i);
         if (!found) {
             return found.Error();
@@ -139,33 +181,22 @@ Result<std::size_t> BlockLength(const DatabaseText& text, RecordKind kind, std::
 
 void ForEachRecord(const DatabaseText& text, RecordKind kind,
                    const std::function<void(std::size_t tagLine)>& visit) {
-    const std::string_view open = TagsOf(kind).open;
-    const TextLines lines = text.Lines();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] == open) {
-            visit(i);
-        }
+    const std::shared_ptr<const RecordTagLines> tags = TagLinesOf(text);
+    for (const std::size_t tagLine : tags->byKind[std::size_t(kind)]) {
+        visit(tagLine);
     }
 }
 
 void ForEachRecordOf(const DatabaseText& text, const std::vector<RecordKind>& kinds,
                      const std::function<void(RecordKind kind, std::size_t tagLine)>& visit) {
-    // Tags by length: a line of another length is passed over without reading its bytes.
-    std::array<std::vector<RecordKind>, 16> byLength{};
+    std::array<bool, kRecordKinds.size()> wanted{};
     for (const RecordKind kind : kinds) {
-        byLength.at(TagsOf(kind).open.size()).push_back(kind);
+        wanted[std::size_t(kind)] = true;
     }
-    const std::size_t size = text.Size();
-    for (std::size_t i = 0; i < size; ++i) {
-        const std::string_view line = text.Line(i);
-        if (line.size() >= byLength.size()) {
-            continue;
-        }
-        for (const RecordKind kind : byLength[line.size()]) {
-            if (line == TagsOf(kind).open) {
-                visit(kind, i);
-                break;
-            }
+    const std::shared_ptr<const RecordTagLines> tags = TagLinesOf(text);
+    for (const auto& [tagLine, kind] : tags->all) {
+        if (wanted[std::size_t(kind)]) {
+            visit(kind, tagLine);
         }
     }
 }
@@ -175,13 +206,12 @@ void EraseRanges(DatabaseText& text, const std::vector<LineRange>& ranges) {
 }
 
 Result<int> DeleteRecord(DatabaseText& text, RecordKind kind, RecordNumber number) {
-    const std::string_view open = TagsOf(kind).open;
-    const TextLines lines = text.Lines();
+    const std::shared_ptr<const RecordTagLines> tags = TagLinesOf(text);
     std::vector<LineRange> doomed;
-    std::size_t i = 0;
-    while (i < lines.size()) {
-        if (lines[i] != open) {
-            ++i;
+    // The lines of a removed block are not looked at again: a tag line inside it is no block.
+    std::size_t next = 0;
+    for (const std::size_t i : tags->byKind[std::size_t(kind)]) {
+        if (i < next) {
             continue;
         }
         const Result<RecordNumber> found = RecordNumberAt(text, i);
@@ -189,7 +219,6 @@ Result<int> DeleteRecord(DatabaseText& text, RecordKind kind, RecordNumber numbe
             return found.Error();
         }
         if (*found != number) {
-            ++i;
             continue;
         }
         const Result<std::size_t> length = BlockLength(text, kind, i);
@@ -197,7 +226,7 @@ Result<int> DeleteRecord(DatabaseText& text, RecordKind kind, RecordNumber numbe
             return length.Error();
         }
         doomed.push_back({i, *length});
-        i += *length;
+        next = i + *length;
     }
     EraseRanges(text, doomed);
     return int(doomed.size());

@@ -42,8 +42,10 @@ std::optional<RecordKind> RecordKindOpenedBy(std::string_view line);
 // lists): a field or list entry equal to one would be taken for the start of a block.
 std::optional<std::string_view> MatchingTagLine(std::string_view text);
 
-// Block operations every record kind uses. Scans run over all lines from line 0 and compare
-// lines byte for byte with the kind's opening tag.
+// Block operations every record kind uses. Scans go from line 0 over the lines that equal the
+// kind's opening tag byte for byte: the tag lines of all kinds are found in one pass over the
+// text and kept until the text changes (its revision), so that scans of an unchanged text read
+// only tag lines.
 
 // The record number on the line after tagLine; the conversion error when it is not an integer
 // (or the tag is the last line).

@@ -33,6 +33,11 @@ void AppendUtf8(std::string& out, char32_t code) {
 std::string Cp1251ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
+    AppendCp1251AsUtf8(out, bytes);
+    return out;
+}
+
+void AppendCp1251AsUtf8(std::string& out, std::string_view bytes) {
     for (const char c : bytes) {
         const auto byte = std::uint8_t(c);
         if (byte < 0x80) {
@@ -43,7 +48,6 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
             AppendUtf8(out, char32_t(0x0410 + (byte - 0xC0)));
         }
     }
-    return out;
 }
 
 std::string Cp1251FromUtf8(std::string_view utf8) {

@@ -194,6 +194,33 @@ std::vector<DatabaseText::Entry> DatabaseText::StoreAll(const plendra::Lines& bl
     return entries;
 }
 
+std::optional<std::string_view> DatabaseText::ReadSpan(std::size_t first, std::size_t count) const {
+    if (count == 0 || first > index_.size() || count > index_.size() - first) {
+        return std::nullopt;
+    }
+    const Entry start = index_[first];
+    if ((start.length & kInArena) != 0) {
+        return std::nullopt;
+    }
+    std::size_t end = std::size_t(start.offset) + start.length;
+    for (std::size_t i = first + 1; i < first + count; ++i) {
+        const Entry entry = index_[i];
+        if ((entry.length & kInArena) != 0 || entry.offset < end || entry.offset - end > 2) {
+            return std::nullopt;
+        }
+        for (std::size_t gap = end; gap < entry.offset; ++gap) {
+            if (bytes_[gap] != '\r' && bytes_[gap] != '\n') {
+                return std::nullopt;
+            }
+        }
+        if (entry.offset == end) {
+            return std::nullopt;
+        }
+        end = std::size_t(entry.offset) + entry.length;
+    }
+    return std::string_view(bytes_.data() + start.offset, end - start.offset);
+}
+
 void DatabaseText::Record(UndoStep step) {
     if (journal_) {
         journal_->steps.push_back(std::move(step));

@@ -146,6 +146,12 @@ class DatabaseText {
     // The bytes of the lines with CR LF after each: the size of the file form's decoded text.
     std::size_t TextBytes() const { return liveBytes_ + 2 * index_.size(); }
 
+    // The bytes of count lines from first as they lie in the bytes read, with the line ends
+    // between them, when every one of them is still there in order with only a line end (CR LF,
+    // CR or LF) before the next: a text to search in one go for what holds no line end. None
+    // otherwise (a line written since, a packed text).
+    std::optional<std::string_view> ReadSpan(std::size_t first, std::size_t count) const;
+
     void SetLine(std::size_t index, std::string_view text);
     void Clear();
     void Assign(const plendra::Lines& lines);

@@ -121,6 +121,41 @@ TEST(Blocks, OnePassFindsTheTagsOfSeveralKindsInOrder) {
                                                                       {RecordKind::Contact, 6}}));
 }
 
+// The tag lines found by one scan are kept for the next; whatever changes the text in between,
+// a scan sees the text as it is now.
+TEST(Blocks, ScansSeeEveryChangeOfTheText) {
+    const auto tagLines = [](const DatabaseText& text, RecordKind kind) {
+        std::vector<std::size_t> found;
+        ForEachRecord(text, kind, [&](std::size_t line) { found.push_back(line); });
+        return found;
+    };
+    using Found = std::vector<std::size_t>;
+    DatabaseText text(Lines{"<todo>", "1", "x", "<link>", "2"});
+    EXPECT_EQ(tagLines(text, RecordKind::Task), (Found{0}));
+    text.SetLine(2, "<todo>");
+    EXPECT_EQ(tagLines(text, RecordKind::Task), (Found{0, 2}));
+    text.Erase(0, 1);
+    EXPECT_EQ(tagLines(text, RecordKind::Task), (Found{1}));
+    EXPECT_EQ(**FindRecord(text, RecordKind::Link, 2), 2u);
+    text.BeginChange();
+    text.Insert(0, {"<link>", "3"});
+    EXPECT_EQ(tagLines(text, RecordKind::Link), (Found{0, 4}));
+    text.UndoChange();
+    EXPECT_EQ(tagLines(text, RecordKind::Link), (Found{2}));
+    // Another text in between, a copy, and a text moved from.
+    const DatabaseText other(Lines{"<link>", "9"});
+    EXPECT_EQ(tagLines(other, RecordKind::Link), (Found{0}));
+    DatabaseText copy = text;
+    EXPECT_EQ(tagLines(copy, RecordKind::Link), (Found{2}));
+    const DatabaseText moved = std::move(copy);
+    EXPECT_EQ(tagLines(moved, RecordKind::Link), (Found{2}));
+    copy.Clear();
+    EXPECT_TRUE(tagLines(copy, RecordKind::Link).empty());
+    text.Assign({"<todo>"});
+    EXPECT_TRUE(tagLines(text, RecordKind::Link).empty());
+    EXPECT_EQ(tagLines(text, RecordKind::Task), (Found{0}));
+}
+
 TEST(Blocks, DeleteRefusesBlocksItCannotMeasure) {
     DatabaseText badCount = SampleText();
     badCount.Append({"<note>", "9", "many", "x", "</note>"});

@@ -1,6 +1,8 @@
+#include "calendar/calendar_entry.h"
 #include "overviews/today_filters.h"
 #include "records/task_records.h"
 #include "storage/blocks.h"
+#include "storage/integer_text.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,29 @@ TEST(TodayFilters, EntriesOccurByNextSignalDateAndRepeatCode) {
 
     // A daily entry occurs on any day, before its entry date as well.
     EXPECT_EQ(Listed(text, {}, {2, 2, 1990}), (Numbers{"c2"}));
+}
+
+// What one listing read of the text is kept for the next; each listing sees the text as it is.
+TEST(TodayFilters, EachListingSeesTheTextAsItIsNow) {
+    DatabaseText text = EmptyDatabase();
+    AppendEntry(text, 1, {.nextDay = "14"});
+    AppendTask(text, 2, "16", "3", "2006");
+    EXPECT_TRUE(Listed(text).empty());
+    const std::size_t entry = **FindRecord(text, RecordKind::Calendar, 1);
+    const std::size_t task = **FindRecord(text, RecordKind::Task, 2);
+    text.SetLine(entry + calendar_line::kNextDay, "15");
+    text.SetLine(task + task_line::kDay, "15");
+    EXPECT_EQ(Listed(text), (Numbers{"c1", "t2"}));
+    text.SetLine(entry + calendar_line::kRepeat, "d");
+    EXPECT_EQ(Listed(text, {}, {1, 1, 2000}), (Numbers{"c1"}));
+
+    text.BeginChange();
+    text.SetLine(task + task_line::kYear, "year");
+    EXPECT_EQ(RunTodayFilters(text, kViewed, {}).Error().message, NotAnIntegerMessage("year"));
+    text.UndoChange();
+    EXPECT_EQ(Listed(text), (Numbers{"c1", "t2"}));
+    EXPECT_TRUE(Listed(EmptyDatabase()).empty());
+    EXPECT_EQ(Listed(text), (Numbers{"c1", "t2"}));
 }
 
 TEST(TodayFilters, RowsHoldKindTextAndNumberCalendarFirst) {

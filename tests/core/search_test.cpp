@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+
 namespace plendra {
 namespace {
 
@@ -128,6 +131,35 @@ TEST(ComplexSearch, MatchesAreExactRunsOfBytes) {
     EXPECT_EQ(Found(text, "ROOM"), Rows{});
     // Two matching lines of one record give one row.
     EXPECT_EQ(Found(text, "m"), (Rows{kEntry + " meeting #2", kTask + " meeting room #3"}));
+}
+
+// A text as read from a file keeps its lines where they lie, with the line ends between them;
+// searching it finds what its lines hold, never a run across a line end, and an edited line
+// is searched where it now is.
+TEST(ComplexSearch, TheTextAsReadIsSearchedAsItsLines) {
+    DatabaseText lines = EmptyDatabase();
+    AppendContact(lines, 1, "Ivanov", "Petr", "friend");
+    AppendEntry(lines, 2, "meeting", "room 5");
+    AppendTask(lines, 3, "meeting room");
+    std::string bytes;
+    for (std::size_t i = 0; i < lines.Size(); ++i) {
+        bytes += std::string(lines.Line(i)) + (i % 2 == 0 ? "\r\n" : "\n");
+    }
+    DatabaseText read = DatabaseText::FromBytes(bytes);
+    ASSERT_EQ(read.Lines(), lines.Lines());
+    EXPECT_EQ(read.ReadSpan(0, 3), std::optional<std::string_view>("h\r\nh\nh"));
+    EXPECT_FALSE(DatabaseText(read).ReadSpan(0, 3));
+    for (const std::string_view query :
+         {"meeting", "room", "Petr", "5", "5meeting", "ng\r\nro", "ng\nro", "h\nh", "6\r\n"}) {
+        EXPECT_EQ(Found(read, query), Found(lines, query)) << query;
+    }
+    EXPECT_EQ(Found(read, "5meeting"), Rows{});
+
+    const std::size_t entry = **FindRecord(read, RecordKind::Calendar, 2);
+    read.SetLine(entry + 7, "meeting at 5");
+    EXPECT_FALSE(read.ReadSpan(entry + 1, 18));
+    EXPECT_EQ(Found(read, "at 5"), (Rows{kEntry + " meeting at 5 #2"}));
+    EXPECT_EQ(Found(read, "5meeting"), Rows{});
 }
 
 TEST(ComplexSearch, SharedNumbersGiveOneRowWithEveryText) {
