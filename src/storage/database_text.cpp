@@ -64,6 +64,9 @@ bool operator==(const TextLines& a, const TextLines& b) {
 DatabaseText::DatabaseText(const plendra::Lines& lines) {
     std::uint64_t total = 0;
     for (const std::string& line : lines) {
+        if (line.size() >= kInArena) {
+            throw std::length_error("DatabaseText: a line of more than 2 GiB");
+        }
         total += line.size();
     }
     if (total > kMostTextBytes) {
@@ -72,9 +75,6 @@ DatabaseText::DatabaseText(const plendra::Lines& lines) {
     bytes_.reserve(std::size_t(total));
     index_.reserve(lines.size());
     for (const std::string& line : lines) {
-        if (line.size() >= kInArena) {
-            throw std::length_error("DatabaseText: a line of more than 2 GiB");
-        }
         index_.push_back({std::uint32_t(bytes_.size()), std::uint32_t(line.size())});
         bytes_ += line;
     }
@@ -219,6 +219,31 @@ std::optional<std::string_view> DatabaseText::ReadSpan(std::size_t first, std::s
         end = std::size_t(entry.offset) + entry.length;
     }
     return std::string_view(bytes_.data() + start.offset, end - start.offset);
+}
+
+void DatabaseText::ForEachPiece(const std::function<void(std::string_view)>& take) const {
+    // Whether CR LF follows the line in the bytes read.
+    const auto endsWithCrLf = [this](Entry entry) {
+        const std::size_t end = std::size_t(entry.offset) + entry.length;
+        return (entry.length & kInArena) == 0 && end + 2 <= bytes_.size() && bytes_[end] == '\r' &&
+               bytes_[end + 1] == '\n';
+    };
+    const std::size_t size = index_.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const Entry first = index_[i];
+        if (!endsWithCrLf(first)) {
+            take(At(first));
+            take("\r\n");
+            ++i;
+            continue;
+        }
+        std::size_t end = std::size_t(first.offset) + first.length + 2;
+        for (++i; i < size && index_[i].offset == end && endsWithCrLf(index_[i]); ++i) {
+            end += index_[i].length + 2;
+        }
+        take(std::string_view(bytes_.data() + first.offset, end - first.offset));
+    }
 }
 
 void DatabaseText::Record(UndoStep step) {

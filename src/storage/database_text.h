@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -107,11 +108,11 @@ class TextLines {
 // by line, at fixed offsets from tag lines. Lines 0 to 62 are the header block.
 //
 // The bytes are held contiguously: the decoded file as it was read (its line ends stay in it,
-// unread) and, for lines written since, an arena of fixed blocks that never move; an index of
-// 8 bytes per line says where each line lies. An edit changes the index and adds the new lines'
-// bytes to the arena; the bytes it replaced stay until the text is packed, which a kept change
-// does once they outweigh the lines in use. A line is at most 2 GiB and the text at most
-// 4 GiB (std::length_error beyond).
+// unread) and, for lines written since, an
+// arena of fixed blocks that never move; an index of 8 bytes per line says where each line lies. An
+// edit changes the index and adds the new lines' bytes to the arena; the bytes it replaced stay
+// until the text is packed, which a kept change does once they outweigh the lines in use. A line is
+// at most 2 GiB and the text at most 4 GiB (std::length_error beyond).
 //
 // While a change is open (BeginChange), every edit records what undoes it: the index entries it
 // replaced or removed, or the place of inserted ones. Undoing costs as much as the change did,
@@ -151,6 +152,10 @@ class DatabaseText {
     // CR or LF) before the next: a text to search in one go for what holds no line end. None
     // otherwise (a line written since, a packed text).
     std::optional<std::string_view> ReadSpan(std::size_t first, std::size_t count) const;
+
+    // Hands the bytes of the lines with CR LF after each, in order, to take: lines that lie
+    // together as read with CR LF between them go as one piece.
+    void ForEachPiece(const std::function<void(std::string_view)>& take) const;
 
     void SetLine(std::size_t index, std::string_view text);
     void Clear();

@@ -177,6 +177,13 @@ TEST(DatabaseText, EncodingStraightFromTheTextMatchesEncodingTheJoinedBytes) {
     text.Insert(2000, {"inserted", ""});
     const std::string joined = JoinLines(text.Lines());
     EXPECT_EQ(EncodeDatabaseText(text), EncodeDatabaseFile(joined));
+    EXPECT_EQ(EncodeDatabaseText(DatabaseText(text)), EncodeDatabaseFile(joined));
+    // Whatever line ends the bytes read had, the file form has CR LF after every line.
+    for (const std::string bytes : {"a\nb\rc\r\n\r\n", "\r\n\n\rx", "a\r\n\r\nb\r\n"}) {
+        EXPECT_EQ(EncodeDatabaseText(DatabaseText::FromBytes(bytes)),
+                  EncodeDatabaseFile(JoinLines(SplitLines(bytes))))
+            << bytes;
+    }
 
     // A sink that refuses is handed nothing more, and the refusal is reported.
     int pieces = 0;
