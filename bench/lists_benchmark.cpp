@@ -25,10 +25,10 @@ TForm1& MainWithRecords(std::int64_t n) {
         const Result<Lines> templateLines = ReadLineFile(PLENDRA_TEMPLATE_DATABASE);
         DatabaseText made = MakeLargeDatabase(templateLines.Ok() ? *templateLines : Lines(79, "0"),
                                               std::size_t(n), "verifier");
-        program->main().Database().Assign(std::move(made));
+        program->Main().Database().Assign(std::move(made));
         loadedRecords = n;
     }
-    return program->main();
+    return program->Main();
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     }
     if (argc >= 3) {
         const std::filesystem::path target =
-            std::filesystem::path(program.folder.path().toStdString()) / "db" / "bench.tdb";
+            std::filesystem::path(program.folder.Path().toStdString()) / "db" / "bench.tdb";
         std::filesystem::copy_file(argv[1], target,
                                    std::filesystem::copy_options::overwrite_existing);
     }
@@ -71,10 +71,10 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     const bool entered =
         coreOnly
-            ? plendra::LoadDatabase(loaded, "bench", argv[2], program.folder.path().toStdString(),
+            ? plendra::LoadDatabase(loaded, "bench", argv[2], program.folder.Path().toStdString(),
                                     plendra::test::ProgramFixture::kTestVerifierIterations)
                       .outcome == plendra::LoadOutcome::Loaded
-            : program.LogIn(name, password) && program.main().isEnabled();
+            : program.LogIn(name, password) && program.Main().isEnabled();
     const auto end = std::chrono::steady_clock::now();
     if (!entered) {
         std::cerr << "the login failed\n";
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     }
     const long rssAfter = StatusKilobytes("VmRSS");
     const long highWater = StatusKilobytes("VmHWM");
-    const plendra::DatabaseText& text = coreOnly ? loaded : program.main().Database();
+    const plendra::DatabaseText& text = coreOnly ? loaded : program.Main().Database();
     std::size_t decoded = 0;
     for (std::size_t i = 0; i < text.Size(); ++i) {
         decoded += text.Line(i).size() + 2;

@@ -26,8 +26,11 @@ struct AlarmNames {
 };
 
 constexpr AlarmNames kAlarmNames[ClockPage::kAlarmClocks] = {
-    {"Button3", "Button7"}, {"Button4", "Button8"},  {"Button1", "Button2"},
-    {"Button5", "Button9"}, {"Button6", "Button10"},
+    {.setButton = "Button3", .switchOffButton = "Button7"},
+    {.setButton = "Button4", .switchOffButton = "Button8"},
+    {.setButton = "Button1", .switchOffButton = "Button2"},
+    {.setButton = "Button5", .switchOffButton = "Button9"},
+    {.setButton = "Button6", .switchOffButton = "Button10"},
 };
 
 const QColor kOnColour(0x00, 0x80, 0x00);   // green
@@ -119,7 +122,7 @@ ClockPage::ClockPage(QWidget* tab, MainContext& main) : main_(main) {
                          [this, clock] { SwitchOffAlarm(clock); });
     }
     page.EndRows();
-    tab->setFocusProxy(alarm(1).hour);
+    tab->setFocusProxy(Alarm(1).hour);
 
     // "AlarmsLoad": a hidden button that shows the alarm files again.
     auto* load = new QPushButton(QStringLiteral("AlarmsLoad"), tab);
@@ -140,7 +143,7 @@ void ClockPage::ShowAlarms() {
 }
 
 void ClockPage::ShowAlarm(int clock, const AlarmLines& stored) {
-    const AlarmClockControls& controls = alarm(clock);
+    const AlarmClockControls& controls = Alarm(clock);
     const bool on = AlarmShownOn(stored);
     controls.hour->setText(on ? FromCp1251(stored.hour) : QString());
     controls.minute->setText(on ? FromCp1251(stored.minute) : QString());
@@ -149,7 +152,7 @@ void ClockPage::ShowAlarm(int clock, const AlarmLines& stored) {
 }
 
 void ClockPage::SetAlarm(int clock) {
-    const AlarmClockControls& controls = alarm(clock);
+    const AlarmClockControls& controls = Alarm(clock);
     const QString comment = controls.comment->text();
     if (const QString lost = UnencodableCharacters(comment); !lost.isEmpty()) {
         main_.Services().messages.Inform(

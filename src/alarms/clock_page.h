@@ -51,7 +51,7 @@ class ClockPage {
     void SwitchOffAllAlarms();
 
     // Alarm clock 1 to 5.
-    const AlarmClockControls& alarm(int clock) const { return alarms_.at(size_t(clock - 1)); }
+    const AlarmClockControls& Alarm(int clock) const { return alarms_.at(size_t(clock - 1)); }
 
   private:
     void ShowAlarm(int clock, const AlarmLines& alarm);

@@ -119,7 +119,7 @@ void TForm17::Save() {
         ShowError(messages, this, set.Error());
         return;
     }
-    emit alarmSaved();
+    emit AlarmSaved();
     close();
 }
 

@@ -27,7 +27,7 @@ class TForm17 : public QWidget {
 
   signals:
     // An alarm file was written: the clock tab shows it a second later (TrayAl).
-    void alarmSaved();
+    void AlarmSaved();
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -88,9 +88,9 @@ TForm22::TForm22(const Services& services, ProgramWindows& windows)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1);
 
-    connect(newUser, &QPushButton::clicked, this, [this] { windows_.newUser().show(); });
+    connect(newUser, &QPushButton::clicked, this, [this] { windows_.NewUser().show(); });
     connect(enter, &QPushButton::clicked, this, &TForm22::LogIn);
-    connect(leave, &QPushButton::clicked, this, [this] { windows_.main().EndProgram(); });
+    connect(leave, &QPushButton::clicked, this, [this] { windows_.Main().EndProgram(); });
     connect(Timer1, &QTimer::timeout, this, &TForm22::FadeStep);
 }
 
@@ -145,7 +145,7 @@ void TForm22::LogIn() {
     if (users->currentIndex() < 0) {
         return;
     }
-    TForm1& main = windows_.main();
+    TForm1& main = windows_.Main();
     // The typed password leaves the field before anything else happens: whatever the attempt
     // gives, the login window never shows it again.
     const QString password = pass->text();

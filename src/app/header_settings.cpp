@@ -186,7 +186,7 @@ bool ApplyMonthCalendarColours(HeaderReader& header, QCalendarWidget& calendar) 
 // Each alarm clock's hour, minute and comment fields share its two colour lines.
 bool ApplyAlarmClockColours(HeaderReader& header, const ClockPage& clocks) {
     for (int clock = 1; clock <= ClockPage::kAlarmClocks; ++clock) {
-        const AlarmClockControls& alarm = clocks.alarm(clock);
+        const AlarmClockControls& alarm = clocks.Alarm(clock);
         QLineEdit* const fields[] = {alarm.hour, alarm.minute, alarm.comment};
         const std::optional<std::uint32_t> text = header.Colour(header::AlarmText(clock));
         if (!text) {
@@ -217,21 +217,37 @@ bool TForm1::ApplyHeaderSettings() {
     closeMinimizes_ = database_.Line(header::kCloseToTray) != "0";
 
     HeaderReader header(database_, services_.messages, this);
-    return ApplyList(header, contactsPage_->view(),
-                     {header::kContactsWidths, header::kContactsColumns, header::kContactsText,
-                      header::kContactsBackground, header::kContactsGrid}) &&
-           ApplyList(header, notesPage_->view(),
-                     {0, 0, header::kNoteText, header::kNoteBackground, std::nullopt}) &&
-           ApplyList(header, calendarPage_->view(),
-                     {header::kCalendarWidths, header::kCalendarColumns, header::kCalendarText,
-                      header::kCalendarBackground, header::kCalendarGrid}) &&
-           ApplyMonthCalendarColours(header, calendarPage_->calendar()) &&
-           ApplyList(header, linksPage_->view(),
-                     {header::kLinksWidths, header::kLinksColumns, header::kLinksText,
-                      header::kLinksBackground, header::kLinksGrid}) &&
-           ApplyList(header, tasksPage_->view(),
-                     {header::kTasksWidths, header::kTasksColumns, header::kTasksText,
-                      header::kTasksBackground, header::kTasksGrid}) &&
+    return ApplyList(header, contactsPage_->View(),
+                     {.widths = header::kContactsWidths,
+                      .columns = header::kContactsColumns,
+                      .text = header::kContactsText,
+                      .background = header::kContactsBackground,
+                      .grid = header::kContactsGrid}) &&
+           ApplyList(header, notesPage_->View(),
+                     {.widths = 0,
+                      .columns = 0,
+                      .text = header::kNoteText,
+                      .background = header::kNoteBackground,
+                      .grid = std::nullopt}) &&
+           ApplyList(header, calendarPage_->View(),
+                     {.widths = header::kCalendarWidths,
+                      .columns = header::kCalendarColumns,
+                      .text = header::kCalendarText,
+                      .background = header::kCalendarBackground,
+                      .grid = header::kCalendarGrid}) &&
+           ApplyMonthCalendarColours(header, calendarPage_->Calendar()) &&
+           ApplyList(header, linksPage_->View(),
+                     {.widths = header::kLinksWidths,
+                      .columns = header::kLinksColumns,
+                      .text = header::kLinksText,
+                      .background = header::kLinksBackground,
+                      .grid = header::kLinksGrid}) &&
+           ApplyList(header, tasksPage_->View(),
+                     {.widths = header::kTasksWidths,
+                      .columns = header::kTasksColumns,
+                      .text = header::kTasksText,
+                      .background = header::kTasksBackground,
+                      .grid = header::kTasksGrid}) &&
            ApplyAlarmClockColours(header, *clockPage_);
 }
 
@@ -259,7 +275,7 @@ void TForm1::ApplyStartupSettings() {
 
     closeMinimizes_ = database_.Line(header::kCloseToTray) != "0";
 
-    QCalendarWidget& calendar = calendarPage_->calendar();
+    QCalendarWidget& calendar = calendarPage_->Calendar();
     const QDate today = services_.clock.Now().date();
     calendar.setSelectedDate(today);
     calendar.setCurrentPage(today.year(), today.month());

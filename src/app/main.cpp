@@ -53,8 +53,8 @@ int main(int argc, char* argv[]) {
                        FileSystemPath(platform.paths.CurrentDirectory()));
 
     ProgramWindows windows(platform.services);
-    TForm1& mainWindow = windows.main();
-    QObject::connect(&mainWindow, &TForm1::programEnded, &application, &QCoreApplication::quit,
+    TForm1& mainWindow = windows.Main();
+    QObject::connect(&mainWindow, &TForm1::ProgramEnded, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     mainWindow.setWindowOpacity(1.0);
     CentreOnScreen(mainWindow);

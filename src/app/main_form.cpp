@@ -98,12 +98,12 @@ void TForm1::CreatePages() {
         tabs[page]->setObjectName(QString::fromLatin1(kPages[page].objectName));
         MainField->addWidget(tabs[page]);
     }
-    contactsPage_ = std::make_unique<ContactsPage>(tabs[kContactsPage], *this);
-    notesPage_ = std::make_unique<NotesPage>(tabs[kNotesPage], *this);
-    calendarPage_ = std::make_unique<CalendarPage>(tabs[kCalendarPage], *this);
-    linksPage_ = std::make_unique<LinksPage>(tabs[kLinksPage], *this);
-    tasksPage_ = std::make_unique<TasksPage>(tabs[kTasksPage], *this);
-    clockPage_ = std::make_unique<ClockPage>(tabs[kClockPage], *this);
+    contactsPage_ = std::make_unique<plendra::ContactsPage>(tabs[kContactsPage], *this);
+    notesPage_ = std::make_unique<plendra::NotesPage>(tabs[kNotesPage], *this);
+    calendarPage_ = std::make_unique<plendra::CalendarPage>(tabs[kCalendarPage], *this);
+    linksPage_ = std::make_unique<plendra::LinksPage>(tabs[kLinksPage], *this);
+    tasksPage_ = std::make_unique<plendra::TasksPage>(tabs[kTasksPage], *this);
+    clockPage_ = std::make_unique<plendra::ClockPage>(tabs[kClockPage], *this);
     MainField->setCurrentIndex(kPersonalPage);
     setCentralWidget(MainField);
 }
@@ -175,11 +175,11 @@ void TForm1::StartTick() {
 }
 
 void TForm1::OpenContactImport() {
-    windows_.contactImport().show();
+    windows_.ContactImport().show();
 }
 
 void TForm1::OpenCsvContactImport() {
-    windows_.csvImport().show();
+    windows_.CsvImport().show();
 }
 
 void TForm1::StartSpreadsheetImporter() {
@@ -187,7 +187,7 @@ void TForm1::StartSpreadsheetImporter() {
 }
 
 void TForm1::ShowContactRows(std::vector<ReportRow> rows) {
-    contactsPage_->view().SetRows(std::move(rows));
+    contactsPage_->View().SetRows(std::move(rows));
     contactsShowOtherRows_ = true;
 }
 
@@ -221,8 +221,8 @@ void TForm1::RefreshLists(const std::vector<RecordKind>& kinds) {
 void TForm1::SelectRecord(RecordNumber number) {
     // Record numbers are unique across all kinds: only the list of the record's kind has it.
     const QString key = QString::number(number);
-    for (ReportView* list : {&contactsPage_->view(), &notesPage_->view(), &calendarPage_->view(),
-                             &linksPage_->view(), &tasksPage_->view()}) {
+    for (ReportView* list : {&contactsPage_->View(), &notesPage_->View(), &calendarPage_->View(),
+                             &linksPage_->View(), &tasksPage_->View()}) {
         if (list->SelectKey(key)) {
             return;
         }
@@ -232,19 +232,19 @@ void TForm1::SelectRecord(RecordNumber number) {
 void TForm1::OpenNewRecordEditor(RecordKind kind) {
     switch (kind) {
         case RecordKind::Note:
-            windows_.noteEditor().OpenForNew();
+            windows_.NoteEditor().OpenForNew();
             break;
         case RecordKind::Link:
-            windows_.linkEditor().OpenForNew();
+            windows_.LinkEditor().OpenForNew();
             break;
         case RecordKind::Task:
-            windows_.taskEditor().OpenForNew();
+            windows_.TaskEditor().OpenForNew();
             break;
         case RecordKind::Contact:
-            windows_.contactEditor().OpenForNew();
+            windows_.ContactEditor().OpenForNew();
             break;
         case RecordKind::Calendar:
-            windows_.calendarEditor().OpenForNew();
+            windows_.CalendarEditor().OpenForNew();
             break;
     }
 }
@@ -252,34 +252,34 @@ void TForm1::OpenNewRecordEditor(RecordKind kind) {
 void TForm1::OpenRecordEditor(RecordKind kind, RecordNumber number) {
     switch (kind) {
         case RecordKind::Note:
-            windows_.noteEditor().OpenNoteEditor(number);
+            windows_.NoteEditor().OpenNoteEditor(number);
             break;
         case RecordKind::Link:
-            windows_.linkEditor().OpenLinkEditor(number);
+            windows_.LinkEditor().OpenLinkEditor(number);
             break;
         case RecordKind::Task:
-            windows_.taskEditor().OpenTaskEditor(number);
+            windows_.TaskEditor().OpenTaskEditor(number);
             break;
         case RecordKind::Contact:
-            windows_.contactEditor().OpenContactEditor(number);
+            windows_.ContactEditor().OpenContactEditor(number);
             break;
         case RecordKind::Calendar:
-            windows_.calendarEditor().OpenCalendarEntry(number);
+            windows_.CalendarEditor().OpenCalendarEntry(number);
             break;
     }
 }
 
 void TForm1::OpenNewLink(const QString& name, const QString& prefix, const QString& address,
                          const QString& comment) {
-    windows_.linkEditor().OpenForNew(name, prefix, address, comment);
+    windows_.LinkEditor().OpenForNew(name, prefix, address, comment);
 }
 
 void TForm1::OpenCalendarEntry(RecordNumber number) {
-    windows_.calendarEditor().OpenCalendarEntry(number);
+    windows_.CalendarEditor().OpenCalendarEntry(number);
 }
 
 void TForm1::OpenNewCalendarEntry(const CalendarEntry& entry) {
-    windows_.calendarEditor().OpenNewCalendarEntry(entry);
+    windows_.CalendarEditor().OpenNewCalendarEntry(entry);
 }
 
 void TForm1::AdvanceAllNextSignalDates() {
@@ -339,7 +339,7 @@ void TForm1::FadeStep() {
         return;
     }
     // The window stays at the last level, nearly transparent, behind the login window.
-    windows_.login().show();
+    windows_.Login().show();
     setEnabled(false);
     entertimer->stop();
 }
@@ -350,13 +350,13 @@ void TForm1::Tick() {
     // A tray that starts after the program (a panel restarted, a late session start) gets the
     // icon then.
     ShowTrayIconWhenAvailable();
-    emit ticked(now);
+    emit Ticked(now);
 }
 
 void TForm1::EndProgram() {
     ending_ = true;
     TrayIcon1->hide();
-    emit programEnded();
+    emit ProgramEnded();
 }
 
 }  // namespace plendra

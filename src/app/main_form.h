@@ -110,30 +110,30 @@ class TForm1 : public QMainWindow, public MainContext {
     void ShowPage(int index);
     int CurrentPage() const;
 
-    ContactsPage& contactsPage() const { return *contactsPage_; }
-    NotesPage& notesPage() const { return *notesPage_; }
-    CalendarPage& calendarPage() const { return *calendarPage_; }
-    LinksPage& linksPage() const { return *linksPage_; }
-    TasksPage& tasksPage() const { return *tasksPage_; }
-    ClockPage& clockPage() const { return *clockPage_; }
+    plendra::ContactsPage& ContactsPage() const { return *contactsPage_; }
+    plendra::NotesPage& NotesPage() const { return *notesPage_; }
+    plendra::CalendarPage& CalendarPage() const { return *calendarPage_; }
+    plendra::LinksPage& LinksPage() const { return *linksPage_; }
+    plendra::TasksPage& TasksPage() const { return *tasksPage_; }
+    plendra::ClockPage& ClockPage() const { return *clockPage_; }
 
     // The one-second tick (stopped by windows that show a file dialog) and the one-shot timer
     // the quick alarm window starts.
-    QTimer& tickTimer() const { return *Timer1; }
+    QTimer& TickTimer() const { return *Timer1; }
     // One tick of Timer1: the clock tab's time, then the alarm clocks and calendar signals
     // (ticked).
     void Tick();
-    QTimer& trayAlarmTimer() const { return *TrayAl; }
+    QTimer& TrayAlarmTimer() const { return *TrayAl; }
 
     // Whether the desktop shows a tray; without one, minimizing keeps the task-bar button so
     // the window can be found again. Replaceable so that both paths can be exercised.
     void SetTrayAvailableQuery(std::function<bool()> query) { trayAvailable_ = std::move(query); }
 
   signals:
-    void programEnded();
+    void ProgramEnded();
     // Every tick of Timer1, after the clock tab shows the time: the alarm clocks and calendar
     // signals are checked at now.
-    void ticked(const QDateTime& now);
+    void Ticked(const QDateTime& now);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -195,12 +195,12 @@ class TForm1 : public QMainWindow, public MainContext {
     QTimer* TrayAl = nullptr;
 
     // Destroyed before the widgets of their tabs.
-    std::unique_ptr<ContactsPage> contactsPage_;
-    std::unique_ptr<NotesPage> notesPage_;
-    std::unique_ptr<CalendarPage> calendarPage_;
-    std::unique_ptr<LinksPage> linksPage_;
-    std::unique_ptr<TasksPage> tasksPage_;
-    std::unique_ptr<ClockPage> clockPage_;
+    std::unique_ptr<plendra::ContactsPage> contactsPage_;
+    std::unique_ptr<plendra::NotesPage> notesPage_;
+    std::unique_ptr<plendra::CalendarPage> calendarPage_;
+    std::unique_ptr<plendra::LinksPage> linksPage_;
+    std::unique_ptr<plendra::TasksPage> tasksPage_;
+    std::unique_ptr<plendra::ClockPage> clockPage_;
 };
 
 }  // namespace plendra

@@ -211,10 +211,10 @@ void TForm1::CreateMainMenu() {
     QMenu* calendar = WithIcon(service->addMenu(QStringLiteral("Календарь")), "calendar");
     connect(WithIcon(AddItem(calendar, "N78", QStringLiteral("Редактировать список категорий")),
                      "categories"),
-            &QAction::triggered, this, [this] { windows_.categoriesEditor().Open(); });
+            &QAction::triggered, this, [this] { windows_.CategoriesEditor().Open(); });
     connect(
         WithIcon(AddItem(calendar, "N79", QStringLiteral("Редактировать список мест")), "places"),
-        &QAction::triggered, this, [this] { windows_.placesEditor().Open(); });
+        &QAction::triggered, this, [this] { windows_.PlacesEditor().Open(); });
     connect(WithIcon(AddItem(calendar, "N80",
                              QStringLiteral("Удалить прошедшие события (Автоудаление)")),
                      "autodelete"),
@@ -222,9 +222,9 @@ void TForm1::CreateMainMenu() {
     connect(WithIcon(AddItem(calendar, "ShowNextDays",
                              QStringLiteral("Показать события на ближайшие 31 день")),
                      "calendar"),
-            &QAction::triggered, this, [this] { windows_.nextDays().show(); });
+            &QAction::triggered, this, [this] { windows_.NextDays().show(); });
     connect(WithIcon(AddItem(service, "N71", QStringLiteral("\"Все-в-одном\"")), "all-in-one"),
-            &QAction::triggered, this, [this] { windows_.allInOne().show(); });
+            &QAction::triggered, this, [this] { windows_.AllInOne().show(); });
     // Files other programs and phones read and write.
     service->addSeparator();
     connect(
@@ -259,7 +259,7 @@ void TForm1::CreateMainMenu() {
     connect(WithIcon(AddItem(help, "Help", QStringLiteral("Помощь...")), "help"),
             &QAction::triggered, this, &TForm1::OpenHelp);
     connect(WithIcon(AddItem(help, "About", QStringLiteral("О программе")), "program"),
-            &QAction::triggered, this, [this] { windows_.about().show(); });
+            &QAction::triggered, this, [this] { windows_.About().show(); });
 }
 
 void TForm1::CreateMainToolbar() {
@@ -313,7 +313,7 @@ void TForm1::OpenHelp() {
 }
 
 void TForm1::OpenSettings() {
-    TForm2& settings = windows_.settings();
+    TForm2& settings = windows_.Settings();
     settings.show();
     settings.raise();
     settings.activateWindow();
@@ -331,22 +331,22 @@ void TForm1::AddTrayAlarmItems(QMenu* tray) {
 }
 
 void TForm1::OpenQuickAlarm() {
-    TForm17& quickAlarm = windows_.quickAlarm();
+    TForm17& quickAlarm = windows_.QuickAlarm();
     quickAlarm.show();
     quickAlarm.raise();
     quickAlarm.activateWindow();
 }
 
 void TForm1::OpenToday() {
-    windows_.today().OpenWindow();
+    windows_.Today().OpenWindow();
 }
 
 void TForm1::OpenComplexSearch() {
-    windows_.complexSearch().OpenWindow();
+    windows_.ComplexSearch().OpenWindow();
 }
 
 void TForm1::OpenConverter() {
-    TForm19& converter = windows_.converter();
+    TForm19& converter = windows_.Converter();
     converter.show();
     converter.raise();
     converter.activateWindow();

@@ -47,7 +47,7 @@ ProgramWindows::ProgramWindows(const Services& services)
       taskEditor_(std::make_unique<TForm9>(*main_)),
       contactImport_(std::make_unique<TForm10>(*main_)),
       csvImport_(std::make_unique<TForm11>(*main_)),
-      notification_(std::make_unique<TForm12>(*main_, main_->clockPage())),
+      notification_(std::make_unique<TForm12>(*main_, main_->ClockPage())),
       secondAlarm_(std::make_unique<TForm13>(services)),
       today_(std::make_unique<TForm14>(*main_)),
       quickNote_(std::make_unique<TForm15>()),
@@ -62,18 +62,18 @@ ProgramWindows::ProgramWindows(const Services& services)
       mail_(std::make_unique<TMailForm>()),
       complexSearch_(std::make_unique<TSearchForm>(*main_)),
       newUser_(std::make_unique<TRegForm>(services)) {
-    QObject::connect(newUser_.get(), &TRegForm::userCreated, login_.get(), &TForm22::ReloadUsers);
-    ContactsPage& contacts = main_->contactsPage();
-    QObject::connect(&contacts, &ContactsPage::groupsEditorAsked, groupsEditor_.get(),
+    QObject::connect(newUser_.get(), &TRegForm::UserCreated, login_.get(), &TForm22::ReloadUsers);
+    ContactsPage& contacts = main_->ContactsPage();
+    QObject::connect(&contacts, &ContactsPage::GroupsEditorAsked, groupsEditor_.get(),
                      &TForm23::Open);
-    QObject::connect(&contacts, &ContactsPage::extendedSearchAsked, contactSearch_.get(),
+    QObject::connect(&contacts, &ContactsPage::ExtendedSearchAsked, contactSearch_.get(),
                      &TForm18::Open);
-    QObject::connect(main_.get(), &TForm1::ticked, notification_.get(), &TForm12::CheckSignals);
-    QObject::connect(quickAlarm_.get(), &TForm17::alarmSaved, &main_->trayAlarmTimer(),
+    QObject::connect(main_.get(), &TForm1::Ticked, notification_.get(), &TForm12::CheckSignals);
+    QObject::connect(quickAlarm_.get(), &TForm17::AlarmSaved, &main_->TrayAlarmTimer(),
                      qOverload<>(&QTimer::start));
-    QObject::connect(&main_->calendarPage(), &CalendarPage::placesEditorRequested,
+    QObject::connect(&main_->CalendarPage(), &CalendarPage::PlacesEditorRequested,
                      placesEditor_.get(), &NameListEditor::Open);
-    QObject::connect(&main_->calendarPage(), &CalendarPage::categoriesEditorRequested,
+    QObject::connect(&main_->CalendarPage(), &CalendarPage::CategoriesEditorRequested,
                      categoriesEditor_.get(), &NameListEditor::Open);
 }
 

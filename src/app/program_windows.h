@@ -45,33 +45,33 @@ class ProgramWindows {
     ProgramWindows(const ProgramWindows&) = delete;
     ProgramWindows& operator=(const ProgramWindows&) = delete;
 
-    TForm1& main() const { return *main_; }
-    TForm2& settings() const { return *settings_; }
-    TForm3& contactEditor() const { return *contactEditor_; }
-    TForm4& noteEditor() const { return *noteEditor_; }
-    TForm5& calendarEditor() const { return *calendarEditor_; }
-    TForm6& placesEditor() const { return *placesEditor_; }
-    TForm7& categoriesEditor() const { return *categoriesEditor_; }
-    TForm8& linkEditor() const { return *linkEditor_; }
-    TAboutBox& about() const { return *about_; }
-    TForm9& taskEditor() const { return *taskEditor_; }
-    TForm10& contactImport() const { return *contactImport_; }
-    TForm11& csvImport() const { return *csvImport_; }
-    TForm12& notification() const { return *notification_; }
-    TForm13& secondAlarm() const { return *secondAlarm_; }
-    TForm14& today() const { return *today_; }
-    TForm15& quickNote() const { return *quickNote_; }
-    TForm16& allInOne() const { return *allInOne_; }
-    TForm17& quickAlarm() const { return *quickAlarm_; }
-    TForm18& contactSearch() const { return *contactSearch_; }
-    TForm19& converter() const { return *converter_; }
-    TForm20& updateInformation() const { return *updateInformation_; }
-    TForm21& nextDays() const { return *nextDays_; }
-    TForm22& login() const { return *login_; }
-    TForm23& groupsEditor() const { return *groupsEditor_; }
-    TMailForm& mail() const { return *mail_; }
-    TSearchForm& complexSearch() const { return *complexSearch_; }
-    TRegForm& newUser() const { return *newUser_; }
+    TForm1& Main() const { return *main_; }
+    TForm2& Settings() const { return *settings_; }
+    TForm3& ContactEditor() const { return *contactEditor_; }
+    TForm4& NoteEditor() const { return *noteEditor_; }
+    TForm5& CalendarEditor() const { return *calendarEditor_; }
+    TForm6& PlacesEditor() const { return *placesEditor_; }
+    TForm7& CategoriesEditor() const { return *categoriesEditor_; }
+    TForm8& LinkEditor() const { return *linkEditor_; }
+    TAboutBox& About() const { return *about_; }
+    TForm9& TaskEditor() const { return *taskEditor_; }
+    TForm10& ContactImport() const { return *contactImport_; }
+    TForm11& CsvImport() const { return *csvImport_; }
+    TForm12& Notification() const { return *notification_; }
+    TForm13& SecondAlarm() const { return *secondAlarm_; }
+    TForm14& Today() const { return *today_; }
+    TForm15& QuickNote() const { return *quickNote_; }
+    TForm16& AllInOne() const { return *allInOne_; }
+    TForm17& QuickAlarm() const { return *quickAlarm_; }
+    TForm18& ContactSearch() const { return *contactSearch_; }
+    TForm19& Converter() const { return *converter_; }
+    TForm20& UpdateInformation() const { return *updateInformation_; }
+    TForm21& NextDays() const { return *nextDays_; }
+    TForm22& Login() const { return *login_; }
+    TForm23& GroupsEditor() const { return *groupsEditor_; }
+    TMailForm& Mail() const { return *mail_; }
+    TSearchForm& ComplexSearch() const { return *complexSearch_; }
+    TRegForm& NewUser() const { return *newUser_; }
 
   private:
     // Declared in the order of creation; destroyed in reverse, the main window last.

@@ -90,7 +90,7 @@ TForm2::TForm2(TForm1& main) : QWidget(nullptr, kSmallWindowFlags), main_(main) 
     });
     connect(apply, &QPushButton::clicked, this, [this] { StoreSettings(); });
     connect(cancel, &QPushButton::clicked, this, [this] {
-        main_.tickTimer().start();
+        main_.TickTimer().start();
         hide();
     });
 
@@ -249,7 +249,7 @@ void TForm2::ChooseColour(ColourChoice& colour) {
 
 void TForm2::ChooseSound(QLineEdit& field, bool anyName) {
     // The tick waits while the dialog is open, whatever its outcome.
-    QTimer& tick = main_.tickTimer();
+    QTimer& tick = main_.TickTimer();
     tick.stop();
     Dialogs& dialogs = main_.Services().dialogs;
     const QString caption = QStringLiteral("Выбор мелодии");

@@ -145,24 +145,26 @@ QWidget* TForm2::MakeGeneralPage() {
     QVBoxLayout* layout = PageLayout(page);
 
     auto* choices = new QHBoxLayout;
-    choices->addWidget(MakeRadioGroup(QStringLiteral("Начальное окно при запуске:"),
-                                      {{"RBCont", QStringLiteral("Контакты")},
-                                       {"RBNote", QStringLiteral("Заметки")},
-                                       {"RBCalend", QStringLiteral("Календарь")},
-                                       {"RBLinks", QStringLiteral("Ссылки")},
-                                       {"RBTodo", QStringLiteral("Дела")},
-                                       {"RBClock", QStringLiteral("Часы/будильник")}},
-                                      page));
-    choices->addWidget(MakeRadioGroup(QStringLiteral("Окно при  запуске:"),
-                                      {{"Windmax", QStringLiteral("Макс. размер")},
-                                       {"Windnor", QStringLiteral("Обычный размер")},
-                                       {"Windmin", QStringLiteral("Свернутое")}},
-                                      page));
-    QGroupBox* today =
-        MakeRadioGroup(QStringLiteral("Вид окна \"на сегодня\""),
-                       {{"TodayAppearanceSt", QStringLiteral("Стандартный (двойной)")},
-                        {"TodayAppearanceInOne", QStringLiteral("\"Все-в-одном\"")}},
-                       page);
+    choices->addWidget(
+        MakeRadioGroup(QStringLiteral("Начальное окно при запуске:"),
+                       {{.name = "RBCont", .caption = QStringLiteral("Контакты")},
+                        {.name = "RBNote", .caption = QStringLiteral("Заметки")},
+                        {.name = "RBCalend", .caption = QStringLiteral("Календарь")},
+                        {.name = "RBLinks", .caption = QStringLiteral("Ссылки")},
+                        {.name = "RBTodo", .caption = QStringLiteral("Дела")},
+                        {.name = "RBClock", .caption = QStringLiteral("Часы/будильник")}},
+                       page));
+    choices->addWidget(
+        MakeRadioGroup(QStringLiteral("Окно при  запуске:"),
+                       {{.name = "Windmax", .caption = QStringLiteral("Макс. размер")},
+                        {.name = "Windnor", .caption = QStringLiteral("Обычный размер")},
+                        {.name = "Windmin", .caption = QStringLiteral("Свернутое")}},
+                       page));
+    QGroupBox* today = MakeRadioGroup(
+        QStringLiteral("Вид окна \"на сегодня\""),
+        {{.name = "TodayAppearanceSt", .caption = QStringLiteral("Стандартный (двойной)")},
+         {.name = "TodayAppearanceInOne", .caption = QStringLiteral("\"Все-в-одном\"")}},
+        page);
     today->setObjectName(QStringLiteral("TodayAppearance"));
     today->hide();
     choices->addWidget(today);
@@ -211,20 +213,20 @@ QWidget* TForm2::MakeContactsPage() {
     layout->addLayout(columns);
 
     auto* offers = new QHBoxLayout;
-    offers->addWidget(MakeRadioGroup(QStringLiteral("Веб-адрес"),
-                                     {{"NCL0", QStringLiteral("Сохр. в ссылки (авто)")},
-                                      {"NCL1", QStringLiteral("Сохр. в ссылки (нов.)")},
-                                      {"NCL2", QStringLiteral("Запрашивать")},
-                                      {"NCL3", QStringLiteral("Не сохранять")}},
-                                     page,
-                                     QStringLiteral("При сохранении контакта веб-ссылку...")));
-    offers->addWidget(MakeRadioGroup(QStringLiteral("Дата рождения"),
-                                     {{"NCB0", QStringLiteral("Сохр. в календарь (авто)")},
-                                      {"NCB1", QStringLiteral("Сохр. в календарь (нов.)")},
-                                      {"NCB2", QStringLiteral("Запрашивать")},
-                                      {"NCB3", QStringLiteral("Не сохранять")}},
-                                     page,
-                                     QStringLiteral("При сохранении контакта дату рождения...")));
+    offers->addWidget(
+        MakeRadioGroup(QStringLiteral("Веб-адрес"),
+                       {{.name = "NCL0", .caption = QStringLiteral("Сохр. в ссылки (авто)")},
+                        {.name = "NCL1", .caption = QStringLiteral("Сохр. в ссылки (нов.)")},
+                        {.name = "NCL2", .caption = QStringLiteral("Запрашивать")},
+                        {.name = "NCL3", .caption = QStringLiteral("Не сохранять")}},
+                       page, QStringLiteral("При сохранении контакта веб-ссылку...")));
+    offers->addWidget(
+        MakeRadioGroup(QStringLiteral("Дата рождения"),
+                       {{.name = "NCB0", .caption = QStringLiteral("Сохр. в календарь (авто)")},
+                        {.name = "NCB1", .caption = QStringLiteral("Сохр. в календарь (нов.)")},
+                        {.name = "NCB2", .caption = QStringLiteral("Запрашивать")},
+                        {.name = "NCB3", .caption = QStringLiteral("Не сохранять")}},
+                       page, QStringLiteral("При сохранении контакта дату рождения...")));
     layout->addLayout(offers);
     layout->addStretch();
     return page;
@@ -236,10 +238,11 @@ QWidget* TForm2::MakeNotesPage() {
     QVBoxLayout* layout = PageLayout(page);
     layout->addWidget(MakeListColours(QStringLiteral("Поле"), QStringLiteral("CDNoteT"),
                                       QStringLiteral("CDNote"), QStringLiteral("Заметка"), page));
-    layout->addWidget(MakeRadioGroup(QStringLiteral("Список заметок:"),
-                                     {{"Notsort", QStringLiteral("Сортировать")},
-                                      {"Notnosort", QStringLiteral("Не сортировать")}},
-                                     page));
+    layout->addWidget(
+        MakeRadioGroup(QStringLiteral("Список заметок:"),
+                       {{.name = "Notsort", .caption = QStringLiteral("Сортировать")},
+                        {.name = "Notnosort", .caption = QStringLiteral("Не сортировать")}},
+                       page));
     layout->addStretch();
     return page;
 }

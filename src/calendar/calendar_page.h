@@ -22,8 +22,8 @@ class CalendarPage : public QObject {
 
     // FillCalendarList: one row per entry, sorted by the date text in the locale's order.
     void Fill();
-    ReportView& view() const { return *CalendarView; }
-    QCalendarWidget& calendar() const { return *MainCalendar; }
+    ReportView& View() const { return *CalendarView; }
+    QCalendarWidget& Calendar() const { return *MainCalendar; }
 
     void EditSelected();
     void DeleteSelected();
@@ -38,8 +38,8 @@ class CalendarPage : public QObject {
     void NewEntryOn(const QDate& day);
 
   signals:
-    void categoriesEditorRequested();
-    void placesEditorRequested();
+    void CategoriesEditorRequested();
+    void PlacesEditorRequested();
 
   private:
     MainContext& main_;

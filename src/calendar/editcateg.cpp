@@ -3,8 +3,9 @@
 namespace plendra {
 
 TForm7::TForm7(MainContext& main)
-    : NameListEditor(
-          main, {QStringLiteral("Form7"), QStringLiteral("Редактирование категорий"),
-                 QStringLiteral("Список категорий (одна на строку):"), ListKind::Categories}) {}
+    : NameListEditor(main, {.objectName = QStringLiteral("Form7"),
+                            .caption = QStringLiteral("Редактирование категорий"),
+                            .label = QStringLiteral("Список категорий (одна на строку):"),
+                            .list = ListKind::Categories}) {}
 
 }  // namespace plendra

@@ -3,7 +3,9 @@
 namespace plendra {
 
 TForm6::TForm6(MainContext& main)
-    : NameListEditor(main, {QStringLiteral("Form6"), QStringLiteral("Редактирование мест"),
-                            QStringLiteral("Список мест (одно на строку):"), ListKind::Places}) {}
+    : NameListEditor(main, {.objectName = QStringLiteral("Form6"),
+                            .caption = QStringLiteral("Редактирование мест"),
+                            .label = QStringLiteral("Список мест (одно на строку):"),
+                            .list = ListKind::Places}) {}
 
 }  // namespace plendra

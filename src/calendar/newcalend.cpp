@@ -20,7 +20,7 @@ namespace plendra {
 
 namespace {
 
-QLineEdit* NumberField(QWidget* parent, const char* name, int maxLength) {
+QLineEdit* DigitsField(QWidget* parent, const char* name, int maxLength) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(QString::fromLatin1(name));
     field->setMaxLength(maxLength);
@@ -68,17 +68,17 @@ TForm5::TForm5(MainContext& main)
                  .cancelButton = QStringLiteral("Button2"),
                  .cancelText = QStringLiteral("Отменить"),
                  .lists = {RecordKind::Calendar}}),
-      DD(NumberField(this, "DD", 2)),
-      DM(NumberField(this, "DM", 2)),
-      DY(NumberField(this, "DY", 4)),
+      DD(DigitsField(this, "DD", 2)),
+      DM(DigitsField(this, "DM", 2)),
+      DY(DigitsField(this, "DY", 4)),
       Button3(new QPushButton(QStringLiteral("Сегодня"), this)),
       Categ(new QComboBox(this)),
       Text(new QLineEdit(this)),
       Place(new QComboBox(this)),
-      TSH(NumberField(this, "TSH", 2)),
-      TSM(NumberField(this, "TSM", 2)),
-      TEH(NumberField(this, "TEH", 2)),
-      TEM(NumberField(this, "TEM", 2)),
+      TSH(DigitsField(this, "TSH", 2)),
+      TSM(DigitsField(this, "TSM", 2)),
+      TEH(DigitsField(this, "TEH", 2)),
+      TEM(DigitsField(this, "TEM", 2)),
       RepNo(RepeatButton(this, "RepNo", QStringLiteral("Без повтора"))),
       RepDay(RepeatButton(this, "RepDay", QStringLiteral("Ежедневно"))),
       RepWeek(RepeatButton(this, "RepWeek", QStringLiteral("Еженедельно"))),
@@ -86,8 +86,8 @@ TForm5::TForm5(MainContext& main)
       RepYear(RepeatButton(this, "RepYear", QStringLiteral("Ежегодно"))),
       repeats_(new QButtonGroup(this)),
       Onsig(new QCheckBox(QStringLiteral("Сигнал включен"), this)),
-      SigH(NumberField(this, "SigH", 2)),
-      SigM(NumberField(this, "SigM", 2)) {
+      SigH(DigitsField(this, "SigH", 2)),
+      SigM(DigitsField(this, "SigM", 2)) {
     Button3->setObjectName(QStringLiteral("Button3"));
     Categ->setObjectName(QStringLiteral("Categ"));
     Categ->setEditable(false);
@@ -164,7 +164,7 @@ TForm5::TForm5(MainContext& main)
 
 void TForm5::OpenCalendarEntry(RecordNumber recordNumber) {
     const std::optional<CalendarEntry> entry =
-        RecordToEdit(FindCalendarEntry(main().Database(), recordNumber));
+        RecordToEdit(FindCalendarEntry(Main().Database(), recordNumber));
     if (!entry) {
         return;
     }
@@ -177,7 +177,7 @@ void TForm5::OpenCalendarEntry(RecordNumber recordNumber) {
 
 void TForm5::OpenNewCalendarEntry(const CalendarEntry& entry) {
     SetEditing(false);
-    numberField().clear();
+    NumberField().clear();
     FillFields(entry);
     ShowEditor();
     ShowCategoryAndPlace(entry);
@@ -212,7 +212,7 @@ void TForm5::ShowCategoryAndPlace(const CalendarEntry& entry) {
 }
 
 void TForm5::FillChoiceLists() {
-    const DatabaseText& text = main().Database();
+    const DatabaseText& text = Main().Database();
     Categ->clear();
     Categ->addItems(ListItems(text, ListKind::Categories));
     Categ->setCurrentIndex(-1);
@@ -227,7 +227,7 @@ void TForm5::showEvent(QShowEvent* event) {
         FillChoiceLists();
         if (!Editing()) {
             // A new entry starts and ends now, whatever a caller put into the times.
-            const QTime now = main().Services().clock.Now().time();
+            const QTime now = Main().Services().clock.Now().time();
             TSH->setText(QString::number(now.hour()));
             TEH->setText(QString::number(now.hour()));
             TSM->setText(QString::number(now.minute()));
@@ -261,7 +261,7 @@ void TForm5::Correct(CalendarInput changed) {
 }
 
 void TForm5::PutToday() {
-    const QDate today = main().Services().clock.Now().date();
+    const QDate today = Main().Services().clock.Now().date();
     DM->clear();
     DD->setText(QString::number(today.day()));
     DM->setText(QString::number(today.month()));
@@ -308,12 +308,12 @@ void TForm5::Clear() {
     Categ->setCurrentIndex(-1);
     RepNo->setChecked(true);
     Onsig->setChecked(false);
-    numberField().clear();
+    NumberField().clear();
     saved_.reset();
 }
 
 Result<void> TForm5::Validate() const {
-    const QDateTime now = main().Services().clock.Now();
+    const QDateTime now = Main().Services().clock.Now();
     return ValidateCalendarEntry(
         TypedEntry(), CalendarDay{now.date().day(), now.date().month(), now.date().year()},
         HourMinute{now.time().hour(), now.time().minute()});
@@ -377,7 +377,7 @@ bool TForm5::StayOpenAfterWrite() {
         Place->addItem(FromCp1251(saved.places->back()));
     }
     if (!saved.overlapping ||
-        !main().Services().messages.Ask(
+        !Main().Services().messages.Ask(
             this, QStringLiteral("Предупреждение"),
             QStringLiteral("Время окончания/начала новой записи накладывается на время "
                            "начала/окончания другой. Новая запись будет сохранена. "

@@ -26,14 +26,8 @@ const QString kNoneSelected = QStringLiteral("Ни один контакт не 
 ContactsPage::ContactsPage(QWidget* tab, MainContext& main) : main_(main) {
     PageLayout page(tab, this);
     page.AddRecordToolbar(main, RecordKind::Contact, "ToolButton13",
-                          {{.designName = "ToolButton15",
-                            .icon = "edit",
-                            .hint = "Редактировать",
-                            .run = [this] { EditSelected(); }},
-                           {.designName = "ToolButton16",
-                            .icon = "delete",
-                            .hint = "Удалить",
-                            .run = [this] { DeleteSelected(); }},
+                          {EditButton("ToolButton15", [this] { EditSelected(); }),
+                           DeleteButton("ToolButton16", [this] { DeleteSelected(); }),
                            {.designName = "ToolButton31",
                             .icon = "import",
                             .hint = "Импорт контактов из версий 1.0 - 2.0",
@@ -56,7 +50,7 @@ ContactsPage::ContactsPage(QWidget* tab, MainContext& main) : main_(main) {
                            {.designName = "ToolButton53",
                             .icon = "search",
                             .hint = "Расширенный поиск",
-                            .run = [this] { emit extendedSearchAsked(); }}});
+                            .run = [this] { emit ExtendedSearchAsked(); }}});
 
     QToolBar* filter = page.AddToolRow();
     auto* groupLabel = new QLabel(QStringLiteral("Показать только из группы:"), filter);
@@ -75,7 +69,7 @@ ContactsPage::ContactsPage(QWidget* tab, MainContext& main) : main_(main) {
     page.AddCommands(filter, {{.designName = "ToolButton63",
                                .icon = "groups",
                                .hint = "Редактировать список групп",
-                               .run = [this] { emit groupsEditorAsked(); },
+                               .run = [this] { emit GroupsEditorAsked(); },
                                .startsGroup = true}});
     connect(GroupsList, &QComboBox::activated, this,
             [this](int index) { FilterByGroup(GroupsList->itemText(index)); });
@@ -100,10 +94,7 @@ ContactsPage::ContactsPage(QWidget* tab, MainContext& main) : main_(main) {
                           .run = [this] { EditSelected(); },
                           .startsGroup = true,
                           .icon = "edit"},
-                         {.text = "Удалить",
-                          .shortcut = QKeySequence(Qt::Key_Delete),
-                          .run = [this] { DeleteSelected(); },
-                          .icon = "delete"}},
+                         DeleteListCommand([this] { DeleteSelected(); })},
                         [this] { EditSelected(); });
 }
 

@@ -22,7 +22,7 @@ class ContactsPage : public QObject {
     void Fill();
     // FilterContactsByGroup: the contacts whose group is exactly group (empty: no group).
     void FilterByGroup(const QString& group);
-    ReportView& view() const { return *ContactsView; }
+    ReportView& View() const { return *ContactsView; }
 
     void EditSelected();
     void DeleteSelected();
@@ -35,8 +35,8 @@ class ContactsPage : public QObject {
 
   signals:
     // "Редактировать список групп" and "Расширенный поиск": windows the program frame opens.
-    void groupsEditorAsked();
-    void extendedSearchAsked();
+    void GroupsEditorAsked();
+    void ExtendedSearchAsked();
 
   private:
     // Shows rows for the contacts of group, or of every contact, sorted by surname.

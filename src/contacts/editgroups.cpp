@@ -3,7 +3,9 @@
 namespace plendra {
 
 TForm23::TForm23(MainContext& main)
-    : NameListEditor(main, {QStringLiteral("Form23"), QStringLiteral("Редактирование списка групп"),
-                            QStringLiteral("Список групп (одна на строку):"), ListKind::Groups}) {}
+    : NameListEditor(main, {.objectName = QStringLiteral("Form23"),
+                            .caption = QStringLiteral("Редактирование списка групп"),
+                            .label = QStringLiteral("Список групп (одна на строку):"),
+                            .list = ListKind::Groups}) {}
 
 }  // namespace plendra

@@ -28,27 +28,31 @@ struct FieldDesign {
     const char* label;
 };
 
-constexpr FieldDesign kMainBox[] = {{contact::kSurname, "SName", "Фамилия:"},
-                                    {contact::kFirstName, "Name", "Имя:"},
-                                    {contact::kPatronymic, "FName", "Отчество:"}};
-constexpr FieldDesign kNumbersBox[] = {{contact::kTelephone, "Tel", "Телефон:"},
-                                       {contact::kMobile, "MTel", "Моб. тел.:"},
-                                       {contact::kFax, "Fax", "Факс:"}};
-constexpr FieldDesign kAddressesBox[] = {{contact::kAddress, "Address", "Адрес:"},
-                                         {contact::kWorkAddress, "WAddress", "Раб. адрес:"},
-                                         {contact::kIndex, "Index", "Индекс:"},
-                                         {contact::kEmail, "Email", "E-mail:"},
-                                         {contact::kWebAddress, "WWWAddress", "Веб-адрес:"}};
-constexpr FieldDesign kMoreBox[] = {{contact::kOrganisation, "Org", "Организация:"},
-                                    {contact::kPosition, "Post", "Должность:"},
-                                    {contact::kIcq, "ICQ", "ICQ:"},
-                                    {contact::kAim, "AIM", "AIM:"},
-                                    {contact::kAol, "AOL", "AOL:"},
-                                    {contact::kYahoo, "Yahoo", "Yahoo!:"},
-                                    {contact::kBirthDate, "Birth", "Дата рождения: "},
-                                    {contact::kNote, "Note", "Заметка:"},
-                                    {contact::kAdditional1, "Addi1", "Доп. инф. 1:"},
-                                    {contact::kAdditional2, "Addi2", "Доп. инф. 2:"}};
+constexpr FieldDesign kMainBox[] = {
+    {.offset = contact::kSurname, .name = "SName", .label = "Фамилия:"},
+    {.offset = contact::kFirstName, .name = "Name", .label = "Имя:"},
+    {.offset = contact::kPatronymic, .name = "FName", .label = "Отчество:"}};
+constexpr FieldDesign kNumbersBox[] = {
+    {.offset = contact::kTelephone, .name = "Tel", .label = "Телефон:"},
+    {.offset = contact::kMobile, .name = "MTel", .label = "Моб. тел.:"},
+    {.offset = contact::kFax, .name = "Fax", .label = "Факс:"}};
+constexpr FieldDesign kAddressesBox[] = {
+    {.offset = contact::kAddress, .name = "Address", .label = "Адрес:"},
+    {.offset = contact::kWorkAddress, .name = "WAddress", .label = "Раб. адрес:"},
+    {.offset = contact::kIndex, .name = "Index", .label = "Индекс:"},
+    {.offset = contact::kEmail, .name = "Email", .label = "E-mail:"},
+    {.offset = contact::kWebAddress, .name = "WWWAddress", .label = "Веб-адрес:"}};
+constexpr FieldDesign kMoreBox[] = {
+    {.offset = contact::kOrganisation, .name = "Org", .label = "Организация:"},
+    {.offset = contact::kPosition, .name = "Post", .label = "Должность:"},
+    {.offset = contact::kIcq, .name = "ICQ", .label = "ICQ:"},
+    {.offset = contact::kAim, .name = "AIM", .label = "AIM:"},
+    {.offset = contact::kAol, .name = "AOL", .label = "AOL:"},
+    {.offset = contact::kYahoo, .name = "Yahoo", .label = "Yahoo!:"},
+    {.offset = contact::kBirthDate, .name = "Birth", .label = "Дата рождения: "},
+    {.offset = contact::kNote, .name = "Note", .label = "Заметка:"},
+    {.offset = contact::kAdditional1, .name = "Addi1", .label = "Доп. инф. 1:"},
+    {.offset = contact::kAdditional2, .name = "Addi2", .label = "Доп. инф. 2:"}};
 
 struct MainFieldButton {
     std::size_t code;
@@ -56,17 +60,18 @@ struct MainFieldButton {
     const char* caption;
 };
 
-constexpr MainFieldButton kMainFieldButtons[] = {{contact::kPatronymic, "Rfname", "Отчество"},
-                                                 {contact::kTelephone, "Rtel", "Телефон"},
-                                                 {contact::kMobile, "Rmtel", "Моб. телефон"},
-                                                 {contact::kFax, "Rfax", "Факс"},
-                                                 {contact::kAddress, "Raddress", "Адрес"},
-                                                 {contact::kWorkAddress, "Rwaddress", "Раб. адрес"},
-                                                 {contact::kEmail, "Remail", "E-mail"},
-                                                 {contact::kIcq, "Ricq", "ICQ"},
-                                                 {contact::kAim, "Raim", "AIM"},
-                                                 {contact::kAol, "Raol", "AOL"},
-                                                 {contact::kYahoo, "Ryahoo", "Yahoo!"}};
+constexpr MainFieldButton kMainFieldButtons[] = {
+    {.code = contact::kPatronymic, .name = "Rfname", .caption = "Отчество"},
+    {.code = contact::kTelephone, .name = "Rtel", .caption = "Телефон"},
+    {.code = contact::kMobile, .name = "Rmtel", .caption = "Моб. телефон"},
+    {.code = contact::kFax, .name = "Rfax", .caption = "Факс"},
+    {.code = contact::kAddress, .name = "Raddress", .caption = "Адрес"},
+    {.code = contact::kWorkAddress, .name = "Rwaddress", .caption = "Раб. адрес"},
+    {.code = contact::kEmail, .name = "Remail", .caption = "E-mail"},
+    {.code = contact::kIcq, .name = "Ricq", .caption = "ICQ"},
+    {.code = contact::kAim, .name = "Raim", .caption = "AIM"},
+    {.code = contact::kAol, .name = "Raol", .caption = "AOL"},
+    {.code = contact::kYahoo, .name = "Ryahoo", .caption = "Yahoo!"}};
 
 constexpr int kBirthDateLength = 10;
 
@@ -187,7 +192,7 @@ void TForm3::OpenForNew() {
 
 void TForm3::OpenContactEditor(RecordNumber recordNumber) {
     const std::optional<ContactContent> found =
-        RecordToEdit(FindContact(main().Database(), recordNumber));
+        RecordToEdit(FindContact(Main().Database(), recordNumber));
     if (!found) {
         return;
     }
@@ -209,7 +214,7 @@ QString TForm3::MainFieldCode() const {
 
 void TForm3::FillGroups(const std::optional<QString>& group) {
     GroupsBox->clear();
-    for (const std::string& name : GroupNames(main().Database())) {
+    for (const std::string& name : GroupNames(Main().Database())) {
         GroupsBox->addItem(FromCp1251(name));
     }
     GroupsBox->setCurrentIndex(group ? GroupsBox->findText(*group, Qt::MatchExactly) : -1);
@@ -220,7 +225,7 @@ void TForm3::Clear() {
     for (QLineEdit* field : fields_) {
         field->clear();
     }
-    numberField().clear();
+    NumberField().clear();
 }
 
 ContactContent TForm3::TypedContact() const {
@@ -257,7 +262,7 @@ Result<RecordNumber> TForm3::Write(DatabaseText& text, std::optional<RecordNumbe
         return ReplaceContact(text, *edited, contact, counterBase);
     }
     Result<NewContact> saved =
-        SaveNewContact(text, contact, main().Services().clock.Now().date().year(), counterBase);
+        SaveNewContact(text, contact, Main().Services().clock.Now().date().year(), counterBase);
     if (!saved) {
         return saved.Error();
     }
@@ -277,26 +282,26 @@ void TForm3::AfterSave() {
 
 void TForm3::OfferLink(const LinkOffer& offer) {
     if (offer.step == OfferStep::AskFirst &&
-        !main().Services().messages.Ask(
-            main().MainWindow(), QStringLiteral("Ссылка"),
+        !Main().Services().messages.Ask(
+            Main().MainWindow(), QStringLiteral("Ссылка"),
             QStringLiteral("Сохранить ссылку контакта в \"ссылки\"?"))) {
         return;
     }
     if (offer.step == OfferStep::OpenEditor || offer.step == OfferStep::AskFirst) {
-        main().OpenNewLink(FromCp1251(offer.link.name), FromCp1251(offer.link.prefix),
+        Main().OpenNewLink(FromCp1251(offer.link.name), FromCp1251(offer.link.prefix),
                            FromCp1251(offer.link.address), FromCp1251(offer.link.comment));
     }
 }
 
 void TForm3::OfferBirthday(const BirthdayOffer& offer) {
     if (offer.step == OfferStep::AskFirst &&
-        !main().Services().messages.Ask(
-            main().MainWindow(), QStringLiteral("Дата рождения"),
+        !Main().Services().messages.Ask(
+            Main().MainWindow(), QStringLiteral("Дата рождения"),
             QStringLiteral("Сохранить дату рождения контакта в календарь?"))) {
         return;
     }
     if (offer.step == OfferStep::OpenEditor || offer.step == OfferStep::AskFirst) {
-        main().OpenNewCalendarEntry(BirthdayEditorEntry(offer.entry));
+        Main().OpenNewCalendarEntry(BirthdayEditorEntry(offer.entry));
     }
 }
 

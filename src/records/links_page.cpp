@@ -2,11 +2,11 @@
 
 #include "records/link_records.h"
 #include "records/record_export.h"
-#include "widgets/report_rows.h"
 #include "widgets/command_progress.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
 #include "widgets/path_conversion.h"
+#include "widgets/report_rows.h"
 #include "widgets/report_view.h"
 
 namespace plendra {
@@ -25,28 +25,16 @@ LinksPage::LinksPage(QWidget* tab, MainContext& main)
     LinkView->setShowGrid(true);
     PageLayout page(tab, this);
     page.AddRecordToolbar(main, RecordKind::Link, "ToolButton26",
-                          {{.designName = "ToolButton27",
-                            .icon = "edit",
-                            .hint = "Редактировать",
-                            .run = [this] { EditSelected(); }},
-                           {.designName = "ToolButton28",
-                            .icon = "delete",
-                            .hint = "Удалить",
-                            .run = [this] { DeleteSelected(); }},
+                          {EditButton("ToolButton27", [this] { EditSelected(); }),
+                           DeleteButton("ToolButton28", [this] { DeleteSelected(); }),
                            {.designName = "ToolButton59",
                             .icon = "export",
                             .hint = "Экспорт ссылок в *.url файлы",
                             .run = [this] { ExportAll(); }}});
     page.SetBody(LinkView);
     page.AttachListMenu(LinkView,
-                        {{.text = "Удалить",
-                          .shortcut = QKeySequence(Qt::Key_Delete),
-                          .run = [this] { DeleteSelected(); },
-                          .icon = "delete"},
-                         {.text = "Редактировать",
-                          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
-                          .run = [this] { EditSelected(); },
-                          .icon = "edit"}},
+                        {DeleteListCommand([this] { DeleteSelected(); }),
+                         EditListCommand([this] { EditSelected(); })},
                         [this] { OpenSelected(); });
 }
 

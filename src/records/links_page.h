@@ -18,7 +18,7 @@ class LinksPage : public QObject {
 
     // FillLinksList: one row per link, sorted by name.
     void Fill();
-    ReportView& view() const { return *LinkView; }
+    ReportView& View() const { return *LinkView; }
 
     // Hands the selected link's full address to the shell; nothing without a selection.
     void OpenSelected();

@@ -59,7 +59,7 @@ void TForm8::OpenForNew(const QString& name, const QString& prefix, const QStrin
 }
 
 void TForm8::OpenLinkEditor(RecordNumber recordNumber) {
-    const std::optional<LinkContent> link = RecordToEdit(FindLink(main().Database(), recordNumber));
+    const std::optional<LinkContent> link = RecordToEdit(FindLink(Main().Database(), recordNumber));
     if (!link) {
         return;
     }

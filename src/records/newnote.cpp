@@ -40,7 +40,7 @@ TForm4::TForm4(MainContext& main)
 }
 
 void TForm4::OpenNoteEditor(RecordNumber number) {
-    const Result<std::optional<NoteContent>> note = FindNote(main().Database(), number);
+    const Result<std::optional<NoteContent>> note = FindNote(Main().Database(), number);
     if (!note) {
         ShowReadFailure(note.Error());
         return;

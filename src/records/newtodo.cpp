@@ -65,7 +65,7 @@ TForm9::TForm9(MainContext& main)
 }
 
 void TForm9::OpenTaskEditor(RecordNumber recordNumber) {
-    const std::optional<TaskContent> task = RecordToEdit(FindTask(main().Database(), recordNumber));
+    const std::optional<TaskContent> task = RecordToEdit(FindTask(Main().Database(), recordNumber));
     if (!task) {
         return;
     }
@@ -99,11 +99,11 @@ void TForm9::Clear() {
     FD->clear();
     FM->clear();
     FY->clear();
-    numberField().clear();
+    NumberField().clear();
 }
 
 Result<void> TForm9::Validate() const {
-    const QDate today = main().Services().clock.Now().date();
+    const QDate today = Main().Services().clock.Now().date();
     return ValidateTask({ToCp1251(Priority->currentText()), ToCp1251(Comm->text()),
                          ToCp1251(FD->text()), ToCp1251(FM->text()), ToCp1251(FY->text()), "0"},
                         Priority->currentIndex() >= 0,

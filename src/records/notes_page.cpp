@@ -2,11 +2,11 @@
 
 #include "records/note_records.h"
 #include "records/record_export.h"
-#include "widgets/report_rows.h"
 #include "widgets/command_progress.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
 #include "widgets/path_conversion.h"
+#include "widgets/report_rows.h"
 #include "widgets/report_view.h"
 
 namespace plendra {
@@ -23,28 +23,16 @@ NotesPage::NotesPage(QWidget* tab, MainContext& main)
     NoteShow->setShowGrid(true);
     PageLayout page(tab, this);
     page.AddRecordToolbar(main, RecordKind::Note, "ToolButton18",
-                          {{.designName = "ToolButton19",
-                            .icon = "edit",
-                            .hint = "Редактировать",
-                            .run = [this] { EditSelected(); }},
-                           {.designName = "ToolButton20",
-                            .icon = "delete",
-                            .hint = "Удалить",
-                            .run = [this] { DeleteSelected(); }},
+                          {EditButton("ToolButton19", [this] { EditSelected(); }),
+                           DeleteButton("ToolButton20", [this] { DeleteSelected(); }),
                            {.designName = "ToolButton40",
                             .icon = "export",
                             .hint = "Экспорт заметок в *.txt файлы",
                             .run = [this] { ExportAll(); }}});
     page.SetBody(NoteShow);
     page.AttachListMenu(NoteShow,
-                        {{.text = "Удалить",
-                          .shortcut = QKeySequence(Qt::Key_Delete),
-                          .run = [this] { DeleteSelected(); },
-                          .icon = "delete"},
-                         {.text = "Редактировать",
-                          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
-                          .run = [this] { EditSelected(); },
-                          .icon = "edit"}},
+                        {DeleteListCommand([this] { DeleteSelected(); }),
+                         EditListCommand([this] { EditSelected(); })},
                         [this] { EditSelected(); });
 }
 

@@ -18,7 +18,7 @@ class NotesPage : public QObject {
 
     // FillNotesList: one row per note, sorted by title unless header line 14 is "0".
     void Fill();
-    ReportView& view() const { return *NoteShow; }
+    ReportView& View() const { return *NoteShow; }
 
     void EditSelected();
     void DeleteSelected();

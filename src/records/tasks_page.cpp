@@ -1,9 +1,9 @@
 #include "records/tasks_page.h"
 
-#include "widgets/report_rows.h"
 #include "records/task_records.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
+#include "widgets/report_rows.h"
 #include "widgets/report_view.h"
 
 namespace plendra {
@@ -21,25 +21,13 @@ TasksPage::TasksPage(QWidget* tab, MainContext& main)
           {110, 85, 360, 115, 60}, tab)) {
     TodoView->setShowGrid(true);
     PageLayout page(tab, this);
-    page.AddRecordToolbar(
-        main, RecordKind::Task, "ToolButton36",
-        {{.designName = "ToolButton37",
-          .icon = "edit",
-          .hint = "Редактировать",
-          .run = [this] { EditSelected(); }},
-         {.designName = "ToolButton38", .icon = "delete", .hint = "Удалить", .run = [this] {
-              DeleteSelected();
-          }}});
+    page.AddRecordToolbar(main, RecordKind::Task, "ToolButton36",
+                          {EditButton("ToolButton37", [this] { EditSelected(); }),
+                           DeleteButton("ToolButton38", [this] { DeleteSelected(); })});
     page.SetBody(TodoView);
     page.AttachListMenu(TodoView,
-                        {{.text = "Удалить",
-                          .shortcut = QKeySequence(Qt::Key_Delete),
-                          .run = [this] { DeleteSelected(); },
-                          .icon = "delete"},
-                         {.text = "Редактировать",
-                          .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
-                          .run = [this] { EditSelected(); },
-                          .icon = "edit"},
+                        {DeleteListCommand([this] { DeleteSelected(); }),
+                         EditListCommand([this] { EditSelected(); }),
                          {.text = "Поменять значение",
                           .shortcut = QKeySequence(Qt::CTRL | Qt::Key_S),
                           .run = [this] { ToggleSelected(); },

@@ -18,7 +18,7 @@ class TasksPage : public QObject {
 
     // FillTasksList: open tasks by priority, then done tasks by priority.
     void Fill();
-    ReportView& view() const { return *TodoView; }
+    ReportView& View() const { return *TodoView; }
 
     void EditSelected();
     void DeleteSelected();

@@ -104,7 +104,7 @@ void TRegForm::Save() {
         ShowError(services_.messages, this, created.Error());
         return;
     }
-    emit userCreated();
+    emit UserCreated();
     close();
 }
 

@@ -18,7 +18,7 @@ class TRegForm : public QDialog {
 
   signals:
     // An account was created: its name is in the user list file now.
-    void userCreated();
+    void UserCreated();
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -58,7 +58,7 @@ class RecordEditor : public QWidget {
     void Save();
 
   protected:
-    MainContext& main() const { return main_; }
+    MainContext& Main() const { return main_; }
 
     // Lays the fields out above the row of the save and cancel buttons and fixes the window's
     // size to it; firstField has the focus whenever the editor opens.
@@ -80,7 +80,7 @@ class RecordEditor : public QWidget {
         return std::move(found).Value();
     }
     // The hidden field with the number of the record being edited.
-    QLineEdit& numberField() const { return *number_; }
+    QLineEdit& NumberField() const { return *number_; }
 
     // What closing clears, besides the mode.
     virtual void Clear() = 0;

@@ -148,4 +148,29 @@ void AttachDoubleClick(QAbstractItemView* list, QObject* owner, std::function<vo
     QObject::connect(list, &QAbstractItemView::doubleClicked, owner, std::move(run));
 }
 
+ToolbarCommand EditButton(const char* designName, std::function<void()> run) {
+    return {
+        .designName = designName, .icon = "edit", .hint = "Редактировать", .run = std::move(run)};
+}
+
+ToolbarCommand DeleteButton(const char* designName, std::function<void()> run) {
+    return {.designName = designName, .icon = "delete", .hint = "Удалить", .run = std::move(run)};
+}
+
+ListMenuCommand EditListCommand(std::function<void()> run, const char* designName) {
+    return {.text = "Редактировать",
+            .shortcut = QKeySequence(Qt::CTRL | Qt::Key_E),
+            .run = std::move(run),
+            .designName = designName,
+            .icon = "edit"};
+}
+
+ListMenuCommand DeleteListCommand(std::function<void()> run, const char* designName) {
+    return {.text = "Удалить",
+            .shortcut = QKeySequence(Qt::Key_Delete),
+            .run = std::move(run),
+            .designName = designName,
+            .icon = "delete"};
+}
+
 }  // namespace plendra

@@ -43,6 +43,15 @@ struct ListMenuCommand {
     const char* icon = nullptr;
 };
 
+// The commands every record page offers on its selected row, with the same pictures, hints
+// and shortcuts on each page: the toolbar buttons after "Новый" and the list commands.
+ToolbarCommand EditButton(const char* designName, std::function<void()> run);
+ToolbarCommand DeleteButton(const char* designName, std::function<void()> run);
+// "Редактировать", Ctrl+E.
+ListMenuCommand EditListCommand(std::function<void()> run, const char* designName = nullptr);
+// "Удалить", Delete.
+ListMenuCommand DeleteListCommand(std::function<void()> run, const char* designName = nullptr);
+
 // Lays out one page of the main window the way every page looks: a margin around it, the
 // toolbar rows on top, then the body (the list, or what holds it) taking the height left.
 // Commands run in the context of owner, the page object, so none runs once it is gone.

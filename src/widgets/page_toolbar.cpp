@@ -18,11 +18,11 @@ struct NewRecordEntry {
 };
 
 constexpr NewRecordEntry kNewRecordEntries[] = {
-    {RecordKind::Contact, "Контакт"},
-    {RecordKind::Note, "Заметка"},
-    {RecordKind::Calendar, "Запись календаря"},
-    {RecordKind::Link, "Ссылка"},
-    {RecordKind::Task, "Дело"},
+    {.kind = RecordKind::Contact, .caption = "Контакт"},
+    {.kind = RecordKind::Note, .caption = "Заметка"},
+    {.kind = RecordKind::Calendar, .caption = "Запись календаря"},
+    {.kind = RecordKind::Link, .caption = "Ссылка"},
+    {.kind = RecordKind::Task, .caption = "Дело"},
 };
 
 constexpr int kIconSize = 24;

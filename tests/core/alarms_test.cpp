@@ -19,16 +19,16 @@ using test::WriteBytes;
 // A current directory with the five alarm files of a fresh program folder (all switched off).
 struct AlarmFolder : TempFolder {
     AlarmFolder() {
-        std::filesystem::create_directories(alarms());
+        std::filesystem::create_directories(Alarms());
         for (int clock = 1; clock <= kAlarmClocks; ++clock) {
             Store(clock, "0\r\n0\r\n0\r\n0\r\n");
         }
     }
-    std::filesystem::path alarms() const { return path() / "alarms"; }
+    std::filesystem::path Alarms() const { return Path() / "alarms"; }
     void Store(int clock, std::string_view bytes) const {
-        WriteBytes(AlarmFilePath(path(), clock), bytes);
+        WriteBytes(AlarmFilePath(Path(), clock), bytes);
     }
-    std::string Stored(int clock) const { return ReadBytes(AlarmFilePath(path(), clock)); }
+    std::string Stored(int clock) const { return ReadBytes(AlarmFilePath(Path(), clock)); }
 };
 
 bool SameLines(const AlarmLines& a, const AlarmLines& b) {
@@ -44,9 +44,9 @@ TEST(AlarmFile, PathsAreRelativeToTheCurrentDirectory) {
 TEST(AlarmFile, ReadsTheStoredLinesAndAcceptsAnyLineEnd) {
     AlarmFolder folder;
     folder.Store(2, "7\n05\rwake up\r\n1");
-    const AlarmLines alarm = ReadAlarm(folder.path(), 2);
+    const AlarmLines alarm = ReadAlarm(folder.Path(), 2);
     EXPECT_TRUE(SameLines(alarm, {"7", "05", "wake up", "1"}));
-    EXPECT_TRUE(AlarmFileUsable(folder.path(), 2));
+    EXPECT_TRUE(AlarmFileUsable(folder.Path(), 2));
 }
 
 TEST(AlarmFile, AnUnusableFileCountsAsSwitchedOff) {
@@ -62,16 +62,16 @@ TEST(AlarmFile, AnUnusableFileCountsAsSwitchedOff) {
         AlarmFolder folder;
         folder.Store(1, bytes);
         SCOPED_TRACE(std::string(bytes));
-        const AlarmLines alarm = ReadAlarm(folder.path(), 1);
+        const AlarmLines alarm = ReadAlarm(folder.Path(), 1);
         EXPECT_TRUE(SameLines(alarm, SwitchedOffAlarm()));
-        EXPECT_FALSE(AlarmFileUsable(folder.path(), 1));
+        EXPECT_FALSE(AlarmFileUsable(folder.Path(), 1));
         EXPECT_FALSE(AlarmShownOn(alarm));
         EXPECT_FALSE(AlarmInUse(alarm));
-        EXPECT_FALSE(CheckAlarm(folder.path(), 1, {7, 5}));
+        EXPECT_FALSE(CheckAlarm(folder.Path(), 1, {7, 5}));
     }
     TempFolder empty;  // no alarms folder at all
-    EXPECT_FALSE(AlarmFileUsable(empty.path(), 3));
-    EXPECT_FALSE(CheckAlarm(empty.path(), 3, {0, 0}));
+    EXPECT_FALSE(AlarmFileUsable(empty.Path(), 3));
+    EXPECT_FALSE(CheckAlarm(empty.Path(), 3, {0, 0}));
 }
 
 TEST(AlarmFile, ShownOnAndInUseFollowTheStoredText) {
@@ -98,12 +98,12 @@ TEST(AlarmFile, ShownOnAndInUseFollowTheStoredText) {
 TEST(AlarmCheck, DueDuringTheWholeMinuteWhileOn) {
     AlarmFolder folder;
     folder.Store(4, "7\r\n05\r\nwake up\r\n1\r\n");
-    EXPECT_TRUE(CheckAlarm(folder.path(), 4, {7, 5}));  // 07:05:00 and 07:05:40 alike
-    EXPECT_FALSE(CheckAlarm(folder.path(), 4, {7, 6}));
-    EXPECT_FALSE(CheckAlarm(folder.path(), 4, {7, 4}));
-    EXPECT_FALSE(CheckAlarm(folder.path(), 4, {19, 5}));
+    EXPECT_TRUE(CheckAlarm(folder.Path(), 4, {7, 5}));  // 07:05:00 and 07:05:40 alike
+    EXPECT_FALSE(CheckAlarm(folder.Path(), 4, {7, 6}));
+    EXPECT_FALSE(CheckAlarm(folder.Path(), 4, {7, 4}));
+    EXPECT_FALSE(CheckAlarm(folder.Path(), 4, {19, 5}));
 
-    const std::optional<Notification> due = CheckAlarm(folder.path(), 4, {7, 5});
+    const std::optional<Notification> due = CheckAlarm(folder.Path(), 4, {7, 5});
     ASSERT_TRUE(due);
     EXPECT_EQ(due->kind, NotificationKind::AlarmClock);
     EXPECT_EQ(due->number, "al4");
@@ -123,7 +123,7 @@ TEST(AlarmCheck, TheOnFlagRingsAsANonZeroInteger) {
         AlarmFolder folder;
         folder.Store(1, "0\r\n30\r\n\r\n" + std::string(c.onFlag) + "\r\n");
         SCOPED_TRACE(std::string(c.onFlag));
-        EXPECT_EQ(CheckAlarm(folder.path(), 1, {0, 30}).has_value(), c.due);
+        EXPECT_EQ(CheckAlarm(folder.Path(), 1, {0, 30}).has_value(), c.due);
     }
 }
 
@@ -141,10 +141,10 @@ TEST(SetAlarm, WritesTheTypedTimeWithZeroAsDoubleZero) {
     for (const Case& c : cases) {
         AlarmFolder folder;
         SCOPED_TRACE(std::string(c.hour) + ":" + std::string(c.minute));
-        const Result<AlarmLines> set = SetAlarm(folder.path(), 3, c.hour, c.minute, "note");
+        const Result<AlarmLines> set = SetAlarm(folder.Path(), 3, c.hour, c.minute, "note");
         ASSERT_TRUE(set);
         EXPECT_EQ(folder.Stored(3), c.stored);
-        EXPECT_TRUE(SameLines(*set, ReadAlarm(folder.path(), 3)));
+        EXPECT_TRUE(SameLines(*set, ReadAlarm(folder.Path(), 3)));
         EXPECT_EQ(folder.Stored(2), "0\r\n0\r\n0\r\n0\r\n");
     }
 }
@@ -153,12 +153,12 @@ TEST(SetAlarm, RefusesAnEmptyTimeOrALineBreakAndWritesNothing) {
     AlarmFolder folder;
     folder.Store(1, "6\r\n15\r\nkept\r\n1\r\n");
     for (const auto& [hour, minute] : {std::pair{"", "5"}, {"7", ""}, {"", ""}}) {
-        const Result<AlarmLines> set = SetAlarm(folder.path(), 1, hour, minute, "x");
+        const Result<AlarmLines> set = SetAlarm(folder.Path(), 1, hour, minute, "x");
         ASSERT_FALSE(set);
         EXPECT_EQ(set.Error().kind, ErrorKind::Refusal);
         EXPECT_EQ(set.Error().message, "Не заполнены поля времени.");
     }
-    const Result<AlarmLines> broken = SetAlarm(folder.path(), 1, "7", "5", "two\nlines");
+    const Result<AlarmLines> broken = SetAlarm(folder.Path(), 1, "7", "5", "two\nlines");
     ASSERT_FALSE(broken);
     EXPECT_EQ(broken.Error().kind, ErrorKind::Refusal);
     EXPECT_EQ(folder.Stored(1), "6\r\n15\r\nkept\r\n1\r\n");
@@ -166,49 +166,49 @@ TEST(SetAlarm, RefusesAnEmptyTimeOrALineBreakAndWritesNothing) {
 
 TEST(SetAlarm, MakesAMissingAlarmsFolder) {
     TempFolder folder;
-    ASSERT_TRUE(SetAlarm(folder.path(), 5, "8", "45", ""));
-    EXPECT_EQ(ReadBytes(AlarmFilePath(folder.path(), 5)), "8\r\n45\r\n\r\n1\r\n");
-    EXPECT_EQ(FileNames(folder.path() / "alarms"), std::vector<std::string>{"alarm5.al"});
+    ASSERT_TRUE(SetAlarm(folder.Path(), 5, "8", "45", ""));
+    EXPECT_EQ(ReadBytes(AlarmFilePath(folder.Path(), 5)), "8\r\n45\r\n\r\n1\r\n");
+    EXPECT_EQ(FileNames(folder.Path() / "alarms"), std::vector<std::string>{"alarm5.al"});
 }
 
 TEST(SetAlarm, AFailedWriteIsAFailureAndLeavesNothingBehind) {
     // An alarm "file" that is a folder with something in it cannot be replaced, not even by
     // the superuser; nor can a folder be made where a file stands.
     AlarmFolder folder;
-    std::filesystem::remove(AlarmFilePath(folder.path(), 2));
-    std::filesystem::create_directories(AlarmFilePath(folder.path(), 2) / "inside");
-    const Result<AlarmLines> set = SetAlarm(folder.path(), 2, "7", "30", "new");
+    std::filesystem::remove(AlarmFilePath(folder.Path(), 2));
+    std::filesystem::create_directories(AlarmFilePath(folder.Path(), 2) / "inside");
+    const Result<AlarmLines> set = SetAlarm(folder.Path(), 2, "7", "30", "new");
     ASSERT_FALSE(set);
     EXPECT_EQ(set.Error().kind, ErrorKind::Failure);
-    EXPECT_FALSE(SwitchOffAlarm(folder.path(), 2));
-    EXPECT_EQ(FileNames(folder.alarms()),
+    EXPECT_FALSE(SwitchOffAlarm(folder.Path(), 2));
+    EXPECT_EQ(FileNames(folder.Alarms()),
               (std::vector<std::string>{"alarm1.al", "alarm2.al", "alarm3.al", "alarm4.al",
                                         "alarm5.al"}));
 
     TempFolder blocked;
-    WriteBytes(blocked.path() / "alarms", "not a folder");
-    const Result<void> off = SwitchOffAlarm(blocked.path(), 1);
+    WriteBytes(blocked.Path() / "alarms", "not a folder");
+    const Result<void> off = SwitchOffAlarm(blocked.Path(), 1);
     ASSERT_FALSE(off);
     EXPECT_EQ(off.Error().kind, ErrorKind::Failure);
-    EXPECT_EQ(ReadBytes(blocked.path() / "alarms"), "not a folder");
+    EXPECT_EQ(ReadBytes(blocked.Path() / "alarms"), "not a folder");
 }
 
 TEST(SwitchOffAlarm, WritesFourZeroLinesAndLosesTheComment) {
     AlarmFolder folder;
     folder.Store(3, "6\r\n15\r\nkept\r\n1\r\n");
-    ASSERT_TRUE(SwitchOffAlarm(folder.path(), 3));
+    ASSERT_TRUE(SwitchOffAlarm(folder.Path(), 3));
     EXPECT_EQ(folder.Stored(3), "0\r\n0\r\n0\r\n0\r\n");
-    ASSERT_TRUE(SetAlarm(folder.path(), 3, "6", "15", ""));
-    EXPECT_EQ(ReadAlarm(folder.path(), 3).comment, "");
+    ASSERT_TRUE(SetAlarm(folder.Path(), 3, "6", "15", ""));
+    EXPECT_EQ(ReadAlarm(folder.Path(), 3).comment, "");
 }
 
 TEST(SwitchOffAlarm, AllFiveAreSwitchedOff) {
     AlarmFolder folder;
     for (int clock = 1; clock <= kAlarmClocks; ++clock) {
-        ASSERT_TRUE(SetAlarm(folder.path(), clock, std::to_string(clock), "10", "c"));
+        ASSERT_TRUE(SetAlarm(folder.Path(), clock, std::to_string(clock), "10", "c"));
     }
     folder.Store(4, "garbage");
-    ASSERT_TRUE(SwitchOffAllAlarms(folder.path()));
+    ASSERT_TRUE(SwitchOffAllAlarms(folder.Path()));
     for (int clock = 1; clock <= kAlarmClocks; ++clock) {
         EXPECT_EQ(folder.Stored(clock), "0\r\n0\r\n0\r\n0\r\n") << clock;
     }
@@ -235,22 +235,22 @@ TEST(SnoozeAlarm, MovesTheStoredTimeFiveMinutesOnForGood) {
         AlarmFolder folder;
         folder.Store(1, c.stored);
         SCOPED_TRACE(std::string(c.stored));
-        const Result<std::optional<AlarmLines>> snoozed = SnoozeAlarm(folder.path(), 1);
+        const Result<std::optional<AlarmLines>> snoozed = SnoozeAlarm(folder.Path(), 1);
         ASSERT_TRUE(snoozed);
         ASSERT_TRUE(*snoozed);
         EXPECT_EQ(folder.Stored(1), c.snoozed);
     }
     AlarmFolder folder;
     folder.Store(1, "23\r\n58\r\nlate\r\n1\r\n");
-    ASSERT_TRUE(SnoozeAlarm(folder.path(), 1));
-    EXPECT_TRUE(CheckAlarm(folder.path(), 1, {0, 3}));
-    EXPECT_FALSE(CheckAlarm(folder.path(), 1, {23, 58}));
+    ASSERT_TRUE(SnoozeAlarm(folder.Path(), 1));
+    EXPECT_TRUE(CheckAlarm(folder.Path(), 1, {0, 3}));
+    EXPECT_FALSE(CheckAlarm(folder.Path(), 1, {23, 58}));
 }
 
 TEST(SnoozeAlarm, LeavesAnUnusableFileAlone) {
     AlarmFolder folder;
     folder.Store(2, "7\r\nfive\r\n");
-    const Result<std::optional<AlarmLines>> snoozed = SnoozeAlarm(folder.path(), 2);
+    const Result<std::optional<AlarmLines>> snoozed = SnoozeAlarm(folder.Path(), 2);
     ASSERT_TRUE(snoozed);
     EXPECT_FALSE(*snoozed);
     EXPECT_EQ(folder.Stored(2), "7\r\nfive\r\n");

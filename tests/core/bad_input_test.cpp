@@ -223,10 +223,10 @@ TEST(BadInputTest, EachInputGivesItsMessageAndChangesNoFile) {
     for (const BadInput& row : table) {
         SCOPED_TRACE(row.name);
         test::TempFolder folder;
-        row.arrange(folder.path());
-        const Files before = AllFiles(folder.path());
-        EXPECT_EQ(row.run(folder.path()), row.message);
-        EXPECT_EQ(AllFiles(folder.path()), before);
+        row.arrange(folder.Path());
+        const Files before = AllFiles(folder.Path());
+        EXPECT_EQ(row.run(folder.Path()), row.message);
+        EXPECT_EQ(AllFiles(folder.Path()), before);
     }
 }
 

@@ -174,40 +174,40 @@ TEST(Blocks, DeleteRefusesBlocksItCannotMeasure) {
 
 TEST(RecordCounter, IssuesTheNextNumberAndKeepsTheOtherLines) {
     TempFolder folder;
-    WriteBytes(CounterPath(folder.path()), "41\r\nkept\n");
-    EXPECT_EQ(*NextRecordNumber(folder.path()), 42);
-    EXPECT_EQ(ReadBytes(CounterPath(folder.path())), "42\r\nkept\r\n");
-    EXPECT_EQ(*NextRecordNumber(folder.path()), 43);
+    WriteBytes(CounterPath(folder.Path()), "41\r\nkept\n");
+    EXPECT_EQ(*NextRecordNumber(folder.Path()), 42);
+    EXPECT_EQ(ReadBytes(CounterPath(folder.Path())), "42\r\nkept\r\n");
+    EXPECT_EQ(*NextRecordNumber(folder.Path()), 43);
 }
 
 TEST(RecordCounter, MissingOrBrokenCounterIssuesNothing) {
     TempFolder folder;
     DatabaseText text = SampleText();
     const Lines before = text.Lines().Copy();
-    const auto missing = AppendNewRecord(text, RecordKind::Task, Fields(6, "t"), folder.path());
+    const auto missing = AppendNewRecord(text, RecordKind::Task, Fields(6, "t"), folder.Path());
     ASSERT_FALSE(missing.Ok());
     EXPECT_NE(missing.Error().message.find("counter.tpc"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(CounterPath(folder.path())));
+    EXPECT_FALSE(std::filesystem::exists(CounterPath(folder.Path())));
 
     for (std::string_view stored : {"", "abc\r\n", "-3\r\n"}) {
-        WriteBytes(CounterPath(folder.path()), stored);
-        EXPECT_FALSE(ReplaceRecord(text, RecordKind::Task, 8, Fields(6, "u"), folder.path()).Ok())
+        WriteBytes(CounterPath(folder.Path()), stored);
+        EXPECT_FALSE(ReplaceRecord(text, RecordKind::Task, 8, Fields(6, "u"), folder.Path()).Ok())
             << stored;
-        EXPECT_EQ(ReadBytes(CounterPath(folder.path())), stored);
+        EXPECT_EQ(ReadBytes(CounterPath(folder.Path())), stored);
     }
     EXPECT_EQ(text.Lines(), before);
 }
 
 TEST(Blocks, AppendAndReplaceTakeFreshNumbersAndGoToTheEnd) {
     TempFolder folder;
-    WriteBytes(CounterPath(folder.path()), "41\r\n");
+    WriteBytes(CounterPath(folder.Path()), "41\r\n");
     DatabaseText text = SampleText();
-    EXPECT_EQ(*AppendNewRecord(text, RecordKind::Link, {"n", "c", "u", "x"}, folder.path()), 42);
+    EXPECT_EQ(*AppendNewRecord(text, RecordKind::Link, {"n", "c", "u", "x"}, folder.Path()), 42);
     const Lines tail(text.Lines().end() - 7, text.Lines().end());
     EXPECT_EQ(tail, (Lines{"<link>", "42", "n", "c", "u", "x", "</link>"}));
 
     const std::size_t size = text.Size();
-    EXPECT_EQ(*ReplaceRecord(text, RecordKind::Contact, 5, Fields(23, "d"), folder.path()), 43);
+    EXPECT_EQ(*ReplaceRecord(text, RecordKind::Contact, 5, Fields(23, "d"), folder.Path()), 43);
     EXPECT_EQ(text.Size(), size);
     EXPECT_FALSE(FindRecord(text, RecordKind::Contact, 5)->has_value());
     EXPECT_EQ(*FindRecord(text, RecordKind::Contact, 43), text.Size() - 26);

@@ -79,7 +79,7 @@ std::vector<std::string> NumbersInOrder(const DatabaseText& text) {
 struct CountingSaver {
     int saves = 0;
     bool fail = false;
-    DatabaseSaver saver() {
+    DatabaseSaver Saver() {
         return [this](const DatabaseText&) -> Result<void> {
             ++saves;
             if (fail) {
@@ -263,7 +263,7 @@ TEST(AdvanceAll, EachRepeatCodeEndsOnItsFirstDateFromToday) {
     Append(text, 10, Entry("1", "1", "2020", "n"));    // one-off: never moves
     Append(text, 11, Entry("01", "01", "2030", "y"));  // future: stays
     CountingSaver saver;
-    const Result<int> moved = AdvanceAllNextSignalDates(text, saver.saver(), kToday);
+    const Result<int> moved = AdvanceAllNextSignalDates(text, saver.Saver(), kToday);
     ASSERT_TRUE(moved.Ok()) << moved.Error().message;
     EXPECT_EQ(*moved, 8);
     EXPECT_EQ(saver.saves, 1);
@@ -290,7 +290,7 @@ TEST(AdvanceAll, NothingPastMeansNoSave) {
     Append(text, 2, Entry("1", "1", "2020", "n"));
     const Lines before = text.Lines().Copy();
     CountingSaver saver;
-    const Result<int> moved = AdvanceAllNextSignalDates(text, saver.saver(), kToday);
+    const Result<int> moved = AdvanceAllNextSignalDates(text, saver.Saver(), kToday);
     ASSERT_TRUE(moved.Ok());
     EXPECT_EQ(*moved, 0);
     EXPECT_EQ(saver.saves, 0);
@@ -303,7 +303,7 @@ TEST(AdvanceAll, FailedSaveLeavesTheTextAsItWas) {
     const Lines before = text.Lines().Copy();
     CountingSaver saver;
     saver.fail = true;
-    EXPECT_FALSE(AdvanceAllNextSignalDates(text, saver.saver(), kToday).Ok());
+    EXPECT_FALSE(AdvanceAllNextSignalDates(text, saver.Saver(), kToday).Ok());
     EXPECT_EQ(saver.saves, 1);
     EXPECT_EQ(text.Lines(), before);
 }
@@ -316,7 +316,7 @@ TEST(AdvanceAll, NextDateThatIsNoNumberStopsWithTheConversionError) {
     Append(text, 2, broken);
     const Lines before = text.Lines().Copy();
     CountingSaver saver;
-    const Result<int> moved = AdvanceAllNextSignalDates(text, saver.saver(), kToday);
+    const Result<int> moved = AdvanceAllNextSignalDates(text, saver.Saver(), kToday);
     ASSERT_FALSE(moved.Ok());
     EXPECT_EQ(moved.Error().kind, ErrorKind::Failure);
     EXPECT_EQ(moved.Error().message, "\"x\" не является целым числом.");
@@ -329,7 +329,7 @@ TEST(AdvanceAll, UnknownRepeatCodeAndMonthZeroDoNotMove) {
     Append(text, 1, Entry("10", "6", "2025", "q"));
     Append(text, 2, Entry("10", "0", "2026", "d"));
     CountingSaver saver;
-    const Result<int> moved = AdvanceAllNextSignalDates(text, saver.saver(), kToday);
+    const Result<int> moved = AdvanceAllNextSignalDates(text, saver.Saver(), kToday);
     ASSERT_TRUE(moved.Ok());
     EXPECT_EQ(*moved, 0);
     EXPECT_EQ(saver.saves, 0);
@@ -596,7 +596,7 @@ TEST(Overlap, TheLastPassThatFindsOneWins) {
 
 // A program folder whose counter holds 41.
 struct CounterFolder : TempFolder {
-    CounterFolder() { WriteBytes(db() / "counter.tpc", "41\r\n"); }
+    CounterFolder() { WriteBytes(Db() / "counter.tpc", "41\r\n"); }
 };
 
 Lines Places(const DatabaseText& text) {
@@ -610,7 +610,7 @@ TEST(EntrySave, NewEntryGetsItsNumberAndNextDateAndTheTypedPlace) {
     entry.nextDay = "1";  // whatever a caller left there, the entry date is written
     entry.place = "Офис";
     const Result<SavedCalendarEntry> saved =
-        SaveCalendarEntry(text, std::nullopt, entry, Places(text), folder.path());
+        SaveCalendarEntry(text, std::nullopt, entry, Places(text), folder.Path());
     ASSERT_TRUE(saved.Ok()) << saved.Error().message;
     EXPECT_EQ(saved->number, 42);
     EXPECT_FALSE(saved->overlapping.has_value());
@@ -621,10 +621,10 @@ TEST(EntrySave, NewEntryGetsItsNumberAndNextDateAndTheTypedPlace) {
     EXPECT_EQ(stored.place, "Офис");
 
     // The same place again, then an empty one twice: the empty name is added once.
-    ASSERT_TRUE(SaveCalendarEntry(text, std::nullopt, entry, Places(text), folder.path()).Ok());
+    ASSERT_TRUE(SaveCalendarEntry(text, std::nullopt, entry, Places(text), folder.Path()).Ok());
     entry.place.clear();
-    ASSERT_TRUE(SaveCalendarEntry(text, std::nullopt, entry, Places(text), folder.path()).Ok());
-    ASSERT_TRUE(SaveCalendarEntry(text, std::nullopt, entry, Places(text), folder.path()).Ok());
+    ASSERT_TRUE(SaveCalendarEntry(text, std::nullopt, entry, Places(text), folder.Path()).Ok());
+    ASSERT_TRUE(SaveCalendarEntry(text, std::nullopt, entry, Places(text), folder.Path()).Ok());
     EXPECT_EQ(Places(text), (Lines{"Дом", "Офис", ""}));
 }
 
@@ -636,7 +636,7 @@ TEST(EntrySave, EditedEntryMovesToTheEndWithANewNumberAndNeverMeetsItself) {
     // Widened from 10-11 to 09-12: it would hold its old self.
     const CalendarEntry edited = Timed(Entry("20", "6", "2026"), "9", "0", "12", "0");
     const Result<SavedCalendarEntry> saved =
-        SaveCalendarEntry(text, 5, edited, Places(text), folder.path());
+        SaveCalendarEntry(text, 5, edited, Places(text), folder.Path());
     ASSERT_TRUE(saved.Ok());
     EXPECT_EQ(saved->number, 42);
     EXPECT_FALSE(saved->overlapping.has_value());
@@ -646,7 +646,7 @@ TEST(EntrySave, EditedEntryMovesToTheEndWithANewNumberAndNeverMeetsItself) {
     // A new entry overlapping the other one reports it.
     const Result<SavedCalendarEntry> overlapping = SaveCalendarEntry(
         text, std::nullopt, Timed(Entry("20", "6", "2026"), "14", "30", "15", "30"), Places(text),
-        folder.path());
+        folder.Path());
     ASSERT_TRUE(overlapping.Ok());
     EXPECT_EQ(overlapping->overlapping, std::optional<RecordNumber>(6));
 }
@@ -658,21 +658,21 @@ TEST(EntrySave, APlaceOrCategoryEqualToItsListsClosingLineIsRefused) {
     CalendarEntry entry = Entry("21", "6", "2026");
     entry.place = "</places>";
     const Result<SavedCalendarEntry> saved =
-        SaveCalendarEntry(text, std::nullopt, entry, Places(text), folder.path());
+        SaveCalendarEntry(text, std::nullopt, entry, Places(text), folder.Path());
     ASSERT_FALSE(saved.Ok());
     EXPECT_EQ(saved.Error().kind, ErrorKind::Refusal);
     EXPECT_EQ(saved.Error().message,
               "Строка списка не может совпадать со служебной строкой </places>.");
-    const Result<RecordNumber> imported = AppendCalendarEntryAsGiven(text, entry, folder.path());
+    const Result<RecordNumber> imported = AppendCalendarEntryAsGiven(text, entry, folder.Path());
     ASSERT_FALSE(imported.Ok());
     entry.place = "Офис";
     entry.category = "</categories>";
-    const Result<RecordNumber> category = AppendCalendarEntryAsGiven(text, entry, folder.path());
+    const Result<RecordNumber> category = AppendCalendarEntryAsGiven(text, entry, folder.Path());
     ASSERT_FALSE(category.Ok());
     EXPECT_EQ(category.Error().message,
               "Строка списка не может совпадать со служебной строкой </categories>.");
     EXPECT_EQ(text.Lines(), before);
-    EXPECT_EQ(test::ReadBytes(folder.db() / "counter.tpc"), "41\r\n");
+    EXPECT_EQ(test::ReadBytes(folder.Db() / "counter.tpc"), "41\r\n");
 }
 
 TEST(EntrySave, CounterFailureWritesNothing) {
@@ -682,7 +682,7 @@ TEST(EntrySave, CounterFailureWritesNothing) {
     const Lines before = text.Lines().Copy();
     CalendarEntry entry = Entry("21", "6", "2026");
     entry.place = "new";
-    EXPECT_FALSE(SaveCalendarEntry(text, 5, entry, Places(text), folder.path()).Ok());
+    EXPECT_FALSE(SaveCalendarEntry(text, 5, entry, Places(text), folder.Path()).Ok());
     EXPECT_EQ(text.Lines(), before);
 }
 

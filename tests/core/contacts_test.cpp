@@ -58,15 +58,15 @@ Lines Tail(const DatabaseText& text, std::size_t from) {
 
 // A program folder whose counter holds 41.
 struct CounterFolder : TempFolder {
-    CounterFolder() { WriteBytes(db() / "counter.tpc", "41\r\n"); }
-    std::string Counter() const { return ReadBytes(db() / "counter.tpc"); }
+    CounterFolder() { WriteBytes(Db() / "counter.tpc", "41\r\n"); }
+    std::string Counter() const { return ReadBytes(Db() / "counter.tpc"); }
 };
 
 TEST(ContactBlock, TheLayoutIsTwentySixLinesWithTheFieldsAtTheirOffsets) {
     const CounterFolder folder;
     DatabaseText text = EmptyDatabase();
     const std::size_t before = text.Size();
-    const Result<RecordNumber> number = AppendContact(text, NumberedContact("11"), folder.path());
+    const Result<RecordNumber> number = AppendContact(text, NumberedContact("11"), folder.Path());
     ASSERT_TRUE(number.Ok());
     EXPECT_EQ(*number, 42);
     Lines expected{"<contact>", "42", "11"};
@@ -225,7 +225,7 @@ TEST(ContactRecords, AnEditedContactGetsANewNumberAtTheEnd) {
     AddContact(text, 5, Person("Иванов", "Иван"));
     AddContact(text, 6, Person("Петров", "Пётр"));
     const Result<RecordNumber> number =
-        ReplaceContact(text, 5, Person("Иванов", "Иван", "Работа"), folder.path());
+        ReplaceContact(text, 5, Person("Иванов", "Иван", "Работа"), folder.Path());
     ASSERT_TRUE(number.Ok());
     EXPECT_EQ(*number, 42);
     const std::vector<RecordRow> rows = ContactRows(text);
@@ -283,7 +283,7 @@ TEST(NewContacts, ThreeNumbersAreTakenThoughOnlyTheContactIsWritten) {
     text.SetLine(header::kContactBirthday, "0");
     const std::size_t before = text.Size();
     const Result<NewContact> saved =
-        SaveNewContact(text, Person("Иванов", "Иван"), 2026, folder.path());
+        SaveNewContact(text, Person("Иванов", "Иван"), 2026, folder.Path());
     ASSERT_TRUE(saved.Ok());
     EXPECT_EQ(saved->number, 42);
     EXPECT_EQ(saved->link.step, OfferStep::Nothing);
@@ -301,7 +301,7 @@ TEST(NewContacts, WrittenAtOnceTheLinkAndTheBirthdayFollowTheContact) {
     contact.Field(contact::kWebAddress) = "example.org/ivanov";
     contact.Field(contact::kBirthDate) = "05.03.1980";
     const std::size_t before = text.Size();
-    const Result<NewContact> saved = SaveNewContact(text, contact, 2026, folder.path());
+    const Result<NewContact> saved = SaveNewContact(text, contact, 2026, folder.Path());
     ASSERT_TRUE(saved.Ok());
     EXPECT_EQ(saved->link.step, OfferStep::Written);
     EXPECT_EQ(saved->birthday.step, OfferStep::Written);
@@ -353,7 +353,7 @@ TEST(NewContacts, OtherSettingsWriteNothingAndCarryTheOfferedRecords) {
         contact.Field(contact::kWebAddress) = "example.org";
         contact.Field(contact::kBirthDate) = "5.3...1980";
         const std::size_t before = text.Size();
-        const Result<NewContact> saved = SaveNewContact(text, contact, 2026, folder.path());
+        const Result<NewContact> saved = SaveNewContact(text, contact, 2026, folder.Path());
         ASSERT_TRUE(saved.Ok()) << c.setting;
         EXPECT_EQ(text.Size(), before + 26) << c.setting;
         EXPECT_EQ(folder.Counter(), "44\r\n") << c.setting;
@@ -385,7 +385,7 @@ TEST(NewContacts, OneFailedStepUndoesTheWholeSave) {
         const TempFolder noCounter;
         DatabaseText text = EmptyDatabase();
         const Lines original = text.Lines().Copy();
-        EXPECT_FALSE(SaveNewContact(text, Person("Иванов", "Иван"), 2026, noCounter.path()).Ok());
+        EXPECT_FALSE(SaveNewContact(text, Person("Иванов", "Иван"), 2026, noCounter.Path()).Ok());
         EXPECT_EQ(text.Lines(), original);
     }
     // A setting that is no number is the conversion error, and the contact already appended
@@ -412,7 +412,7 @@ TEST(NewContacts, OneFailedStepUndoesTheWholeSave) {
             return Failure("Ошибка!");
         };
         const Result<NewContact> saved = ChangeAndSave(text, saver, [&](DatabaseText& changed) {
-            return SaveNewContact(changed, contact, 2026, folder.path());
+            return SaveNewContact(changed, contact, 2026, folder.Path());
         });
         EXPECT_FALSE(saved.Ok()) << c.setting;
         EXPECT_EQ(saves, c.saves ? 0 : 1) << c.setting;
@@ -436,14 +436,14 @@ TEST(ContactsCsv, TheFileIsWrittenInTheProgramFolderEvenWithoutContacts) {
     const TempFolder folder;
     DatabaseText text = EmptyDatabase();
     // The export folder is missing: it is made.
-    ASSERT_TRUE(ExportContactsCsv(text, folder.path()).Ok());
-    const std::filesystem::path file = folder.path() / "export" / "contacts" / "exported.csv";
-    EXPECT_EQ(ContactsCsvPath(folder.path()), file);
+    ASSERT_TRUE(ExportContactsCsv(text, folder.Path()).Ok());
+    const std::filesystem::path file = folder.Path() / "export" / "contacts" / "exported.csv";
+    EXPECT_EQ(ContactsCsvPath(folder.Path()), file);
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(ReadBytes(file), "");
 
     AddContact(text, 1, Person("Иванов", "Иван"));
-    ASSERT_TRUE(ExportContactsCsv(text, folder.path()).Ok());
+    ASSERT_TRUE(ExportContactsCsv(text, folder.Path()).Ok());
     EXPECT_EQ(ReadBytes(file), "Иванов;Иван;;;;;;;;;;;;;;;;;;;;\r\n");
 }
 
@@ -451,12 +451,12 @@ TEST(ContactsCsv, ABrokenBlockOrAnUnwritableFolderWritesNothing) {
     const TempFolder folder;
     DatabaseText broken = EmptyDatabase();
     broken.Append({"<contact>", "1", "6", "Иванов"});
-    EXPECT_FALSE(ExportContactsCsv(broken, folder.path()).Ok());
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "export"));
+    EXPECT_FALSE(ExportContactsCsv(broken, folder.Path()).Ok());
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "export"));
 
     // A file where the folder should be.
-    WriteBytes(folder.path() / "export", "");
-    const Result<void> failed = ExportContactsCsv(EmptyDatabase(), folder.path());
+    WriteBytes(folder.Path() / "export", "");
+    const Result<void> failed = ExportContactsCsv(EmptyDatabase(), folder.Path());
     ASSERT_FALSE(failed.Ok());
     EXPECT_EQ(failed.Error().kind, ErrorKind::Failure);
 }

@@ -356,20 +356,20 @@ class RatesFileTest : public testing::Test {
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
     std::filesystem::path Write(const std::string& bytes) const {
-        std::ofstream(file(), std::ios::binary) << bytes;
-        return file();
+        std::ofstream(File(), std::ios::binary) << bytes;
+        return File();
     }
-    std::filesystem::path file() const { return folder_ / kRatesFileName; }
+    std::filesystem::path File() const { return folder_ / kRatesFileName; }
 
     std::filesystem::path folder_;
 };
 
 TEST_F(RatesFileTest, SavesEightCp1251LinesAndLoadsThemBack) {
     const RateTexts texts{{"30", "40", "0,5", "2"}, {"$", "\x88", "x", ""}};
-    ASSERT_TRUE(SaveRatesFile(file(), texts).Ok());
-    EXPECT_EQ(*ReadFileBytes(file()), "30\r\n$\r\n40\r\n\x88\r\n0,5\r\nx\r\n2\r\n\r\n");
+    ASSERT_TRUE(SaveRatesFile(File(), texts).Ok());
+    EXPECT_EQ(*ReadFileBytes(File()), "30\r\n$\r\n40\r\n\x88\r\n0,5\r\nx\r\n2\r\n\r\n");
 
-    const LoadedRates loaded = LoadRatesFile(file(), ",");
+    const LoadedRates loaded = LoadRatesFile(File(), ",");
     EXPECT_EQ(loaded.lines, (Lines{"30", "$", "40", "\x88", "0,5", "x", "2", ""}));
     ASSERT_TRUE(loaded.rates.has_value());
     EXPECT_EQ(loaded.rates->roublesPerUnit, (std::array<double, 4>{30, 40, 0.5, 2}));
@@ -396,8 +396,8 @@ TEST_F(RatesFileTest, LoadsWhatItCanFromDamagedFilesButNoRates) {
         EXPECT_EQ(loaded.lines.size(), test.lines) << test.bytes;
         EXPECT_EQ(loaded.rates.has_value(), test.rates) << test.bytes;
     }
-    std::filesystem::remove(file());
-    const LoadedRates missing = LoadRatesFile(file(), ",");
+    std::filesystem::remove(File());
+    const LoadedRates missing = LoadRatesFile(File(), ",");
     EXPECT_TRUE(missing.lines.empty());
     EXPECT_FALSE(missing.rates.has_value());
 }

@@ -34,7 +34,7 @@ DatabaseText EmptyDatabase() {
 }
 
 struct CounterFolder : TempFolder {
-    CounterFolder() { WriteBytes(db() / "counter.tpc", "100\r\n"); }
+    CounterFolder() { WriteBytes(Db() / "counter.tpc", "100\r\n"); }
 };
 
 constexpr UtcStamp kStamp{2026, 3, 1, 9, 30, 0};
@@ -216,7 +216,7 @@ TEST(ICalendarRoundTrip, AnImportIntoAnEmptyDatabaseGivesTheSameEntriesAndTasks)
     ASSERT_TRUE(exported.Ok());
     const CounterFolder folder;
     DatabaseText target = EmptyDatabase();
-    const Result<ICalendarImport> imported = ImportICalendar(target, *exported, folder.path());
+    const Result<ICalendarImport> imported = ImportICalendar(target, *exported, folder.Path());
     ASSERT_TRUE(imported.Ok()) << imported.Error().message;
     EXPECT_EQ(imported->entries, 5);
     EXPECT_EQ(imported->tasks, 3);
@@ -251,7 +251,7 @@ constexpr std::string_view kForeign =
 TEST(ICalendarImport, ReadsOtherProgramsFilesAndCountsApproximatedRecurrences) {
     const CounterFolder folder;
     DatabaseText text = EmptyDatabase();
-    const Result<ICalendarImport> imported = ImportICalendar(text, kForeign, folder.path());
+    const Result<ICalendarImport> imported = ImportICalendar(text, kForeign, folder.Path());
     ASSERT_TRUE(imported.Ok()) << imported.Error().message;
     EXPECT_EQ(imported->entries, 3);
     EXPECT_EQ(imported->tasks, 1);
@@ -303,14 +303,14 @@ TEST(ICalendarImport, RefusesWithTheEditorsMessagesAndAppendsNothing) {
         const CounterFolder folder;
         DatabaseText text = EmptyDatabase();
         const Lines before = text.Lines().Copy();
-        const Result<ICalendarImport> imported = ImportICalendar(text, file, folder.path());
+        const Result<ICalendarImport> imported = ImportICalendar(text, file, folder.Path());
         ASSERT_FALSE(imported.Ok()) << c.body;
         EXPECT_EQ(imported.Error().message, c.message) << c.body;
         EXPECT_EQ(text.Lines(), before);
     }
     const CounterFolder folder;
     DatabaseText text = EmptyDatabase();
-    const Result<ICalendarImport> garbage = ImportICalendar(text, "hello\r\n", folder.path());
+    const Result<ICalendarImport> garbage = ImportICalendar(text, "hello\r\n", folder.Path());
     ASSERT_FALSE(garbage.Ok());
     EXPECT_EQ(garbage.Error().message, "Файл не является файлом iCalendar.");
 }
@@ -408,7 +408,7 @@ TEST(VCardRoundTrip, AnImportIntoAnEmptyDatabaseGivesTheSameContacts) {
 
     const CounterFolder folder;
     DatabaseText target = EmptyDatabase();
-    const Result<int> imported = ImportVCards(target, vcf, folder.path());
+    const Result<int> imported = ImportVCards(target, vcf, folder.Path());
     ASSERT_TRUE(imported.Ok()) << imported.Error().message;
     EXPECT_EQ(*imported, 2);
     EXPECT_TRUE(SameContacts(ContactsOf(target), ContactsOf(source)));
@@ -426,7 +426,7 @@ TEST(VCardImport, ReadsTheUsualLinesOfOtherPrograms) {
         "BEGIN:VCARD\nVERSION:4.0\nN:Doe;Jane\nCATEGORIES:Friends,Work\nEND:VCARD\n";
     const CounterFolder folder;
     DatabaseText text = EmptyDatabase();
-    const Result<int> imported = ImportVCards(text, file, folder.path());
+    const Result<int> imported = ImportVCards(text, file, folder.Path());
     ASSERT_TRUE(imported.Ok()) << imported.Error().message;
     EXPECT_EQ(*imported, 2);
     const std::vector<ContactContent> contacts = ContactsOf(text);
@@ -469,7 +469,7 @@ TEST(VCardImport, RefusesWithTheEditorsMessagesAndAppendsNothing) {
         const CounterFolder folder;
         DatabaseText text = EmptyDatabase();
         const Lines before = text.Lines().Copy();
-        const Result<int> imported = ImportVCards(text, file, folder.path());
+        const Result<int> imported = ImportVCards(text, file, folder.Path());
         ASSERT_FALSE(imported.Ok()) << c.card;
         EXPECT_EQ(imported.Error().message, c.message) << c.card;
         EXPECT_EQ(text.Lines(), before);
@@ -477,7 +477,7 @@ TEST(VCardImport, RefusesWithTheEditorsMessagesAndAppendsNothing) {
     const CounterFolder folder;
     DatabaseText text = EmptyDatabase();
     const Result<int> none =
-        ImportVCards(text, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n", folder.path());
+        ImportVCards(text, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n", folder.Path());
     ASSERT_FALSE(none.Ok());
     EXPECT_EQ(none.Error().message, "Файл не содержит ни одного контакта vCard.");
 }

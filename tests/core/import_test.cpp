@@ -34,7 +34,7 @@ TEST(LegacyFiles, PartsSplitAtRunsOfSeparatorsAndNeverEmpty) {
 
 TEST(LegacyFiles, ListEntriesNameFilesInTheirFolderOnly) {
     TempFolder folder;
-    const auto contacts = folder.path() / "contacts";
+    const auto contacts = folder.Path() / "contacts";
     std::filesystem::create_directories(contacts);
     WriteBytes(contacts / "list.tpc", "a\r\n\r\n");
     WriteBytes(contacts / "a.tpp", "x\r\n");
@@ -62,14 +62,14 @@ TEST(LegacyFiles, ListEntriesNameFilesInTheirFolderOnly) {
 // contacts folder to import from.
 struct ImportFixture : ::testing::Test {
     TempFolder folder;
-    std::filesystem::path legacy = folder.path() / "old";
+    std::filesystem::path legacy = folder.Path() / "old";
     DatabaseText text{Lines(63, "h")};
 
     ImportFixture() {
-        WriteBytes(folder.db() / "counter.tpc", "41\r\n");
+        WriteBytes(folder.Db() / "counter.tpc", "41\r\n");
         std::filesystem::create_directories(legacy);
     }
-    std::string Counter() const { return ReadBytes(folder.db() / "counter.tpc"); }
+    std::string Counter() const { return ReadBytes(folder.Db() / "counter.tpc"); }
 
     // A legacy file for entry: 22 lines "v0".."v21", with the given first lines.
     void WriteLegacy(const std::string& entry, Lines first, std::string line21 = "3") {
@@ -92,7 +92,7 @@ struct ImportFixture : ::testing::Test {
     }
     Result<ImportOutcome> Import(const std::string& entry, LegacyRelease release,
                                  DuplicateMode mode) {
-        return ImportLegacyContact(text, entry, legacy, release, mode, folder.path());
+        return ImportLegacyContact(text, entry, legacy, release, mode, folder.Path());
     }
     std::string Line(RecordNumber number, std::size_t offset) {
         return text.Line(*FindContactLine(text, number) + offset);
@@ -202,13 +202,13 @@ TEST_F(ImportFixture, ABrokenLegacyFileAddsNothingButItsNumberStaysUsed) {
 
 TEST(CsvImport, LinesBecomeLegacyContactFilesAndListEntriesOnce) {
     TempFolder folder;
-    const auto contacts = folder.path() / "contacts";
+    const auto contacts = folder.Path() / "contacts";
     std::filesystem::create_directories(contacts);
     WriteBytes(contacts / "list.tpc", "");
     const Lines csv{Cp1251FromUtf8("Иванов;Иван;;555-12-34"), "",
                     "a;b;c;d;e;f;g;h;i;j;k;l;m;n;o;p;q;r;s;t;u;group"};
-    ASSERT_EQ(*ImportCsvContacts(folder.path(), csv), 3);
-    ASSERT_EQ(*ImportCsvContacts(folder.path(), csv), 3);
+    ASSERT_EQ(*ImportCsvContacts(folder.Path(), csv), 3);
+    ASSERT_EQ(*ImportCsvContacts(folder.Path(), csv), 3);
     EXPECT_EQ(*ReadLineFile(contacts / "list.tpc"), (Lines{kIvanovIvan, " ", "a b"}))
         << "a second import adds no second entry";
     const Lines ivanov = *ReadLineFile(contacts / PathFromCp1251(kIvanovIvan + ".tpp"));
@@ -219,7 +219,7 @@ TEST(CsvImport, LinesBecomeLegacyContactFilesAndListEntriesOnce) {
     EXPECT_TRUE(std::filesystem::exists(contacts / " .tpp"));
     EXPECT_EQ(ReadLineFile(contacts / "a b.tpp")->at(21), "3") << "the group column is replaced";
 
-    const LegacyContactRows rows = ReadLegacyContactRows(folder.path());
+    const LegacyContactRows rows = ReadLegacyContactRows(folder.Path());
     ASSERT_FALSE(rows.failure);
     ASSERT_EQ(rows.rows.size(), 3u);
     // Line 21 names line 3, empty here since the empty field moved the telephone forward.
@@ -230,15 +230,15 @@ TEST(CsvImport, LinesBecomeLegacyContactFilesAndListEntriesOnce) {
 
 TEST(CsvImport, NamesCannotLeaveTheContactsFolderAndAMissingListStops) {
     TempFolder folder;
-    const auto contacts = folder.path() / "contacts";
+    const auto contacts = folder.Path() / "contacts";
     std::filesystem::create_directories(contacts);
     WriteBytes(contacts / "list.tpc", "");
-    ASSERT_TRUE(ImportCsvContacts(folder.path(), {"..;..", "x/..;y"}));
+    ASSERT_TRUE(ImportCsvContacts(folder.Path(), {"..;..", "x/..;y"}));
     EXPECT_EQ(*ReadLineFile(contacts / "list.tpc"), (Lines{"__ __", "x___ y"}));
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / ".. ...tpp"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / ".. ...tpp"));
 
     std::filesystem::remove(contacts / "list.tpc");
-    const Result<int> stopped = ImportCsvContacts(folder.path(), {"a;b", "c;d"});
+    const Result<int> stopped = ImportCsvContacts(folder.Path(), {"a;b", "c;d"});
     ASSERT_FALSE(stopped);
     EXPECT_EQ(stopped.Error().kind, ErrorKind::Failure);
     EXPECT_TRUE(std::filesystem::exists(contacts / "a b.tpp")) << "files written so far stay";

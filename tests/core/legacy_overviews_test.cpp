@@ -15,7 +15,7 @@ using test::TempFolder;
 // list, empty unless an entry is added.
 struct LegacyFolders : ::testing::Test {
     TempFolder folder;
-    const std::filesystem::path& base = folder.path();
+    const std::filesystem::path& base = folder.Path();
 
     LegacyFolders() {
         for (const LegacyCalendarKind kind : kLegacyCalendarKinds) {

@@ -47,7 +47,7 @@ void AppendTask(DatabaseText& text, RecordNumber number, const std::string& prio
 
 // A program folder whose counter holds 41.
 struct CounterFolder : TempFolder {
-    CounterFolder() { WriteBytes(db() / "counter.tpc", "41\r\n"); }
+    CounterFolder() { WriteBytes(Db() / "counter.tpc", "41\r\n"); }
 };
 
 struct CorrectionCase {
@@ -143,10 +143,10 @@ TEST(NoteRecords, SavingAnEditedNoteGivesItANewNumberAtTheEnd) {
     AppendNote(text, 6, "other", {"x"});
 
     const Result<RecordNumber> saved =
-        SaveNote(text, RecordNumber(5), {"new", {"grown", "", "body"}}, folder.path());
+        SaveNote(text, RecordNumber(5), {"new", {"grown", "", "body"}}, folder.Path());
     ASSERT_TRUE(saved.Ok()) << saved.Error().message;
     EXPECT_EQ(*saved, 42);
-    EXPECT_EQ(ReadBytes(folder.db() / "counter.tpc"), "42\r\n");
+    EXPECT_EQ(ReadBytes(folder.Db() / "counter.tpc"), "42\r\n");
 
     DatabaseText expected = EmptyDatabase();
     AppendNote(expected, 6, "other", {"x"});
@@ -161,13 +161,13 @@ TEST(NoteRecords, SavingAnEditedNoteGivesItANewNumberAtTheEnd) {
 TEST(NoteRecords, ANewNoteIsAppendedAndAFailedCounterChangesNothing) {
     const CounterFolder folder;
     DatabaseText text = EmptyDatabase();
-    ASSERT_TRUE(SaveNote(text, std::nullopt, {"t", {""}}, folder.path()).Ok());
+    ASSERT_TRUE(SaveNote(text, std::nullopt, {"t", {""}}, folder.Path()).Ok());
     EXPECT_EQ(Lines(text.Lines().end() - 6, text.Lines().end()),
               (Lines{"<note>", "42", "1", "t", "", "</note>"}));
 
-    std::filesystem::remove(folder.db() / "counter.tpc");
+    std::filesystem::remove(folder.Db() / "counter.tpc");
     const DatabaseText before = text;
-    EXPECT_FALSE(SaveNote(text, RecordNumber(42), {"t2", {"x"}}, folder.path()).Ok());
+    EXPECT_FALSE(SaveNote(text, RecordNumber(42), {"t2", {"x"}}, folder.Path()).Ok());
     EXPECT_EQ(text.Lines(), before.Lines());
 }
 
@@ -245,8 +245,8 @@ TEST(RecordReading, ABlockCutOffAtTheEndIsNotListedAndStopsWhatMustReadIt) {
     ASSERT_EQ(NoteRows(notes).size(), 2u);
     EXPECT_FALSE(FindNote(notes, 2).Ok());
     const TempFolder folder;
-    EXPECT_FALSE(ExportNotes(notes, folder.path()).Ok());
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "export" / "notes" / "whole.txt"));
+    EXPECT_FALSE(ExportNotes(notes, folder.Path()).Ok());
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "export" / "notes" / "whole.txt"));
 }
 
 TEST(TaskRecords, ListGroupsOpenThenDoneByPriorityInDatabaseOrder) {
@@ -296,7 +296,7 @@ TEST(TaskRecords, SavedTasksKeepTheDigitsAsTypedAndAreNotDone) {
     DatabaseText text = EmptyDatabase();
     AppendTask(text, 5, Low(), "1");
     ASSERT_TRUE(
-        SaveTask(text, RecordNumber(5), {High(), "c", "31", "02", "2030", "1"}, folder.path())
+        SaveTask(text, RecordNumber(5), {High(), "c", "31", "02", "2030", "1"}, folder.Path())
             .Ok());
     EXPECT_EQ(Lines(text.Lines().end() - 9, text.Lines().end()),
               (Lines{"<todo>", "42", High(), "c", "31", "02", "2030", "0", "</todo>"}));
@@ -332,14 +332,14 @@ TEST(RecordExports, NotesGoToTheProgramFolderAndTheLaterTitleWins) {
     AppendNote(text, 2, "Same", {"first"});
     AppendNote(text, 3, "Same", {"\xCF\xF0\xE8\xE2\xE5\xF2", ""});
 
-    const Result<int> exported = ExportNotes(text, folder.path());
+    const Result<int> exported = ExportNotes(text, folder.Path());
     ASSERT_TRUE(exported.Ok()) << exported.Error().message;
     EXPECT_EQ(*exported, 3);
-    const std::filesystem::path notes = folder.path() / "export" / "notes";
+    const std::filesystem::path notes = folder.Path() / "export" / "notes";
     EXPECT_EQ(test::FileNames(notes), (std::vector<std::string>{"Same.txt", "___x.txt"}));
     EXPECT_EQ(ReadBytes(notes / "Same.txt"), "\xCF\xF0\xE8\xE2\xE5\xF2\r\n\r\n");
     EXPECT_EQ(ReadBytes(notes / "___x.txt"), "escape?\r\n");
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "export" / "x.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "export" / "x.txt"));
     EXPECT_EQ(NotesExportedMessage(3), "Успешно экспортировано 3 заметок в \"export/notes\".");
 }
 
@@ -350,19 +350,19 @@ TEST(RecordExports, ALongCyrillicTitleIsExported) {
     DatabaseText text = EmptyDatabase();
     const std::string title(125, '\xC6');
     AppendNote(text, 1, title, {"body"});
-    const Result<int> exported = ExportNotes(text, folder.path());
+    const Result<int> exported = ExportNotes(text, folder.Path());
     ASSERT_TRUE(exported.Ok()) << exported.Error().message;
-    const std::vector<std::string> names = test::FileNames(folder.path() / "export" / "notes");
+    const std::vector<std::string> names = test::FileNames(folder.Path() / "export" / "notes");
     ASSERT_EQ(names.size(), 1U);
     EXPECT_EQ(names.front().size(), 254U);
 }
 
 TEST(RecordExports, NoNotesWritesNothingAndCountsZero) {
     const TempFolder folder;
-    const Result<int> exported = ExportNotes(EmptyDatabase(), folder.path());
+    const Result<int> exported = ExportNotes(EmptyDatabase(), folder.Path());
     ASSERT_TRUE(exported.Ok());
     EXPECT_EQ(*exported, 0);
-    EXPECT_TRUE(test::FileNames(folder.path() / "export" / "notes").empty());
+    EXPECT_TRUE(test::FileNames(folder.Path() / "export" / "notes").empty());
 }
 
 TEST(RecordExports, LinksBecomeShortcutFilesNamedSafely) {
@@ -372,8 +372,8 @@ TEST(RecordExports, LinksBecomeShortcutFilesNamedSafely) {
     AppendRecord(text, RecordKind::Link, 2, {"a/../b", "ftp://", "files.example", "c"});
     AppendRecord(text, RecordKind::Link, 3, {"Site", "http://", "new.example", ""});
 
-    ASSERT_TRUE(ExportLinks(text, folder.path()).Ok());
-    const std::filesystem::path links = folder.path() / "export" / "links";
+    ASSERT_TRUE(ExportLinks(text, folder.Path()).Ok());
+    const std::filesystem::path links = folder.Path() / "export" / "links";
     EXPECT_EQ(test::FileNames(links), (std::vector<std::string>{"Site.url", "a____b.url"}));
     EXPECT_EQ(ReadBytes(links / "Site.url"), ShortcutFileBytes("http://new.example"));
 }
@@ -384,8 +384,8 @@ TEST(RecordExports, AFileThatCannotBeWrittenStopsTheExport) {
     AppendNote(text, 1, "first", {"1"});
     AppendNote(text, 2, std::string(300, 'n'), {"2"});
     AppendNote(text, 3, "third", {"3"});
-    EXPECT_FALSE(ExportNotes(text, folder.path()).Ok());
-    EXPECT_EQ(test::FileNames(folder.path() / "export" / "notes"),
+    EXPECT_FALSE(ExportNotes(text, folder.Path()).Ok());
+    EXPECT_EQ(test::FileNames(folder.Path() / "export" / "notes"),
               std::vector<std::string>{"first.txt"});
 }
 

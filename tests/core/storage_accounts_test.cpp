@@ -23,11 +23,11 @@ class Accounts : public ::testing::Test {
     void SetUp() override {
         std::filesystem::copy_file(
             std::filesystem::path(PLENDRA_SOURCE_DIR) / "data" / "db" / "default.tdb",
-            folder.db() / "default.tdb");
-        WriteBytes(folder.db() / "list.tpc", "");
+            folder.Db() / "default.tdb");
+        WriteBytes(folder.Db() / "list.tpc", "");
     }
     Result<void> Create(std::string_view name, std::string_view password) {
-        return CreateUser(name, password, folder.path(), folder.path(), kFastIterations);
+        return CreateUser(name, password, folder.Path(), folder.Path(), kFastIterations);
     }
     TempFolder folder;
 };
@@ -71,14 +71,14 @@ TEST(UserNames, UnsafeNamesAreRefused) {
 }
 
 TEST_F(Accounts, NewUserStartsFromTheTemplateAndIsListedLast) {
-    WriteBytes(folder.db() / "list.tpc", "first\r\n");
+    WriteBytes(folder.Db() / "list.tpc", "first\r\n");
     ASSERT_TRUE(Create("\xC0\xED\xED\xE0", "pw").Ok());
 
-    EXPECT_EQ(*ReadUserList(folder.path()), (Lines{"first", "\xC0\xED\xED\xE0"}));
+    EXPECT_EQ(*ReadUserList(folder.Path()), (Lines{"first", "\xC0\xED\xED\xE0"}));
     DatabaseText text;
-    ASSERT_EQ(LoadDatabase(text, "\xC0\xED\xED\xE0", "pw", folder.path(), kFastIterations).outcome,
+    ASSERT_EQ(LoadDatabase(text, "\xC0\xED\xED\xE0", "pw", folder.Path(), kFastIterations).outcome,
               LoadOutcome::Loaded);
-    const Lines templateLines = *ReadLineFile(folder.db() / "default.tdb");
+    const Lines templateLines = *ReadLineFile(folder.Db() / "default.tdb");
     ASSERT_EQ(text.Size(), templateLines.size());
     for (std::size_t i = 0; i < text.Size(); ++i) {
         if (i != 62) {
@@ -87,21 +87,21 @@ TEST_F(Accounts, NewUserStartsFromTheTemplateAndIsListedLast) {
     }
     EXPECT_TRUE(text.Line(62).starts_with("pbkdf2-sha256$"));
     EXPECT_TRUE(CheckStructure(text).problems.empty());
-    EXPECT_EQ(FileNames(folder.db()),
+    EXPECT_EQ(FileNames(folder.Db()),
               (std::vector<std::string>{"default.tdb", "list.tpc", "Анна.tdb"}));
 }
 
 TEST_F(Accounts, MissingUserListIsCreated) {
-    std::filesystem::remove(folder.db() / "list.tpc");
-    EXPECT_TRUE(ReadUserList(folder.path())->empty());
+    std::filesystem::remove(folder.Db() / "list.tpc");
+    EXPECT_TRUE(ReadUserList(folder.Path())->empty());
     ASSERT_TRUE(Create("anna", "pw").Ok());
-    EXPECT_EQ(ReadBytes(folder.db() / "list.tpc"), "anna\r\n");
+    EXPECT_EQ(ReadBytes(folder.Db() / "list.tpc"), "anna\r\n");
 }
 
 TEST_F(Accounts, RefusedCreationWritesNothing) {
     ASSERT_TRUE(Create("anna", "pw").Ok());
-    const std::string database = ReadBytes(folder.db() / "anna.tdb");
-    const std::string list = ReadBytes(folder.db() / "list.tpc");
+    const std::string database = ReadBytes(folder.Db() / "anna.tdb");
+    const std::string list = ReadBytes(folder.Db() / "list.tpc");
     const struct {
         std::string_view name;
         std::string_view password;
@@ -119,9 +119,9 @@ TEST_F(Accounts, RefusedCreationWritesNothing) {
         ASSERT_FALSE(created.Ok()) << c.name;
         EXPECT_EQ(created.Error().message, c.message) << c.name;
     }
-    EXPECT_EQ(ReadBytes(folder.db() / "anna.tdb"), database);
-    EXPECT_EQ(ReadBytes(folder.db() / "list.tpc"), list);
-    EXPECT_EQ(FileNames(folder.db()),
+    EXPECT_EQ(ReadBytes(folder.Db() / "anna.tdb"), database);
+    EXPECT_EQ(ReadBytes(folder.Db() / "list.tpc"), list);
+    EXPECT_EQ(FileNames(folder.Db()),
               (std::vector<std::string>{"anna.tdb", "default.tdb", "list.tpc"}));
 }
 
@@ -129,28 +129,28 @@ TEST_F(Accounts, RefusedCreationWritesNothing) {
 // blocks the name while the name is not offered at login.
 TEST_F(Accounts, AnInterruptedCreationIsCompletedByTheOneWhoKnowsItsPassword) {
     ASSERT_TRUE(Create("anna", "pw").Ok());
-    WriteBytes(folder.db() / "list.tpc", "");
-    const std::string database = ReadBytes(folder.db() / "anna.tdb");
+    WriteBytes(folder.Db() / "list.tpc", "");
+    const std::string database = ReadBytes(folder.Db() / "anna.tdb");
 
     for (const std::string_view wrong : {"other", ""}) {
         const Result<void> refused = Create("anna", wrong);
         ASSERT_FALSE(refused.Ok()) << wrong;
         EXPECT_EQ(refused.Error().message, "Пользователь с таким именем уже существует!");
-        EXPECT_EQ(ReadBytes(folder.db() / "list.tpc"), "");
+        EXPECT_EQ(ReadBytes(folder.Db() / "list.tpc"), "");
     }
     ASSERT_TRUE(Create("anna", "pw").Ok());
-    EXPECT_EQ(ReadBytes(folder.db() / "list.tpc"), "anna\r\n");
-    EXPECT_EQ(ReadBytes(folder.db() / "anna.tdb"), database) << "the file is kept as it is";
+    EXPECT_EQ(ReadBytes(folder.Db() / "list.tpc"), "anna\r\n");
+    EXPECT_EQ(ReadBytes(folder.Db() / "anna.tdb"), database) << "the file is kept as it is";
     EXPECT_FALSE(Create("anna", "pw").Ok()) << "now listed, the name is taken";
 
     // A file that is no sound creation (clear-text password, damaged) keeps the name refused.
     Lines clearText(63, "h");
     clearText[62] = "pw";
-    WriteBytes(folder.db() / "bob.tdb", EncodeDatabaseFile(JoinLines(clearText)));
+    WriteBytes(folder.Db() / "bob.tdb", EncodeDatabaseFile(JoinLines(clearText)));
     EXPECT_FALSE(Create("bob", "pw").Ok());
-    WriteBytes(folder.db() / "carl.tdb", "garbage");
+    WriteBytes(folder.Db() / "carl.tdb", "garbage");
     EXPECT_FALSE(Create("carl", "pw").Ok());
-    EXPECT_EQ(ReadBytes(folder.db() / "list.tpc"), "anna\r\n");
+    EXPECT_EQ(ReadBytes(folder.Db() / "list.tpc"), "anna\r\n");
 }
 
 TEST_F(Accounts, TheUserListAndDatabaseArePrivate) {
@@ -159,28 +159,28 @@ TEST_F(Accounts, TheUserListAndDatabaseArePrivate) {
     ::umask(previous);
     ASSERT_TRUE(created.Ok());
     for (const char* name : {"anna.tdb", "list.tpc"}) {
-        EXPECT_EQ(std::filesystem::status(folder.db() / name).permissions(),
+        EXPECT_EQ(std::filesystem::status(folder.Db() / name).permissions(),
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
             << name;
     }
 }
 
 TEST_F(Accounts, MissingOrShortTemplateStopsCreation) {
-    WriteBytes(folder.db() / "default.tdb", "0\r\n1\r\n");
+    WriteBytes(folder.Db() / "default.tdb", "0\r\n1\r\n");
     EXPECT_FALSE(Create("anna", "pw").Ok());
-    std::filesystem::remove(folder.db() / "default.tdb");
+    std::filesystem::remove(folder.Db() / "default.tdb");
     const Result<void> created = Create("anna", "pw");
     ASSERT_FALSE(created.Ok());
     EXPECT_NE(created.Error().message.find("default.tdb"), std::string::npos);
-    EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"list.tpc"});
-    EXPECT_EQ(ReadBytes(folder.db() / "list.tpc"), "");
+    EXPECT_EQ(FileNames(folder.Db()), std::vector<std::string>{"list.tpc"});
+    EXPECT_EQ(ReadBytes(folder.Db() / "list.tpc"), "");
 }
 
 TEST_F(Accounts, UnreadableUserListStopsCreation) {
-    std::filesystem::remove(folder.db() / "list.tpc");
-    std::filesystem::create_directory(folder.db() / "list.tpc");
+    std::filesystem::remove(folder.Db() / "list.tpc");
+    std::filesystem::create_directory(folder.Db() / "list.tpc");
     EXPECT_FALSE(Create("anna", "pw").Ok());
-    EXPECT_FALSE(std::filesystem::exists(folder.db() / "anna.tdb"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Db() / "anna.tdb"));
 }
 
 }  // namespace

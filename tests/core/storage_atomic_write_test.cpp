@@ -31,12 +31,12 @@ class OpenUmask {
 TEST(AtomicWrite, PrivateFilesAreTheOwnersWhateverTheUmaskAndKeepAStricterMode) {
     TempFolder folder;
     const OpenUmask open;
-    const auto file = folder.db() / "counter.tpc";
+    const auto file = folder.Db() / "counter.tpc";
     ASSERT_TRUE(WriteFileAtomically(file, "1\r\n", kPrivateFile).Ok());
     EXPECT_EQ(ModeOf(file), 0600U);
 
     // An old file readable by all becomes private when replaced.
-    const auto old = folder.db() / "list.tpc";
+    const auto old = folder.Db() / "list.tpc";
     WriteBytes(old, "a\r\n");
     ::chmod(old.c_str(), 0644);
     ASSERT_TRUE(WriteFileAtomically(old, "b\r\n", kPrivateFile).Ok());
@@ -48,27 +48,27 @@ TEST(AtomicWrite, PrivateFilesAreTheOwnersWhateverTheUmaskAndKeepAStricterMode) 
     EXPECT_EQ(ReadBytes(file), "2\r\n");
 
     // Shared files (exports) keep the usual mode.
-    const auto shared = folder.path() / "note.txt";
+    const auto shared = folder.Path() / "note.txt";
     ASSERT_TRUE(WriteFileAtomically(shared, "x").Ok());
     EXPECT_EQ(ModeOf(shared), 0666U);
 }
 
 TEST(AtomicWrite, ASymbolicLinkIsWrittenThroughToItsTarget) {
     TempFolder folder;
-    const auto target = folder.path() / "elsewhere.tdb";
+    const auto target = folder.Path() / "elsewhere.tdb";
     WriteBytes(target, "old");
-    const auto link = folder.db() / "anna.tdb";
+    const auto link = folder.Db() / "anna.tdb";
     std::filesystem::create_symlink("../elsewhere.tdb", link);
     ASSERT_TRUE(WriteFileAtomically(link, "new", kPrivateFile).Ok());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(target), "new");
-    EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"anna.tdb"});
+    EXPECT_EQ(FileNames(folder.Db()), std::vector<std::string>{"anna.tdb"});
 }
 
 TEST(AtomicWrite, ThePreviousGenerationIsKeptWhenAsked) {
     TempFolder folder;
-    const auto file = folder.db() / "anna.tdb";
-    const auto backup = folder.db() / "anna.tdb.bak";
+    const auto file = folder.Db() / "anna.tdb";
+    const auto backup = folder.Db() / "anna.tdb.bak";
     const AtomicWrite keeping{FileAccess::Private, backup};
     ASSERT_TRUE(WriteFileAtomically(file, "first", keeping).Ok());
     EXPECT_FALSE(std::filesystem::exists(backup)) << "nothing earlier to keep";
@@ -77,12 +77,12 @@ TEST(AtomicWrite, ThePreviousGenerationIsKeptWhenAsked) {
     EXPECT_EQ(ReadBytes(file), "third");
     EXPECT_EQ(ReadBytes(backup), "second");
     EXPECT_EQ(ModeOf(backup), 0600U);
-    EXPECT_EQ(FileNames(folder.db()), (std::vector<std::string>{"anna.tdb", "anna.tdb.bak"}));
+    EXPECT_EQ(FileNames(folder.Db()), (std::vector<std::string>{"anna.tdb", "anna.tdb.bak"}));
 }
 
 TEST(AtomicWrite, ContentGivenInPiecesIsWrittenInOrderOrNotAtAll) {
     TempFolder folder;
-    const auto file = folder.db() / "anna.tdb";
+    const auto file = folder.Db() / "anna.tdb";
     const auto pieces = [](const std::function<bool(std::string_view)>& write) {
         return write("one ") && write("") && write("two");
     };
@@ -95,14 +95,14 @@ TEST(AtomicWrite, ContentGivenInPiecesIsWrittenInOrderOrNotAtAll) {
     };
     EXPECT_FALSE(WriteFileAtomicallyFrom(file, failing).Ok());
     EXPECT_EQ(ReadBytes(file), "one two");
-    EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"anna.tdb"});
+    EXPECT_EQ(FileNames(folder.Db()), std::vector<std::string>{"anna.tdb"});
 }
 
 TEST(AtomicWrite, ALongNameThatFitsTheFolderCanBeWritten) {
     TempFolder folder;
     // 250 bytes: a temporary name that grows with the target would pass the 255-byte limit.
     const std::string name(246, 'n');
-    const auto file = folder.path() / (name + ".txt");
+    const auto file = folder.Path() / (name + ".txt");
     ASSERT_TRUE(WriteFileAtomically(file, "body").Ok());
     ASSERT_TRUE(WriteFileAtomically(file, "again").Ok());
     EXPECT_EQ(ReadBytes(file), "again");
@@ -117,22 +117,22 @@ TEST(AtomicWrite, LeftoverTemporariesAreRemovedAndNothingElse) {
         "anna.tdb",    ".~plab12cd.bak", "plendra.lock",
     };
     for (const std::string& name : kept) {
-        WriteBytes(folder.db() / name, "x");
+        WriteBytes(folder.Db() / name, "x");
     }
-    WriteBytes(folder.db() / ".~plAb12cd", "leftover");
-    WriteBytes(folder.db() / ".~pl000000", "leftover");
-    std::filesystem::create_directory(folder.db() / ".~plfolder");
-    EXPECT_EQ(RemoveLeftoverTemporaries(folder.db()), 2U);
+    WriteBytes(folder.Db() / ".~plAb12cd", "leftover");
+    WriteBytes(folder.Db() / ".~pl000000", "leftover");
+    std::filesystem::create_directory(folder.Db() / ".~plfolder");
+    EXPECT_EQ(RemoveLeftoverTemporaries(folder.Db()), 2U);
     std::vector<std::string> expected = kept;
     expected.push_back(".~plfolder");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(FileNames(folder.db()), expected);
-    EXPECT_EQ(RemoveLeftoverTemporaries(folder.path() / "absent"), 0U);
+    EXPECT_EQ(FileNames(folder.Db()), expected);
+    EXPECT_EQ(RemoveLeftoverTemporaries(folder.Path() / "absent"), 0U);
 }
 
 TEST(AtomicWrite, ANewFileNeverReplacesAnEarlierOne) {
     TempFolder folder;
-    const auto nameFor = [&folder](int n) { return folder.db() / ("copy-" + std::to_string(n)); };
+    const auto nameFor = [&folder](int n) { return folder.Db() / ("copy-" + std::to_string(n)); };
     WriteBytes(nameFor(1), "earlier");
     const Result<std::filesystem::path> first = WriteNewFile(nameFor, "a", FileAccess::Private);
     ASSERT_TRUE(first.Ok());
@@ -144,7 +144,7 @@ TEST(AtomicWrite, ANewFileNeverReplacesAnEarlierOne) {
     EXPECT_EQ(ReadBytes(nameFor(2)), "a");
     EXPECT_EQ(ReadBytes(nameFor(3)), "b");
     EXPECT_EQ(ModeOf(nameFor(3)), 0600U);
-    EXPECT_EQ(FileNames(folder.db()).size(), 3U) << "no temporary file left";
+    EXPECT_EQ(FileNames(folder.Db()).size(), 3U) << "no temporary file left";
 }
 
 // Every folder of the program that a save replaces files in: the CSV import's contacts and
@@ -154,24 +154,24 @@ TEST(ProgramFolders, StartUpRemovesLeftoversEverywhereAndMakesDbPrivate) {
     const char* const places[] = {
         "", "db", "alarms", "contacts", "export/notes", "export/links", "export/contacts"};
     for (const char* place : places) {
-        std::filesystem::create_directories(folder.path() / place);
+        std::filesystem::create_directories(folder.Path() / place);
     }
-    std::filesystem::permissions(folder.db(), std::filesystem::perms(0755));
+    std::filesystem::permissions(folder.Db(), std::filesystem::perms(0755));
     for (const char* place : places) {
-        WriteBytes(folder.path() / place / ".~plXy12Ab", "left by a kill");
+        WriteBytes(folder.Path() / place / ".~plXy12Ab", "left by a kill");
     }
-    WriteBytes(folder.path() / "plendra.lock", "1");
-    WriteBytes(folder.db() / "anna.tdb", "kept");
-    WriteBytes(folder.path() / "contacts" / "list.tpc", "kept");
-    TidyProgramFolders(folder.path(), folder.path());
-    EXPECT_EQ(FileNames(folder.path()),
+    WriteBytes(folder.Path() / "plendra.lock", "1");
+    WriteBytes(folder.Db() / "anna.tdb", "kept");
+    WriteBytes(folder.Path() / "contacts" / "list.tpc", "kept");
+    TidyProgramFolders(folder.Path(), folder.Path());
+    EXPECT_EQ(FileNames(folder.Path()),
               (std::vector<std::string>{"alarms", "contacts", "db", "export", "plendra.lock"}));
-    EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"anna.tdb"});
-    EXPECT_EQ(FileNames(folder.path() / "contacts"), std::vector<std::string>{"list.tpc"});
+    EXPECT_EQ(FileNames(folder.Db()), std::vector<std::string>{"anna.tdb"});
+    EXPECT_EQ(FileNames(folder.Path() / "contacts"), std::vector<std::string>{"list.tpc"});
     for (const char* place : {"alarms", "export/notes", "export/links", "export/contacts"}) {
-        EXPECT_TRUE(FileNames(folder.path() / place).empty()) << place;
+        EXPECT_TRUE(FileNames(folder.Path() / place).empty()) << place;
     }
-    EXPECT_EQ(ModeOf(folder.db()), 0700U);
+    EXPECT_EQ(ModeOf(folder.Db()), 0700U);
 }
 
 }  // namespace

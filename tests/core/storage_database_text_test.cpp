@@ -202,7 +202,7 @@ TEST(DatabaseText, ReadingAFileInPiecesDecodesAsReadingItWhole) {
     std::string faulty = encoded;
     faulty[2'500'001] = '-';
     for (const std::string& file : {encoded, faulty, std::string("YWJj\r\nZGVm"), std::string()}) {
-        const auto path = folder.path() / "user.tdb";
+        const auto path = folder.Path() / "user.tdb";
         test::WriteBytes(path, file);
         const Result<DecodedFile> read = ReadDatabaseFile(path);
         ASSERT_TRUE(read);
@@ -212,7 +212,7 @@ TEST(DatabaseText, ReadingAFileInPiecesDecodesAsReadingItWhole) {
         EXPECT_EQ(read->failedLine, whole.failedLine);
         EXPECT_EQ(read->failedColumn, whole.failedColumn);
     }
-    EXPECT_FALSE(ReadDatabaseFile(folder.path() / "absent.tdb"));
+    EXPECT_FALSE(ReadDatabaseFile(folder.Path() / "absent.tdb"));
 }
 
 }  // namespace

@@ -36,35 +36,35 @@ TEST(LineFile, JoinPutsCrLfAfterEveryLineTheLastIncluded) {
 
 TEST(LineFile, ReadingAMissingFileNamesIt) {
     TempFolder folder;
-    const Result<Lines> lines = ReadLineFile(folder.db() / "nothing.tpc");
+    const Result<Lines> lines = ReadLineFile(folder.Db() / "nothing.tpc");
     ASSERT_FALSE(lines.Ok());
     EXPECT_NE(lines.Error().message.find("nothing.tpc"), std::string::npos);
-    EXPECT_FALSE(ReadLineFile(folder.db()).Ok()) << "a folder is no file";
+    EXPECT_FALSE(ReadLineFile(folder.Db()).Ok()) << "a folder is no file";
 }
 
 TEST(LineFile, AtomicWriteReplacesTheFileAndLeavesNothingElse) {
     TempFolder folder;
-    const auto file = folder.db() / "list.tpc";
+    const auto file = folder.Db() / "list.tpc";
     ASSERT_TRUE(WriteLineFile(file, {"old"}).Ok());
     ASSERT_TRUE(WriteLineFile(file, {"new", "lines"}).Ok());
     EXPECT_EQ(ReadBytes(file), "new\r\nlines\r\n");
-    EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"list.tpc"});
+    EXPECT_EQ(FileNames(folder.Db()), std::vector<std::string>{"list.tpc"});
 }
 
 TEST(LineFile, FailedAtomicWriteLeavesTheOldStateAndNoTemporaryFile) {
     TempFolder folder;
     // A folder where the file should be: the rename over it fails after the data was written.
-    const auto blocked = folder.db() / "blocked.tdb";
+    const auto blocked = folder.Db() / "blocked.tdb";
     std::filesystem::create_directory(blocked);
     WriteBytes(blocked / "inside", "kept");
     const Result<void> written = WriteFileAtomically(blocked, "new content");
     ASSERT_FALSE(written.Ok());
     EXPECT_NE(written.Error().message.find("blocked.tdb"), std::string::npos);
     EXPECT_EQ(ReadBytes(blocked / "inside"), "kept");
-    EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"blocked.tdb"});
+    EXPECT_EQ(FileNames(folder.Db()), std::vector<std::string>{"blocked.tdb"});
 
     // No folder to write into at all.
-    EXPECT_FALSE(WriteFileAtomically(folder.path() / "absent" / "x.tpc", "x").Ok());
+    EXPECT_FALSE(WriteFileAtomically(folder.Path() / "absent" / "x.tpc", "x").Ok());
 }
 
 }  // namespace

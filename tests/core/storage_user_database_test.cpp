@@ -22,53 +22,53 @@ Lines DatabaseLines(const std::string& line62) {
 }
 
 void StoreDatabase(const TempFolder& folder, std::string_view user, const Lines& lines) {
-    WriteBytes(UserDatabasePath(folder.path(), user), EncodeDatabaseFile(JoinLines(lines)));
+    WriteBytes(UserDatabasePath(folder.Path(), user), EncodeDatabaseFile(JoinLines(lines)));
 }
 
 TEST(UserDatabase, SavedTextLoadsBackWithItsPasswordAndNoTemporaryFile) {
     TempFolder folder;
     const DatabaseText saved(DatabaseLines(MakePasswordVerifier("pw", 10)));
-    ASSERT_TRUE(SaveDatabase(saved, "anna", folder.path()).Ok());
+    ASSERT_TRUE(SaveDatabase(saved, "anna", folder.Path()).Ok());
 
     DatabaseText loaded(Lines{"stale"});
-    const LoadReport report = LoadDatabase(loaded, "anna", "pw", folder.path(), 10);
+    const LoadReport report = LoadDatabase(loaded, "anna", "pw", folder.Path(), 10);
     EXPECT_EQ(report.outcome, LoadOutcome::Loaded);
     EXPECT_FALSE(report.decodingFailed);
     EXPECT_FALSE(report.verifierUpgraded);
     EXPECT_EQ(loaded.Lines(), saved.Lines());
-    EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"anna.tdb"});
+    EXPECT_EQ(FileNames(folder.Db()), std::vector<std::string>{"anna.tdb"});
 }
 
 TEST(UserDatabase, WrongPasswordEmptiesTheTextAndWritesNothing) {
     TempFolder folder;
     StoreDatabase(folder, "anna", DatabaseLines(MakePasswordVerifier("pw", 10)));
-    const std::string before = ReadBytes(UserDatabasePath(folder.path(), "anna"));
+    const std::string before = ReadBytes(UserDatabasePath(folder.Path(), "anna"));
     DatabaseText text;
-    const LoadReport report = LoadDatabase(text, "anna", "PW", folder.path(), 10);
+    const LoadReport report = LoadDatabase(text, "anna", "PW", folder.Path(), 10);
     EXPECT_EQ(report.outcome, LoadOutcome::WrongPassword);
     EXPECT_EQ(report.message, "Неправильный пароль! Программа будет закрыта!");
     EXPECT_TRUE(text.Empty());
-    EXPECT_EQ(ReadBytes(UserDatabasePath(folder.path(), "anna")), before);
-    EXPECT_EQ(FileNames(folder.db()), std::vector<std::string>{"anna.tdb"});
+    EXPECT_EQ(ReadBytes(UserDatabasePath(folder.Path(), "anna")), before);
+    EXPECT_EQ(FileNames(folder.Db()), std::vector<std::string>{"anna.tdb"});
 }
 
 TEST(UserDatabase, ClearTextPasswordOpensExactlyAndIsUpgradedOnTheNextSave) {
     TempFolder folder;
     StoreDatabase(folder, "anna", DatabaseLines("Secret"));
     DatabaseText text;
-    EXPECT_EQ(LoadDatabase(text, "anna", "secret", folder.path()).outcome,
+    EXPECT_EQ(LoadDatabase(text, "anna", "secret", folder.Path()).outcome,
               LoadOutcome::WrongPassword);
 
-    const LoadReport report = LoadDatabase(text, "anna", "Secret", folder.path());
+    const LoadReport report = LoadDatabase(text, "anna", "Secret", folder.Path());
     ASSERT_EQ(report.outcome, LoadOutcome::Loaded);
     EXPECT_TRUE(report.verifierUpgraded);
     // The upgrade is made with the real work factor.
     EXPECT_TRUE(text.Line(62).starts_with("pbkdf2-sha256$600000$"));
     EXPECT_EQ(text.Line(63), "<groups>");
-    ASSERT_TRUE(SaveDatabase(text, "anna", folder.path()).Ok());
+    ASSERT_TRUE(SaveDatabase(text, "anna", folder.Path()).Ok());
 
     DatabaseText again;
-    const LoadReport reopened = LoadDatabase(again, "anna", "Secret", folder.path());
+    const LoadReport reopened = LoadDatabase(again, "anna", "Secret", folder.Path());
     EXPECT_EQ(reopened.outcome, LoadOutcome::Loaded);
     EXPECT_FALSE(reopened.verifierUpgraded);
     EXPECT_EQ(again.Lines(), text.Lines());
@@ -77,7 +77,7 @@ TEST(UserDatabase, ClearTextPasswordOpensExactlyAndIsUpgradedOnTheNextSave) {
 TEST(UserDatabase, MissingDamagedAndPartlyDecodedFiles) {
     TempFolder folder;
     DatabaseText text(Lines{"stale"});
-    LoadReport report = LoadDatabase(text, "nobody", "pw", folder.path());
+    LoadReport report = LoadDatabase(text, "nobody", "pw", folder.Path());
     EXPECT_EQ(report.outcome, LoadOutcome::Missing);
     EXPECT_EQ(report.message, "Файл базы данных пользователя отсутствует или повреждён.");
     EXPECT_TRUE(text.Empty());
@@ -86,21 +86,21 @@ TEST(UserDatabase, MissingDamagedAndPartlyDecodedFiles) {
     shortText.resize(62);
     StoreDatabase(folder, "short", shortText);
     text = DatabaseText(Lines{"stale"});
-    report = LoadDatabase(text, "short", "pw", folder.path());
+    report = LoadDatabase(text, "short", "pw", folder.Path());
     EXPECT_EQ(report.outcome, LoadOutcome::Damaged);
     EXPECT_EQ(report.message, "Файл базы данных пользователя отсутствует или повреждён.");
     EXPECT_TRUE(text.Empty());
 
     // A broken group after the whole text: the text loads and the failure is reported.
     const Lines whole = DatabaseLines(MakePasswordVerifier("pw", 10));
-    WriteBytes(UserDatabasePath(folder.path(), "broken"),
+    WriteBytes(UserDatabasePath(folder.Path(), "broken"),
                EncodeDatabaseFile(JoinLines(whole)) + "QU-D\r\n");
-    report = LoadDatabase(text, "broken", "pw", folder.path(), 10);
+    report = LoadDatabase(text, "broken", "pw", folder.Path(), 10);
     EXPECT_EQ(report.outcome, LoadOutcome::Loaded);
     EXPECT_TRUE(report.decodingFailed);
     EXPECT_EQ(text.Lines(), whole);
 
-    report = LoadDatabase(text, "../db/broken", "pw", folder.path());
+    report = LoadDatabase(text, "../db/broken", "pw", folder.Path());
     EXPECT_EQ(report.outcome, LoadOutcome::Missing);
     EXPECT_TRUE(text.Empty());
 }
@@ -108,36 +108,36 @@ TEST(UserDatabase, MissingDamagedAndPartlyDecodedFiles) {
 TEST(UserDatabase, FailedSaveKeepsThePreviousFile) {
     TempFolder folder;
     const DatabaseText text(DatabaseLines("pw"));
-    ASSERT_TRUE(SaveDatabase(text, "anna", folder.path()).Ok());
-    const std::string before = ReadBytes(UserDatabasePath(folder.path(), "anna"));
+    ASSERT_TRUE(SaveDatabase(text, "anna", folder.Path()).Ok());
+    const std::string before = ReadBytes(UserDatabasePath(folder.Path(), "anna"));
 
     Lines headless = text.Lines().Copy();
     headless.resize(10);
-    const Result<void> saved = SaveDatabase(DatabaseText(headless), "anna", folder.path());
+    const Result<void> saved = SaveDatabase(DatabaseText(headless), "anna", folder.Path());
     ASSERT_FALSE(saved.Ok());
     EXPECT_EQ(saved.Error().message, "Ошибка!");
-    EXPECT_EQ(ReadBytes(UserDatabasePath(folder.path(), "anna")), before);
+    EXPECT_EQ(ReadBytes(UserDatabasePath(folder.Path(), "anna")), before);
 
-    std::filesystem::create_directory(UserDatabasePath(folder.path(), "blocked"));
-    EXPECT_FALSE(SaveDatabase(text, "blocked", folder.path()).Ok());
-    EXPECT_EQ(FileNames(folder.db()), (std::vector<std::string>{"anna.tdb", "blocked.tdb"}));
+    std::filesystem::create_directory(UserDatabasePath(folder.Path(), "blocked"));
+    EXPECT_FALSE(SaveDatabase(text, "blocked", folder.Path()).Ok());
+    EXPECT_EQ(FileNames(folder.Db()), (std::vector<std::string>{"anna.tdb", "blocked.tdb"}));
 }
 
 TEST(UserDatabase, EverySaveKeepsThePreviousGenerationAsBackup) {
     TempFolder folder;
     Lines lines = DatabaseLines(MakePasswordVerifier("pw", 10));
-    ASSERT_TRUE(SaveDatabase(DatabaseText(lines), "anna", folder.path()).Ok());
-    const std::string first = ReadBytes(UserDatabasePath(folder.path(), "anna"));
+    ASSERT_TRUE(SaveDatabase(DatabaseText(lines), "anna", folder.Path()).Ok());
+    const std::string first = ReadBytes(UserDatabasePath(folder.Path(), "anna"));
     lines.push_back("added");
-    ASSERT_TRUE(SaveDatabase(DatabaseText(lines), "anna", folder.path()).Ok());
-    EXPECT_EQ(ReadBytes(UserBackupPath(folder.path(), "anna")), first);
-    EXPECT_EQ(UserBackupPath(folder.path(), "anna").filename(), "anna.tdb.bak");
+    ASSERT_TRUE(SaveDatabase(DatabaseText(lines), "anna", folder.Path()).Ok());
+    EXPECT_EQ(ReadBytes(UserBackupPath(folder.Path(), "anna")), first);
+    EXPECT_EQ(UserBackupPath(folder.Path(), "anna").filename(), "anna.tdb.bak");
 
     // The backup is a database file like any other: it opens with the same password.
-    std::filesystem::copy_file(UserBackupPath(folder.path(), "anna"),
-                               UserDatabasePath(folder.path(), "restored"));
+    std::filesystem::copy_file(UserBackupPath(folder.Path(), "anna"),
+                               UserDatabasePath(folder.Path(), "restored"));
     DatabaseText restored;
-    ASSERT_EQ(LoadDatabase(restored, "restored", "pw", folder.path(), 10).outcome,
+    ASSERT_EQ(LoadDatabase(restored, "restored", "pw", folder.Path(), 10).outcome,
               LoadOutcome::Loaded);
     lines.pop_back();
     EXPECT_EQ(restored.Lines(), lines);
@@ -146,21 +146,21 @@ TEST(UserDatabase, EverySaveKeepsThePreviousGenerationAsBackup) {
 TEST(UserDatabase, ADamagedFileIsCopiedUnderANameNoUserCanHave) {
     TempFolder folder;
     const std::string damaged = EncodeDatabaseFile(JoinLines(DatabaseLines("pw"))) + "QU-D\r\n";
-    WriteBytes(UserDatabasePath(folder.path(), "anna"), damaged);
-    const Result<std::filesystem::path> first = KeepDamagedDatabase(folder.path(), "anna");
+    WriteBytes(UserDatabasePath(folder.Path(), "anna"), damaged);
+    const Result<std::filesystem::path> first = KeepDamagedDatabase(folder.Path(), "anna");
     ASSERT_TRUE(first.Ok());
     EXPECT_EQ(first->filename(), "anna.tdb.damaged");
     EXPECT_EQ(ReadBytes(*first), damaged);
 
-    WriteBytes(UserDatabasePath(folder.path(), "anna"), "later damage");
-    const Result<std::filesystem::path> second = KeepDamagedDatabase(folder.path(), "anna");
+    WriteBytes(UserDatabasePath(folder.Path(), "anna"), "later damage");
+    const Result<std::filesystem::path> second = KeepDamagedDatabase(folder.Path(), "anna");
     ASSERT_TRUE(second.Ok());
     EXPECT_EQ(second->filename(), "anna.tdb.damaged-2");
     EXPECT_EQ(ReadBytes(*first), damaged) << "an earlier copy is never replaced";
     EXPECT_EQ(ReadBytes(*second), "later damage");
 
-    EXPECT_FALSE(KeepDamagedDatabase(folder.path(), "nobody").Ok());
-    EXPECT_FALSE(KeepDamagedDatabase(folder.path(), "../anna").Ok());
+    EXPECT_FALSE(KeepDamagedDatabase(folder.Path(), "nobody").Ok());
+    EXPECT_FALSE(KeepDamagedDatabase(folder.Path(), "../anna").Ok());
 }
 
 TEST(UserDatabase, AVerifierOutsideItsBoundsIsADamagedFile) {
@@ -176,7 +176,7 @@ TEST(UserDatabase, AVerifierOutsideItsBoundsIsADamagedFile) {
          }) {
         StoreDatabase(folder, "anna", DatabaseLines(verifier));
         DatabaseText text;
-        const LoadReport report = LoadDatabase(text, "anna", "pw", folder.path(), 1000);
+        const LoadReport report = LoadDatabase(text, "anna", "pw", folder.Path(), 1000);
         EXPECT_EQ(report.outcome, LoadOutcome::Damaged) << verifier;
         EXPECT_EQ(report.message, "Файл базы данных пользователя отсутствует или повреждён.");
         EXPECT_TRUE(text.Empty());
@@ -184,9 +184,9 @@ TEST(UserDatabase, AVerifierOutsideItsBoundsIsADamagedFile) {
     // At the floor and in clear text a file still opens.
     StoreDatabase(folder, "anna", DatabaseLines(MakePasswordVerifier("pw", 1000)));
     DatabaseText text;
-    EXPECT_EQ(LoadDatabase(text, "anna", "pw", folder.path(), 1000).outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(LoadDatabase(text, "anna", "pw", folder.Path(), 1000).outcome, LoadOutcome::Loaded);
     StoreDatabase(folder, "anna", DatabaseLines("pw"));
-    EXPECT_EQ(LoadDatabase(text, "anna", "pw", folder.path(), 1000).outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(LoadDatabase(text, "anna", "pw", folder.Path(), 1000).outcome, LoadOutcome::Loaded);
 }
 
 TEST(UserDatabase, CyrillicNameGivesAUtf8FileName) {

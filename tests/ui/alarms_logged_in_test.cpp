@@ -53,49 +53,49 @@ QString AlarmFile(int clock) {
 class AlarmsLoggedInTest : public LoggedInTest {
     Q_OBJECT
 
-    TForm12& notification() { return program().windows().notification(); }
-    TForm17& quick() { return program().windows().quickAlarm(); }
-    QRadioButton& radio(int clock) {
-        return Control<QRadioButton>(quick(), QStringLiteral("B%1").arg(clock));
+    TForm12& Notification() { return Program().Windows().Notification(); }
+    TForm17& Quick() { return Program().Windows().QuickAlarm(); }
+    QRadioButton& Radio(int clock) {
+        return Control<QRadioButton>(Quick(), QStringLiteral("B%1").arg(clock));
     }
-    QLineEdit& field(const char* name) {
-        return Control<QLineEdit>(quick(), QString::fromLatin1(name));
+    QLineEdit& Field(const char* name) {
+        return Control<QLineEdit>(Quick(), QString::fromLatin1(name));
     }
 
     // A calendar entry with its signal at hour:minute today (2026-12-21), signal on.
     void AddSignal(RecordNumber number, const QString& hour, const QString& minute) {
-        program().AddRecord(RecordKind::Calendar, number,
+        Program().AddRecord(RecordKind::Calendar, number,
                             {"21", "12", "2026", "Работа", "Офис", "Созвон", "10", "30", "11", "0",
                              "n", hour, minute, "1", "21", "12", "2026"});
     }
     QString NotificationText(const char* control) {
-        return Control<QLineEdit>(notification(), QString::fromLatin1(control)).text();
+        return Control<QLineEdit>(Notification(), QString::fromLatin1(control)).text();
     }
     void Press(const char* button) {
-        Control<QPushButton>(notification(), QString::fromLatin1(button)).click();
+        Control<QPushButton>(Notification(), QString::fromLatin1(button)).click();
     }
     void At(int hour, int minute, int second = 0) {
-        program().services.clock.Set(QDateTime(QDate(2026, 12, 21), QTime(hour, minute, second)));
+        Program().services.clock.Set(QDateTime(QDate(2026, 12, 21), QTime(hour, minute, second)));
     }
 
   private slots:
     // Every tick opens and reads the alarm files (good, damaged, empty and missing ones) and
     // walks the calendar entries; ten thousand of them leave no file open.
     void tenThousandTicksLeaveNoFileOpen() {
-        main().tickTimer().stop();
-        program().folder.write(AlarmFile(1), Alarm("23", "59", "поздно", "1"));
-        program().folder.write(AlarmFile(2), "x\r\n\xFF\r\n");
-        program().folder.write(AlarmFile(3), QByteArray());
-        QFile::remove(program().folder.file(AlarmFile(4)));
+        Main().TickTimer().stop();
+        Program().folder.Write(AlarmFile(1), Alarm("23", "59", "поздно", "1"));
+        Program().folder.Write(AlarmFile(2), "x\r\n\xFF\r\n");
+        Program().folder.Write(AlarmFile(3), QByteArray());
+        QFile::remove(Program().folder.File(AlarmFile(4)));
         AddSignal(7, "23", "59");
-        main().Tick();
+        Main().Tick();
         const int before = OpenFileCount();
         QVERIFY(before > 0);
         for (int tick = 0; tick < 10000; ++tick) {
-            program().services.clock.Advance(1);
-            main().Tick();
+            Program().services.clock.Advance(1);
+            Main().Tick();
         }
-        QVERIFY(!notification().isVisible());
+        QVERIFY(!Notification().isVisible());
         QCOMPARE(OpenFileCount(), before);
     }
 
@@ -106,26 +106,26 @@ class AlarmsLoggedInTest : public LoggedInTest {
 #ifdef __SANITIZE_ADDRESS__
         QSKIP("the sanitizer's allocator keeps the freed blocks aside and has no heap figures");
 #endif
-        main().tickTimer().stop();
-        program().folder.write(AlarmFile(1), Alarm("10", "0", "утро", "1"));
+        Main().TickTimer().stop();
+        Program().folder.Write(AlarmFile(1), Alarm("10", "0", "утро", "1"));
         AddSignal(7, "10", "0");
         At(10, 0);
         const auto tick = [this](int seconds) {
             for (int second = 0; second < seconds; ++second) {
-                program().services.clock.Advance(1);
-                main().Tick();
+                Program().services.clock.Advance(1);
+                Main().Tick();
                 // What the event loop does between two ticks: paint, deliver, delete.
                 QCoreApplication::processEvents();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
         };
-        main().Tick();
-        QVERIFY(notification().isVisible());
+        Main().Tick();
+        QVERIFY(Notification().isVisible());
         tick(120);
         const std::size_t warm = HeapInUse();
         tick(3600 - 120);
         const std::size_t hour = HeapInUse();
-        QVERIFY(notification().isVisible());
+        QVERIFY(Notification().isVisible());
         qInfo("heap after warm-up %zu, after the hour %zu", warm, hour);
         // A leak of a few bytes a tick would show as kilobytes; what stays is the allocator's
         // noise.
@@ -134,158 +134,158 @@ class AlarmsLoggedInTest : public LoggedInTest {
     }
 
     void aDueCalendarSignalShowsItsEntry() {
-        main().tickTimer().stop();
+        Main().TickTimer().stop();
         AddSignal(7, "10", "0");
-        main().Database().SetLine(51, "/sounds/signal.wav");
-        main().Tick();
+        Main().Database().SetLine(51, "/sounds/signal.wav");
+        Main().Tick();
 
-        QVERIFY(notification().isVisible());
+        QVERIFY(Notification().isVisible());
         QCOMPARE(NotificationText("Type"), QStringLiteral("c"));
         QCOMPARE(NotificationText("number"), QStringLiteral("7"));
-        QCOMPARE(Control<QPlainTextEdit>(notification(), QStringLiteral("Comm")).toPlainText(),
+        QCOMPARE(Control<QPlainTextEdit>(Notification(), QStringLiteral("Comm")).toPlainText(),
                  QStringLiteral("Сигнал:\n21.12.2026\nКатегория: Работа\nМесто: Офис\n"
                                 "Начало в 10:30, конец в 11:0\nСозвон\nВремя сигнала: 10:0"));
-        QCOMPARE(program().services.sound.playing, QStringLiteral("/sounds/signal.wav"));
-        QVERIFY(!main().isEnabled());
+        QCOMPARE(Program().services.sound.playing, QStringLiteral("/sounds/signal.wav"));
+        QVERIFY(!Main().isEnabled());
 
         // Alarm clocks come first, so the calendar signal is the one shown.
-        program().folder.write(AlarmFile(1), Alarm("10", "00", "c", "1"));
-        main().Tick();
+        Program().folder.Write(AlarmFile(1), Alarm("10", "00", "c", "1"));
+        Main().Tick();
         QCOMPARE(NotificationText("number"), QStringLiteral("7"));
-        notification().close();
-        QVERIFY(main().isEnabled());
+        Notification().close();
+        QVERIFY(Main().isEnabled());
     }
 
     void switchingACalendarSignalOffIsSaved() {
-        main().tickTimer().stop();
+        Main().TickTimer().stop();
         AddSignal(7, "10", "0");
-        main().Tick();
+        Main().Tick();
         Press("Button1");
 
-        QVERIFY(!notification().isVisible());
-        QCOMPARE(program().RecordBlock(RecordKind::Calendar, 7).at(15), QStringLiteral("0"));
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
-        main().Tick();
-        QVERIFY(!notification().isVisible());
-        QVERIFY(messages().boxes().empty());
+        QVERIFY(!Notification().isVisible());
+        QCOMPARE(Program().RecordBlock(RecordKind::Calendar, 7).at(15), QStringLiteral("0"));
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
+        Main().Tick();
+        QVERIFY(!Notification().isVisible());
+        QVERIFY(Messages().Boxes().empty());
     }
 
     void snoozingACalendarSignalMovesItAndSaves() {
-        main().tickTimer().stop();
+        Main().TickTimer().stop();
         AddSignal(7, "10", "0");
-        main().Tick();
+        Main().Tick();
         Press("Button2");
 
-        QVERIFY(!notification().isVisible());
-        const QStringList block = program().RecordBlock(RecordKind::Calendar, 7);
+        QVERIFY(!Notification().isVisible());
+        const QStringList block = Program().RecordBlock(RecordKind::Calendar, 7);
         QCOMPARE(block.at(13), QStringLiteral("10"));
         QCOMPARE(block.at(14), QStringLiteral("5"));
         QCOMPARE(block.at(15), QStringLiteral("1"));
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
-        main().Tick();
-        QVERIFY(!notification().isVisible());
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
+        Main().Tick();
+        QVERIFY(!Notification().isVisible());
         At(10, 5, 30);
-        main().Tick();
-        QVERIFY(notification().isVisible());
-        notification().close();
+        Main().Tick();
+        QVERIFY(Notification().isVisible());
+        Notification().close();
     }
 
     void anEntryWithoutASignalMinuteNeverRings() {
-        main().tickTimer().stop();
+        Main().TickTimer().stop();
         AddSignal(7, "10", "");
-        main().Tick();
-        QVERIFY(!notification().isVisible());
+        Main().Tick();
+        QVERIFY(!Notification().isVisible());
     }
 
     void theAlarmSoundIsHeaderLine50() {
-        main().tickTimer().stop();
-        program().folder.write(AlarmFile(1), Alarm("10", "00", "c", "1"));
-        main().Tick();
-        QCOMPARE(program().services.sound.playing,
-                 QDir(program().folder.path()).filePath(QStringLiteral("alarm.wav")));
-        notification().close();
+        Main().TickTimer().stop();
+        Program().folder.Write(AlarmFile(1), Alarm("10", "00", "c", "1"));
+        Main().Tick();
+        QCOMPARE(Program().services.sound.playing,
+                 QDir(Program().folder.Path()).filePath(QStringLiteral("alarm.wav")));
+        Notification().close();
 
-        main().Database().SetLine(50, "/sounds/ring.wav");
-        main().Database().SetLine(51, "/sounds/other.wav");
-        main().Tick();
-        QCOMPARE(program().services.sound.playing, QStringLiteral("/sounds/ring.wav"));
-        notification().close();
-        QVERIFY(main().isEnabled());
+        Main().Database().SetLine(50, "/sounds/ring.wav");
+        Main().Database().SetLine(51, "/sounds/other.wav");
+        Main().Tick();
+        QCOMPARE(Program().services.sound.playing, QStringLiteral("/sounds/ring.wav"));
+        Notification().close();
+        QVERIFY(Main().isEnabled());
     }
 
     void quickAlarmOffersTheFreeAlarms() {
-        main().tickTimer().stop();
-        program().folder.write(AlarmFile(2), Alarm("7", "00", "Подъём", "1"));
-        program().folder.write(AlarmFile(3), Alarm("7", "0", "zero minute", "1"));
-        Control<QAction>(main(), QStringLiteral("SetAlarm")).trigger();
+        Main().TickTimer().stop();
+        Program().folder.Write(AlarmFile(2), Alarm("7", "00", "Подъём", "1"));
+        Program().folder.Write(AlarmFile(3), Alarm("7", "0", "zero minute", "1"));
+        Control<QAction>(Main(), QStringLiteral("SetAlarm")).trigger();
 
-        QVERIFY(quick().isVisible());
-        QCOMPARE(quick().windowTitle(), QStringLiteral("Установка будильника"));
-        QVERIFY(!main().isEnabled());
-        QVERIFY(!radio(2).isEnabled());
+        QVERIFY(Quick().isVisible());
+        QCOMPARE(Quick().windowTitle(), QStringLiteral("Установка будильника"));
+        QVERIFY(!Main().isEnabled());
+        QVERIFY(!Radio(2).isEnabled());
         for (int clock : {1, 3, 4, 5}) {
-            QVERIFY(radio(clock).isEnabled());
+            QVERIFY(Radio(clock).isEnabled());
         }
-        auto& showAct = Control<QCheckBox>(quick(), QStringLiteral("ShowAct"));
+        auto& showAct = Control<QCheckBox>(Quick(), QStringLiteral("ShowAct"));
         showAct.click();
-        QVERIFY(radio(2).isEnabled());
-        radio(2).click();
-        QCOMPARE(field("H").text(), QStringLiteral("7"));
-        QCOMPARE(field("M").text(), QStringLiteral("00"));
-        QCOMPARE(field("C").text(), QStringLiteral("Подъём"));
+        QVERIFY(Radio(2).isEnabled());
+        Radio(2).click();
+        QCOMPARE(Field("H").text(), QStringLiteral("7"));
+        QCOMPARE(Field("M").text(), QStringLiteral("00"));
+        QCOMPARE(Field("C").text(), QStringLiteral("Подъём"));
         // A free alarm leaves the fields as they are.
-        radio(4).click();
-        QCOMPARE(field("H").text(), QStringLiteral("7"));
+        Radio(4).click();
+        QCOMPARE(Field("H").text(), QStringLiteral("7"));
 
         showAct.click();
-        QVERIFY(!radio(2).isEnabled());
+        QVERIFY(!Radio(2).isEnabled());
         for (int clock = 1; clock <= 5; ++clock) {
-            QVERIFY(!radio(clock).isChecked());
+            QVERIFY(!Radio(clock).isChecked());
         }
 
-        Control<QPushButton>(quick(), QStringLiteral("Button2")).click();
-        QVERIFY(!quick().isVisible());
-        QVERIFY(main().isEnabled());
-        QVERIFY(field("H").text().isEmpty());
-        QVERIFY(messages().boxes().empty());
+        Control<QPushButton>(Quick(), QStringLiteral("Button2")).click();
+        QVERIFY(!Quick().isVisible());
+        QVERIFY(Main().isEnabled());
+        QVERIFY(Field("H").text().isEmpty());
+        QVERIFY(Messages().Boxes().empty());
     }
 
     void quickAlarmSavesAnAlarmThatRings() {
-        main().tickTimer().stop();
-        Control<QAction>(main(), QStringLiteral("SetAlarm")).trigger();
-        Control<QPushButton>(quick(), QStringLiteral("Button1")).click();
-        QCOMPARE(messages().texts(), QStringList{"Не выбран будильник."});
-        radio(5).click();
-        field("H").setText(QStringLiteral("0"));
-        Control<QPushButton>(quick(), QStringLiteral("Button1")).click();
-        QCOMPARE(messages().texts(),
+        Main().TickTimer().stop();
+        Control<QAction>(Main(), QStringLiteral("SetAlarm")).trigger();
+        Control<QPushButton>(Quick(), QStringLiteral("Button1")).click();
+        QCOMPARE(Messages().Texts(), QStringList{"Не выбран будильник."});
+        Radio(5).click();
+        Field("H").setText(QStringLiteral("0"));
+        Control<QPushButton>(Quick(), QStringLiteral("Button1")).click();
+        QCOMPARE(Messages().Texts(),
                  (QStringList{"Не выбран будильник.", "Не заполнены поля времени."}));
-        QVERIFY(quick().isVisible());
-        QCOMPARE(program().folder.read(AlarmFile(5)), kOff);
+        QVERIFY(Quick().isVisible());
+        QCOMPARE(Program().folder.Read(AlarmFile(5)), kOff);
 
         // A time still ahead today is stored switched on as well.
-        field("M").setText(QStringLiteral("0"));
-        field("C").setText(QStringLiteral("полночь"));
-        Control<QPushButton>(quick(), QStringLiteral("Button1")).click();
-        QVERIFY(!quick().isVisible());
-        QVERIFY(main().isEnabled());
-        QCOMPARE(program().folder.read(AlarmFile(5)),
+        Field("M").setText(QStringLiteral("0"));
+        Field("C").setText(QStringLiteral("полночь"));
+        Control<QPushButton>(Quick(), QStringLiteral("Button1")).click();
+        QVERIFY(!Quick().isVisible());
+        QVERIFY(Main().isEnabled());
+        QCOMPARE(Program().folder.Read(AlarmFile(5)),
                  QByteArray("00\r\n00\r\n\xEF\xEE\xEB\xED\xEE\xF7\xFC\r\n1\r\n"));
 
         // The clock tab shows it a second later.
-        QTimer& trayAl = Control<QTimer>(main(), QStringLiteral("TrayAl"));
+        QTimer& trayAl = Control<QTimer>(Main(), QStringLiteral("TrayAl"));
         QVERIFY(trayAl.isActive());
-        QVERIFY(main().clockPage().alarm(5).hour->text().isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(main().clockPage().alarm(5).hour->text(), QStringLiteral("00"),
+        QVERIFY(Main().ClockPage().Alarm(5).hour->text().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(Main().ClockPage().Alarm(5).hour->text(), QStringLiteral("00"),
                                   3000);
         QVERIFY(!trayAl.isActive());
 
-        program().services.clock.Set(QDateTime(QDate(2026, 12, 22), QTime(0, 0, 5)));
-        main().Tick();
-        QVERIFY(notification().isVisible());
-        QCOMPARE(Control<QLineEdit>(notification(), QStringLiteral("number")).text(),
+        Program().services.clock.Set(QDateTime(QDate(2026, 12, 22), QTime(0, 0, 5)));
+        Main().Tick();
+        QVERIFY(Notification().isVisible());
+        QCOMPARE(Control<QLineEdit>(Notification(), QStringLiteral("number")).text(),
                  QStringLiteral("al5"));
-        notification().close();
+        Notification().close();
     }
 };
 

@@ -26,7 +26,7 @@ class AuxiliaryWindowsTest : public QObject {
 
     void aboutOkHidesAndMailLinkOpensMailProgram() {
         ProgramFixture program;
-        TAboutBox& about = program.windows().about();
+        TAboutBox& about = program.Windows().About();
         about.show();
         QCOMPARE(about.windowTitle(), QStringLiteral("О программе"));
         auto* ok = &Control<QPushButton>(about, QStringLiteral("OKButton"));
@@ -42,7 +42,7 @@ class AuxiliaryWindowsTest : public QObject {
 
     void quickNoteIsEmptyAfterHiding() {
         ProgramFixture program;
-        TForm15& note = program.windows().quickNote();
+        TForm15& note = program.Windows().QuickNote();
         auto* field = &Control<QPlainTextEdit>(note, QStringLiteral("Fnot"));
         note.show();
         QVERIFY(QTest::qWaitForWindowActive(&note));
@@ -62,7 +62,7 @@ class AuxiliaryWindowsTest : public QObject {
         QTemporaryDir site;
         TestServices services(site.path(), QDateTime::currentDateTime());
         TForm20 updates(services.services, QUrl::fromLocalFile(site.path() + "/"));
-        QWidget* const windows[] = {&program.windows().about(), &program.windows().quickNote(),
+        QWidget* const windows[] = {&program.Windows().About(), &program.Windows().QuickNote(),
                                     &updates};
         for (QWidget* window : windows) {
             window->show();

@@ -82,19 +82,19 @@ struct Editor {
     QString saveButton = QStringLiteral("Button1");
 };
 
-const Editor kContact{[](ProgramFixture& p) -> QWidget& { return p.windows().contactEditor(); },
+const Editor kContact{[](ProgramFixture& p) -> QWidget& { return p.Windows().ContactEditor(); },
                       [](QWidget& w) {
                           Edit(w, "SName").setText(QStringLiteral("Иванов"));
                           Edit(w, "Name").setText(QStringLiteral("Пётр"));
                       },
                       QStringLiteral("Button3")};
 const Editor kNote{
-    [](ProgramFixture& p) -> QWidget& { return p.windows().noteEditor(); },
+    [](ProgramFixture& p) -> QWidget& { return p.Windows().NoteEditor(); },
     [](QWidget& w) {
         Edit(w, "Caption").setText(QStringLiteral("Заметка"));
         Control<QPlainTextEdit>(w, QStringLiteral("Note")).setPlainText(QStringLiteral("текст"));
     }};
-const Editor kCalendar{[](ProgramFixture& p) -> QWidget& { return p.windows().calendarEditor(); },
+const Editor kCalendar{[](ProgramFixture& p) -> QWidget& { return p.Windows().CalendarEditor(); },
                        [](QWidget& w) {
                            Edit(w, "DM").clear();
                            Edit(w, "DD").setText(QStringLiteral("22"));
@@ -102,13 +102,13 @@ const Editor kCalendar{[](ProgramFixture& p) -> QWidget& { return p.windows().ca
                            Edit(w, "DY").setText(QStringLiteral("2026"));
                            Edit(w, "Text").setText(QStringLiteral("Встреча"));
                        }};
-const Editor kLink{[](ProgramFixture& p) -> QWidget& { return p.windows().linkEditor(); },
+const Editor kLink{[](ProgramFixture& p) -> QWidget& { return p.Windows().LinkEditor(); },
                    [](QWidget& w) {
                        Edit(w, "Name").setText(QStringLiteral("Сайт"));
                        Control<QComboBox>(w, QStringLiteral("Pref")).setCurrentIndex(0);
                        Edit(w, "Url").setText(QStringLiteral("example.org"));
                    }};
-const Editor kTask{[](ProgramFixture& p) -> QWidget& { return p.windows().taskEditor(); },
+const Editor kTask{[](ProgramFixture& p) -> QWidget& { return p.Windows().TaskEditor(); },
                    [](QWidget& w) {
                        Control<QComboBox>(w, QStringLiteral("Priority")).setCurrentIndex(1);
                        Edit(w, "Comm").setText(QStringLiteral("отчёт"));
@@ -138,7 +138,7 @@ QString UnstorableMessage(const QString& characters) {
 class BadInputTest : public LoggedInTest {
     Q_OBJECT
 
-    Files Snapshot() { return AllFiles(program().folder.path()); }
+    Files Snapshot() { return AllFiles(Program().folder.Path()); }
 
   private slots:
     void eachEditorRefusesATagLineAndTextOutsideCp1251AndWritesNothing() {
@@ -196,22 +196,22 @@ class BadInputTest : public LoggedInTest {
              [](QWidget& w) { Edit(w, "Comm").setText(QStringLiteral("отчёт ☑")); },
              UnstorableMessage(QStringLiteral("☑"))},
         };
-        const Lines text = main().Database().Lines().Copy();
+        const Lines text = Main().Database().Lines().Copy();
         for (const Row& row : table) {
-            QWidget& window = row.editor->window(program());
+            QWidget& window = row.editor->window(Program());
             EditorControls editor(window, row.editor->saveButton);
             static_cast<RecordEditor&>(window).OpenForNew();
             row.editor->fillValid(window);
             row.spoil(window);
-            messages().clear();
+            Messages().Clear();
             const Files before = Snapshot();
             editor.Save();
-            QVERIFY2(messages().texts() == QStringList{row.message},
+            QVERIFY2(Messages().Texts() == QStringList{row.message},
                      qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(row.name),
-                                                             messages().texts().join(" | "))));
+                                                             Messages().Texts().join(" | "))));
             QVERIFY2(window.isVisible(), row.name);
             QVERIFY2(ChangedFiles(before, Snapshot()).isEmpty(), row.name);
-            QVERIFY2(main().Database().Lines() == text, row.name);
+            QVERIFY2(Main().Database().Lines() == text, row.name);
             editor.Cancel();
         }
     }
@@ -225,7 +225,7 @@ class BadInputTest : public LoggedInTest {
             int lines;  // of the one listed file; -1: the file is missing
             QString message;
         };
-        const QString folder = program().folder.file(QStringLiteral("old/contacts"));
+        const QString folder = Program().folder.File(QStringLiteral("old/contacts"));
         const std::vector<ImportRow> table = {
             {"list naming a missing file", "Imp20", -1,
              QStringLiteral("Не удалось открыть файл %1/Иванов Иван.tpp.").arg(folder)},
@@ -236,26 +236,26 @@ class BadInputTest : public LoggedInTest {
             {"2.1 file of 21 lines", "Imp21", 21,
              QStringLiteral("В файле %1/Иванов Иван.tpp меньше 22 строк.").arg(folder)},
         };
-        TForm10& import = program().windows().contactImport();
+        TForm10& import = Program().Windows().ContactImport();
         for (const ImportRow& row : table) {
             QDir(folder).removeRecursively();
             const QString entry = QStringLiteral("Иванов Иван");
-            program().folder.write(QStringLiteral("old/contacts/list.tpc"),
+            Program().folder.Write(QStringLiteral("old/contacts/list.tpc"),
                                    QByteArray::fromStdString(ToCp1251(entry)) + "\r\n");
             if (row.lines >= 0) {
-                program().folder.write(QStringLiteral("old/contacts/%1.tpp").arg(entry),
+                Program().folder.Write(QStringLiteral("old/contacts/%1.tpp").arg(entry),
                                        QByteArray("x\r\n").repeated(row.lines));
             }
             import.show();
             import.ChooseFolder(folder);
             import.Button1Click();
             Control<QRadioButton>(import, QString::fromLatin1(row.release)).setChecked(true);
-            messages().clear();
+            Messages().Clear();
             const Files before = Snapshot();
             import.Button2Click();
-            QVERIFY2(messages().texts() == QStringList{row.message},
+            QVERIFY2(Messages().Texts() == QStringList{row.message},
                      qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(row.name),
-                                                             messages().texts().join(" | "))));
+                                                             Messages().Texts().join(" | "))));
             QVERIFY2(ChangedFiles(before, Snapshot()) == QStringList{"db/counter.tpc"}, row.name);
             import.hide();
         }
@@ -264,45 +264,45 @@ class BadInputTest : public LoggedInTest {
     void aStoredSettingOutsideItsRangeAndA31FebruaryEntryAreShownQuietly() {
         // Stored as hand-edited data: a start page past the last page, a column width of
         // 100000, and entries on 31.2, one monthly with its next signal on 31.2 today's year.
-        main().Database().SetLine(header::kStartPage, "9");
-        main().Database().SetLine(header::kCalendarWidths, "100000");
-        program().AddRecord(RecordKind::Calendar, 7,
+        Main().Database().SetLine(header::kStartPage, "9");
+        Main().Database().SetLine(header::kCalendarWidths, "100000");
+        Program().AddRecord(RecordKind::Calendar, 7,
                             {"31", "02", "2027", "", "", "Февраль", "", "", "", "", "n", "10", "0",
                              "1", "31", "2", "2027"});
-        program().AddRecord(RecordKind::Calendar, 8,
+        Program().AddRecord(RecordKind::Calendar, 8,
                             {"31", "1", "2026", "", "", "Ежемесячно", "", "", "", "", "m", "", "",
                              "0", "31", "2", "2027"});
         const Files before = Snapshot();
-        messages().clear();
+        Messages().Clear();
 
         // The list, the editor on the entry, its cancel, the day's overview and the tick.
-        main().calendarPage().Fill();
-        TForm5& calendar = program().windows().calendarEditor();
+        Main().CalendarPage().Fill();
+        TForm5& calendar = Program().Windows().CalendarEditor();
         calendar.OpenCalendarEntry(7);
         QVERIFY(calendar.isVisible());
         QCOMPARE(Edit(calendar, "DD").text(), QStringLiteral("31"));
         QCOMPARE(Edit(calendar, "DM").text(), QStringLiteral("02"));
         EditorControls(calendar).Cancel();
-        program().windows().today().show();
-        program().windows().today().hide();
-        main().tickTimer().stop();
+        Program().Windows().Today().show();
+        Program().Windows().Today().hide();
+        Main().TickTimer().stop();
         for (int tick = 0; tick < 3; ++tick) {
-            main().Tick();
+            Main().Tick();
         }
         // The settings window shows the values and closes with Cancel.
-        TForm2& settings = program().windows().settings();
+        TForm2& settings = Program().Windows().Settings();
         settings.show();
         QCOMPARE(Edit(settings, "CDate").text(), QStringLiteral("100000"));
         Control<QPushButton>(settings, QStringLiteral("CancelButton")).click();
 
-        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(Messages().Texts(), QStringList());
         QCOMPARE(ChangedFiles(before, Snapshot()), QStringList());
     }
 
     void a31FebruaryEntryAndAWideColumnAreSavedAsTyped() {
         const Files before = Snapshot();
         // Months are known by their text, so "02" puts no limit on the day.
-        TForm5& calendar = program().windows().calendarEditor();
+        TForm5& calendar = Program().Windows().CalendarEditor();
         EditorControls editor(calendar);
         calendar.OpenForNew();
         Edit(calendar, "DM").clear();
@@ -311,22 +311,22 @@ class BadInputTest : public LoggedInTest {
         Edit(calendar, "DY").setText(QStringLiteral("2027"));
         Edit(calendar, "Text").setText(QStringLiteral("Февраль"));
         editor.Save();
-        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(Messages().Texts(), QStringList());
         QVERIFY(!calendar.isVisible());
-        const QStringList block = program().LastLines(20);
+        const QStringList block = Program().LastLines(20);
         QCOMPARE(block.mid(2, 3), (QStringList{"31", "02", "2027"}));
         QCOMPARE(block.mid(16, 3), (QStringList{"31", "02", "2027"}));
 
-        TForm2& settings = program().windows().settings();
+        TForm2& settings = Program().Windows().Settings();
         settings.show();
         QLineEdit& width = Edit(settings, "CDate");
         width.selectAll();
         QTest::keyClick(&width, Qt::Key_Backspace);
         Type(width, QStringLiteral("99999"));
         Control<QPushButton>(settings, QStringLiteral("OKButton")).click();
-        QCOMPARE(messages().texts(), QStringList());
+        QCOMPARE(Messages().Texts(), QStringList());
         QCOMPARE(SavedDatabase()[header::kCalendarWidths], "99999");
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
 
         // Only the user's database, its backup and the counter were written.
         const Files after = Snapshot();

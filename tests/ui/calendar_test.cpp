@@ -26,8 +26,8 @@ namespace {
 
 struct EntryEditor : EditorControls {
     explicit EntryEditor(ProgramFixture& program)
-        : EditorControls(program.windows().calendarEditor()),
-          form(program.windows().calendarEditor()),
+        : EditorControls(program.Windows().CalendarEditor()),
+          form(program.Windows().CalendarEditor()),
           dd(Control<QLineEdit>(window, QStringLiteral("DD"))),
           dm(Control<QLineEdit>(window, QStringLiteral("DM"))),
           dy(Control<QLineEdit>(window, QStringLiteral("DY"))),
@@ -87,7 +87,7 @@ QStringList Fields(const QString& day, const QString& month, const QString& year
 
 QStringList ListBlock(ProgramFixture& program, const QString& open, const QString& close) {
     QStringList names;
-    const Lines lines = program.main().Database().Lines().Copy();
+    const Lines lines = program.Main().Database().Lines().Copy();
     auto line = std::find(lines.begin(), lines.end(), ToCp1251(open));
     for (++line; line != lines.end() && *line != ToCp1251(close); ++line) {
         names << FromCp1251(*line);
@@ -102,13 +102,13 @@ QStringList ListBlock(ProgramFixture& program, const QString& open, const QStrin
 class CalendarTest : public LoggedInTest {
     Q_OBJECT
 
-    CalendarPage& page() { return main().calendarPage(); }
-    ReportView& list() { return page().view(); }
+    CalendarPage& Page() { return Main().CalendarPage(); }
+    ReportView& List() { return Page().View(); }
 
     void SelectEntry(RecordNumber number) {
-        for (int row = 0; row < list().RowCount(); ++row) {
-            if (list().Row(row).key == QString::number(number)) {
-                list().SelectRow(row);
+        for (int row = 0; row < List().RowCount(); ++row) {
+            if (List().Row(row).key == QString::number(number)) {
+                List().SelectRow(row);
                 return;
             }
         }
@@ -118,12 +118,12 @@ class CalendarTest : public LoggedInTest {
   private slots:
 
     void newEntryFromTheMenuStartsNowAndIsSaved() {
-        EntryEditor editor(program());
-        QAction& item = Control<QAction>(main(), QStringLiteral("NewCalendarEntry"));
+        EntryEditor editor(Program());
+        QAction& item = Control<QAction>(Main(), QStringLiteral("NewCalendarEntry"));
         QCOMPARE(item.shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+N")));
         item.trigger();
         QVERIFY(editor.window.isVisible());
-        QVERIFY(!main().isEnabled());
+        QVERIFY(!Main().isEnabled());
         QCOMPARE(editor.window.windowTitle(),
                  QStringLiteral("Новая запись календаря/редактировать запись календаря"));
         QCOMPARE(editor.edit.text(), QStringLiteral("0"));
@@ -144,7 +144,7 @@ class CalendarTest : public LoggedInTest {
         QCOMPARE(editor.sigH.text(), QStringLiteral("23"));
 
         editor.Save();
-        QCOMPARE(messages().texts(), QStringList{"Дата введена не полностью."});
+        QCOMPARE(Messages().Texts(), QStringList{"Дата введена не полностью."});
         // A date long past with the times left as they are is accepted: the times come first.
         editor.Date("1", "1", "2020");
         editor.text.setText(QStringLiteral("Встреча с Иваном"));
@@ -152,25 +152,25 @@ class CalendarTest : public LoggedInTest {
         editor.sigH.clear();
         editor.Repeat("RepWeek");
         editor.Save();
-        QCOMPARE(messages().texts().size(), 1);
+        QCOMPARE(Messages().Texts().size(), 1);
         QVERIFY(!editor.window.isVisible());
-        QVERIFY(main().isEnabled());
+        QVERIFY(Main().isEnabled());
         QCOMPARE(
-            program().LastLines(20),
+            Program().LastLines(20),
             (QStringList{
                 "<calendar>", "1", "1",    "1",          "2020", "Звонок", "", "Встреча с Иваном",
                 "10",         "0", "10",   "0",          "w",    "",       "", "0",
                 "1",          "1", "2020", "</calendar>"}));
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
-        QCOMPARE(Column(list(), 0), QStringList{"1.1.2020"});
-        QCOMPARE(Column(list(), 6), QStringList{"Еженедельный"});
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
+        QCOMPARE(Column(List(), 0), QStringList{"1.1.2020"});
+        QCOMPARE(Column(List(), 6), QStringList{"Еженедельный"});
         // Closing emptied the editor.
         QVERIFY(editor.text.text().isEmpty());
         QVERIFY(editor.dd.text().isEmpty());
     }
 
     void withoutTimesTheDateAndSignalAreChecked() {
-        EntryEditor editor(program());
+        EntryEditor editor(Program());
         editor.form.OpenForNew();
         editor.tsh.clear();
         editor.text.setText(QStringLiteral("Звонок"));
@@ -180,21 +180,21 @@ class CalendarTest : public LoggedInTest {
         editor.sigH.setText(QStringLiteral("10"));
         editor.sigM.setText(QStringLiteral("0"));
         editor.Save();
-        QCOMPARE(messages().texts(),
+        QCOMPARE(Messages().Texts(),
                  (QStringList{"Дата записи уже прошла.", "Время сигнала уже прошло."}));
         QVERIFY(editor.window.isVisible());
         editor.sigM.setText(QStringLiteral("1"));
         editor.onsig.setChecked(true);
         editor.Save();
         QVERIFY(!editor.window.isVisible());
-        QCOMPARE(program().LastLines(8),
+        QCOMPARE(Program().LastLines(8),
                  (QStringList{"n", "10", "1", "1", "21", "12", "2026", "</calendar>"}));
     }
 
     void overlapQuestionYesOpensTheOtherEntry() {
-        program().AddRecord(RecordKind::Calendar, 5,
+        Program().AddRecord(RecordKind::Calendar, 5,
                             Fields("22", "12", "2026", "Обед", {"10", "00", "11", "00"}));
-        EntryEditor editor(program());
+        EntryEditor editor(Program());
 
         // No: the new entry is saved and the editor closes.
         editor.form.OpenForNew();
@@ -202,27 +202,27 @@ class CalendarTest : public LoggedInTest {
         editor.text.setText(QStringLiteral("Звонок"));
         editor.Times("10", "30", "11", "30");
         editor.Save();
-        QCOMPARE(messages().boxes().size(), size_t(1));
-        QCOMPARE(messages().boxes().back().caption, QStringLiteral("Предупреждение"));
-        QCOMPARE(messages().boxes().back().text,
+        QCOMPARE(Messages().Boxes().size(), size_t(1));
+        QCOMPARE(Messages().Boxes().back().caption, QStringLiteral("Предупреждение"));
+        QCOMPARE(Messages().Boxes().back().text,
                  QStringLiteral("Время окончания/начала новой записи накладывается на время "
                                 "начала/окончания другой. Новая запись будет сохранена. "
                                 "Отредактировать ранее записанную?"));
         QVERIFY(!editor.window.isVisible());
-        QCOMPARE(program().RecordBlock(RecordKind::Calendar, 1).value(7), QStringLiteral("Звонок"));
+        QCOMPARE(Program().RecordBlock(RecordKind::Calendar, 1).value(7), QStringLiteral("Звонок"));
 
         // Yes: the editor stays open on the other entry.
-        messages().AnswerNext(true);
+        Messages().AnswerNext(true);
         editor.form.OpenForNew();
         editor.Date("22", "12", "2026");
         editor.text.setText(QStringLiteral("Совещание"));
         editor.Times("9", "00", "12", "00");
         editor.Save();
-        QCOMPARE(messages().boxes().size(), size_t(2));
-        QCOMPARE(program().RecordBlock(RecordKind::Calendar, 2).value(7),
+        QCOMPARE(Messages().Boxes().size(), size_t(2));
+        QCOMPARE(Program().RecordBlock(RecordKind::Calendar, 2).value(7),
                  QStringLiteral("Совещание"));
         QVERIFY(editor.window.isVisible());
-        QVERIFY(!main().isEnabled());
+        QVERIFY(!Main().isEnabled());
         QCOMPARE(editor.edit.text(), QStringLiteral("1"));
         // The last pass that found one: 09-12 holds entry 1 (10:30-11:30) as well as entry 5;
         // both lie inside it, and the scan of that pass stops at the first, entry 5.
@@ -235,14 +235,14 @@ class CalendarTest : public LoggedInTest {
         editor.Times("13", "00", "14", "00");
         editor.Save();
         QVERIFY(!editor.window.isVisible());
-        QVERIFY(program().RecordBlock(RecordKind::Calendar, 5).isEmpty());
-        QCOMPARE(program().LastLines(20).value(1), QStringLiteral("3"));
-        QCOMPARE(program().LastLines(20).value(7), QStringLiteral("Обед"));
-        QCOMPARE(messages().boxes().size(), size_t(2));
+        QVERIFY(Program().RecordBlock(RecordKind::Calendar, 5).isEmpty());
+        QCOMPARE(Program().LastLines(20).value(1), QStringLiteral("3"));
+        QCOMPARE(Program().LastLines(20).value(7), QStringLiteral("Обед"));
+        QCOMPARE(Messages().Boxes().size(), size_t(2));
     }
 
     void placesListGainsATypedPlaceOnce() {
-        EntryEditor editor(program());
+        EntryEditor editor(Program());
         for (int save = 0; save < 2; ++save) {
             editor.form.OpenForNew();
             editor.Date("25", "12", "2026");
@@ -251,9 +251,9 @@ class CalendarTest : public LoggedInTest {
             editor.Save();
             QVERIFY(!editor.window.isVisible());
         }
-        QCOMPARE(ListBlock(program(), "<places>", "</places>"),
+        QCOMPARE(ListBlock(Program(), "<places>", "</places>"),
                  (QStringList{"Дом", "Работа", "Офис", "Парк"}));
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
         editor.form.OpenForNew();
         QCOMPARE(editor.place.count(), 4);
         QVERIFY(editor.place.currentText().isEmpty());
@@ -265,10 +265,10 @@ class CalendarTest : public LoggedInTest {
             Fields("31", "4", "2027", "Отпуск", {"", "", "", ""}, "y", {"8", "30", "1"});
         fields[3] = QStringLiteral("Дело");
         fields[4] = QStringLiteral("Дача");
-        program().AddRecord(RecordKind::Calendar, 7, fields);
-        EntryEditor editor(program());
+        Program().AddRecord(RecordKind::Calendar, 7, fields);
+        EntryEditor editor(Program());
         SelectEntry(7);
-        Control<QAction>(main(), QStringLiteral("ToolButton23")).trigger();
+        Control<QAction>(Main(), QStringLiteral("ToolButton23")).trigger();
         QVERIFY(editor.window.isVisible());
         QCOMPARE(editor.edit.text(), QStringLiteral("1"));
         QCOMPARE(editor.nomer.text(), QStringLiteral("7"));
@@ -282,66 +282,66 @@ class CalendarTest : public LoggedInTest {
         QCOMPARE(editor.sigM.text(), QStringLiteral("30"));
         editor.Save();
         QVERIFY(!editor.window.isVisible());
-        QVERIFY(program().RecordBlock(RecordKind::Calendar, 7).isEmpty());
-        QCOMPARE(program().LastLines(20),
+        QVERIFY(Program().RecordBlock(RecordKind::Calendar, 7).isEmpty());
+        QCOMPARE(Program().LastLines(20),
                  (QStringList{"<calendar>", "1", "30", "4", "2027", "Дело",       "Дача",
                               "Отпуск",     "",  "",   "",  "",     "y",          "8",
                               "30",         "1", "30", "4", "2027", "</calendar>"}));
     }
 
     void listCommandsDeleteSwitchAndAutoDelete() {
-        program().AddRecord(
+        Program().AddRecord(
             RecordKind::Calendar, 1,
             Fields("5", "1", "2027", "Позже", {"", "", "", ""}, "n", {"9", "0", "0"}));
-        program().AddRecord(RecordKind::Calendar, 2,
+        Program().AddRecord(RecordKind::Calendar, 2,
                             Fields("20", "12", "2026", "Вчера", {"", "", "", ""}));
-        program().AddRecord(RecordKind::Calendar, 3,
+        Program().AddRecord(RecordKind::Calendar, 3,
                             Fields("21", "12", "2026", "Сегодня", {"", "", "", ""}));
-        program().AddRecord(RecordKind::Calendar, 4,
+        Program().AddRecord(RecordKind::Calendar, 4,
                             Fields("10", "1", "2026", "Каждый день", {"", "", "", ""}, "d"));
         // Sorted by the date text as strings.
-        QCOMPARE(Column(list(), 0),
+        QCOMPARE(Column(List(), 0),
                  (QStringList{"10.1.2026", "20.12.2026", "21.12.2026", "5.1.2027"}));
-        QCOMPARE(Column(list(), 4), (QStringList{":", ":", ":", ":"}));
+        QCOMPARE(Column(List(), 4), (QStringList{":", ":", ":", ":"}));
 
-        ListCommand(list(), QStringLiteral("Удалить")).trigger();
-        QCOMPARE(messages().texts(), QStringList{"Ни одна запись не выбрана."});
+        ListCommand(List(), QStringLiteral("Удалить")).trigger();
+        QCOMPARE(Messages().Texts(), QStringList{"Ни одна запись не выбрана."});
 
         // The switch is saved at once; without a signal time it is refused.
         SelectEntry(1);
-        ListCommand(list(), QStringLiteral("Сигнал вкл.\\откл.")).trigger();
-        QCOMPARE(program().RecordBlock(RecordKind::Calendar, 1).value(15), QStringLiteral("1"));
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
-        QCOMPARE(Column(list(), 8).last(), QStringLiteral("on"));
+        ListCommand(List(), QStringLiteral("Сигнал вкл.\\откл.")).trigger();
+        QCOMPARE(Program().RecordBlock(RecordKind::Calendar, 1).value(15), QStringLiteral("1"));
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
+        QCOMPARE(Column(List(), 8).last(), QStringLiteral("on"));
         SelectEntry(3);
-        ListCommand(list(), QStringLiteral("Сигнал вкл.\\откл.")).trigger();
-        QCOMPARE(messages().texts().last(),
+        ListCommand(List(), QStringLiteral("Сигнал вкл.\\откл.")).trigger();
+        QCOMPARE(Messages().Texts().last(),
                  QStringLiteral("Статус не может быть изменен из-за отсутствия времени сигнала"));
 
         // Delete asks; No keeps the entry.
         SelectEntry(1);
-        ListCommand(list(), QStringLiteral("Удалить")).trigger();
-        QCOMPARE(messages().boxes().back().caption, QStringLiteral("Удаление"));
-        QCOMPARE(messages().boxes().back().text,
+        ListCommand(List(), QStringLiteral("Удалить")).trigger();
+        QCOMPARE(Messages().Boxes().back().caption, QStringLiteral("Удаление"));
+        QCOMPARE(Messages().Boxes().back().text,
                  QStringLiteral("Вы уверены, что хотите удалить запись?"));
-        QVERIFY(!program().RecordBlock(RecordKind::Calendar, 1).isEmpty());
-        messages().AnswerNext(true);
-        ListCommand(list(), QStringLiteral("Удалить")).trigger();
-        QVERIFY(program().RecordBlock(RecordKind::Calendar, 1).isEmpty());
-        QCOMPARE(list().RowCount(), 3);
+        QVERIFY(!Program().RecordBlock(RecordKind::Calendar, 1).isEmpty());
+        Messages().AnswerNext(true);
+        ListCommand(List(), QStringLiteral("Удалить")).trigger();
+        QVERIFY(Program().RecordBlock(RecordKind::Calendar, 1).isEmpty());
+        QCOMPARE(List().RowCount(), 3);
 
         // Auto-delete keeps today's and the repeating entry.
-        messages().AnswerNext(true);
-        Control<QAction>(main(), QStringLiteral("N80")).trigger();
-        QCOMPARE(messages().boxes().back().caption, QStringLiteral("Автоудаление..."));
-        QCOMPARE(messages().boxes().back().text, QStringLiteral("Удалить все прошедшие события?"));
-        QCOMPARE(Column(list(), 3), (QStringList{"Каждый день", "Сегодня"}));
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
+        Messages().AnswerNext(true);
+        Control<QAction>(Main(), QStringLiteral("N80")).trigger();
+        QCOMPARE(Messages().Boxes().back().caption, QStringLiteral("Автоудаление..."));
+        QCOMPARE(Messages().Boxes().back().text, QStringLiteral("Удалить все прошедшие события?"));
+        QCOMPARE(Column(List(), 3), (QStringList{"Каждый день", "Сегодня"}));
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
     }
 
     void doubleClickOnTheMonthCalendarOpensANewEntryOnThatDay() {
-        EntryEditor editor(program());
-        emit page().calendar().activated(QDate(2027, 3, 5));
+        EntryEditor editor(Program());
+        emit Page().Calendar().activated(QDate(2027, 3, 5));
         QVERIFY(editor.window.isVisible());
         QCOMPARE(editor.edit.text(), QStringLiteral("0"));
         QCOMPARE((QStringList{editor.dd.text(), editor.dm.text(), editor.dy.text()}),
@@ -349,7 +349,7 @@ class CalendarTest : public LoggedInTest {
         QVERIFY(QTest::qWaitForWindowActive(&editor.window));
         QTRY_VERIFY(editor.text.hasFocus());
         editor.Cancel();
-        QVERIFY(main().isEnabled());
+        QVERIFY(Main().isEnabled());
     }
 
     void listEditorsSaveAndCancel() {
@@ -362,48 +362,48 @@ class CalendarTest : public LoggedInTest {
         } cases[] = {
             {"Form7", "ToolButton33", "Редактирование категорий", "<categories>", "</categories>"},
             {"Form6", "ToolButton34", "Редактирование мест", "<places>", "</places>"}};
-        QWidget* windows[] = {&program().windows().categoriesEditor(),
-                              &program().windows().placesEditor()};
+        QWidget* windows[] = {&Program().Windows().CategoriesEditor(),
+                              &Program().Windows().PlacesEditor()};
         for (std::size_t which = 0; which < std::size(cases); ++which) {
             const Case& c = cases[which];
             QWidget& window = *windows[which];
             QCOMPARE(window.objectName(), c.objectName);
             auto& memo = Control<QPlainTextEdit>(window, QStringLiteral("Main"));
-            const QStringList before = ListBlock(program(), c.open, c.close);
+            const QStringList before = ListBlock(Program(), c.open, c.close);
 
-            Control<QAction>(main(), c.button).trigger();
+            Control<QAction>(Main(), c.button).trigger();
             QVERIFY(window.isVisible());
-            QVERIFY(!main().isEnabled());
+            QVERIFY(!Main().isEnabled());
             QCOMPARE(window.windowTitle(), c.caption);
             QCOMPARE(memo.toPlainText(), before.join(u'\n') + u'\n');
             memo.setPlainText(QStringLiteral("Изменено"));
             Control<QPushButton>(window, QStringLiteral("Button2")).click();
             QVERIFY(!window.isVisible());
-            QVERIFY(main().isEnabled());
-            QCOMPARE(ListBlock(program(), c.open, c.close), before);
+            QVERIFY(Main().isEnabled());
+            QCOMPARE(ListBlock(Program(), c.open, c.close), before);
 
-            Control<QAction>(main(), c.button).trigger();
+            Control<QAction>(Main(), c.button).trigger();
             memo.setPlainText(QStringLiteral("Первое\n\nТретье\n"));
             Control<QPushButton>(window, QStringLiteral("Button1")).click();
             QVERIFY(!window.isVisible());
-            QCOMPARE(ListBlock(program(), c.open, c.close), (QStringList{"Первое", "", "Третье"}));
-            QCOMPARE(SavedDatabase(), main().Database().Lines());
+            QCOMPARE(ListBlock(Program(), c.open, c.close), (QStringList{"Первое", "", "Третье"}));
+            QCOMPARE(SavedDatabase(), Main().Database().Lines());
 
             // Emptied: the two tag lines stand next to each other.
-            Control<QAction>(main(), c.button).trigger();
+            Control<QAction>(Main(), c.button).trigger();
             memo.clear();
             Control<QPushButton>(window, QStringLiteral("Button1")).click();
-            QVERIFY(ListBlock(program(), c.open, c.close).isEmpty());
-            Control<QAction>(main(), c.button).trigger();
+            QVERIFY(ListBlock(Program(), c.open, c.close).isEmpty());
+            Control<QAction>(Main(), c.button).trigger();
             QVERIFY(memo.toPlainText().isEmpty());
             Control<QPushButton>(window, QStringLiteral("Button2")).click();
         }
         // The menu items open the same windows.
-        Control<QAction>(main(), QStringLiteral("N79")).trigger();
-        QVERIFY(program().windows().placesEditor().isVisible());
-        Control<QPushButton>(program().windows().placesEditor(), QStringLiteral("Button2")).click();
-        Control<QAction>(main(), QStringLiteral("N78")).trigger();
-        QVERIFY(program().windows().categoriesEditor().isVisible());
+        Control<QAction>(Main(), QStringLiteral("N79")).trigger();
+        QVERIFY(Program().Windows().PlacesEditor().isVisible());
+        Control<QPushButton>(Program().Windows().PlacesEditor(), QStringLiteral("Button2")).click();
+        Control<QAction>(Main(), QStringLiteral("N78")).trigger();
+        QVERIFY(Program().Windows().CategoriesEditor().isVisible());
     }
 };
 
@@ -415,7 +415,7 @@ class CalendarLoginTest : public QObject {
     void loginMovesAYearOldDailyEntryToToday() {
         ProgramFixture program;
         QVERIFY(program.CreateUser(QStringLiteral("Пётр"), QStringLiteral("секрет")));
-        const std::filesystem::path base = FileSystemPath(program.folder.path());
+        const std::filesystem::path base = FileSystemPath(program.folder.Path());
         DatabaseText text;
         QCOMPARE(
             LoadDatabase(text, ToCp1251(QStringLiteral("Пётр")), ToCp1251(QStringLiteral("секрет")),
@@ -433,7 +433,7 @@ class CalendarLoginTest : public QObject {
         QVERIFY(program.LogIn(QStringLiteral("Пётр"), QStringLiteral("секрет")));
         const QStringList block = [&] {
             QStringList lines;
-            const Lines all = program.main().Database().Lines().Copy();
+            const Lines all = program.Main().Database().Lines().Copy();
             for (std::size_t line = all.size() - 20; line < all.size(); ++line) {
                 lines << FromCp1251(all[line]);
             }
@@ -442,8 +442,8 @@ class CalendarLoginTest : public QObject {
         QCOMPARE(block.mid(16, 3), (QStringList{"21", "12", "2026"}));
         QCOMPARE(block.mid(2, 3), (QStringList{"20", "12", "2025"}));
         QCOMPARE(program.SavedDatabase(QStringLiteral("Пётр"), QStringLiteral("секрет")),
-                 program.main().Database().Lines());
-        QCOMPARE(Column(program.main().calendarPage().view(), 9), QStringList{"20.12.2025"});
+                 program.Main().Database().Lines());
+        QCOMPARE(Column(program.Main().CalendarPage().View(), 9), QStringList{"20.12.2025"});
     }
 };
 

@@ -39,13 +39,13 @@ class CommandGuardTest : public LoggedInTest {
     // count would lead it to: the text and the file stay as they were, the box names the
     // stop, and the next command works.
     void changeThatThrowsHalfWayLeavesTextAndFileAsTheyWere() {
-        const Guarding guarding(messages());
-        const Lines before = main().Database().Lines().Copy();
-        const QString file = QStringLiteral("db/%1.tdb").arg(user());
-        const QByteArray stored = program().folder.read(file);
-        QPushButton command(&main());
-        QObject::connect(&command, &QPushButton::clicked, &main(), [this] {
-            main().ChangeDatabase([](DatabaseText& text) -> Result<void> {
+        const Guarding guarding(Messages());
+        const Lines before = Main().Database().Lines().Copy();
+        const QString file = QStringLiteral("db/%1.tdb").arg(User());
+        const QByteArray stored = Program().folder.Read(file);
+        QPushButton command(&Main());
+        QObject::connect(&command, &QPushButton::clicked, &Main(), [this] {
+            Main().ChangeDatabase([](DatabaseText& text) -> Result<void> {
                 text.SetLine(0, "edited");
                 text.Append({"one more"});
                 (void)text.Line(text.Size() + 5);
@@ -56,14 +56,14 @@ class CommandGuardTest : public LoggedInTest {
 
         QTest::mouseClick(&command, Qt::LeftButton);
 
-        QCOMPARE(messages().boxes().size(), std::size_t(1));
-        QCOMPARE(messages().boxes()[0].kind, ScriptedMessages::Kind::Error);
-        QVERIFY(messages().boxes()[0].text.startsWith(StoppedCommandText(QString())));
-        QCOMPARE(main().Database().Lines(), before);
-        QVERIFY(!main().Database().ChangeOpen());
-        QCOMPARE(program().folder.read(file), stored);
+        QCOMPARE(Messages().Boxes().size(), std::size_t(1));
+        QCOMPARE(Messages().Boxes()[0].kind, ScriptedMessages::Kind::Error);
+        QVERIFY(Messages().Boxes()[0].text.startsWith(StoppedCommandText(QString())));
+        QCOMPARE(Main().Database().Lines(), before);
+        QVERIFY(!Main().Database().ChangeOpen());
+        QCOMPARE(Program().folder.Read(file), stored);
 
-        QVERIFY(main().ChangeDatabase([](DatabaseText& text) -> Result<void> {
+        QVERIFY(Main().ChangeDatabase([](DatabaseText& text) -> Result<void> {
             text.Append({"kept"});
             return {};
         }));
@@ -72,10 +72,10 @@ class CommandGuardTest : public LoggedInTest {
 
     // Any kind of exception, from a timer as from a click: the timer goes on ticking.
     void exceptionFromTimerIsShownAndTimerGoesOn() {
-        const Guarding guarding(messages());
+        const Guarding guarding(Messages());
         QTimer timer;
         int ticks = 0;
-        QObject::connect(&timer, &QTimer::timeout, &main(), [&ticks] {
+        QObject::connect(&timer, &QTimer::timeout, &Main(), [&ticks] {
             ++ticks;
             if (ticks == 1) {
                 throw std::runtime_error("first tick");
@@ -87,9 +87,9 @@ class CommandGuardTest : public LoggedInTest {
         timer.start(1);
         QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 2000);
         timer.stop();
-        QCOMPARE(messages().texts(), QStringList({StoppedCommandText(QStringLiteral("first tick")),
+        QCOMPARE(Messages().Texts(), QStringList({StoppedCommandText(QStringLiteral("first tick")),
                                                   StoppedCommandText(QString())}));
-        for (const ScriptedMessages::Box& box : messages().boxes()) {
+        for (const ScriptedMessages::Box& box : Messages().Boxes()) {
             QCOMPARE(box.kind, ScriptedMessages::Kind::Error);
         }
     }

@@ -20,100 +20,100 @@ using namespace plendra::test;
 class ComplexSearchTest : public LoggedInTest {
     Q_OBJECT
 
-    TSearchForm& window() { return program().windows().complexSearch(); }
-    ReportView& results() { return Control<ReportView>(window(), QStringLiteral("MView")); }
+    TSearchForm& Window() { return Program().Windows().ComplexSearch(); }
+    ReportView& Results() { return Control<ReportView>(Window(), QStringLiteral("MView")); }
     QCheckBox& Box(const char* name) {
-        return Control<QCheckBox>(window(), QString::fromLatin1(name));
+        return Control<QCheckBox>(Window(), QString::fromLatin1(name));
     }
     void SearchFor(const QString& query) {
-        Control<QLineEdit>(window(), QStringLiteral("Search")).setText(query);
-        Control<QPushButton>(window(), QStringLiteral("Button1")).click();
+        Control<QLineEdit>(Window(), QStringLiteral("Search")).setText(query);
+        Control<QPushButton>(Window(), QStringLiteral("Button1")).click();
     }
     void AddSamples() {
-        program().AddRecord(RecordKind::Task, 31,
+        Program().AddRecord(RecordKind::Task, 31,
                             {"1.Высокий", "Купить молоко", "1", "2", "2027", "0"});
-        program().AddRecord(RecordKind::Note, 32, {"2", "Покупки", "хлеб", "молоко"});
-        program().AddRecord(RecordKind::Link, 33, {"Магазин", "http://", "milk.example", "молоко"});
+        Program().AddRecord(RecordKind::Note, 32, {"2", "Покупки", "хлеб", "молоко"});
+        Program().AddRecord(RecordKind::Link, 33, {"Магазин", "http://", "milk.example", "молоко"});
     }
 
   private slots:
     void queryBoxesAndResultsAreKept() {
         AddSamples();
-        window().OpenWindow();
-        QVERIFY(main().isEnabled());
+        Window().OpenWindow();
+        QVERIFY(Main().isEnabled());
         for (const char* box : {"InCont", "InNotes", "InLinks", "InCalend", "InTodo"}) {
             QVERIFY2(!Box(box).isChecked(), box);
         }
         // With no kind ticked nothing is found, and no box says so.
         SearchFor(QStringLiteral("молоко"));
-        QCOMPARE(results().RowCount(), 0);
-        QVERIFY(messages().texts().isEmpty());
+        QCOMPARE(Results().RowCount(), 0);
+        QVERIFY(Messages().Texts().isEmpty());
 
         Box("InTodo").setChecked(true);
         Box("InNotes").setChecked(true);
         Box("InLinks").setChecked(true);
         SearchFor(QStringLiteral("молоко"));
-        QCOMPARE(Column(results(), 0), QStringList({"Заметка", "Ссылка", "Задача"}));
-        QCOMPARE(Column(results(), 1), QStringList({"Покупки", "Магазин", "Купить молоко"}));
-        QCOMPARE(Column(results(), 2), QStringList({"32", "33", "31"}));
+        QCOMPARE(Column(Results(), 0), QStringList({"Заметка", "Ссылка", "Задача"}));
+        QCOMPARE(Column(Results(), 1), QStringList({"Покупки", "Магазин", "Купить молоко"}));
+        QCOMPARE(Column(Results(), 2), QStringList({"32", "33", "31"}));
 
         // An empty query is refused and the results stay.
         SearchFor(QString());
-        QCOMPARE(messages().texts(), QStringList({"Задан пустой поисковый запрос!"}));
-        QCOMPARE(results().RowCount(), 3);
+        QCOMPARE(Messages().Texts(), QStringList({"Задан пустой поисковый запрос!"}));
+        QCOMPARE(Results().RowCount(), 3);
         // So does a query the database cannot hold.
-        messages().clear();
+        Messages().Clear();
         SearchFor(QStringLiteral("молоко 日"));
-        QCOMPARE(messages().texts(),
+        QCOMPARE(Messages().Texts(),
                  QStringList({"Запрос содержит символы, которых не может быть в базе данных."}));
-        QCOMPARE(results().RowCount(), 3);
+        QCOMPARE(Results().RowCount(), 3);
 
         // The spaces typed belong to the query.
         SearchFor(QStringLiteral("молоко "));
-        QCOMPARE(results().RowCount(), 0);
+        QCOMPARE(Results().RowCount(), 0);
         SearchFor(QStringLiteral("Молоко"));
-        QCOMPARE(results().RowCount(), 0);
+        QCOMPARE(Results().RowCount(), 0);
 
         SearchFor(QStringLiteral("хлеб"));
-        window().hide();
-        window().OpenWindow();
-        QCOMPARE(Control<QLineEdit>(window(), QStringLiteral("Search")).text(),
+        Window().hide();
+        Window().OpenWindow();
+        QCOMPARE(Control<QLineEdit>(Window(), QStringLiteral("Search")).text(),
                  QStringLiteral("хлеб"));
         QVERIFY(Box("InTodo").isChecked() && !Box("InCont").isChecked());
-        QCOMPARE(Column(results(), 2), QStringList({"32"}));
+        QCOMPARE(Column(Results(), 2), QStringList({"32"}));
     }
 
     void doubleClickOpensTheRecordInItsEditor() {
         AddSamples();
-        window().OpenWindow();
+        Window().OpenWindow();
         Box("InNotes").setChecked(true);
         Box("InLinks").setChecked(true);
         Box("InTodo").setChecked(true);
         SearchFor(QStringLiteral("молоко"));
 
-        DoubleClickRow(results(), 0);
-        TForm4& notes = program().windows().noteEditor();
+        DoubleClickRow(Results(), 0);
+        TForm4& notes = Program().Windows().NoteEditor();
         QVERIFY(notes.isVisible());
         QCOMPARE(Control<QLineEdit>(notes, QStringLiteral("Caption")).text(),
                  QStringLiteral("Покупки"));
         QCOMPARE(Control<QLineEdit>(notes, QStringLiteral("nomer")).text(), QStringLiteral("32"));
 
         // While an editor is open, another record does not replace what is typed there.
-        DoubleClickRow(results(), 2);
-        QVERIFY(!program().windows().taskEditor().isVisible());
+        DoubleClickRow(Results(), 2);
+        QVERIFY(!Program().Windows().TaskEditor().isVisible());
         QCOMPARE(Control<QLineEdit>(notes, QStringLiteral("Caption")).text(),
                  QStringLiteral("Покупки"));
         EditorControls(notes).Cancel();
 
-        DoubleClickRow(results(), 1);
-        TForm8& links = program().windows().linkEditor();
+        DoubleClickRow(Results(), 1);
+        TForm8& links = Program().Windows().LinkEditor();
         QVERIFY(links.isVisible());
         QCOMPARE(Control<QLineEdit>(links, QStringLiteral("Name")).text(),
                  QStringLiteral("Магазин"));
         EditorControls(links).Cancel();
 
-        DoubleClickRow(results(), 2);
-        TForm9& tasks = program().windows().taskEditor();
+        DoubleClickRow(Results(), 2);
+        TForm9& tasks = Program().Windows().TaskEditor();
         QVERIFY(tasks.isVisible());
         QCOMPARE(Control<QLineEdit>(tasks, QStringLiteral("Comm")).text(),
                  QStringLiteral("Купить молоко"));
@@ -123,25 +123,25 @@ class ComplexSearchTest : public LoggedInTest {
         contact[0] = "6";
         contact[1] = "Молоков";
         contact[2] = "Иван";
-        program().AddRecord(RecordKind::Contact, 34, contact);
+        Program().AddRecord(RecordKind::Contact, 34, contact);
         Box("InCont").setChecked(true);
         SearchFor(QStringLiteral("Молоков"));
-        QCOMPARE(Column(results(), 1), QStringList({"Молоков Иван"}));
-        DoubleClickRow(results(), 0);
-        TForm3& contacts = program().windows().contactEditor();
+        QCOMPARE(Column(Results(), 1), QStringList({"Молоков Иван"}));
+        DoubleClickRow(Results(), 0);
+        TForm3& contacts = Program().Windows().ContactEditor();
         QVERIFY(contacts.isVisible());
         QCOMPARE(Control<QLineEdit>(contacts, QStringLiteral("SName")).text(),
                  QStringLiteral("Молоков"));
         EditorControls(contacts, QStringLiteral("Button3")).Cancel();
 
-        program().AddRecord(RecordKind::Calendar, 35,
+        Program().AddRecord(RecordKind::Calendar, 35,
                             {"21", "12", "2026", "", "", "Молоко к чаю", "", "", "", "", "n", "",
                              "", "0", "21", "12", "2026"});
         Box("InCalend").setChecked(true);
         SearchFor(QStringLiteral("к чаю"));
-        QCOMPARE(Column(results(), 0), QStringList({"Календарь"}));
-        DoubleClickRow(results(), 0);
-        TForm5& entries = program().windows().calendarEditor();
+        QCOMPARE(Column(Results(), 0), QStringList({"Календарь"}));
+        DoubleClickRow(Results(), 0);
+        TForm5& entries = Program().Windows().CalendarEditor();
         QVERIFY(entries.isVisible());
         QCOMPARE(Control<QLineEdit>(entries, QStringLiteral("Text")).text(),
                  QStringLiteral("Молоко к чаю"));
@@ -150,15 +150,15 @@ class ComplexSearchTest : public LoggedInTest {
     }
 
     void recordsSharingANumberGiveOneRowThatOpensTheFirst() {
-        program().AddRecord(RecordKind::Task, 40, {"1.Высокий", "Первая", "1", "2", "2027", "0"});
-        program().AddRecord(RecordKind::Task, 40, {"1.Высокий", "Вторая", "1", "2", "2027", "0"});
-        window().OpenWindow();
+        Program().AddRecord(RecordKind::Task, 40, {"1.Высокий", "Первая", "1", "2", "2027", "0"});
+        Program().AddRecord(RecordKind::Task, 40, {"1.Высокий", "Вторая", "1", "2", "2027", "0"});
+        Window().OpenWindow();
         Box("InTodo").setChecked(true);
         SearchFor(QStringLiteral("Вторая"));
-        QCOMPARE(Column(results(), 1), QStringList({"Первая"}));
-        QCOMPARE(Column(results(), 2), QStringList({"40"}));
-        DoubleClickRow(results(), 0);
-        TForm9& tasks = program().windows().taskEditor();
+        QCOMPARE(Column(Results(), 1), QStringList({"Первая"}));
+        QCOMPARE(Column(Results(), 2), QStringList({"40"}));
+        DoubleClickRow(Results(), 0);
+        TForm9& tasks = Program().Windows().TaskEditor();
         QCOMPARE(Control<QLineEdit>(tasks, QStringLiteral("Comm")).text(),
                  QStringLiteral("Первая"));
         EditorControls(tasks).Cancel();

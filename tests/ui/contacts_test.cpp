@@ -32,8 +32,8 @@ namespace {
 
 struct ContactEditor : EditorControls {
     explicit ContactEditor(ProgramFixture& program)
-        : EditorControls(program.windows().contactEditor(), QStringLiteral("Button3")),
-          form(program.windows().contactEditor()),
+        : EditorControls(program.Windows().ContactEditor(), QStringLiteral("Button3")),
+          form(program.Windows().ContactEditor()),
           groups(Control<QComboBox>(window, QStringLiteral("GroupsBox"))),
           number(Control<QLineEdit>(window, QStringLiteral("number"))) {}
 
@@ -70,12 +70,12 @@ QStringList ContactFields(const QString& code, const QString& surname, const QSt
 class ContactsTest : public LoggedInTest {
     Q_OBJECT
 
-    ReportView& list() { return main().contactsPage().view(); }
-    QComboBox& groupsList() { return Control<QComboBox>(main(), QStringLiteral("GroupsList")); }
-    void SetHeader(std::size_t line, const char* value) { main().Database().SetLine(line, value); }
-    QByteArray Counter() { return program().folder.read(QStringLiteral("db/counter.tpc")); }
+    ReportView& List() { return Main().ContactsPage().View(); }
+    QComboBox& GroupsList() { return Control<QComboBox>(Main(), QStringLiteral("GroupsList")); }
+    void SetHeader(std::size_t line, const char* value) { Main().Database().SetLine(line, value); }
+    QByteArray Counter() { return Program().folder.Read(QStringLiteral("db/counter.tpc")); }
     void Press(const char* button) {
-        Control<QAction>(main(), QString::fromLatin1(button)).trigger();
+        Control<QAction>(Main(), QString::fromLatin1(button)).trigger();
     }
 
   private slots:
@@ -83,11 +83,11 @@ class ContactsTest : public LoggedInTest {
     void newContactIsCheckedSavedAndListedBySurname() {
         SetHeader(header::kContactWebAddress, "3");
         SetHeader(header::kContactBirthday, "3");
-        program().AddRecord(RecordKind::Contact, 5, ContactFields("6", "Яковлев", "Яков", "111"));
-        ContactEditor editor(program());
+        Program().AddRecord(RecordKind::Contact, 5, ContactFields("6", "Яковлев", "Яков", "111"));
+        ContactEditor editor(Program());
         Press("ToolButton13");
         QVERIFY(editor.window.isVisible());
-        QVERIFY(!main().isEnabled());
+        QVERIFY(!Main().isEnabled());
         QCOMPARE(editor.window.windowTitle(),
                  QStringLiteral("Новый контакт/редактировать контакт"));
         QVERIFY(editor.Button("Rtel").isChecked());
@@ -99,7 +99,7 @@ class ContactsTest : public LoggedInTest {
         editor.Field("Name").setText(QStringLiteral("Иван"));
         editor.Field("Birth").setText(QStringLiteral("32.01.2000"));
         editor.Save();
-        QCOMPARE(messages().texts(),
+        QCOMPARE(Messages().Texts(),
                  (QStringList{"Не введены имя или фамилия!", "Дата рождения задана неправильно."}));
         QVERIFY(editor.window.isVisible());
 
@@ -110,31 +110,31 @@ class ContactsTest : public LoggedInTest {
         const QByteArray counterBefore = Counter();
         editor.Save();
         QVERIFY(!editor.window.isVisible());
-        QVERIFY(main().isEnabled());
+        QVERIFY(Main().isEnabled());
 
         QStringList expected{"<contact>", "1", "11", "Иванов", "Иван"};
         expected << QStringList(6) << "ivan@example.org" << QStringList(12) << "Работа"
                  << "</contact>";
-        QCOMPARE(program().LastLines(26), expected);
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
+        QCOMPARE(Program().LastLines(26), expected);
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
         // One number for the contact and one each for the link and the birthday not written.
         QCOMPARE(counterBefore, QByteArray("0\r\n"));
         QCOMPARE(Counter(), QByteArray("3\r\n"));
-        QCOMPARE(Column(list(), 0), (QStringList{"Иванов", "Яковлев"}));
-        QCOMPARE(list().Row(0).cells, (QStringList{"Иванов", "Иван", "ivan@example.org", "1"}));
+        QCOMPARE(Column(List(), 0), (QStringList{"Иванов", "Яковлев"}));
+        QCOMPARE(List().Row(0).cells, (QStringList{"Иванов", "Иван", "ivan@example.org", "1"}));
 
         // Closing reset the editor for the next contact; the main menu opens it too.
-        Control<QAction>(main(), QStringLiteral("NewContact")).trigger();
+        Control<QAction>(Main(), QStringLiteral("NewContact")).trigger();
         QVERIFY(editor.window.isVisible());
         QVERIFY(editor.Button("Rtel").isChecked());
         QVERIFY(editor.Field("Email").text().isEmpty());
         QCOMPARE(editor.edit.text(), QStringLiteral("0"));
         editor.Cancel();
-        QVERIFY(main().isEnabled());
+        QVERIFY(Main().isEnabled());
     }
 
     void keyFiltersAndTheBirthDateLength() {
-        ContactEditor editor(program());
+        ContactEditor editor(Program());
         editor.form.OpenForNew();
         Type(editor.Field("Tel"), QStringLiteral("(495) 12-3a#4"));
         QCOMPARE(editor.Field("Tel").text(), QStringLiteral("(495)12-34"));
@@ -156,11 +156,11 @@ class ContactsTest : public LoggedInTest {
         fields[5] = QStringLiteral("+7 900");
         fields[10] = QStringLiteral("petrov.example");
         fields[19] = QStringLiteral("01.02.1990");
-        program().AddRecord(RecordKind::Contact, 8, fields);
-        program().AddRecord(RecordKind::Contact, 9, ContactFields("6", "Сидоров", "Сидор"));
-        ContactEditor editor(program());
+        Program().AddRecord(RecordKind::Contact, 8, fields);
+        Program().AddRecord(RecordKind::Contact, 9, ContactFields("6", "Сидоров", "Сидор"));
+        ContactEditor editor(Program());
 
-        list().SelectRow(0);
+        List().SelectRow(0);
         Press("ToolButton15");
         QVERIFY(editor.window.isVisible());
         QCOMPARE(editor.edit.text(), QStringLiteral("1"));
@@ -172,57 +172,57 @@ class ContactsTest : public LoggedInTest {
         QCOMPARE(editor.Field("Birth").text(), QStringLiteral("01.02.1990"));
         QCOMPARE(editor.groups.currentText(), QStringLiteral("Друзья"));
 
-        const std::size_t size = main().Database().Size();
+        const std::size_t size = Main().Database().Size();
         editor.Save();
         QVERIFY(!editor.window.isVisible());
-        QVERIFY(program().RecordBlock(RecordKind::Contact, 8).isEmpty());
+        QVERIFY(Program().RecordBlock(RecordKind::Contact, 8).isEmpty());
         // Same size: the block moved to the end with a new number; no link, no birthday.
-        QCOMPARE(main().Database().Size(), size);
+        QCOMPARE(Main().Database().Size(), size);
         QStringList expected{"<contact>", "1"};
         expected << fields << "</contact>";
-        QCOMPARE(program().LastLines(26), expected);
+        QCOMPARE(Program().LastLines(26), expected);
         QCOMPARE(Counter(), QByteArray("1\r\n"));
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
-        QVERIFY(!program().windows().linkEditor().isVisible());
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
+        QVERIFY(!Program().Windows().LinkEditor().isVisible());
     }
 
     void aFailedSaveKeepsTheEditorAndTheText() {
-        ContactEditor editor(program());
-        const Lines before = main().Database().Lines().Copy();
+        ContactEditor editor(Program());
+        const Lines before = Main().Database().Lines().Copy();
         // The user's file cannot be replaced: a folder stands in its place.
-        const QString file = program().folder.file(QStringLiteral("db/") + user() + ".tdb");
+        const QString file = Program().folder.File(QStringLiteral("db/") + User() + ".tdb");
         QVERIFY(QFile::remove(file));
         QVERIFY(QDir().mkdir(file));
         editor.form.OpenForNew();
         editor.Fill(QStringLiteral("Иванов"), QStringLiteral("Иван"));
         editor.Save();
-        QCOMPARE(messages().texts(), QStringList{"Ошибка!"});
+        QCOMPARE(Messages().Texts(), QStringList{"Ошибка!"});
         QVERIFY(editor.window.isVisible());
         QCOMPARE(editor.Field("SName").text(), QStringLiteral("Иванов"));
-        QCOMPARE(main().Database().Lines(), before);
-        QCOMPARE(list().RowCount(), 0);
+        QCOMPARE(Main().Database().Lines(), before);
+        QCOMPARE(List().RowCount(), 0);
         editor.Cancel();
     }
 
     void deleteAsksAndRemovesOnYesOnly() {
-        program().AddRecord(RecordKind::Contact, 4, ContactFields("6", "Иванов", "Иван"));
+        Program().AddRecord(RecordKind::Contact, 4, ContactFields("6", "Иванов", "Иван"));
         Press("ToolButton16");
-        QCOMPARE(messages().texts(), QStringList{"Ни один контакт не выбран."});
-        messages().clear();
+        QCOMPARE(Messages().Texts(), QStringList{"Ни один контакт не выбран."});
+        Messages().Clear();
 
-        list().SelectRow(0);
-        messages().AnswerNext(false);
+        List().SelectRow(0);
+        Messages().AnswerNext(false);
         Press("ToolButton16");
-        QCOMPARE(list().RowCount(), 1);
-        QCOMPARE(messages().boxes().at(0).caption, QStringLiteral("Удаление"));
-        QCOMPARE(messages().boxes().at(0).text,
+        QCOMPARE(List().RowCount(), 1);
+        QCOMPARE(Messages().Boxes().at(0).caption, QStringLiteral("Удаление"));
+        QCOMPARE(Messages().Boxes().at(0).text,
                  QStringLiteral("Вы уверены, что хотите удалить контакт?"));
 
-        messages().AnswerNext(true);
-        ListCommand(list(), QStringLiteral("Удалить")).trigger();
-        QCOMPARE(list().RowCount(), 0);
-        QVERIFY(program().RecordBlock(RecordKind::Contact, 4).isEmpty());
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
+        Messages().AnswerNext(true);
+        ListCommand(List(), QStringLiteral("Удалить")).trigger();
+        QCOMPARE(List().RowCount(), 0);
+        QVERIFY(Program().RecordBlock(RecordKind::Contact, 4).isEmpty());
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
     }
 
     void newContactOffersItsLinkAndBirthday_data() {
@@ -245,26 +245,26 @@ class ContactsTest : public LoggedInTest {
         SetHeader(header::kContactWebAddress, setting.toLatin1().constData());
         SetHeader(header::kContactBirthday, setting.toLatin1().constData());
         for (const bool answer : answers) {
-            messages().AnswerNext(answer);
+            Messages().AnswerNext(answer);
         }
-        ContactEditor editor(program());
+        ContactEditor editor(Program());
         editor.form.OpenForNew();
         editor.Fill(QStringLiteral("Иванов"), QStringLiteral("Иван"));
         editor.Field("WWWAddress").setText(QStringLiteral("ivanov.example"));
         editor.Field("Birth").setText(QStringLiteral("05.03.1980"));
-        const std::size_t size = main().Database().Size();
+        const std::size_t size = Main().Database().Size();
         editor.Save();
 
         QVERIFY(!editor.window.isVisible());
-        QCOMPARE(main().Database().Size(), size + 26);
-        QCOMPARE(messages().texts(), questions);
+        QCOMPARE(Main().Database().Size(), size + 26);
+        QCOMPARE(Messages().Texts(), questions);
         if (!questions.isEmpty()) {
-            QCOMPARE(messages().boxes().at(0).caption, QStringLiteral("Ссылка"));
-            QCOMPARE(messages().boxes().at(1).caption, QStringLiteral("Дата рождения"));
+            QCOMPARE(Messages().Boxes().at(0).caption, QStringLiteral("Ссылка"));
+            QCOMPARE(Messages().Boxes().at(1).caption, QStringLiteral("Дата рождения"));
         }
-        TForm8& link = program().windows().linkEditor();
+        TForm8& link = Program().Windows().LinkEditor();
         QCOMPARE(link.isVisible(), opened);
-        QCOMPARE(program().windows().calendarEditor().isVisible(), opened);
+        QCOMPARE(Program().Windows().CalendarEditor().isVisible(), opened);
         if (opened) {
             QCOMPARE(Control<QLineEdit>(link, QStringLiteral("edit")).text(), QStringLiteral("0"));
             QCOMPARE(Control<QLineEdit>(link, QStringLiteral("Name")).text(),
@@ -275,10 +275,10 @@ class ContactsTest : public LoggedInTest {
             QCOMPARE(Control<QLineEdit>(link, QStringLiteral("Text")).text(),
                      QStringLiteral("Ссылка контакта"));
             // The link editor keeps the main window disabled while it is open.
-            QVERIFY(!main().isEnabled());
+            QVERIFY(!Main().isEnabled());
             // The birthday in the next year, yearly, signal off; the editor's own new-entry
             // opening puts the current time into start and end.
-            TForm5& entry = program().windows().calendarEditor();
+            TForm5& entry = Program().Windows().CalendarEditor();
             QVERIFY(entry.isVisible());
             QCOMPARE(Control<QLineEdit>(entry, QStringLiteral("edit")).text(), QStringLiteral("0"));
             const auto field = [&](const char* name) {
@@ -294,24 +294,24 @@ class ContactsTest : public LoggedInTest {
             entry.close();
             link.close();
         }
-        QVERIFY(main().isEnabled());
+        QVERIFY(Main().isEnabled());
     }
 
     void writtenAtOnceTheLinkFollowsTheContact() {
         SetHeader(header::kContactWebAddress, "0");
         SetHeader(header::kContactBirthday, "3");
-        ContactEditor editor(program());
+        ContactEditor editor(Program());
         editor.form.OpenForNew();
         editor.Fill(QStringLiteral("Иванов"), QStringLiteral("Иван"));
         editor.Field("WWWAddress").setText(QStringLiteral("ivanov.example"));
         editor.Save();
-        QCOMPARE(program().LastLines(7),
+        QCOMPARE(Program().LastLines(7),
                  (QStringList{"<link>", "2", "Иванов Иван", "http://", "ivanov.example",
                               "Ссылка контакта", "</link>"}));
-        QCOMPARE(program().LastLines(33).value(1), QStringLiteral("1"));
-        QCOMPARE(Column(main().linksPage().view(), 0), QStringList{"Иванов Иван"});
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
-        QVERIFY(messages().texts().isEmpty());
+        QCOMPARE(Program().LastLines(33).value(1), QStringLiteral("1"));
+        QCOMPARE(Column(Main().LinksPage().View(), 0), QStringList{"Иванов Иван"});
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
+        QVERIFY(Messages().Texts().isEmpty());
     }
 
     // The entry written with the contact is in the calendar list at once, and the contacts
@@ -319,56 +319,56 @@ class ContactsTest : public LoggedInTest {
     void writtenAtOnceTheBirthdayIsInTheCalendarList() {
         SetHeader(header::kContactWebAddress, "3");
         SetHeader(header::kContactBirthday, "0");
-        ContactEditor editor(program());
+        ContactEditor editor(Program());
         editor.form.OpenForNew();
         editor.Fill(QStringLiteral("Иванов"), QStringLiteral("Иван"));
         editor.Field("Birth").setText(QStringLiteral("05.03.1980"));
         editor.Save();
-        QCOMPARE(Column(main().calendarPage().view(), 3),
+        QCOMPARE(Column(Main().CalendarPage().View(), 3),
                  QStringList{"День рождения: Иванов Иван"});
-        QCOMPARE(Column(list(), 0), QStringList{"Иванов"});
-        QVERIFY(messages().texts().isEmpty());
+        QCOMPARE(Column(List(), 0), QStringList{"Иванов"});
+        QVERIFY(Messages().Texts().isEmpty());
     }
 
     void groupFilterAndAllContacts() {
-        program().AddRecord(RecordKind::Contact, 1, ContactFields("6", "Б", "1", "", "Работа"));
-        program().AddRecord(RecordKind::Contact, 2, ContactFields("6", "А", "2", "", ""));
-        program().AddRecord(RecordKind::Contact, 3, ContactFields("6", "В", "3", "", "Работа"));
-        QCOMPARE(groupsList().count(), 3);
-        QCOMPARE(groupsList().currentIndex(), -1);
-        QCOMPARE(Column(list(), 0), (QStringList{"А", "Б", "В"}));
+        Program().AddRecord(RecordKind::Contact, 1, ContactFields("6", "Б", "1", "", "Работа"));
+        Program().AddRecord(RecordKind::Contact, 2, ContactFields("6", "А", "2", "", ""));
+        Program().AddRecord(RecordKind::Contact, 3, ContactFields("6", "В", "3", "", "Работа"));
+        QCOMPARE(GroupsList().count(), 3);
+        QCOMPARE(GroupsList().currentIndex(), -1);
+        QCOMPARE(Column(List(), 0), (QStringList{"А", "Б", "В"}));
 
-        emit groupsList().activated(groupsList().findText(QStringLiteral("Работа")));
-        QCOMPARE(Column(list(), 3), (QStringList{"1", "3"}));
-        emit groupsList().activated(groupsList().findText(QStringLiteral("Семья")));
-        QCOMPARE(list().RowCount(), 0);
-        main().contactsPage().FilterByGroup(QString());
-        QCOMPARE(Column(list(), 3), QStringList{"2"});
+        emit GroupsList().activated(GroupsList().findText(QStringLiteral("Работа")));
+        QCOMPARE(Column(List(), 3), (QStringList{"1", "3"}));
+        emit GroupsList().activated(GroupsList().findText(QStringLiteral("Семья")));
+        QCOMPARE(List().RowCount(), 0);
+        Main().ContactsPage().FilterByGroup(QString());
+        QCOMPARE(Column(List(), 3), QStringList{"2"});
 
-        Control<QPushButton>(main(), QStringLiteral("Button14")).click();
-        QCOMPARE(list().RowCount(), 3);
-        QCOMPARE(groupsList().currentIndex(), -1);
+        Control<QPushButton>(Main(), QStringLiteral("Button14")).click();
+        QCOMPARE(List().RowCount(), 3);
+        QCOMPARE(GroupsList().currentIndex(), -1);
     }
 
     void groupsEditorRewritesTheListInItsOrder() {
-        TForm23& groups = program().windows().groupsEditor();
+        TForm23& groups = Program().Windows().GroupsEditor();
         auto& text = Control<QPlainTextEdit>(groups, QStringLiteral("Main"));
         Press("ToolButton63");
         QVERIFY(groups.isVisible());
-        QVERIFY(!main().isEnabled());
+        QVERIFY(!Main().isEnabled());
         QCOMPARE(text.toPlainText(), QStringLiteral("Семья\nДрузья\nРабота\n"));
 
         text.setPlainText(QStringLiteral("Работа\nСемья"));
         Control<QPushButton>(groups, QStringLiteral("Button1")).click();
         QVERIFY(!groups.isVisible());
-        QVERIFY(main().isEnabled());
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
+        QVERIFY(Main().isEnabled());
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
         // The filter shows the new names only once the list is filled again.
-        QCOMPARE(groupsList().itemText(0), QStringLiteral("Семья"));
-        main().contactsPage().Fill();
-        QCOMPARE(groupsList().itemText(0), QStringLiteral("Работа"));
-        QCOMPARE(groupsList().itemText(1), QStringLiteral("Семья"));
-        ContactEditor editor(program());
+        QCOMPARE(GroupsList().itemText(0), QStringLiteral("Семья"));
+        Main().ContactsPage().Fill();
+        QCOMPARE(GroupsList().itemText(0), QStringLiteral("Работа"));
+        QCOMPARE(GroupsList().itemText(1), QStringLiteral("Семья"));
+        ContactEditor editor(Program());
         editor.form.OpenForNew();
         QCOMPARE(editor.groups.itemText(0), QStringLiteral("Работа"));
         QCOMPARE(editor.groups.count(), 2);
@@ -378,7 +378,7 @@ class ContactsTest : public LoggedInTest {
         groups.Open();
         text.setPlainText(QStringLiteral("<contact>"));
         Control<QPushButton>(groups, QStringLiteral("Button1")).click();
-        QCOMPARE(messages().texts(),
+        QCOMPARE(Messages().Texts(),
                  QStringList{"Поле не может совпадать со служебной строкой <contact>."});
         QVERIFY(groups.isVisible());
 
@@ -389,7 +389,7 @@ class ContactsTest : public LoggedInTest {
         groups.Open();
         text.clear();
         Control<QPushButton>(groups, QStringLiteral("Button1")).click();
-        const Lines lines = main().Database().Lines().Copy();
+        const Lines lines = Main().Database().Lines().Copy();
         const auto open = std::find(lines.begin(), lines.end(), "<groups>");
         QVERIFY(open != lines.end());
         QCOMPARE(*(open + 1), std::string("</groups>"));
@@ -399,10 +399,10 @@ class ContactsTest : public LoggedInTest {
     }
 
     void extendedSearchFindsAndOpensContacts() {
-        program().AddRecord(RecordKind::Contact, 1, ContactFields("6", "Иванов", "Иван", "123"));
-        program().AddRecord(RecordKind::Contact, 2, ContactFields("6", "Сиванов", "Сидор", "124"));
-        program().AddRecord(RecordKind::Contact, 3, ContactFields("6", "Ивашов", "Пётр", "5123"));
-        TForm18& search = program().windows().contactSearch();
+        Program().AddRecord(RecordKind::Contact, 1, ContactFields("6", "Иванов", "Иван", "123"));
+        Program().AddRecord(RecordKind::Contact, 2, ContactFields("6", "Сиванов", "Сидор", "124"));
+        Program().AddRecord(RecordKind::Contact, 3, ContactFields("6", "Ивашов", "Пётр", "5123"));
+        TForm18& search = Program().Windows().ContactSearch();
         auto& query = Control<QLineEdit>(search, QStringLiteral("SearchT"));
         auto& whole = Control<QCheckBox>(search, QStringLiteral("Full"));
         auto& results = Control<ReportView>(search, QStringLiteral("ContactsView"));
@@ -410,7 +410,7 @@ class ContactsTest : public LoggedInTest {
 
         Press("ToolButton53");
         QVERIFY(search.isVisible());
-        QVERIFY(!main().isEnabled());
+        QVERIFY(!Main().isEnabled());
         QVERIFY(Control<QRadioButton>(search, QStringLiteral("Fam")).isChecked());
         query.setText(QStringLiteral("Ив"));
         find();
@@ -433,7 +433,7 @@ class ContactsTest : public LoggedInTest {
         // A double click opens the found contact in the contact editor.
         results.show();
         DoubleClickRow(results, 0);
-        ContactEditor editor(program());
+        ContactEditor editor(Program());
         QVERIFY(editor.window.isVisible());
         QCOMPARE(editor.number.text(), QStringLiteral("2"));
         QCOMPARE(editor.Field("SName").text(), QStringLiteral("Сиванов"));
@@ -443,29 +443,29 @@ class ContactsTest : public LoggedInTest {
         // query and "Целиком" stay.
         Control<QPushButton>(search, QStringLiteral("Button2")).click();
         QVERIFY(!search.isVisible());
-        QVERIFY(main().isEnabled());
+        QVERIFY(Main().isEnabled());
         search.Open();
         QVERIFY(Control<QRadioButton>(search, QStringLiteral("Fam")).isChecked());
         QCOMPARE(results.RowCount(), 0);
         QCOMPARE(query.text(), QStringLiteral("124"));
         QVERIFY(whole.isChecked());
         search.OpenSelected();
-        QCOMPARE(messages().texts(), QStringList{"Ни один контакт не выбран."});
+        QCOMPARE(Messages().Texts(), QStringList{"Ни один контакт не выбран."});
         search.close();
     }
 
     void exportWritesTheCsvFileAndSaysWhere() {
-        program().AddRecord(RecordKind::Contact, 1,
+        Program().AddRecord(RecordKind::Contact, 1,
                             ContactFields("6", "Иванов;мл.", "Иван", "123", "Работа"));
         Press("ToolButton39");
-        Control<QAction>(main(), QStringLiteral("ExportContacts")).trigger();
-        QCOMPARE(messages().texts(),
+        Control<QAction>(Main(), QStringLiteral("ExportContacts")).trigger();
+        QCOMPARE(Messages().Texts(),
                  QStringList(2, "Контакты экспортированы. Файл находится в \"export/contacts\""));
         // Surname to group: after the telephone 17 empty fields, then the group.
         const QString expected = QStringLiteral("Иванов;мл.;Иван;;123") + QString(18, u';') +
                                  QStringLiteral("Работа\r\n");
-        QCOMPARE(FromCp1251(program()
-                                .folder.read(QStringLiteral("export/contacts/exported.csv"))
+        QCOMPARE(FromCp1251(Program()
+                                .folder.Read(QStringLiteral("export/contacts/exported.csv"))
                                 .toStdString()),
                  expected);
     }
@@ -474,24 +474,24 @@ class ContactsTest : public LoggedInTest {
         QStringList fields = ContactFields("6", "Иванов", "Иван");
         fields[9] = QStringLiteral("ivan@example.org");
         fields[10] = QStringLiteral("ivanov.example");
-        program().AddRecord(RecordKind::Contact, 1, fields);
-        program().AddRecord(RecordKind::Contact, 2, ContactFields("6", "Яковлев", "Яков"));
+        Program().AddRecord(RecordKind::Contact, 1, fields);
+        Program().AddRecord(RecordKind::Contact, 2, ContactFields("6", "Яковлев", "Яков"));
         QStringList crafted = ContactFields("6", "Юрьев", "Юрий");
         crafted[9] = QStringLiteral("yuri@example.org?attach=/etc/passwd&cc=x");
-        program().AddRecord(RecordKind::Contact, 3, crafted);
-        ListCommand(list(), QStringLiteral("Перейти на веб-адрес контакта")).trigger();
-        QCOMPARE(messages().texts(), QStringList{"Ни один контакт не выбран."});
+        Program().AddRecord(RecordKind::Contact, 3, crafted);
+        ListCommand(List(), QStringLiteral("Перейти на веб-адрес контакта")).trigger();
+        QCOMPARE(Messages().Texts(), QStringList{"Ни один контакт не выбран."});
 
-        list().SelectRow(0);
-        ListCommand(list(), QStringLiteral("Перейти на веб-адрес контакта")).trigger();
-        ListCommand(list(), QStringLiteral("Отправить письмо на e-mail контакта")).trigger();
-        list().SelectRow(2);
-        ListCommand(list(), QStringLiteral("Перейти на веб-адрес контакта")).trigger();
-        ListCommand(list(), QStringLiteral("Отправить письмо на e-mail контакта")).trigger();
+        List().SelectRow(0);
+        ListCommand(List(), QStringLiteral("Перейти на веб-адрес контакта")).trigger();
+        ListCommand(List(), QStringLiteral("Отправить письмо на e-mail контакта")).trigger();
+        List().SelectRow(2);
+        ListCommand(List(), QStringLiteral("Перейти на веб-адрес контакта")).trigger();
+        ListCommand(List(), QStringLiteral("Отправить письмо на e-mail контакта")).trigger();
         // The stored address is one address, never headers of the letter.
-        list().SelectRow(1);
-        ListCommand(list(), QStringLiteral("Отправить письмо на e-mail контакта")).trigger();
-        QCOMPARE(program().services.shell.opened,
+        List().SelectRow(1);
+        ListCommand(List(), QStringLiteral("Отправить письмо на e-mail контакта")).trigger();
+        QCOMPARE(Program().services.shell.opened,
                  (QStringList{"http://ivanov.example", "mailto:ivan@example.org",
                               "mailto:yuri@example.org%3Fattach%3D%2Fetc%2Fpasswd%26cc%3Dx"}));
     }

@@ -49,7 +49,7 @@ QWidget& Shown(QWidget& window) {
 }
 
 QWidget& Editor(ProgramFixture& program, RecordKind kind, QWidget& editor) {
-    program.main().OpenNewRecordEditor(kind);
+    program.Main().OpenNewRecordEditor(kind);
     return editor;
 }
 
@@ -57,95 +57,95 @@ const std::vector<KeyedWindow>& KeyedWindows() {
     static const std::vector<KeyedWindow> windows = {
         {"settings",
          [](ProgramFixture& p) -> QWidget& {
-             p.main().findChild<QAction*>(QStringLiteral("Settings"))->trigger();
-             return p.windows().settings();
+             p.Main().findChild<QAction*>(QStringLiteral("Settings"))->trigger();
+             return p.Windows().Settings();
          },
          "OK", "Отмена"},
         {"contact editor",
          [](ProgramFixture& p) -> QWidget& {
-             return Editor(p, RecordKind::Contact, p.windows().contactEditor());
+             return Editor(p, RecordKind::Contact, p.Windows().ContactEditor());
          },
          "Сохранить", "Отмена"},
         {"note editor",
          [](ProgramFixture& p) -> QWidget& {
-             return Editor(p, RecordKind::Note, p.windows().noteEditor());
+             return Editor(p, RecordKind::Note, p.Windows().NoteEditor());
          },
          "Сохранить", "Отменить"},
         {"calendar entry editor",
          [](ProgramFixture& p) -> QWidget& {
-             return Editor(p, RecordKind::Calendar, p.windows().calendarEditor());
+             return Editor(p, RecordKind::Calendar, p.Windows().CalendarEditor());
          },
          "Сохранить", "Отменить"},
         {"link editor",
          [](ProgramFixture& p) -> QWidget& {
-             return Editor(p, RecordKind::Link, p.windows().linkEditor());
+             return Editor(p, RecordKind::Link, p.Windows().LinkEditor());
          },
          "Сохранить", "Отмена"},
         {"task editor",
          [](ProgramFixture& p) -> QWidget& {
-             return Editor(p, RecordKind::Task, p.windows().taskEditor());
+             return Editor(p, RecordKind::Task, p.Windows().TaskEditor());
          },
          "Сохранить", "Отмена"},
         {"places",
          [](ProgramFixture& p) -> QWidget& {
-             p.windows().placesEditor().Open();
-             return p.windows().placesEditor();
+             p.Windows().PlacesEditor().Open();
+             return p.Windows().PlacesEditor();
          },
          "Сохранить", "Отменить"},
         {"categories",
          [](ProgramFixture& p) -> QWidget& {
-             p.windows().categoriesEditor().Open();
-             return p.windows().categoriesEditor();
+             p.Windows().CategoriesEditor().Open();
+             return p.Windows().CategoriesEditor();
          },
          "Сохранить", "Отменить"},
         {"groups",
          [](ProgramFixture& p) -> QWidget& {
-             p.windows().groupsEditor().Open();
-             return p.windows().groupsEditor();
+             p.Windows().GroupsEditor().Open();
+             return p.Windows().GroupsEditor();
          },
          "Сохранить", "Отменить"},
         {"quick alarm",
-         [](ProgramFixture& p) -> QWidget& { return Shown(p.windows().quickAlarm()); }, "Сохранить",
+         [](ProgramFixture& p) -> QWidget& { return Shown(p.Windows().QuickAlarm()); }, "Сохранить",
          "Отмена"},
         {"extended contact search",
          [](ProgramFixture& p) -> QWidget& {
-             p.windows().contactSearch().Open();
-             return p.windows().contactSearch();
+             p.Windows().ContactSearch().Open();
+             return p.Windows().ContactSearch();
          },
          "Поиск",
          {}},
         {"complex search",
          [](ProgramFixture& p) -> QWidget& {
-             p.windows().complexSearch().OpenWindow();
-             return p.windows().complexSearch();
+             p.Windows().ComplexSearch().OpenWindow();
+             return p.Windows().ComplexSearch();
          },
          "Начать поиск",
          {}},
         {"today",
          [](ProgramFixture& p) -> QWidget& {
-             p.windows().today().OpenWindow();
-             return p.windows().today();
+             p.Windows().Today().OpenWindow();
+             return p.Windows().Today();
          },
          "Фильтровать все",
          {}},
         {"all in one",
-         [](ProgramFixture& p) -> QWidget& { return Shown(p.windows().allInOne()); },
+         [](ProgramFixture& p) -> QWidget& { return Shown(p.Windows().AllInOne()); },
          "ОК",
          {}},
         {"next 31 days",
-         [](ProgramFixture& p) -> QWidget& { return Shown(p.windows().nextDays()); },
+         [](ProgramFixture& p) -> QWidget& { return Shown(p.Windows().NextDays()); },
          "OK",
          {}},
         {"csv import",
-         [](ProgramFixture& p) -> QWidget& { return Shown(p.windows().csvImport()); },
+         [](ProgramFixture& p) -> QWidget& { return Shown(p.Windows().CsvImport()); },
          "Открыть файл и импортировать",
          {}},
         {"quick note",
-         [](ProgramFixture& p) -> QWidget& { return Shown(p.windows().quickNote()); },
+         [](ProgramFixture& p) -> QWidget& { return Shown(p.Windows().QuickNote()); },
          "OK",
          {}},
         {"second alarm",
-         [](ProgramFixture& p) -> QWidget& { return Shown(p.windows().secondAlarm()); },
+         [](ProgramFixture& p) -> QWidget& { return Shown(p.Windows().SecondAlarm()); },
          "OK",
          {}},
     };
@@ -205,7 +205,7 @@ class DialogKeysTest : public LoggedInTest {
         QFETCH(int, row);
         const KeyedWindow& keyed = KeyedWindows().at(std::size_t(row));
 
-        QWidget* window = Activated(program(), keyed);
+        QWidget* window = Activated(Program(), keyed);
         QVERIFY(window != nullptr);
         QPushButton* defaultButton = Button(*window, keyed.defaultButton);
         QVERIFY2(defaultButton != nullptr, qPrintable(keyed.defaultButton));
@@ -231,9 +231,9 @@ class DialogKeysTest : public LoggedInTest {
         }
         window->close();
         QVERIFY(!window->isVisible());
-        main().setEnabled(true);
+        Main().setEnabled(true);
 
-        window = Activated(program(), keyed);
+        window = Activated(Program(), keyed);
         QVERIFY(window != nullptr);
         QPushButton* cancel =
             keyed.cancelButton.isEmpty() ? nullptr : Button(*window, keyed.cancelButton);
@@ -245,7 +245,7 @@ class DialogKeysTest : public LoggedInTest {
         QTest::keyClick(TypingTarget(*window), Qt::Key_Escape);
         QVERIFY(!window->isVisible());
         QCOMPARE(cancelled, cancel != nullptr ? 1 : 0);
-        QVERIFY(main().isEnabled());
+        QVERIFY(Main().isEnabled());
     }
 };
 

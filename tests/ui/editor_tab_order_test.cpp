@@ -30,11 +30,11 @@ class EditorTabOrderTest : public LoggedInTest {
 
     void tabReachesTheButtonsAfterEveryField() {
         QFETCH(RecordKind, kind);
-        main().OpenNewRecordEditor(kind);
-        ProgramWindows& windows = program().windows();
-        QWidget* const editors[] = {&windows.contactEditor(), &windows.noteEditor(),
-                                    &windows.calendarEditor(), &windows.linkEditor(),
-                                    &windows.taskEditor()};
+        Main().OpenNewRecordEditor(kind);
+        ProgramWindows& windows = Program().Windows();
+        QWidget* const editors[] = {&windows.ContactEditor(), &windows.NoteEditor(),
+                                    &windows.CalendarEditor(), &windows.LinkEditor(),
+                                    &windows.TaskEditor()};
         QWidget* editor = nullptr;
         for (QWidget* candidate : editors) {
             if (candidate->isVisible()) {

@@ -32,24 +32,24 @@ int Count(const Lines& lines, std::string_view tag) {
 class ExchangeTest : public LoggedInTest {
     Q_OBJECT
 
-    ScriptedDialogs& dialogs() { return program().services.dialogs; }
+    ScriptedDialogs& Dialogs() { return Program().services.dialogs; }
 
     void AddSampleRecords() {
-        program().AddRecord(
+        Program().AddRecord(
             RecordKind::Contact, 501,
             {"6", "Иванов", "Пётр", "", "123", "", "", "",           "", "", "",      "",
              "",  "",       "",     "", "",    "", "", "05.03.1980", "", "", "Друзья"});
-        program().AddRecord(RecordKind::Calendar, 502,
+        Program().AddRecord(RecordKind::Calendar, 502,
                             {"1", "2", "2020", "", "Дом", "Прошлое событие", "10", "0", "11", "0",
                              "w", "9", "30", "1", "20", "12", "2026"});
-        program().AddRecord(RecordKind::Task, 503,
+        Program().AddRecord(RecordKind::Task, 503,
                             {"1.Высокий", "Позвонить", "1", "1", "2020", "1"});
     }
 
   private slots:
     void theFourItemsStandInTheServiceMenu() {
         QMenu* service = nullptr;
-        for (QAction* item : main().menuBar()->actions()) {
+        for (QAction* item : Main().menuBar()->actions()) {
             if (item->text() == QStringLiteral("Сервис")) {
                 service = item->menu();
             }
@@ -67,41 +67,41 @@ class ExchangeTest : public LoggedInTest {
 
     void exportedFilesImportIntoAnotherAccountAsTheSameRecords() {
         AddSampleRecords();
-        const QString ics = program().folder.file(QStringLiteral("out"));
-        const QString vcf = program().folder.file(QStringLiteral("out.vcf"));
-        dialogs().files = {ics, vcf};
-        MenuItem(main(), "ExportICalendar").trigger();
-        MenuItem(main(), "ExportVCard").trigger();
+        const QString ics = Program().folder.File(QStringLiteral("out"));
+        const QString vcf = Program().folder.File(QStringLiteral("out.vcf"));
+        Dialogs().files = {ics, vcf};
+        MenuItem(Main(), "ExportICalendar").trigger();
+        MenuItem(Main(), "ExportVCard").trigger();
         // The suffix is added to a name typed without one.
         QVERIFY(QFile::exists(ics + ".ics"));
         QVERIFY(QFile::exists(vcf));
-        QCOMPARE(messages().texts(),
+        QCOMPARE(Messages().Texts(),
                  QStringList({"Календарь и задачи экспортированы в файл " + ics + ".ics",
                               "Контакты экспортированы в файл " + vcf}));
-        QCOMPARE(dialogs().fileDialogs.at(0).filter, QStringLiteral("iCalendar (*.ics)"));
-        QVERIFY(dialogs().fileDialogs.at(0).anyName);
+        QCOMPARE(Dialogs().fileDialogs.at(0).filter, QStringLiteral("iCalendar (*.ics)"));
+        QVERIFY(Dialogs().fileDialogs.at(0).anyName);
 
-        const Lines before = main().Database().Lines().Copy();
-        messages().clear();
-        dialogs().files = {ics + ".ics", vcf};
-        MenuItem(main(), "ImportICalendar").trigger();
-        MenuItem(main(), "ImportVCard").trigger();
-        QCOMPARE(messages().texts(), QStringList({"Импортировано записей календаря: 1, задач: 1.",
+        const Lines before = Main().Database().Lines().Copy();
+        Messages().Clear();
+        Dialogs().files = {ics + ".ics", vcf};
+        MenuItem(Main(), "ImportICalendar").trigger();
+        MenuItem(Main(), "ImportVCard").trigger();
+        QCOMPARE(Messages().Texts(), QStringList({"Импортировано записей календаря: 1, задач: 1.",
                                                   "Импортировано контактов: 1."}));
-        QVERIFY(!dialogs().fileDialogs.at(2).anyName);
-        const Lines after = main().Database().Lines().Copy();
+        QVERIFY(!Dialogs().fileDialogs.at(2).anyName);
+        const Lines after = Main().Database().Lines().Copy();
         // Each record twice now, the copies under new numbers with the same fields.
         QCOMPARE(Count(after, "<contact>"), 2);
         QCOMPARE(Count(after, "<calendar>"), 2);
         QCOMPARE(Count(after, "<todo>"), 2);
-        const QStringList contact = program().RecordBlock(RecordKind::Contact, 501);
-        const QStringList tail = program().LastLines(26);
+        const QStringList contact = Program().RecordBlock(RecordKind::Contact, 501);
+        const QStringList tail = Program().LastLines(26);
         QCOMPARE(tail.mid(2), contact.mid(2));
         QVERIFY(tail.at(1) != "501");
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
         QVERIFY(after.size() > before.size());
         // The lists show the imported records.
-        QCOMPARE(main().calendarPage().view().model()->rowCount(), 2);
+        QCOMPARE(Main().CalendarPage().View().model()->rowCount(), 2);
     }
 
     // An import refills the lists of the kinds it adds (here calendar entries and tasks) and
@@ -109,51 +109,51 @@ class ExchangeTest : public LoggedInTest {
     // is, though the text changed under it.
     void anImportRefillsTheListsOfWhatItAdds() {
         AddSampleRecords();
-        const QString ics = program().folder.file(QStringLiteral("out.ics"));
-        dialogs().files = {ics};
-        MenuItem(main(), "ExportICalendar").trigger();
-        AppendRecord(main().Database(), RecordKind::Note, 504, {"1", "title", "body"});
-        main().ShowContactRows(
+        const QString ics = Program().folder.File(QStringLiteral("out.ics"));
+        Dialogs().files = {ics};
+        MenuItem(Main(), "ExportICalendar").trigger();
+        AppendRecord(Main().Database(), RecordKind::Note, 504, {"1", "title", "body"});
+        Main().ShowContactRows(
             {{{QStringLiteral("из файла")}, QString()}, {{QStringLiteral("из файла")}, QString()}});
 
-        dialogs().files = {ics};
-        MenuItem(main(), "ImportICalendar").trigger();
-        QCOMPARE(Column(main().calendarPage().view(), 3),
+        Dialogs().files = {ics};
+        MenuItem(Main(), "ImportICalendar").trigger();
+        QCOMPARE(Column(Main().CalendarPage().View(), 3),
                  QStringList({"Прошлое событие", "Прошлое событие"}));
-        QCOMPARE(Column(main().tasksPage().view(), 2), QStringList({"Позвонить", "Позвонить"}));
-        QCOMPARE(Column(main().contactsPage().view(), 0), QStringList({"Иванов"}));
-        QCOMPARE(main().notesPage().view().model()->rowCount(), 0);
+        QCOMPARE(Column(Main().TasksPage().View(), 2), QStringList({"Позвонить", "Позвонить"}));
+        QCOMPARE(Column(Main().ContactsPage().View(), 0), QStringList({"Иванов"}));
+        QCOMPARE(Main().NotesPage().View().model()->rowCount(), 0);
     }
 
     void aFailedImportOrSaveChangesNothing() {
-        const QString file = program().folder.file(QStringLiteral("bad.vcf"));
-        program().folder.write(QStringLiteral("bad.vcf"),
+        const QString file = Program().folder.File(QStringLiteral("bad.vcf"));
+        Program().folder.Write(QStringLiteral("bad.vcf"),
                                "BEGIN:VCARD\r\nN:Good;One\r\nEND:VCARD\r\n"
                                "BEGIN:VCARD\r\nN:;Nobody\r\nEND:VCARD\r\n");
-        const Lines before = main().Database().Lines().Copy();
-        dialogs().files = {file};
-        MenuItem(main(), "ImportVCard").trigger();
-        QCOMPARE(messages().texts(), QStringList{"Не введены имя или фамилия!"});
-        QCOMPARE(main().Database().Lines(), before);
+        const Lines before = Main().Database().Lines().Copy();
+        Dialogs().files = {file};
+        MenuItem(Main(), "ImportVCard").trigger();
+        QCOMPARE(Messages().Texts(), QStringList{"Не введены имя или фамилия!"});
+        QCOMPARE(Main().Database().Lines(), before);
 
         // A good file, but the user's file cannot be replaced: a folder stands in its place.
-        program().folder.write(QStringLiteral("good.vcf"),
+        Program().folder.Write(QStringLiteral("good.vcf"),
                                "BEGIN:VCARD\r\nN:Good;One\r\nEND:VCARD\r\n");
-        const QString database = program().folder.file(QStringLiteral("db/") + user() + ".tdb");
+        const QString database = Program().folder.File(QStringLiteral("db/") + User() + ".tdb");
         QVERIFY(QFile::remove(database));
         QVERIFY(QDir().mkdir(database));
-        messages().clear();
-        dialogs().files = {program().folder.file(QStringLiteral("good.vcf"))};
-        MenuItem(main(), "ImportVCard").trigger();
-        QCOMPARE(messages().texts(), QStringList{"Ошибка!"});
-        QCOMPARE(main().Database().Lines(), before);
+        Messages().Clear();
+        Dialogs().files = {Program().folder.File(QStringLiteral("good.vcf"))};
+        MenuItem(Main(), "ImportVCard").trigger();
+        QCOMPARE(Messages().Texts(), QStringList{"Ошибка!"});
+        QCOMPARE(Main().Database().Lines(), before);
 
         // A cancelled dialog does nothing.
-        messages().clear();
-        dialogs().files = {std::nullopt};
-        MenuItem(main(), "ImportICalendar").trigger();
-        QVERIFY(messages().texts().isEmpty());
-        QCOMPARE(main().Database().Lines(), before);
+        Messages().Clear();
+        Dialogs().files = {std::nullopt};
+        MenuItem(Main(), "ImportICalendar").trigger();
+        QVERIFY(Messages().Texts().isEmpty());
+        QCOMPARE(Main().Database().Lines(), before);
     }
 };
 

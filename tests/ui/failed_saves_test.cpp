@@ -27,23 +27,23 @@ using namespace plendra::test;
 class FailedSavesTest : public LoggedInTest {
     Q_OBJECT
 
-    ReportView& notes() { return main().notesPage().view(); }
-    ReportView& tasks() { return main().tasksPage().view(); }
+    ReportView& Notes() { return Main().NotesPage().View(); }
+    ReportView& Tasks() { return Main().TasksPage().View(); }
     QByteArray StoredFile() {
-        return program().folder.read(QStringLiteral("db/%1.tdb").arg(user()));
+        return Program().folder.Read(QStringLiteral("db/%1.tdb").arg(User()));
     }
 
     // From now on every save fails as a full disk would make it fail; counts the attempts.
     void FailSaves() {
         failedSaves_ = 0;
-        main().SetDatabaseWriter(
+        Main().SetDatabaseWriter(
             [this](const DatabaseText&, std::string_view, const std::filesystem::path&) {
                 ++failedSaves_;
                 return Result<void>(Refusal("Ошибка!"));
             });
     }
     void RestoreSaves() {
-        main().SetDatabaseWriter([](const DatabaseText& text, std::string_view user,
+        Main().SetDatabaseWriter([](const DatabaseText& text, std::string_view user,
                                     const std::filesystem::path& folder) {
             return plendra::SaveDatabase(text, user, folder);
         });
@@ -51,7 +51,7 @@ class FailedSavesTest : public LoggedInTest {
 
     // Shows the note editor for a new note with a title and a body.
     QWidget& TypeNewNote(const QString& title) {
-        TForm4& editor = program().windows().noteEditor();
+        TForm4& editor = Program().Windows().NoteEditor();
         editor.OpenForNew();
         Control<QLineEdit>(editor, QStringLiteral("Caption")).setText(title);
         Control<QPlainTextEdit>(editor, QStringLiteral("Note")).setPlainText(QStringLiteral("x"));
@@ -62,94 +62,94 @@ class FailedSavesTest : public LoggedInTest {
 
   private slots:
     void aNewNoteThatCannotBeSavedStaysInItsEditor() {
-        const Lines before = main().Database().Lines().Copy();
+        const Lines before = Main().Database().Lines().Copy();
         const QByteArray file = StoredFile();
         FailSaves();
         QWidget& editor = TypeNewNote(QStringLiteral("Покупки"));
         EditorControls(editor).Save();
 
         QCOMPARE(failedSaves_, 1);
-        QCOMPARE(messages().texts(), QStringList{"Ошибка!"});
+        QCOMPARE(Messages().Texts(), QStringList{"Ошибка!"});
         QVERIFY(editor.isVisible());
-        QVERIFY(!main().isEnabled());
+        QVERIFY(!Main().isEnabled());
         QCOMPARE(Control<QLineEdit>(editor, QStringLiteral("Caption")).text(),
                  QStringLiteral("Покупки"));
-        QCOMPARE(main().Database().Lines(), before);
-        QCOMPARE(notes().RowCount(), 0);
+        QCOMPARE(Main().Database().Lines(), before);
+        QCOMPARE(Notes().RowCount(), 0);
         QCOMPARE(StoredFile(), file);
 
         // Once saves work again the same press saves the note; the number the failed try took
         // is not used again.
         RestoreSaves();
-        messages().clear();
+        Messages().Clear();
         EditorControls(editor).Save();
-        QVERIFY(messages().boxes().empty());
+        QVERIFY(Messages().Boxes().empty());
         QVERIFY(!editor.isVisible());
-        QCOMPARE(Column(notes(), 0), QStringList{"Покупки"});
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
-        QCOMPARE(program().LastLines(6).at(1), QStringLiteral("2"));
+        QCOMPARE(Column(Notes(), 0), QStringList{"Покупки"});
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
+        QCOMPARE(Program().LastLines(6).at(1), QStringLiteral("2"));
     }
 
     void anEditThatCannotBeSavedKeepsTheOldNote() {
-        program().AddRecord(RecordKind::Note, 7, {"1", "старая", "строка"});
-        const Lines before = main().Database().Lines().Copy();
+        Program().AddRecord(RecordKind::Note, 7, {"1", "старая", "строка"});
+        const Lines before = Main().Database().Lines().Copy();
         FailSaves();
-        notes().SelectRow(0);
-        Control<QAction>(main(), QStringLiteral("ToolButton19")).trigger();
-        QWidget& editor = program().windows().noteEditor();
+        Notes().SelectRow(0);
+        Control<QAction>(Main(), QStringLiteral("ToolButton19")).trigger();
+        QWidget& editor = Program().Windows().NoteEditor();
         QVERIFY(editor.isVisible());
         Control<QLineEdit>(editor, QStringLiteral("Caption")).setText(QStringLiteral("новая"));
         EditorControls(editor).Save();
 
         QCOMPARE(failedSaves_, 1);
-        QCOMPARE(messages().texts(), QStringList{"Ошибка!"});
+        QCOMPARE(Messages().Texts(), QStringList{"Ошибка!"});
         QVERIFY(editor.isVisible());
         QCOMPARE(EditorControls(editor).edit.text(), QStringLiteral("1"));
-        QCOMPARE(main().Database().Lines(), before);
-        QCOMPARE(Column(notes(), 0), QStringList{"старая"});
+        QCOMPARE(Main().Database().Lines(), before);
+        QCOMPARE(Column(Notes(), 0), QStringList{"старая"});
         EditorControls(editor).Cancel();
     }
 
     void aDeletionThatCannotBeSavedKeepsTheRecord() {
-        program().AddRecord(RecordKind::Note, 7, {"1", "останется", "x"});
-        const Lines before = main().Database().Lines().Copy();
+        Program().AddRecord(RecordKind::Note, 7, {"1", "останется", "x"});
+        const Lines before = Main().Database().Lines().Copy();
         FailSaves();
-        notes().SelectRow(0);
-        messages().AnswerNext(true);
-        Control<QAction>(main(), QStringLiteral("ToolButton20")).trigger();
+        Notes().SelectRow(0);
+        Messages().AnswerNext(true);
+        Control<QAction>(Main(), QStringLiteral("ToolButton20")).trigger();
 
         QCOMPARE(failedSaves_, 1);
-        QCOMPARE(messages().texts(),
+        QCOMPARE(Messages().Texts(),
                  (QStringList{"Вы уверены, что хотите удалить заметку?", "Ошибка!"}));
-        QCOMPARE(main().Database().Lines(), before);
-        QCOMPARE(Column(notes(), 0), QStringList{"останется"});
+        QCOMPARE(Main().Database().Lines(), before);
+        QCOMPARE(Column(Notes(), 0), QStringList{"останется"});
     }
 
     void aDoneSwitchThatCannotBeSavedKeepsTheFlag() {
-        program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "первое", "1", "1", "2030", "0"});
-        const Lines before = main().Database().Lines().Copy();
+        Program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "первое", "1", "1", "2030", "0"});
+        const Lines before = Main().Database().Lines().Copy();
         FailSaves();
-        tasks().SelectRow(0);
-        ListCommand(tasks(), QStringLiteral("Поменять значение")).trigger();
+        Tasks().SelectRow(0);
+        ListCommand(Tasks(), QStringLiteral("Поменять значение")).trigger();
 
         QCOMPARE(failedSaves_, 1);
-        QCOMPARE(messages().texts(), QStringList{"Ошибка!"});
-        QCOMPARE(main().Database().Lines(), before);
-        QCOMPARE(Column(tasks(), 1), QStringList{"Нет"});
+        QCOMPARE(Messages().Texts(), QStringList{"Ошибка!"});
+        QCOMPARE(Main().Database().Lines(), before);
+        QCOMPARE(Column(Tasks(), 1), QStringList{"Нет"});
     }
 
     // The counter fails before anything is written: the same rule, without a save.
     void aCounterThatCannotBeWrittenStopsTheSave() {
-        QFile::remove(program().folder.file(QStringLiteral("db/counter.tpc")));
-        QDir(program().folder.path()).mkpath(QStringLiteral("db/counter.tpc"));
-        const Lines before = main().Database().Lines().Copy();
+        QFile::remove(Program().folder.File(QStringLiteral("db/counter.tpc")));
+        QDir(Program().folder.Path()).mkpath(QStringLiteral("db/counter.tpc"));
+        const Lines before = Main().Database().Lines().Copy();
         QWidget& editor = TypeNewNote(QStringLiteral("t"));
         EditorControls(editor).Save();
-        QCOMPARE(messages().boxes().size(), size_t(1));
-        QCOMPARE(messages().boxes().front().kind, ScriptedMessages::Kind::Error);
+        QCOMPARE(Messages().Boxes().size(), size_t(1));
+        QCOMPARE(Messages().Boxes().front().kind, ScriptedMessages::Kind::Error);
         QVERIFY(editor.isVisible());
-        QCOMPARE(main().Database().Lines(), before);
-        QCOMPARE(notes().RowCount(), 0);
+        QCOMPARE(Main().Database().Lines(), before);
+        QCOMPARE(Notes().RowCount(), 0);
         EditorControls(editor).Cancel();
     }
 };
@@ -158,17 +158,17 @@ class FailedSavesTest : public LoggedInTest {
 class DamagedFilesTest : public QObject {
     Q_OBJECT
 
-    static QString user() { return QStringLiteral("Борис"); }
-    static QString password() { return QStringLiteral("секрет"); }
+    static QString User() { return QStringLiteral("Борис"); }
+    static QString Password() { return QStringLiteral("секрет"); }
 
     static Lines Template(const ProgramFixture& program) {
-        return SplitLines(program.folder.read(QStringLiteral("db/default.tdb")).toStdString());
+        return SplitLines(program.folder.Read(QStringLiteral("db/default.tdb")).toStdString());
     }
     static void Store(const ProgramFixture& program, const std::string& fileBytes) {
-        program.folder.write(QStringLiteral("db/%1.tdb").arg(user()),
+        program.folder.Write(QStringLiteral("db/%1.tdb").arg(User()),
                              QByteArray::fromStdString(fileBytes));
-        program.folder.write(QStringLiteral("db/list.tpc"),
-                             QByteArray::fromStdString(ToCp1251(user()) + "\r\n"));
+        program.folder.Write(QStringLiteral("db/list.tpc"),
+                             QByteArray::fromStdString(ToCp1251(User()) + "\r\n"));
     }
 
   private slots:
@@ -176,34 +176,34 @@ class DamagedFilesTest : public QObject {
         ProgramFixture program;
         Lines text = Template(program);
         text.at(62) =
-            MakePasswordVerifier(ToCp1251(password()), ProgramFixture::kTestVerifierIterations);
+            MakePasswordVerifier(ToCp1251(Password()), ProgramFixture::kTestVerifierIterations);
         // A character outside the alphabet inside the last group: what comes before it (the
         // whole template) is read, the filler line after it is lost.
         text.push_back(std::string(120, 'z'));
         std::string damaged = EncodeDatabaseFile(JoinLines(text));
         damaged[damaged.size() - 4] = '-';
         Store(program, damaged);
-        QVERIFY(program.LogIn(user(), password()));
-        QCOMPARE(program.services.messages.texts(), QStringList{"Ошибка!"});
-        program.services.messages.clear();
+        QVERIFY(program.LogIn(User(), Password()));
+        QCOMPARE(program.services.messages.Texts(), QStringList{"Ошибка!"});
+        program.services.messages.Clear();
 
         const auto noChange = [](DatabaseText&) -> Result<void> { return {}; };
-        QVERIFY(program.main().ChangeDatabase(noChange));
-        const QString copy = program.folder.file(QStringLiteral("db/%1.tdb.damaged").arg(user()));
-        QCOMPARE(program.services.messages.texts(),
+        QVERIFY(program.Main().ChangeDatabase(noChange));
+        const QString copy = program.folder.File(QStringLiteral("db/%1.tdb.damaged").arg(User()));
+        QCOMPARE(program.services.messages.Texts(),
                  QStringList{QStringLiteral("Файл базы данных прочитан не полностью. Исходный "
                                             "файл сохранён как %1.")
                                  .arg(copy)});
-        QCOMPARE(program.folder.read(QStringLiteral("db/%1.tdb.damaged").arg(user())),
+        QCOMPARE(program.folder.Read(QStringLiteral("db/%1.tdb.damaged").arg(User())),
                  QByteArray::fromStdString(damaged));
-        QCOMPARE(program.SavedDatabase(user(), password()), program.main().Database().Lines());
+        QCOMPARE(program.SavedDatabase(User(), Password()), program.Main().Database().Lines());
 
         // Told once: later saves replace the file as usual.
-        program.services.messages.clear();
-        QVERIFY(program.main().ChangeDatabase(noChange));
-        QVERIFY(program.services.messages.boxes().empty());
+        program.services.messages.Clear();
+        QVERIFY(program.Main().ChangeDatabase(noChange));
+        QVERIFY(program.services.messages.Boxes().empty());
         QVERIFY(
-            !QFile::exists(program.folder.file(QStringLiteral("db/%1.tdb.damaged-2").arg(user()))));
+            !QFile::exists(program.folder.File(QStringLiteral("db/%1.tdb.damaged-2").arg(User()))));
     }
 
     void aVerifierOutOfBoundsIsADamagedFileAndAnsweredAtOnce_data() {
@@ -218,14 +218,14 @@ class DamagedFilesTest : public QObject {
         Lines text = Template(program);
         text.at(62) = verifier.toStdString();
         Store(program, EncodeDatabaseFile(JoinLines(text)));
-        const QByteArray before = program.folder.read(QStringLiteral("db/%1.tdb").arg(user()));
+        const QByteArray before = program.folder.Read(QStringLiteral("db/%1.tdb").arg(User()));
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(program.main().LoadDatabase(user(), password()), TForm1::LoginResult::Unavailable);
+        QCOMPARE(program.Main().LoadDatabase(User(), Password()), TForm1::LoginResult::Unavailable);
         QVERIFY(timer.elapsed() < 5000);
-        QCOMPARE(program.services.messages.texts(),
+        QCOMPARE(program.services.messages.Texts(),
                  QStringList{"Файл базы данных пользователя отсутствует или повреждён."});
-        QCOMPARE(program.folder.read(QStringLiteral("db/%1.tdb").arg(user())), before);
+        QCOMPARE(program.folder.Read(QStringLiteral("db/%1.tdb").arg(User())), before);
     }
 };
 

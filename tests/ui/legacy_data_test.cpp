@@ -45,28 +45,28 @@ QStringList LegacyContactLines(const QString& surname, const QString& name, cons
 class LegacyDataTest : public LoggedInTest {
     Q_OBJECT
 
-    TempProgramFolder& folder() { return program().folder; }
+    TempProgramFolder& Folder() { return Program().folder; }
 
   private slots:
     void importConfirmsTheFolderAndImportsItsContacts() {
-        TForm10& import = program().windows().contactImport();
-        Control<QAction>(main(), QStringLiteral("ImportContacts")).trigger();
+        TForm10& import = Program().Windows().ContactImport();
+        Control<QAction>(Main(), QStringLiteral("ImportContacts")).trigger();
         QVERIFY(import.isVisible());
-        QVERIFY(!main().isEnabled());
-        QVERIFY(!main().tickTimer().isActive());
+        QVERIFY(!Main().isEnabled());
+        QVERIFY(!Main().TickTimer().isActive());
         QCOMPARE(import.windowTitle(), QStringLiteral("Импорт контактов из Plendra 1.0 - 2.0"));
 
-        folder().write(QStringLiteral("old/contacts/readme"), "no list here");
-        import.ChooseFolder(folder().file(QStringLiteral("old/contacts")));
+        Folder().Write(QStringLiteral("old/contacts/readme"), "no list here");
+        import.ChooseFolder(Folder().File(QStringLiteral("old/contacts")));
         QCOMPARE(Control<QLineEdit>(import, QStringLiteral("Path")).text(),
-                 folder().file(QStringLiteral("old/contacts")));
+                 Folder().File(QStringLiteral("old/contacts")));
         import.Button1Click();
-        QCOMPARE(messages().texts().last(),
+        QCOMPARE(Messages().Texts().last(),
                  QStringLiteral("Неверный путь, файл-список \"list.tpc\" не найден!"));
 
-        folder().write(QStringLiteral("old/contacts/list.tpc"),
+        Folder().Write(QStringLiteral("old/contacts/list.tpc"),
                        LegacyFile({QStringLiteral("Иванов Иван")}));
-        folder().write(
+        Folder().Write(
             QStringLiteral("old/contacts/Иванов Иван.tpp"),
             LegacyFile(LegacyContactLines(QStringLiteral("Иванов"), QStringLiteral("Иван"),
                                           QStringLiteral("555"))));
@@ -75,15 +75,15 @@ class LegacyDataTest : public LoggedInTest {
                  QStringLiteral("Иванов Иван"));
         Control<QRadioButton>(import, QStringLiteral("Imp20")).setChecked(true);
         import.Button2Click();
-        QCOMPARE(messages().texts().last(), QStringLiteral("Контакты импортированы."));
+        QCOMPARE(Messages().Texts().last(), QStringLiteral("Контакты импортированы."));
         QVERIFY(!import.isVisible());
-        QVERIFY(main().isEnabled());
-        QVERIFY(main().tickTimer().isActive());
+        QVERIFY(Main().isEnabled());
+        QVERIFY(Main().TickTimer().isActive());
 
-        const QStringList block = program().LastLines(26);
+        const QStringList block = Program().LastLines(26);
         QCOMPARE(block.first(), QStringLiteral("<contact>"));
         QCOMPARE(block.mid(2, 5), (QStringList{"6", "Иванов", "Иван", "", "555"}));
-        QCOMPARE(SavedDatabase().size(), std::size_t(main().Database().Size()));
+        QCOMPARE(SavedDatabase().size(), std::size_t(Main().Database().Size()));
 
         // Hiding reset the window for the next showing, but for the duplicate mode.
         import.show();
@@ -95,76 +95,76 @@ class LegacyDataTest : public LoggedInTest {
     }
 
     void contactsPageOffersTheImportAndKeepsTheOthersHidden() {
-        QAction& import = Control<QAction>(main(), QStringLiteral("ToolButton31"));
+        QAction& import = Control<QAction>(Main(), QStringLiteral("ToolButton31"));
         QVERIFY(import.isEnabled());
         import.trigger();
-        QVERIFY(program().windows().contactImport().isVisible());
-        program().windows().contactImport().hide();
-        QAction& spreadsheet = Control<QAction>(main(), QStringLiteral("ToolButton52"));
+        QVERIFY(Program().Windows().ContactImport().isVisible());
+        Program().Windows().ContactImport().hide();
+        QAction& spreadsheet = Control<QAction>(Main(), QStringLiteral("ToolButton52"));
         QVERIFY(!spreadsheet.isVisible());
-        QVERIFY(!Control<QAction>(main(), QStringLiteral("ToolButton42")).isVisible());
+        QVERIFY(!Control<QAction>(Main(), QStringLiteral("ToolButton42")).isVisible());
         spreadsheet.trigger();
-        QCOMPARE(program().services.shell.started, QStringList{"Excel_importer.exe"});
+        QCOMPARE(Program().services.shell.started, QStringList{"Excel_importer.exe"});
     }
 
     void importWithAnEmptyListSaysSoAndCloses() {
-        TForm10& import = program().windows().contactImport();
+        TForm10& import = Program().Windows().ContactImport();
         import.show();
-        const std::size_t lines = main().Database().Size();
+        const std::size_t lines = Main().Database().Size();
         import.Button2Click();
-        QCOMPARE(messages().texts().last(), QStringLiteral("Нет контактов для импорта."));
+        QCOMPARE(Messages().Texts().last(), QStringLiteral("Нет контактов для импорта."));
         QVERIFY(!import.isVisible());
-        QCOMPARE(main().Database().Size(), lines);
+        QCOMPARE(Main().Database().Size(), lines);
     }
 
     void csvImportWritesLegacyFilesAndShowsThemInTheContactsList() {
-        folder().write(QStringLiteral("book.csv"),
+        Folder().Write(QStringLiteral("book.csv"),
                        LegacyFile({QStringLiteral("Иванов;Иван;;555-12-34"),
                                    QStringLiteral("Петров;Пётр;Петрович;1;2;3")}));
-        TForm11& csv = program().windows().csvImport();
-        Control<QAction>(main(), QStringLiteral("ImportCsv")).trigger();
-        QVERIFY(!main().isEnabled());
+        TForm11& csv = Program().Windows().CsvImport();
+        Control<QAction>(Main(), QStringLiteral("ImportCsv")).trigger();
+        QVERIFY(!Main().isEnabled());
 
-        program().services.dialogs.files.push_back(std::nullopt);
+        Program().services.dialogs.files.push_back(std::nullopt);
         csv.Button1Click();
-        QVERIFY(main().tickTimer().isActive());
-        QVERIFY(messages().texts().isEmpty());
+        QVERIFY(Main().TickTimer().isActive());
+        QVERIFY(Messages().Texts().isEmpty());
 
-        program().services.dialogs.files.push_back(folder().file(QStringLiteral("book.csv")));
+        Program().services.dialogs.files.push_back(Folder().File(QStringLiteral("book.csv")));
         csv.Button1Click();
-        QCOMPARE(messages().texts().last(), QStringLiteral("Успешно импортировано 2 контактов."));
-        QVERIFY(main().tickTimer().isActive());
-        QCOMPARE(folder().read(QStringLiteral("contacts/list.tpc")),
+        QCOMPARE(Messages().Texts().last(), QStringLiteral("Успешно импортировано 2 контактов."));
+        QVERIFY(Main().TickTimer().isActive());
+        QCOMPARE(Folder().Read(QStringLiteral("contacts/list.tpc")),
                  LegacyFile({QStringLiteral("Иванов Иван"), QStringLiteral("Петров Пётр")}));
-        const ReportView& list = main().contactsPage().view();
+        const ReportView& list = Main().ContactsPage().View();
         QCOMPARE(Column(list, 0), (QStringList{"Иванов", "Петров"}));
         QCOMPARE(Column(list, 2), (QStringList{"", "1"}));
         csv.hide();
         // The rows name no record of the database, so no contact counts as selected.
-        main().ShowPage(TForm1::kContactsPage);
-        main().contactsPage().view().SelectRow(0);
-        messages().clear();
-        Control<QAction>(main(), QStringLiteral("ToolButton15")).trigger();
-        QCOMPARE(messages().texts(), QStringList{"Ни один контакт не выбран."});
-        QVERIFY(main().isEnabled());
+        Main().ShowPage(TForm1::kContactsPage);
+        Main().ContactsPage().View().SelectRow(0);
+        Messages().Clear();
+        Control<QAction>(Main(), QStringLiteral("ToolButton15")).trigger();
+        QCOMPARE(Messages().Texts(), QStringList{"Ни один контакт не выбран."});
+        QVERIFY(Main().isEnabled());
     }
 
     void allInOneShowsTodaysLegacyEntriesAndTasks() {
         // The fixture's today is 21 December 2026.
-        folder().write(QStringLiteral("calend/list.tpc"), LegacyFile({QStringLiteral("e")}));
-        folder().write(QStringLiteral("calend/e.tpp"),
+        Folder().Write(QStringLiteral("calend/list.tpc"), LegacyFile({QStringLiteral("e")}));
+        Folder().Write(QStringLiteral("calend/e.tpp"),
                        LegacyFile({"21.12.2026", "", "", QStringLiteral("Встреча"), "", "", "", "",
                                    "", "", ""}));
         for (const char* kind : {"daily", "weekly", "monthly", "yearly"}) {
-            folder().write(QStringLiteral("calend/%1/list.tpc").arg(kind), "");
+            Folder().Write(QStringLiteral("calend/%1/list.tpc").arg(kind), "");
         }
-        folder().write(QStringLiteral("todo/list.tpc"), LegacyFile({QStringLiteral("t")}));
-        folder().write(QStringLiteral("todo/t.tpt"),
+        Folder().Write(QStringLiteral("todo/list.tpc"), LegacyFile({QStringLiteral("t")}));
+        Folder().Write(QStringLiteral("todo/t.tpt"),
                        LegacyFile({QStringLiteral("Нет"), QStringLiteral("1.Высокий"),
                                    QStringLiteral("Позвонить"), "", "", "", "1", "12", "2026"}));
-        TForm16& allInOne = program().windows().allInOne();
-        Control<QAction>(main(), QStringLiteral("N71")).trigger();
-        QVERIFY(!main().isEnabled());
+        TForm16& allInOne = Program().Windows().AllInOne();
+        Control<QAction>(Main(), QStringLiteral("N71")).trigger();
+        QVERIFY(!Main().isEnabled());
         const QStringList text =
             Control<QPlainTextEdit>(allInOne, QStringLiteral("Calm")).toPlainText().split(u'\n');
         QCOMPARE(text.mid(0, 6), (QStringList{QString(35, u'-'), "Однократные:", QString(35, u'-'),
@@ -177,22 +177,22 @@ class LegacyDataTest : public LoggedInTest {
         // An overdue task is not due today.
         QVERIFY(Control<QPlainTextEdit>(allInOne, QStringLiteral("Calm")).toPlainText().isEmpty());
 
-        std::filesystem::remove(folder().file(QStringLiteral("todo/list.tpc")).toStdString());
+        std::filesystem::remove(Folder().File(QStringLiteral("todo/list.tpc")).toStdString());
         Control<QPushButton>(allInOne, QStringLiteral("Button10")).click();
-        QCOMPARE(messages().boxes().back().kind, ScriptedMessages::Kind::Error);
+        QCOMPARE(Messages().Boxes().back().kind, ScriptedMessages::Kind::Error);
 
         Control<QPushButton>(allInOne, QStringLiteral("Button2")).click();
         QVERIFY(!allInOne.isVisible());
-        QVERIFY(main().isEnabled());
+        QVERIFY(Main().isEnabled());
     }
 
     void nextDaysMarkTheDaysOfOneOffEntries() {
-        folder().write(QStringLiteral("calend/list.tpc"), LegacyFile({QStringLiteral("e")}));
-        folder().write(QStringLiteral("calend/e.tpp"),
+        Folder().Write(QStringLiteral("calend/list.tpc"), LegacyFile({QStringLiteral("e")}));
+        Folder().Write(QStringLiteral("calend/e.tpp"),
                        LegacyFile({"1.1.2027", "", "", QStringLiteral("Новый год")}));
-        TForm21& nextDays = program().windows().nextDays();
-        Control<QAction>(main(), QStringLiteral("ShowNextDays")).trigger();
-        QVERIFY(main().isEnabled());
+        TForm21& nextDays = Program().Windows().NextDays();
+        Control<QAction>(Main(), QStringLiteral("ShowNextDays")).trigger();
+        QVERIFY(Main().isEnabled());
         QCOMPARE(Control<QLabel>(nextDays, QStringLiteral("d1")).text(), QStringLiteral("21"));
         QCOMPARE(Control<QLabel>(nextDays, QStringLiteral("d11")).text(), QStringLiteral("31"));
         QCOMPARE(Control<QLabel>(nextDays, QStringLiteral("d12")).text(), QStringLiteral("1"));

@@ -18,8 +18,8 @@ namespace {
 
 struct LinkEditor : EditorControls {
     explicit LinkEditor(ProgramFixture& program)
-        : EditorControls(program.windows().linkEditor()),
-          form(program.windows().linkEditor()),
+        : EditorControls(program.Windows().LinkEditor()),
+          form(program.Windows().LinkEditor()),
           name(Control<QLineEdit>(window, QStringLiteral("Name"))),
           pref(Control<QComboBox>(window, QStringLiteral("Pref"))),
           url(Control<QLineEdit>(window, QStringLiteral("Url"))),
@@ -47,15 +47,15 @@ struct LinkEditor : EditorControls {
 class LinksTest : public LoggedInTest {
     Q_OBJECT
 
-    ReportView& list() { return main().linksPage().view(); }
+    ReportView& List() { return Main().LinksPage().View(); }
 
   private slots:
 
     void saveChecksNamePrefixAddressInOrderThenAppends() {
-        LinkEditor editor(program());
-        Control<QAction>(main(), QStringLiteral("ToolButton26")).trigger();
+        LinkEditor editor(Program());
+        Control<QAction>(Main(), QStringLiteral("ToolButton26")).trigger();
         QVERIFY(editor.window.isVisible());
-        QVERIFY(!main().isEnabled());
+        QVERIFY(!Main().isEnabled());
         QCOMPARE(editor.window.windowTitle(), QStringLiteral("Новая ссылка/редактировать  ссылку"));
         QCOMPARE(editor.pref.currentIndex(), -1);
         QCOMPARE(editor.pref.count(), 6);
@@ -65,37 +65,37 @@ class LinksTest : public LoggedInTest {
         editor.Save();
         editor.pref.setCurrentIndex(5);
         editor.Save();
-        QCOMPARE(messages().texts(), (QStringList{"Отсутствует имя ссылки!", "Отсутствует префикс!",
+        QCOMPARE(Messages().Texts(), (QStringList{"Отсутствует имя ссылки!", "Отсутствует префикс!",
                                                   "Отсутствует адрес!"}));
         QVERIFY(editor.window.isVisible());
 
         Type(editor.url, QStringLiteral("anna@example.org"));
         editor.Save();
         QVERIFY(!editor.window.isVisible());
-        QVERIFY(main().isEnabled());
+        QVERIFY(Main().isEnabled());
         QCOMPARE(
-            program().LastLines(7),
+            Program().LastLines(7),
             (QStringList{"<link>", "1", "Почта", "mailto:", "anna@example.org", "", "</link>"}));
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
-        QCOMPARE(list().Row(0).cells, (QStringList{"Почта", "", "mailto:anna@example.org", "1"}));
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
+        QCOMPARE(List().Row(0).cells, (QStringList{"Почта", "", "mailto:anna@example.org", "1"}));
         // The prefix stays chosen for the next link.
         QCOMPARE(editor.pref.currentIndex(), 5);
     }
 
     void newNumbersComeFromTheCounterInTheCurrentDirectory() {
-        QDir(program().folder.path()).mkpath(QStringLiteral("cwd/db"));
-        program().folder.write("cwd/db/counter.tpc", "70\r\n");
-        program().services.paths.SetCurrentDirectory(program().folder.file("cwd"));
-        LinkEditor editor(program());
+        QDir(Program().folder.Path()).mkpath(QStringLiteral("cwd/db"));
+        Program().folder.Write("cwd/db/counter.tpc", "70\r\n");
+        Program().services.paths.SetCurrentDirectory(Program().folder.File("cwd"));
+        LinkEditor editor(Program());
         editor.form.OpenForNew();
         editor.Fill(QStringLiteral("n"), 0, QStringLiteral("example.org"));
         editor.Save();
-        QCOMPARE(program().LastLines(7).value(1), QStringLiteral("71"));
-        QCOMPARE(program().folder.read("db/counter.tpc"), QByteArray("0\r\n"));
+        QCOMPARE(Program().LastLines(7).value(1), QStringLiteral("71"));
+        QCOMPARE(Program().folder.Read("db/counter.tpc"), QByteArray("0\r\n"));
     }
 
     void refusesTextsTheDatabaseCannotHold() {
-        LinkEditor editor(program());
+        LinkEditor editor(Program());
         editor.form.OpenForNew();
         editor.Fill(QStringLiteral("<link>"), 0, QStringLiteral("example.org"));
         editor.Save();
@@ -105,26 +105,26 @@ class LinksTest : public LoggedInTest {
         // A pasted address may bring a line break along; a lone CR splits a line as well.
         editor.Fill(QStringLiteral("Сайт"), 0, QStringLiteral("example.org\r<note>"));
         editor.Save();
-        QCOMPARE(messages().texts(),
+        QCOMPARE(Messages().Texts(),
                  (QStringList{"Поле не может совпадать со служебной строкой <link>.",
                               "Текст содержит символы, которые нельзя сохранить: εληνικά.",
                               "Поле не может содержать перевод строки."}));
         QVERIFY(editor.window.isVisible());
-        QVERIFY(program().RecordBlock(RecordKind::Link, 1).isEmpty());
+        QVERIFY(Program().RecordBlock(RecordKind::Link, 1).isEmpty());
         editor.Cancel();
     }
 
     void editingKeepsAnUnknownPrefixSelectionAndGivesANewNumber() {
-        program().AddRecord(RecordKind::Link, 3, {"Старый", "gopher://", "old.example", "комм."});
-        program().AddRecord(RecordKind::Link, 4, {"Другой", "ftp://", "files.example", ""});
-        LinkEditor editor(program());
+        Program().AddRecord(RecordKind::Link, 3, {"Старый", "gopher://", "old.example", "комм."});
+        Program().AddRecord(RecordKind::Link, 4, {"Другой", "ftp://", "files.example", ""});
+        LinkEditor editor(Program());
         editor.form.OpenForNew();
         editor.pref.setCurrentIndex(1);
         editor.Cancel();
 
-        QCOMPARE(Column(list(), 0), (QStringList{"Другой", "Старый"}));
-        list().SelectRow(1);
-        ListCommand(list(), QStringLiteral("Редактировать")).trigger();
+        QCOMPARE(Column(List(), 0), (QStringList{"Другой", "Старый"}));
+        List().SelectRow(1);
+        ListCommand(List(), QStringLiteral("Редактировать")).trigger();
         QVERIFY(editor.window.isVisible());
         QCOMPARE(editor.edit.text(), QStringLiteral("1"));
         QCOMPARE(editor.number.text(), QStringLiteral("3"));
@@ -135,19 +135,19 @@ class LinksTest : public LoggedInTest {
 
         editor.pref.setCurrentIndex(2);
         editor.Save();
-        QVERIFY(program().RecordBlock(RecordKind::Link, 3).isEmpty());
-        QCOMPARE(program().LastLines(7), (QStringList{"<link>", "1", "Старый", "ftp://",
+        QVERIFY(Program().RecordBlock(RecordKind::Link, 3).isEmpty());
+        QCOMPARE(Program().LastLines(7), (QStringList{"<link>", "1", "Старый", "ftp://",
                                                       "old.example", "комм.", "</link>"}));
-        QCOMPARE(program().RecordBlock(RecordKind::Link, 4).size(), 7);
+        QCOMPARE(Program().RecordBlock(RecordKind::Link, 4).size(), 7);
         QCOMPARE(editor.edit.text(), QStringLiteral("0"));
     }
 
     void closingClearsAllButThePrefix() {
-        program().AddRecord(RecordKind::Link, 3, {"n", "news://", "group", "c"});
-        LinkEditor editor(program());
+        Program().AddRecord(RecordKind::Link, 3, {"n", "news://", "group", "c"});
+        LinkEditor editor(Program());
         editor.form.OpenLinkEditor(3);
         editor.window.close();
-        QVERIFY(main().isEnabled());
+        QVERIFY(Main().isEnabled());
         QCOMPARE(editor.edit.text(), QStringLiteral("0"));
         QVERIFY(editor.name.text().isEmpty() && editor.url.text().isEmpty() &&
                 editor.text.text().isEmpty());
@@ -159,48 +159,48 @@ class LinksTest : public LoggedInTest {
     }
 
     void doubleClickOpensTheFullAddress() {
-        program().AddRecord(RecordKind::Link, 3, {"Письмо", "mailto:", "anna@example.org", ""});
-        main().show();
-        main().ShowPage(TForm1::kLinksPage);
-        DoubleClickRow(list(), 0);
-        QCOMPARE(program().services.shell.opened, QStringList{"mailto:anna@example.org"});
-        QVERIFY(!program().windows().linkEditor().isVisible());
+        Program().AddRecord(RecordKind::Link, 3, {"Письмо", "mailto:", "anna@example.org", ""});
+        Main().show();
+        Main().ShowPage(TForm1::kLinksPage);
+        DoubleClickRow(List(), 0);
+        QCOMPARE(Program().services.shell.opened, QStringList{"mailto:anna@example.org"});
+        QVERIFY(!Program().Windows().LinkEditor().isVisible());
 
-        list().clearSelection();
-        main().linksPage().OpenSelected();
-        QCOMPARE(program().services.shell.opened.size(), 1);
-        QVERIFY(messages().boxes().empty());
+        List().clearSelection();
+        Main().LinksPage().OpenSelected();
+        QCOMPARE(Program().services.shell.opened.size(), 1);
+        QVERIFY(Messages().Boxes().empty());
     }
 
     void commandsWithoutASelectedRowSayNoLinkIsChosen() {
-        program().AddRecord(RecordKind::Link, 3, {"n", "http://", "a", ""});
-        Control<QAction>(main(), QStringLiteral("ToolButton27")).trigger();
-        Control<QAction>(main(), QStringLiteral("ToolButton28")).trigger();
-        ListCommand(list(), QStringLiteral("Удалить")).trigger();
-        QCOMPARE(messages().texts(), QStringList(3, QStringLiteral("Ни одна ссылка не выбрана.")));
+        Program().AddRecord(RecordKind::Link, 3, {"n", "http://", "a", ""});
+        Control<QAction>(Main(), QStringLiteral("ToolButton27")).trigger();
+        Control<QAction>(Main(), QStringLiteral("ToolButton28")).trigger();
+        ListCommand(List(), QStringLiteral("Удалить")).trigger();
+        QCOMPARE(Messages().Texts(), QStringList(3, QStringLiteral("Ни одна ссылка не выбрана.")));
 
-        list().SelectRow(0);
-        messages().AnswerNext(true);
-        Control<QAction>(main(), QStringLiteral("ToolButton28")).trigger();
-        QCOMPARE(messages().boxes().back().caption, QStringLiteral("Удаление"));
-        QCOMPARE(messages().boxes().back().text,
+        List().SelectRow(0);
+        Messages().AnswerNext(true);
+        Control<QAction>(Main(), QStringLiteral("ToolButton28")).trigger();
+        QCOMPARE(Messages().Boxes().back().caption, QStringLiteral("Удаление"));
+        QCOMPARE(Messages().Boxes().back().text,
                  QStringLiteral("Вы уверены, что хотите удалить ссылку?"));
-        QVERIFY(program().RecordBlock(RecordKind::Link, 3).isEmpty());
-        QCOMPARE(list().RowCount(), 0);
+        QVERIFY(Program().RecordBlock(RecordKind::Link, 3).isEmpty());
+        QCOMPARE(List().RowCount(), 0);
     }
 
     void exportWritesShortcutsSilentlyInTheCurrentDirectory() {
-        program().AddRecord(RecordKind::Link, 3, {"Сайт", "http://", "example.org", ""});
-        program().AddRecord(RecordKind::Link, 4, {"a:b", "ftp://", "f.example", ""});
-        QVERIFY(QDir(program().folder.path()).mkdir(QStringLiteral("cwd")));
-        program().services.paths.SetCurrentDirectory(program().folder.file("cwd"));
-        Control<QAction>(main(), QStringLiteral("ToolButton59")).trigger();
-        QVERIFY(messages().boxes().empty());
-        QCOMPARE(program().folder.read("cwd/export/links/Сайт.url"),
+        Program().AddRecord(RecordKind::Link, 3, {"Сайт", "http://", "example.org", ""});
+        Program().AddRecord(RecordKind::Link, 4, {"a:b", "ftp://", "f.example", ""});
+        QVERIFY(QDir(Program().folder.Path()).mkdir(QStringLiteral("cwd")));
+        Program().services.paths.SetCurrentDirectory(Program().folder.File("cwd"));
+        Control<QAction>(Main(), QStringLiteral("ToolButton59")).trigger();
+        QVERIFY(Messages().Boxes().empty());
+        QCOMPARE(Program().folder.Read("cwd/export/links/Сайт.url"),
                  QByteArray("[DEFAULT]\r\nBASEURL=http://example.org\r\n[InternetShortcut]\r\n"
                             "URL=http://example.org\r\n"));
-        QVERIFY(!program().folder.read("cwd/export/links/a_b.url").isEmpty());
-        QVERIFY(!QFile::exists(program().folder.file("export/links/Сайт.url")));
+        QVERIFY(!Program().folder.Read("cwd/export/links/a_b.url").isEmpty());
+        QVERIFY(!QFile::exists(Program().folder.File("export/links/Сайт.url")));
     }
 };
 

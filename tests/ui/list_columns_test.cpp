@@ -52,7 +52,7 @@ class ListColumnsTest : public LoggedInTest {
         QFETCH(int, page);
         int number = 100000;
         const auto add = [&](RecordKind kind, const QStringList& fields) {
-            program().AddRecord(kind, number++, fields);
+            Program().AddRecord(kind, number++, fields);
         };
         add(RecordKind::Contact, Contact("6", "Константинова", "Александра", "+7 (905) 123-45-67",
                                          "a.konstantinova@example.org"));
@@ -66,11 +66,11 @@ class ListColumnsTest : public LoggedInTest {
         add(RecordKind::Task,
             {"2.Средний", "Сдать годовой отчёт в бухгалтерию", "24", "12", "2026", "0"});
 
-        main().resize(1100, 720);
-        main().show();
-        main().ShowPage(page);
-        QVERIFY(QTest::qWaitForWindowExposed(&main()));
-        auto& view = Control<ReportView>(main(), list);
+        Main().resize(1100, 720);
+        Main().show();
+        Main().ShowPage(page);
+        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+        auto& view = Control<ReportView>(Main(), list);
         QVERIFY(view.RowCount() > 0);
         QStringList cut;
         for (int column = 0; column < view.model()->columnCount(); ++column) {

@@ -37,64 +37,64 @@ std::optional<QString> SelectedTitle(const ReportView& list) {
 class ListSelectionTest : public LoggedInTest {
     Q_OBJECT
 
-    ReportView& notes() { return main().notesPage().view(); }
-    ReportView& tasks() { return main().tasksPage().view(); }
-    ReportView& calendar() { return main().calendarPage().view(); }
+    ReportView& Notes() { return Main().NotesPage().View(); }
+    ReportView& Tasks() { return Main().TasksPage().View(); }
+    ReportView& Calendar() { return Main().CalendarPage().View(); }
 
   private slots:
     // A switch changes one line of the record, which keeps its number and its row.
     void switchesKeepTheirRowSelected() {
-        program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "первая", "1", "1", "2027", "0"});
-        program().AddRecord(RecordKind::Task, 2, {"1.Высокий", "вторая", "1", "1", "2027", "0"});
-        program().AddRecord(RecordKind::Calendar, 11, EntryOn("30"));
-        program().AddRecord(RecordKind::Calendar, 12, EntryOn("10"));
-        program().AddRecord(RecordKind::Calendar, 13, EntryOn("20"));
+        Program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "первая", "1", "1", "2027", "0"});
+        Program().AddRecord(RecordKind::Task, 2, {"1.Высокий", "вторая", "1", "1", "2027", "0"});
+        Program().AddRecord(RecordKind::Calendar, 11, EntryOn("30"));
+        Program().AddRecord(RecordKind::Calendar, 12, EntryOn("10"));
+        Program().AddRecord(RecordKind::Calendar, 13, EntryOn("20"));
 
-        tasks().SelectKey(QStringLiteral("2"));
-        ListCommand(tasks(), QStringLiteral("Поменять значение")).trigger();
-        QCOMPARE(program().RecordBlock(RecordKind::Task, 2).value(7), QStringLiteral("1"));
-        QCOMPARE(tasks().SelectedKey(), std::optional(QStringLiteral("2")));
+        Tasks().SelectKey(QStringLiteral("2"));
+        ListCommand(Tasks(), QStringLiteral("Поменять значение")).trigger();
+        QCOMPARE(Program().RecordBlock(RecordKind::Task, 2).value(7), QStringLiteral("1"));
+        QCOMPARE(Tasks().SelectedKey(), std::optional(QStringLiteral("2")));
 
-        calendar().SelectKey(QStringLiteral("13"));
-        ListCommand(calendar(), QStringLiteral("Сигнал вкл.\\откл.")).trigger();
-        QCOMPARE(program().RecordBlock(RecordKind::Calendar, 13).value(15), QStringLiteral("0"));
-        QCOMPARE(calendar().SelectedKey(), std::optional(QStringLiteral("13")));
-        QVERIFY(messages().boxes().empty());
+        Calendar().SelectKey(QStringLiteral("13"));
+        ListCommand(Calendar(), QStringLiteral("Сигнал вкл.\\откл.")).trigger();
+        QCOMPARE(Program().RecordBlock(RecordKind::Calendar, 13).value(15), QStringLiteral("0"));
+        QCOMPARE(Calendar().SelectedKey(), std::optional(QStringLiteral("13")));
+        QVERIFY(Messages().Boxes().empty());
     }
 
     // A saved note gets a new number and a new place in the sorted list: the selection follows
     // it there, for an edited note and a new one alike.
     void aSavedNoteIsSelectedWhereTheSortingPutsIt() {
-        program().AddRecord(RecordKind::Note, 1, {"1", "Арбуз", "x"});
-        program().AddRecord(RecordKind::Note, 2, {"1", "Вишня", "x"});
-        program().AddRecord(RecordKind::Note, 3, {"1", "Яблоко", "x"});
-        program().folder.write("db/counter.tpc", "41\r\n");
-        auto& editor = program().windows().noteEditor();
+        Program().AddRecord(RecordKind::Note, 1, {"1", "Арбуз", "x"});
+        Program().AddRecord(RecordKind::Note, 2, {"1", "Вишня", "x"});
+        Program().AddRecord(RecordKind::Note, 3, {"1", "Яблоко", "x"});
+        Program().folder.Write("db/counter.tpc", "41\r\n");
+        auto& editor = Program().Windows().NoteEditor();
         EditorControls controls(editor);
         auto& caption = Control<QLineEdit>(editor, QStringLiteral("Caption"));
 
-        notes().SelectKey(QStringLiteral("3"));
-        Control<QAction>(main(), QStringLiteral("ToolButton19")).trigger();
+        Notes().SelectKey(QStringLiteral("3"));
+        Control<QAction>(Main(), QStringLiteral("ToolButton19")).trigger();
         caption.setText(QStringLiteral("Банан"));
         controls.Save();
-        QCOMPARE(notes().SelectedRow(), std::optional(1));
-        QCOMPARE(notes().SelectedKey(), std::optional(QStringLiteral("42")));
+        QCOMPARE(Notes().SelectedRow(), std::optional(1));
+        QCOMPARE(Notes().SelectedKey(), std::optional(QStringLiteral("42")));
 
         editor.OpenForNew();
         caption.setText(QStringLiteral("Груша"));
         Control<QPlainTextEdit>(editor, QStringLiteral("Note")).setPlainText(QStringLiteral("y"));
         controls.Save();
-        QCOMPARE(SelectedTitle(notes()), std::optional(QStringLiteral("Груша")));
-        QCOMPARE(notes().SelectedKey(), std::optional(QStringLiteral("43")));
+        QCOMPARE(SelectedTitle(Notes()), std::optional(QStringLiteral("Груша")));
+        QCOMPARE(Notes().SelectedKey(), std::optional(QStringLiteral("43")));
     }
 
     // After a deletion the row below the deleted one is selected, or the row above when the last
     // row went; nothing is selected when no row is left.
     void aDeletionSelectsTheNeighbour() {
-        program().AddRecord(RecordKind::Calendar, 11, EntryOn("30"));
-        program().AddRecord(RecordKind::Calendar, 12, EntryOn("10"));
-        program().AddRecord(RecordKind::Calendar, 13, EntryOn("20"));
-        program().AddRecord(RecordKind::Calendar, 14, EntryOn("25"));
+        Program().AddRecord(RecordKind::Calendar, 11, EntryOn("30"));
+        Program().AddRecord(RecordKind::Calendar, 12, EntryOn("10"));
+        Program().AddRecord(RecordKind::Calendar, 13, EntryOn("20"));
+        Program().AddRecord(RecordKind::Calendar, 14, EntryOn("25"));
         // Sorted by date: 12, 13, 14, 11.
         struct Case {
             const char* deleted;
@@ -105,13 +105,13 @@ class ListSelectionTest : public LoggedInTest {
                               {"12", QStringLiteral("14")},
                               {"14", std::nullopt}};
         for (const Case& c : cases) {
-            calendar().SelectKey(QString::fromLatin1(c.deleted));
-            messages().AnswerNext(true);
-            ListCommand(calendar(), QStringLiteral("Удалить")).trigger();
+            Calendar().SelectKey(QString::fromLatin1(c.deleted));
+            Messages().AnswerNext(true);
+            ListCommand(Calendar(), QStringLiteral("Удалить")).trigger();
             QVERIFY2(
-                program().RecordBlock(RecordKind::Calendar, QString(c.deleted).toInt()).isEmpty(),
+                Program().RecordBlock(RecordKind::Calendar, QString(c.deleted).toInt()).isEmpty(),
                 c.deleted);
-            QCOMPARE(calendar().SelectedKey(), c.selected);
+            QCOMPARE(Calendar().SelectedKey(), c.selected);
         }
     }
 };

@@ -33,13 +33,13 @@ Lines DecodedLines(const QByteArray& file) {
 
 // Stores text as the user database file of user, in the file form.
 void WriteDatabase(const ProgramFixture& program, const QString& user, const Lines& text) {
-    program.folder.write(QStringLiteral("db/%1.tdb").arg(user),
+    program.folder.Write(QStringLiteral("db/%1.tdb").arg(user),
                          QByteArray::fromStdString(EncodeDatabaseFile(JoinLines(text))));
 }
 
 // The template database with line62 in place of its line 62.
 Lines TemplateWithLine62(const ProgramFixture& program, const std::string& line62) {
-    Lines text = SplitLines(program.folder.read(QStringLiteral("db/default.tdb")).toStdString());
+    Lines text = SplitLines(program.folder.Read(QStringLiteral("db/default.tdb")).toStdString());
     text.at(62) = line62;
     return text;
 }
@@ -47,7 +47,7 @@ Lines TemplateWithLine62(const ProgramFixture& program, const std::string& line6
 // Every file under the program folder with its bytes.
 QMap<QString, QByteArray> AllFiles(const ProgramFixture& program) {
     QMap<QString, QByteArray> files;
-    QDirIterator it(program.folder.path(), QDir::Files | QDir::Hidden,
+    QDirIterator it(program.folder.Path(), QDir::Files | QDir::Hidden,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
@@ -59,11 +59,11 @@ QMap<QString, QByteArray> AllFiles(const ProgramFixture& program) {
     return files;
 }
 
-// Runs the start of the program up to the login window, as main() does.
+// Runs the start of the program up to the login window, as Main() does.
 void StartProgram(ProgramFixture& program) {
-    program.main().show();
-    program.main().StartEntranceFade();
-    QTRY_VERIFY_WITH_TIMEOUT(program.windows().login().isVisible(), 2000);
+    program.Main().show();
+    program.Main().StartEntranceFade();
+    QTRY_VERIFY_WITH_TIMEOUT(program.Windows().Login().isVisible(), 2000);
 }
 
 }  // namespace
@@ -77,15 +77,15 @@ class LoginTest : public QObject {
     void startShowsLoginOverDisabledMain() {
         ProgramFixture program;
         StartProgram(program);
-        QVERIFY(!program.main().isEnabled());
-        QCOMPARE(program.windows().login().windowTitle(), QStringLiteral("Вход..."));
+        QVERIFY(!program.Main().isEnabled());
+        QCOMPARE(program.Windows().Login().windowTitle(), QStringLiteral("Вход..."));
     }
 
     void usersAreListedAlphabeticallyWithNoneChosen() {
         ProgramFixture program;
-        program.folder.write(QStringLiteral("db/list.tpc"),
+        program.folder.Write(QStringLiteral("db/list.tpc"),
                              Cp1251Lines({"Яна", "борис", "Анна", "Ёлка", "Жанна"}));
-        TForm22& login = program.windows().login();
+        TForm22& login = program.Windows().Login();
         login.show();
         QCOMPARE(ListedUsers(login), QStringList({"Анна", "борис", "Ёлка", "Жанна", "Яна"}));
         QCOMPARE(Control<QComboBox>(login, QStringLiteral("users")).currentIndex(), -1);
@@ -102,7 +102,7 @@ class LoginTest : public QObject {
         QFETCH(QLocale, locale);
         const QStringList names{"Яна", "bob", "Анна", "Alice", "ёж", "Zed"};
         ProgramFixture program;
-        program.folder.write(QStringLiteral("db/list.tpc"), Cp1251Lines(names));
+        program.folder.Write(QStringLiteral("db/list.tpc"), Cp1251Lines(names));
         QLocale::setDefault(locale);
         std::vector<ReportRow> rows;
         for (const QString& name : names) {
@@ -113,7 +113,7 @@ class LoginTest : public QObject {
         for (const ReportRow& row : rows) {
             listOrder << row.key;
         }
-        TForm22& login = program.windows().login();
+        TForm22& login = program.Windows().Login();
         login.show();
         const QStringList listed = ListedUsers(login);
         PinRussianLocale();
@@ -122,24 +122,24 @@ class LoginTest : public QObject {
 
     void missingUserListGivesEmptyList() {
         ProgramFixture program;
-        QFile::remove(program.folder.file(QStringLiteral("db/list.tpc")));
-        TForm22& login = program.windows().login();
+        QFile::remove(program.folder.File(QStringLiteral("db/list.tpc")));
+        TForm22& login = program.Windows().Login();
         login.show();
         QVERIFY(ListedUsers(login).isEmpty());
-        QVERIFY(program.services.messages.boxes().empty());
+        QVERIFY(program.services.messages.Boxes().empty());
     }
 
     void enterWithoutChosenUserDoesNothing() {
         ProgramFixture program;
         QVERIFY(program.CreateUser(QStringLiteral("Анна"), QStringLiteral("пароль")));
-        TForm22& login = program.windows().login();
+        TForm22& login = program.Windows().Login();
         login.show();
         Control<QLineEdit>(login, QStringLiteral("pass")).setText(QStringLiteral("пароль"));
-        QSignalSpy ended(&program.main(), &TForm1::programEnded);
+        QSignalSpy ended(&program.Main(), &TForm1::ProgramEnded);
         Control<QPushButton>(login, QStringLiteral("EnterButton")).click();
-        QVERIFY(program.services.messages.boxes().empty());
+        QVERIFY(program.services.messages.Boxes().empty());
         QVERIFY(login.isVisible());
-        QVERIFY(program.main().UserName().isEmpty());
+        QVERIFY(program.Main().UserName().isEmpty());
         QCOMPARE(ended.count(), 0);
     }
 
@@ -156,18 +156,18 @@ class LoginTest : public QObject {
         ProgramFixture program;
         QVERIFY(program.CreateUser(QStringLiteral("Анна"), stored));
         const QMap<QString, QByteArray> before = AllFiles(program);
-        QSignalSpy ended(&program.main(), &TForm1::programEnded);
+        QSignalSpy ended(&program.Main(), &TForm1::ProgramEnded);
 
         QVERIFY(program.LogIn(QStringLiteral("Анна"), typed));
 
         QCOMPARE(ended.count(), 1);
-        QCOMPARE(program.services.messages.texts(),
+        QCOMPARE(program.services.messages.Texts(),
                  QStringList({"Неправильный пароль! Программа будет закрыта!"}));
         QCOMPARE(AllFiles(program), before);
         QVERIFY(
-            Control<QLineEdit>(program.windows().login(), QStringLiteral("pass")).text().isEmpty());
-        QVERIFY(!QFile::exists(program.folder.file(QStringLiteral("db/temp.tmp"))));
-        QVERIFY(program.main().Database().Empty());
+            Control<QLineEdit>(program.Windows().Login(), QStringLiteral("pass")).text().isEmpty());
+        QVERIFY(!QFile::exists(program.folder.File(QStringLiteral("db/temp.tmp"))));
+        QVERIFY(program.Main().Database().Empty());
     }
 
     // A database file is bound to its own password, not to the name it is stored under: a copy
@@ -177,17 +177,17 @@ class LoginTest : public QObject {
         ProgramFixture program;
         QVERIFY(program.CreateUser(QStringLiteral("Анна"), QStringLiteral("альфа")));
         QVERIFY(program.CreateUser(QStringLiteral("Борис"), QStringLiteral("бета")));
-        program.folder.write(QStringLiteral("db/Борис.tdb"),
-                             program.folder.read(QStringLiteral("db/Анна.tdb")));
+        program.folder.Write(QStringLiteral("db/Борис.tdb"),
+                             program.folder.Read(QStringLiteral("db/Анна.tdb")));
         const QMap<QString, QByteArray> before = AllFiles(program);
-        QSignalSpy ended(&program.main(), &TForm1::programEnded);
+        QSignalSpy ended(&program.Main(), &TForm1::ProgramEnded);
 
         QVERIFY(program.LogIn(QStringLiteral("Борис"), QStringLiteral("бета")));
 
         QCOMPARE(ended.count(), 1);
-        QCOMPARE(program.services.messages.texts(),
+        QCOMPARE(program.services.messages.Texts(),
                  QStringList({"Неправильный пароль! Программа будет закрыта!"}));
-        QVERIFY(program.main().Database().Empty());
+        QVERIFY(program.Main().Database().Empty());
         QCOMPARE(AllFiles(program), before);
     }
 
@@ -200,22 +200,22 @@ class LoginTest : public QObject {
     void unavailableDatabaseKeepsLoginOpen() {
         QFETCH(bool, fileExists);
         ProgramFixture program;
-        program.folder.write(QStringLiteral("db/list.tpc"), Cp1251Lines({"Борис"}));
+        program.folder.Write(QStringLiteral("db/list.tpc"), Cp1251Lines({"Борис"}));
         if (fileExists) {
             WriteDatabase(program, QStringLiteral("Борис"), Lines{"0", "1", "2"});
         }
         StartProgram(program);
-        QSignalSpy ended(&program.main(), &TForm1::programEnded);
+        QSignalSpy ended(&program.Main(), &TForm1::ProgramEnded);
 
         QVERIFY(program.LogIn(QStringLiteral("Борис"), QStringLiteral("секрет")));
 
-        QCOMPARE(program.services.messages.texts(),
+        QCOMPARE(program.services.messages.Texts(),
                  QStringList(
                      QStringLiteral("Файл базы данных пользователя отсутствует или повреждён.")));
         QCOMPARE(ended.count(), 0);
-        TForm22& login = program.windows().login();
+        TForm22& login = program.Windows().Login();
         QVERIFY(login.isVisible());
-        QVERIFY(!program.main().isEnabled());
+        QVERIFY(!program.Main().isEnabled());
         QCOMPARE(Control<QComboBox>(login, QStringLiteral("users")).currentText(),
                  QStringLiteral("Борис"));
         // The typed password is gone: the next attempt starts from an empty field.
@@ -243,13 +243,13 @@ class LoginTest : public QObject {
         ProgramFixture program;
         QVERIFY(program.CreateUser(QStringLiteral("Анна"), QStringLiteral("пароль")));
         if (!fileExists) {
-            QVERIFY(QFile::remove(program.folder.file(QStringLiteral("db/Анна.tdb"))));
+            QVERIFY(QFile::remove(program.folder.File(QStringLiteral("db/Анна.tdb"))));
         }
         StartProgram(program);
         QVERIFY(program.LogIn(QStringLiteral("Анна"), typed));
 
-        QCOMPARE(int(program.services.messages.boxes().size()), boxes);
-        for (const ScriptedMessages::Box& box : program.services.messages.boxes()) {
+        QCOMPARE(int(program.services.messages.Boxes().size()), boxes);
+        for (const ScriptedMessages::Box& box : program.services.messages.Boxes()) {
             QVERIFY2(box.busy, qPrintable(box.text));
         }
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -262,40 +262,40 @@ class LoginTest : public QObject {
 
         QVERIFY(program.LogIn(QStringLiteral("Анна"), QStringLiteral("пароль")));
 
-        QVERIFY(program.main().isEnabled());
-        QCOMPARE(program.main().windowOpacity(), 1.0);
-        QCOMPARE(program.main().UserName(), QStringLiteral("Анна"));
-        QVERIFY(program.main().Database().HasHeader());
+        QVERIFY(program.Main().isEnabled());
+        QCOMPARE(program.Main().windowOpacity(), 1.0);
+        QCOMPARE(program.Main().UserName(), QStringLiteral("Анна"));
+        QVERIFY(program.Main().Database().HasHeader());
         // A second press while the window fades out does not log in again.
-        QVERIFY(!program.windows().login().isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!program.windows().login().isVisible(), 2000);
-        QVERIFY(program.services.messages.boxes().empty());
+        QVERIFY(!program.Windows().Login().isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!program.Windows().Login().isVisible(), 2000);
+        QVERIFY(program.services.messages.Boxes().empty());
     }
 
     void clearTextPasswordBecomesVerifierAtNextSave() {
         ProgramFixture program;
         const std::string password = ToCp1251(QStringLiteral("секрет"));
         WriteDatabase(program, QStringLiteral("Вера"), TemplateWithLine62(program, password));
-        program.folder.write(QStringLiteral("db/list.tpc"), Cp1251Lines({"Вера"}));
-        const QByteArray before = program.folder.read(QStringLiteral("db/Вера.tdb"));
+        program.folder.Write(QStringLiteral("db/list.tpc"), Cp1251Lines({"Вера"}));
+        const QByteArray before = program.folder.Read(QStringLiteral("db/Вера.tdb"));
 
         QVERIFY(program.LogIn(QStringLiteral("Вера"), QStringLiteral("секрет")));
-        QVERIFY(program.services.messages.boxes().empty());
+        QVERIFY(program.services.messages.Boxes().empty());
         // Logging in writes nothing; the verifier reaches the file with the next save.
-        QCOMPARE(program.folder.read(QStringLiteral("db/Вера.tdb")), before);
-        QVERIFY(program.main().ChangeDatabase([](DatabaseText&) -> Result<void> { return {}; }));
+        QCOMPARE(program.folder.Read(QStringLiteral("db/Вера.tdb")), before);
+        QVERIFY(program.Main().ChangeDatabase([](DatabaseText&) -> Result<void> { return {}; }));
 
-        const Lines saved = DecodedLines(program.folder.read(QStringLiteral("db/Вера.tdb")));
+        const Lines saved = DecodedLines(program.folder.Read(QStringLiteral("db/Вера.tdb")));
         QVERIFY(saved.size() > 62);
         QVERIFY(saved[62].starts_with(kVerifierPrefix));
         QVERIFY(PasswordMatches(password, saved[62]));
-        QVERIFY(!QFile::exists(program.folder.file(QStringLiteral("db/temp.tmp"))));
+        QVERIFY(!QFile::exists(program.folder.File(QStringLiteral("db/temp.tmp"))));
     }
 
     void loginWindowHasNoTitleButtonsAndStaysUp() {
         ProgramFixture program;
         StartProgram(program);
-        TForm22& login = program.windows().login();
+        TForm22& login = program.Windows().Login();
         const Qt::WindowFlags flags = login.windowFlags();
         QVERIFY(flags & Qt::CustomizeWindowHint);
         QVERIFY(flags & Qt::WindowTitleHint);
@@ -316,7 +316,7 @@ class LoginTest : public QObject {
         ProgramFixture program;
         QVERIFY(program.CreateUser(QStringLiteral("Анна"), QStringLiteral("пароль")));
         StartProgram(program);
-        TForm22& login = program.windows().login();
+        TForm22& login = program.Windows().Login();
         login.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&login));
         QVERIFY(Control<QPushButton>(login, QStringLiteral("EnterButton")).isDefault());
@@ -329,20 +329,20 @@ class LoginTest : public QObject {
         QVERIFY(pass->hasFocus());
         QTest::keyClicks(pass, QStringLiteral("wrong"));
         QCOMPARE(pass->displayText(), QStringLiteral("*****"));
-        QSignalSpy ended(&program.main(), &TForm1::programEnded);
+        QSignalSpy ended(&program.Main(), &TForm1::ProgramEnded);
 
         QTest::keyClick(pass, Qt::Key_Return);
 
         QCOMPARE(ended.count(), 1);
-        QCOMPARE(program.services.messages.texts(),
+        QCOMPARE(program.services.messages.Texts(),
                  QStringList({"Неправильный пароль! Программа будет закрыта!"}));
     }
 
     void exitButtonEndsProgram() {
         ProgramFixture program;
         StartProgram(program);
-        QSignalSpy ended(&program.main(), &TForm1::programEnded);
-        Control<QPushButton>(program.windows().login(), QStringLiteral("ExitButton")).click();
+        QSignalSpy ended(&program.Main(), &TForm1::ProgramEnded);
+        Control<QPushButton>(program.Windows().Login(), QStringLiteral("ExitButton")).click();
         QCOMPARE(ended.count(), 1);
     }
 };

@@ -53,21 +53,21 @@ QStringList ContactSurnames(const Lines& text) {
 class LongCommandsTest : public LoggedInTest {
     Q_OBJECT
 
-    ScriptedProgress& progress() { return program().services.progress; }
+    ScriptedProgress& Progress() { return Program().services.progress; }
 
     // Stops the command in its progress box when k records are done, and notes whether the
     // tick ran whenever the box showed progress.
     void StopAt(int k) {
         tickWhileOpen_.clear();
-        progress().stopAt = k;
-        progress().whileOpen = [this] { tickWhileOpen_ << main().tickTimer().isActive(); };
+        Progress().stopAt = k;
+        Progress().whileOpen = [this] { tickWhileOpen_ << Main().TickTimer().isActive(); };
     }
 
     // The box opened once, for total records, counted up from 0 to k, and the tick stood
     // still all the while.
     void CheckStoppedBox(int total, int k) {
-        QCOMPARE(int(progress().boxes.size()), 1);
-        const ScriptedProgress::Box& box = progress().boxes.front();
+        QCOMPARE(int(Progress().boxes.size()), 1);
+        const ScriptedProgress::Box& box = Progress().boxes.front();
         QCOMPARE(box.total, total);
         QCOMPARE(box.shown.front(), 0);
         QCOMPARE(box.shown.back(), k);
@@ -86,24 +86,24 @@ class LongCommandsTest : public LoggedInTest {
                 cards +=
                     "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + surname.toUtf8() + ";Имя\r\nEND:VCARD\r\n";
             }
-            program().folder.write(file, cards);
-            program().services.dialogs.files.push_back(program().folder.file(file));
+            Program().folder.Write(file, cards);
+            Program().services.dialogs.files.push_back(Program().folder.File(file));
         };
         writeCards(QStringLiteral("few.vcf"), 300);
-        Control<QAction>(main(), QStringLiteral("ImportVCard")).trigger();
-        QVERIFY(progress().boxes.empty());
-        QCOMPARE(messages().texts(), QStringList{"Импортировано контактов: 300."});
+        Control<QAction>(Main(), QStringLiteral("ImportVCard")).trigger();
+        QVERIFY(Progress().boxes.empty());
+        QCOMPARE(Messages().Texts(), QStringList{"Импортировано контактов: 300."});
 
-        messages().clear();
+        Messages().Clear();
         writeCards(QStringLiteral("many.vcf"), 400);
         StopAt(150);
-        Control<QAction>(main(), QStringLiteral("ImportVCard")).trigger();
+        Control<QAction>(Main(), QStringLiteral("ImportVCard")).trigger();
 
         CheckStoppedBox(400, 150);
-        QCOMPARE(messages().texts(), QStringList{"Импортировано контактов: 150."});
+        QCOMPARE(Messages().Texts(), QStringList{"Импортировано контактов: 150."});
         QCOMPARE(ContactSurnames(SavedDatabase()), Surnames(300) + Surnames(150));
-        QCOMPARE(ContactSurnames(main().Database().Lines().Copy()), Surnames(300) + Surnames(150));
-        QVERIFY(main().tickTimer().isActive());
+        QCOMPARE(ContactSurnames(Main().Database().Lines().Copy()), Surnames(300) + Surnames(150));
+        QVERIFY(Main().TickTimer().isActive());
     }
 
     void aStoppedImportOfEarlierReleasesKeepsTheContactsBefore() {
@@ -115,13 +115,13 @@ class LongCommandsTest : public LoggedInTest {
             while (lines.size() < 21) {
                 lines << QString();
             }
-            program().folder.write(QStringLiteral("old/") + entry + QStringLiteral(".tpp"),
+            Program().folder.Write(QStringLiteral("old/") + entry + QStringLiteral(".tpp"),
                                    LegacyFile(lines));
         }
-        program().folder.write(QStringLiteral("old/list.tpc"), LegacyFile(entries));
-        TForm10& import = program().windows().contactImport();
+        Program().folder.Write(QStringLiteral("old/list.tpc"), LegacyFile(entries));
+        TForm10& import = Program().Windows().ContactImport();
         import.show();
-        import.ChooseFolder(program().folder.file(QStringLiteral("old")));
+        import.ChooseFolder(Program().folder.File(QStringLiteral("old")));
         import.Button1Click();
         Control<QRadioButton>(import, QStringLiteral("Imp20")).setChecked(true);
         StopAt(30);
@@ -129,10 +129,10 @@ class LongCommandsTest : public LoggedInTest {
         import.Button2Click();
 
         CheckStoppedBox(350, 30);
-        QCOMPARE(messages().texts(), QStringList{"Контакты импортированы."});
+        QCOMPARE(Messages().Texts(), QStringList{"Контакты импортированы."});
         QCOMPARE(ContactSurnames(SavedDatabase()), Surnames(30));
         QVERIFY(!import.isVisible());
-        QVERIFY(main().tickTimer().isActive());
+        QVERIFY(Main().TickTimer().isActive());
     }
 
     void aStoppedCsvImportKeepsAndCountsTheContactsBefore() {
@@ -140,41 +140,41 @@ class LongCommandsTest : public LoggedInTest {
         for (const QString& surname : Surnames(301)) {
             lines << surname + QStringLiteral(";Имя");
         }
-        program().folder.write(QStringLiteral("many.csv"), LegacyFile(lines));
-        TForm11& csv = program().windows().csvImport();
+        Program().folder.Write(QStringLiteral("many.csv"), LegacyFile(lines));
+        TForm11& csv = Program().Windows().CsvImport();
         csv.show();
-        program().services.dialogs.files = {program().folder.file(QStringLiteral("many.csv"))};
+        Program().services.dialogs.files = {Program().folder.File(QStringLiteral("many.csv"))};
         StopAt(20);
 
         csv.Button1Click();
 
         CheckStoppedBox(301, 20);
-        QCOMPARE(messages().texts(), QStringList{"Успешно импортировано 20 контактов."});
+        QCOMPARE(Messages().Texts(), QStringList{"Успешно импортировано 20 контактов."});
         QStringList written;
         for (const QString& surname : Surnames(20)) {
             written << surname + QStringLiteral(" Имя");
         }
-        QCOMPARE(program().folder.read(QStringLiteral("contacts/list.tpc")), LegacyFile(written));
-        QVERIFY(main().tickTimer().isActive());
+        QCOMPARE(Program().folder.Read(QStringLiteral("contacts/list.tpc")), LegacyFile(written));
+        QVERIFY(Main().TickTimer().isActive());
         csv.hide();
     }
 
     void aStoppedNotesExportKeepsAndCountsTheFilesBefore() {
         for (int i = 0; i < 320; ++i) {
-            AppendRecord(main().Database(), RecordKind::Note, 1000 + i,
+            AppendRecord(Main().Database(), RecordKind::Note, 1000 + i,
                          {"1", ToCp1251(Surname(i)), "текст"});
         }
         StopAt(10);
 
-        Control<QAction>(main(), QStringLiteral("ToolButton40")).trigger();
+        Control<QAction>(Main(), QStringLiteral("ToolButton40")).trigger();
 
         CheckStoppedBox(320, 10);
-        QCOMPARE(messages().texts(),
+        QCOMPARE(Messages().Texts(),
                  QStringList{"Успешно экспортировано 10 заметок в \"export/notes\"."});
-        QDir exported(program().folder.file(QStringLiteral("export/notes")));
+        QDir exported(Program().folder.File(QStringLiteral("export/notes")));
         QCOMPARE(exported.entryList(QDir::Files, QDir::Name).size(), 10);
         QVERIFY(exported.exists(Surname(9) + QStringLiteral(".txt")));
-        QVERIFY(main().tickTimer().isActive());
+        QVERIFY(Main().TickTimer().isActive());
     }
 };
 

@@ -36,7 +36,7 @@ class LoggedOutProgram {
         if (!program.CreateUser(kUser, kPassword)) {
             qFatal("the test account could not be created");
         }
-        const std::filesystem::path base = FileSystemPath(program.folder.path());
+        const std::filesystem::path base = FileSystemPath(program.folder.Path());
         DatabaseText text;
         const LoadReport loaded = LoadDatabase(text, ToCp1251(kUser), ToCp1251(kPassword), base,
                                                ProgramFixture::kTestVerifierIterations);
@@ -59,12 +59,12 @@ class LoggedOutProgram {
 class LoadedMainWindow : public LoggedOutProgram {
   public:
     LoadedMainWindow() {
-        if (main().LoadDatabase(kUser, kPassword) != TForm1::LoginResult::Loaded) {
+        if (Main().LoadDatabase(kUser, kPassword) != TForm1::LoginResult::Loaded) {
             qFatal("the test account could not be loaded");
         }
     }
-    TForm1& main() { return program.main(); }
-    void Set(std::size_t line, const std::string& value) { main().Database().SetLine(line, value); }
+    TForm1& Main() { return program.Main(); }
+    void Set(std::size_t line, const std::string& value) { Main().Database().SetLine(line, value); }
 };
 
 inline QString ShownPage(TForm1& main) {

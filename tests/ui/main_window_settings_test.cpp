@@ -54,24 +54,24 @@ class MainWindowSettingsTest : public QObject {
         QFETCH(QString, line0);
         LoggedOutProgram start({{0, line0.toStdString()}});
         ProgramFixture& program = start.program;
-        QCOMPARE(ShownPage(program.main()), QStringLiteral("TabPersonal"));
+        QCOMPARE(ShownPage(program.Main()), QStringLiteral("TabPersonal"));
 
         QVERIFY(program.LogIn(kUser, kPassword));
 
         QFETCH(QString, page);
-        QCOMPARE(ShownPage(program.main()), page);
+        QCOMPARE(ShownPage(program.Main()), page);
         QFETCH(QString, stateName);
-        QCOMPARE(StateName(program.main()), stateName);
-        QVERIFY(program.services.messages.boxes().empty());
+        QCOMPARE(StateName(program.Main()), stateName);
+        QVERIFY(program.services.messages.Boxes().empty());
     }
     void monthCalendarSpeaksRussianWhateverTheSystemLocale() {
         ProgramFixture program;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QWidget tab;
-        const CalendarPage page(&tab, program.main());
+        const CalendarPage page(&tab, program.Main());
         PinRussianLocale();
-        QCOMPARE(page.calendar().locale(), RussianLocale());
-        QCOMPARE(page.calendar().firstDayOfWeek(), Qt::Monday);
+        QCOMPARE(page.Calendar().locale(), RussianLocale());
+        QCOMPARE(page.Calendar().firstDayOfWeek(), Qt::Monday);
     }
     void minimizeAfterLoginWhenLine2IsMin_data() {
         QTest::addColumn<bool>("trayAvailable");
@@ -81,7 +81,7 @@ class MainWindowSettingsTest : public QObject {
     void minimizeAfterLoginWhenLine2IsMin() {
         QFETCH(bool, trayAvailable);
         LoggedOutProgram start({{2, "min"}});
-        TForm1& main = start.program.main();
+        TForm1& main = start.program.Main();
         main.SetTrayAvailableQuery([trayAvailable] { return trayAvailable; });
         main.show();
 
@@ -109,7 +109,7 @@ class MainWindowSettingsTest : public QObject {
         QFETCH(QString, line2);
         QFETCH(bool, maximized);
         LoadedMainWindow program;
-        TForm1& main = program.main();
+        TForm1& main = program.Main();
         main.showMaximized();
         program.Set(2, line2.toStdString());
 
@@ -132,12 +132,12 @@ class MainWindowSettingsTest : public QObject {
         QFETCH(bool, trayAvailable);
         QFETCH(bool, ends);
         LoadedMainWindow program;
-        TForm1& main = program.main();
+        TForm1& main = program.Main();
         main.SetTrayAvailableQuery([trayAvailable] { return trayAvailable; });
         program.Set(3, line3.toStdString());
         main.ApplyStartupSettings();
         main.show();
-        QSignalSpy ended(&main, &TForm1::programEnded);
+        QSignalSpy ended(&main, &TForm1::ProgramEnded);
 
         QCOMPARE(main.close(), ends);
 
@@ -150,7 +150,7 @@ class MainWindowSettingsTest : public QObject {
     }
     void headerSettingsReachTheLists() {
         LoadedMainWindow program;
-        TForm1& main = program.main();
+        TForm1& main = program.Main();
         program.Set(4, "111");
         program.Set(6, "133");
         program.Set(8, "clYellow");
@@ -170,7 +170,7 @@ class MainWindowSettingsTest : public QObject {
         QCOMPARE(View(main, "LinkView").columnWidth(2), 222);
         QCOMPARE(View(main, "TodoView").columnWidth(4), 55);
         QCOMPARE(Colour(View(main, "TodoView"), QPalette::Base), QColor(0, 0, 0x80));
-        QVERIFY(program.program.services.messages.boxes().empty());
+        QVERIFY(program.program.services.messages.Boxes().empty());
     }
     void conversionErrorStopsTheLaterSteps_data() {
         QTest::addColumn<int>("line");
@@ -186,7 +186,7 @@ class MainWindowSettingsTest : public QObject {
         QFETCH(QString, value);
         QFETCH(QString, message);
         LoadedMainWindow program;
-        TForm1& main = program.main();
+        TForm1& main = program.Main();
         QTableView& contacts = View(main, "ContactsView");
         QTableView& links = View(main, "LinkView");
         const QColor textBefore = Colour(contacts, QPalette::Text);
@@ -199,8 +199,8 @@ class MainWindowSettingsTest : public QObject {
 
         main.ApplyStartupSettings();
 
-        QCOMPARE(program.program.services.messages.texts(), QStringList({message}));
-        QCOMPARE(program.program.services.messages.boxes().front().kind,
+        QCOMPARE(program.program.services.messages.Texts(), QStringList({message}));
+        QCOMPARE(program.program.services.messages.Boxes().front().kind,
                  ScriptedMessages::Kind::Error);
         // Lines before the bad one are applied, the ones after it are not.
         QCOMPARE(contacts.columnWidth(0), 111);
@@ -217,7 +217,7 @@ class MainWindowSettingsTest : public QObject {
     }
     void gridFlagLine9() {
         LoadedMainWindow program;
-        TForm1& main = program.main();
+        TForm1& main = program.Main();
         QTableView& contacts = View(main, "ContactsView");
         QVERIFY(contacts.showGrid());
         const std::pair<const char*, bool> steps[] = {{"0", false}, {"2", false}, {"1", true},
@@ -230,7 +230,7 @@ class MainWindowSettingsTest : public QObject {
     }
     void alarmClock3FieldsTakeLines56And57() {
         LoadedMainWindow program;
-        TForm1& main = program.main();
+        TForm1& main = program.Main();
         program.Set(56, "clRed");
         program.Set(57, "$00FF0000");
         const QColor otherTextBefore =
@@ -250,7 +250,7 @@ class MainWindowSettingsTest : public QObject {
     }
     void monthCalendarShowsTodayAndTakesItsColours() {
         LoadedMainWindow program;
-        TForm1& main = program.main();
+        TForm1& main = program.Main();
         program.Set(28, "clCream");
         program.Set(29, "clMaroon");
 
@@ -282,14 +282,14 @@ class MainWindowSettingsTest : public QObject {
     }
     void savedChangesReachTheUserFile() {
         LoadedMainWindow program;
-        QVERIFY(program.main().ChangeDatabase([](DatabaseText& text) -> Result<void> {
+        QVERIFY(program.Main().ChangeDatabase([](DatabaseText& text) -> Result<void> {
             text.SetLine(0, "4");
             return {};
         }));
 
         DatabaseText reread;
         const LoadReport report = LoadDatabase(reread, ToCp1251(kUser), ToCp1251(kPassword),
-                                               FileSystemPath(program.program.folder.path()),
+                                               FileSystemPath(program.program.folder.Path()),
                                                ProgramFixture::kTestVerifierIterations);
         QCOMPARE(report.outcome, LoadOutcome::Loaded);
         QCOMPARE(reread.Line(0), std::string("4"));
@@ -297,15 +297,15 @@ class MainWindowSettingsTest : public QObject {
     void nothingIsSavedWithoutALoadedUser() {
         ProgramFixture program;
         QVERIFY(program.CreateUser(kUser, kPassword));
-        const QByteArray before = program.folder.read(QStringLiteral("db/") + kUser + ".tdb");
-        QCOMPARE(program.main().LoadDatabase(kUser, QStringLiteral("wrong")),
+        const QByteArray before = program.folder.Read(QStringLiteral("db/") + kUser + ".tdb");
+        QCOMPARE(program.Main().LoadDatabase(kUser, QStringLiteral("wrong")),
                  TForm1::LoginResult::WrongPassword);
-        program.services.messages.clear();
+        program.services.messages.Clear();
 
-        QVERIFY(!program.main().ChangeDatabase([](DatabaseText&) -> Result<void> { return {}; }));
+        QVERIFY(!program.Main().ChangeDatabase([](DatabaseText&) -> Result<void> { return {}; }));
 
-        QCOMPARE(program.services.messages.texts(), QStringList({"Ошибка!"}));
-        QCOMPARE(program.folder.read(QStringLiteral("db/") + kUser + ".tdb"), before);
+        QCOMPARE(program.services.messages.Texts(), QStringList({"Ошибка!"}));
+        QCOMPARE(program.folder.Read(QStringLiteral("db/") + kUser + ".tdb"), before);
     }
 };
 

@@ -60,7 +60,7 @@ class MainWindowTest : public QObject {
         QFETCH(QString, page);
         QFETCH(QString, stateName);
         ProgramFixture program;
-        TForm1& main = program.main();
+        TForm1& main = program.Main();
 
         MenuItem(main, {"Окно", menuItem})->trigger();
         QCOMPARE(ShownPage(main), page);
@@ -118,7 +118,7 @@ class MainWindowTest : public QObject {
         QFETCH(bool, enabled);
         ProgramFixture program;
 
-        QAction* item = MenuItem(program.main(), path.split(QLatin1Char('/')));
+        QAction* item = MenuItem(program.Main(), path.split(QLatin1Char('/')));
         QVERIFY2(item != nullptr, qPrintable(path));
         QCOMPARE(item->shortcut().toString(QKeySequence::PortableText), shortcut);
         QCOMPARE(item->isEnabled(), enabled);
@@ -126,25 +126,25 @@ class MainWindowTest : public QObject {
     void menuBarHoldsTheMenusInOrder() {
         ProgramFixture program;
         QStringList titles;
-        for (QAction* action : program.main().menuBar()->actions()) {
+        for (QAction* action : program.Main().menuBar()->actions()) {
             titles << action->text();
         }
         QCOMPARE(titles,
                  QStringList({"Действия", "База данных", "Сервис", "Настройки", "Окно", "Помощь"}));
-        QVERIFY(program.main().windowTitle().startsWith(QStringLiteral("Tavimo Plendra 2.2DB")));
+        QVERIFY(program.Main().windowTitle().startsWith(QStringLiteral("Tavimo Plendra 2.2DB")));
     }
     void newRecordCommandsOpenTheirEditor() {
         ProgramFixture program;
-        TForm1& main = program.main();
+        TForm1& main = program.Main();
         main.show();
         main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         QTest::keyClick(&main, Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
-        QVERIFY(program.windows().noteEditor().isVisible());
+        QVERIFY(program.Windows().NoteEditor().isVisible());
     }
     void pageNewButtonOffersTheOtherKinds() {
         ProgramFixture program;
-        auto& button = Control<QToolButton>(program.main(), QStringLiteral("ToolButton13"));
+        auto& button = Control<QToolButton>(program.Main(), QStringLiteral("ToolButton13"));
         // The button opens the page's own editor and drops down the other kinds.
         QCOMPARE(button.popupMode(), QToolButton::MenuButtonPopup);
         QStringList offered;
@@ -161,7 +161,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(usable, QStringList({"Контакт", "Заметка", "Запись календаря", "Ссылка", "Дело"}));
 
         kinds->actions().at(1)->trigger();
-        QVERIFY(program.windows().noteEditor().isVisible());
+        QVERIFY(program.Windows().NoteEditor().isVisible());
     }
     // "-" marks a command that is shown disabled because its window is still to come.
     void pageToolbarsAndListMenus_data() {
@@ -212,7 +212,7 @@ class MainWindowTest : public QObject {
         };
 
         QStringList shownButtons;
-        for (QToolBar* toolbar : Control<QWidget>(program.main(), tab).findChildren<QToolBar*>()) {
+        for (QToolBar* toolbar : Control<QWidget>(program.Main(), tab).findChildren<QToolBar*>()) {
             for (QAction* action : toolbar->actions()) {
                 if (action->isVisible() && !action->isSeparator() && !action->toolTip().isEmpty() &&
                     toolbar->widgetForAction(action)->inherits("QToolButton")) {
@@ -223,7 +223,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(shownButtons, buttons);
 
         auto* listMenu =
-            View(program.main(), list).findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+            View(program.Main(), list).findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(listMenu != nullptr);
         QStringList shownMenu;
         for (QAction* action : listMenu->actions()) {
@@ -237,7 +237,7 @@ class MainWindowTest : public QObject {
     }
     void pagesAreLaidOutAlike() {
         ProgramFixture program;
-        TForm1& main = program.main();
+        TForm1& main = program.Main();
         main.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         const QMargins margins =
@@ -291,11 +291,11 @@ class MainWindowTest : public QObject {
     }
     void exitCommandsEndTheProgramWhateverLine3() {
         LoadedMainWindow program;
-        TForm1& main = program.main();
+        TForm1& main = program.Main();
         program.Set(3, "1");
         main.ApplyStartupSettings();
         QVERIFY(main.CloseMinimizes());
-        QSignalSpy ended(&main, &TForm1::programEnded);
+        QSignalSpy ended(&main, &TForm1::ProgramEnded);
 
         MenuItem(main, {"Действия", "Выход"})->trigger();
         QCOMPARE(ended.count(), 1);
@@ -305,7 +305,7 @@ class MainWindowTest : public QObject {
     }
     void trayMinimizeAndRestore() {
         ProgramFixture program;
-        TForm1& main = program.main();
+        TForm1& main = program.Main();
         main.SetTrayAvailableQuery([] { return true; });
         main.show();
         QStringList trayItems;
@@ -332,13 +332,13 @@ class MainWindowTest : public QObject {
         TrayItem(main, QStringLiteral("TrayRestore"))->trigger();
         QVERIFY(main.isVisible());
         TrayItem(main, QStringLiteral("TrayToday"))->trigger();
-        QVERIFY(program.windows().today().isVisible());
+        QVERIFY(program.Windows().Today().isVisible());
     }
     // A tray that starts after the program gets the icon then; before, the window never goes
     // where no icon leads back to it.
     void trayIconAppearsWhenTheTrayDoes() {
         ProgramFixture program;
-        TForm1& main = program.main();
+        TForm1& main = program.Main();
         auto& icon = Control<QSystemTrayIcon>(main, QStringLiteral("TrayIcon1"));
         bool available = false;
         main.SetTrayAvailableQuery([&available] { return available; });
@@ -360,7 +360,7 @@ class MainWindowTest : public QObject {
     }
     void restoringFromTheTrayKeepsTheWindowMaximized() {
         ProgramFixture program;
-        TForm1& main = program.main();
+        TForm1& main = program.Main();
         main.SetTrayAvailableQuery([] { return true; });
         main.showMaximized();
         QTRY_VERIFY(main.isMaximized());
@@ -400,34 +400,34 @@ class MainWindowTest : public QObject {
     void tickShowsTheClockTime() {
         ProgramFixture program;
         program.services.clock.Set(QDateTime(QDate(2026, 12, 21), QTime(9, 5, 7)));
-        auto& time = Control<QLabel>(program.main(), QStringLiteral("CHo"));
-        QVERIFY(Control<QTimer>(program.main(), QStringLiteral("Timer1")).isActive());
+        auto& time = Control<QLabel>(program.Main(), QStringLiteral("CHo"));
+        QVERIFY(Control<QTimer>(program.Main(), QStringLiteral("Timer1")).isActive());
         QTRY_COMPARE_WITH_TIMEOUT(time.text(), QStringLiteral("9:5:7"), 2000);
     }
     void helpAboutAndConverterOpen() {
         ProgramFixture program;
-        TForm1& main = program.main();
+        TForm1& main = program.Main();
 
         MenuItem(main, {"Помощь", "Помощь..."})->trigger();
         QCOMPARE(program.services.shell.openedFiles,
-                 QStringList({QDir(program.folder.path()).filePath("help/index.html")}));
+                 QStringList({QDir(program.folder.Path()).filePath("help/index.html")}));
         QVERIFY(program.services.shell.opened.isEmpty());
 
         MenuItem(main, {"Помощь", "О программе"})->trigger();
-        QVERIFY(program.windows().about().isVisible());
+        QVERIFY(program.Windows().About().isVisible());
 
         // The Today window and the complex search leave the main window usable.
         MainToolButton(main, QStringLiteral("На сегодня"))->trigger();
-        QVERIFY(program.windows().today().isVisible());
-        program.windows().today().hide();
+        QVERIFY(program.Windows().Today().isVisible());
+        program.Windows().Today().hide();
         MenuItem(main, {"Действия", "На сегодня"})->trigger();
-        QVERIFY(program.windows().today().isVisible());
+        QVERIFY(program.Windows().Today().isVisible());
         MenuItem(main, {"База данных", "Комплексный поиск"})->trigger();
-        QVERIFY(program.windows().complexSearch().isVisible());
+        QVERIFY(program.Windows().ComplexSearch().isVisible());
         QVERIFY(main.isEnabled());
 
         MainToolButton(main, QStringLiteral("Ковертер"))->trigger();
-        QVERIFY(program.windows().converter().isVisible());
+        QVERIFY(program.Windows().Converter().isVisible());
         QVERIFY(MainToolButton(main, QStringLiteral("Настройки"))->isEnabled());
     }
 };

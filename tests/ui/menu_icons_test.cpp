@@ -44,19 +44,19 @@ class MenuIconsTest : public LoggedInTest {
   private slots:
     void everyMenuCommandHasAPicture() {
         QList<QPair<QString, QAction*>> commands;
-        for (QAction* title : main().menuBar()->actions()) {
+        for (QAction* title : Main().menuBar()->actions()) {
             if (title->menu() != nullptr) {
                 CollectCommands(*title->menu(), title->text(), commands);
             }
         }
-        CollectCommands(Control<QMenu>(main(), QStringLiteral("TrayMenu")), "tray", commands);
+        CollectCommands(Control<QMenu>(Main(), QStringLiteral("TrayMenu")), "tray", commands);
         for (const char* list :
              {"ContactsView", "NoteShow", "CalendarView", "LinkView", "TodoView"}) {
-            auto& view = Control<QAbstractItemView>(main(), QString::fromLatin1(list));
+            auto& view = Control<QAbstractItemView>(Main(), QString::fromLatin1(list));
             CollectCommands(*view.findChild<QMenu*>(), QString::fromLatin1(list), commands);
         }
-        for (QToolButton* button : main().findChildren<QToolButton*>()) {
-            if (button->menu() != nullptr && button->isVisibleTo(&main())) {
+        for (QToolButton* button : Main().findChildren<QToolButton*>()) {
+            if (button->menu() != nullptr && button->isVisibleTo(&Main())) {
                 CollectCommands(*button->menu(), button->toolTip(), commands);
             }
         }
@@ -103,9 +103,9 @@ class MenuIconsTest : public LoggedInTest {
     void menuCommandsShowTheirToolbarButtonsPicture() {
         QFETCH(QString, menuItem);
         QFETCH(QString, toolbarHint);
-        auto& item = Control<QAction>(main(), menuItem);
+        auto& item = Control<QAction>(Main(), menuItem);
         const QAction* button = nullptr;
-        for (const QToolBar* toolbar : main().findChildren<QToolBar*>()) {
+        for (const QToolBar* toolbar : Main().findChildren<QToolBar*>()) {
             for (const QAction* action : toolbar->actions()) {
                 if (action->toolTip() == toolbarHint) {
                     button = action;

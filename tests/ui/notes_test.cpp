@@ -21,8 +21,8 @@ namespace {
 
 struct NoteEditor : EditorControls {
     explicit NoteEditor(ProgramFixture& program)
-        : EditorControls(program.windows().noteEditor()),
-          form(program.windows().noteEditor()),
+        : EditorControls(program.Windows().NoteEditor()),
+          form(program.Windows().NoteEditor()),
           caption(Control<QLineEdit>(window, QStringLiteral("Caption"))),
           note(Control<QPlainTextEdit>(window, QStringLiteral("Note"))),
           nomer(Control<QLineEdit>(window, QStringLiteral("nomer"))) {}
@@ -38,15 +38,15 @@ struct NoteEditor : EditorControls {
 class NotesTest : public LoggedInTest {
     Q_OBJECT
 
-    ReportView& list() { return main().notesPage().view(); }
+    ReportView& List() { return Main().NotesPage().View(); }
 
   private slots:
 
     void newNoteIsSavedListedAndWritten() {
-        NoteEditor editor(program());
-        Control<QAction>(main(), QStringLiteral("ToolButton18")).trigger();
+        NoteEditor editor(Program());
+        Control<QAction>(Main(), QStringLiteral("ToolButton18")).trigger();
         QVERIFY(editor.window.isVisible());
-        QVERIFY(!main().isEnabled());
+        QVERIFY(!Main().isEnabled());
         QCOMPARE(editor.window.windowTitle(),
                  QStringLiteral("Новая заметка/редактировать заметку"));
 
@@ -54,36 +54,36 @@ class NotesTest : public LoggedInTest {
         editor.note.setPlainText(QStringLiteral("хлеб\n\nмолоко\n"));
         editor.Save();
 
-        QVERIFY(messages().boxes().empty());
+        QVERIFY(Messages().Boxes().empty());
         QVERIFY(!editor.window.isVisible());
-        QVERIFY(main().isEnabled());
-        QCOMPARE(program().LastLines(8),
+        QVERIFY(Main().isEnabled());
+        QCOMPARE(Program().LastLines(8),
                  (QStringList{"<note>", "1", "3", "Покупки", "хлеб", "", "молоко", "</note>"}));
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
-        QCOMPARE(Column(list(), 0), QStringList{"Покупки"});
-        QCOMPARE(program().folder.read("db/counter.tpc"), QByteArray("1\r\n"));
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
+        QCOMPARE(Column(List(), 0), QStringList{"Покупки"});
+        QCOMPARE(Program().folder.Read("db/counter.tpc"), QByteArray("1\r\n"));
     }
 
     void theMainWindowWaitsForTheLastOpenEditor() {
         // A new contact's offers can open the link editor beside another editor.
-        NoteEditor editor(program());
+        NoteEditor editor(Program());
         editor.form.OpenForNew();
-        TForm8& links = program().windows().linkEditor();
+        TForm8& links = Program().Windows().LinkEditor();
         links.OpenForNew();
-        QVERIFY(!main().isEnabled());
+        QVERIFY(!Main().isEnabled());
         links.close();
-        QVERIFY(!main().isEnabled());
+        QVERIFY(!Main().isEnabled());
         editor.Cancel();
-        QVERIFY(main().isEnabled());
+        QVERIFY(Main().isEnabled());
     }
 
     void bodyOfOneLineBreakIsOneEmptyLine() {
-        NoteEditor editor(program());
+        NoteEditor editor(Program());
         editor.form.OpenForNew();
         editor.caption.setText(QStringLiteral("пусто"));
         editor.note.setPlainText(QStringLiteral("\n"));
         editor.Save();
-        QCOMPARE(program().LastLines(6), (QStringList{"<note>", "1", "1", "пусто", "", "</note>"}));
+        QCOMPARE(Program().LastLines(6), (QStringList{"<note>", "1", "1", "пусто", "", "</note>"}));
     }
 
     void refusalsKeepTheEditorOpenAndWriteNothing_data() {
@@ -119,40 +119,40 @@ class NotesTest : public LoggedInTest {
         QFETCH(QString, caption);
         QFETCH(QString, body);
         QFETCH(QString, message);
-        const Lines before = main().Database().Lines().Copy();
-        NoteEditor editor(program());
+        const Lines before = Main().Database().Lines().Copy();
+        NoteEditor editor(Program());
         editor.form.OpenForNew();
         editor.caption.setText(caption);
         editor.note.setPlainText(body);
         editor.Save();
 
-        QCOMPARE(messages().texts(), QStringList{message});
+        QCOMPARE(Messages().Texts(), QStringList{message});
         QVERIFY(editor.window.isVisible());
-        QVERIFY(!main().isEnabled());
+        QVERIFY(!Main().isEnabled());
         QCOMPARE(editor.caption.text(), caption);
-        QCOMPARE(main().Database().Lines(), before);
-        QCOMPARE(program().folder.read("db/counter.tpc"), QByteArray("0\r\n"));
+        QCOMPARE(Main().Database().Lines(), before);
+        QCOMPARE(Program().folder.Read("db/counter.tpc"), QByteArray("0\r\n"));
         editor.Cancel();
     }
 
     void aMissingCounterIsAnErrorAndKeepsTheEditorOpen() {
-        QFile::remove(program().folder.file("db/counter.tpc"));
-        const Lines before = main().Database().Lines().Copy();
-        NoteEditor editor(program());
+        QFile::remove(Program().folder.File("db/counter.tpc"));
+        const Lines before = Main().Database().Lines().Copy();
+        NoteEditor editor(Program());
         editor.form.OpenForNew();
         editor.caption.setText(QStringLiteral("t"));
         editor.note.setPlainText(QStringLiteral("x"));
         editor.Save();
-        QCOMPARE(messages().boxes().size(), size_t(1));
-        QCOMPARE(messages().boxes().front().kind, ScriptedMessages::Kind::Error);
+        QCOMPARE(Messages().Boxes().size(), size_t(1));
+        QCOMPARE(Messages().Boxes().front().kind, ScriptedMessages::Kind::Error);
         QVERIFY(editor.window.isVisible());
-        QCOMPARE(main().Database().Lines(), before);
+        QCOMPARE(Main().Database().Lines(), before);
         editor.Cancel();
     }
 
     void everyWayOfClosingClearsTheEditor() {
-        program().AddRecord(RecordKind::Note, 7, {"1", "старая", "строка"});
-        NoteEditor editor(program());
+        Program().AddRecord(RecordKind::Note, 7, {"1", "старая", "строка"});
+        NoteEditor editor(Program());
         const std::function<void()> closings[] = {
             [&editor] { editor.Cancel(); },
             [&editor] { editor.window.close(); },
@@ -169,12 +169,12 @@ class NotesTest : public LoggedInTest {
             QCOMPARE(editor.caption.text(), QStringLiteral("старая"));
             close();
             QVERIFY(!editor.window.isVisible());
-            QVERIFY(main().isEnabled());
+            QVERIFY(Main().isEnabled());
             QCOMPARE(editor.edit.text(), QStringLiteral("0"));
             QVERIFY(editor.caption.text().isEmpty());
             QVERIFY(editor.note.toPlainText().isEmpty());
         }
-        QCOMPARE(program().RecordBlock(RecordKind::Note, 7).size(), 6);
+        QCOMPARE(Program().RecordBlock(RecordKind::Note, 7).size(), 6);
 
         // A number without a note still opens the editor, empty and in edit mode.
         editor.form.OpenNoteEditor(99);
@@ -190,114 +190,114 @@ class NotesTest : public LoggedInTest {
     }
 
     void editingReplacesTheNoteWithANewNumberAtTheEnd() {
-        program().AddRecord(RecordKind::Note, 7, {"2", "Б-заметка", "раз", "два"});
-        program().AddRecord(RecordKind::Note, 8, {"1", "А-заметка", "другая"});
-        program().folder.write("db/counter.tpc", "41\r\n");
-        QCOMPARE(Column(list(), 0), (QStringList{"А-заметка", "Б-заметка"}));
+        Program().AddRecord(RecordKind::Note, 7, {"2", "Б-заметка", "раз", "два"});
+        Program().AddRecord(RecordKind::Note, 8, {"1", "А-заметка", "другая"});
+        Program().folder.Write("db/counter.tpc", "41\r\n");
+        QCOMPARE(Column(List(), 0), (QStringList{"А-заметка", "Б-заметка"}));
 
-        list().SelectRow(1);
-        Control<QAction>(main(), QStringLiteral("ToolButton19")).trigger();
-        NoteEditor editor(program());
+        List().SelectRow(1);
+        Control<QAction>(Main(), QStringLiteral("ToolButton19")).trigger();
+        NoteEditor editor(Program());
         QVERIFY(editor.window.isVisible());
         QCOMPARE(editor.caption.text(), QStringLiteral("Б-заметка"));
         QCOMPARE(editor.note.toPlainText(), QStringLiteral("раз\nдва\n"));
         editor.note.setPlainText(QStringLiteral("раз"));
         editor.Save();
 
-        QVERIFY(program().RecordBlock(RecordKind::Note, 7).isEmpty());
-        QCOMPARE(program().LastLines(6),
+        QVERIFY(Program().RecordBlock(RecordKind::Note, 7).isEmpty());
+        QCOMPARE(Program().LastLines(6),
                  (QStringList{"<note>", "42", "1", "Б-заметка", "раз", "</note>"}));
-        QCOMPARE(program().RecordBlock(RecordKind::Note, 8).size(), 6);
-        QCOMPARE(Column(list(), 1), (QStringList{"8", "42"}));
+        QCOMPARE(Program().RecordBlock(RecordKind::Note, 8).size(), 6);
+        QCOMPARE(Column(List(), 1), (QStringList{"8", "42"}));
         QCOMPARE(editor.edit.text(), QStringLiteral("0"));
     }
 
     void listFollowsTheSortSetting() {
-        program().AddRecord(RecordKind::Note, 1, {"1", "яблоко", "x"});
-        program().AddRecord(RecordKind::Note, 2, {"1", "Банан", "x"});
-        program().AddRecord(RecordKind::Note, 3, {"1", "арбуз", "x"});
-        program().AddRecord(RecordKind::Note, 4, {"1", "ёж", "x"});
+        Program().AddRecord(RecordKind::Note, 1, {"1", "яблоко", "x"});
+        Program().AddRecord(RecordKind::Note, 2, {"1", "Банан", "x"});
+        Program().AddRecord(RecordKind::Note, 3, {"1", "арбуз", "x"});
+        Program().AddRecord(RecordKind::Note, 4, {"1", "ёж", "x"});
         // Locale order, not code order (which puts capitals and "ё" elsewhere).
-        QCOMPARE(Column(list(), 0), (QStringList{"арбуз", "Банан", "ёж", "яблоко"}));
-        QCOMPARE(list().columnWidth(0), 784);
-        QCOMPARE(list().columnWidth(1), 0);
+        QCOMPARE(Column(List(), 0), (QStringList{"арбуз", "Банан", "ёж", "яблоко"}));
+        QCOMPARE(List().columnWidth(0), 784);
+        QCOMPARE(List().columnWidth(1), 0);
 
-        main().Database().SetLine(14, "0");
-        main().notesPage().Fill();
-        QCOMPARE(Column(list(), 0), (QStringList{"яблоко", "Банан", "арбуз", "ёж"}));
+        Main().Database().SetLine(14, "0");
+        Main().NotesPage().Fill();
+        QCOMPARE(Column(List(), 0), (QStringList{"яблоко", "Банан", "арбуз", "ёж"}));
     }
 
     void commandsWithoutASelectedRowSayNoNoteIsChosen() {
-        program().AddRecord(RecordKind::Note, 1, {"1", "t", "x"});
-        Control<QAction>(main(), QStringLiteral("ToolButton19")).trigger();
-        Control<QAction>(main(), QStringLiteral("ToolButton20")).trigger();
-        ListCommand(list(), QStringLiteral("Редактировать")).trigger();
-        ListCommand(list(), QStringLiteral("Удалить")).trigger();
+        Program().AddRecord(RecordKind::Note, 1, {"1", "t", "x"});
+        Control<QAction>(Main(), QStringLiteral("ToolButton19")).trigger();
+        Control<QAction>(Main(), QStringLiteral("ToolButton20")).trigger();
+        ListCommand(List(), QStringLiteral("Редактировать")).trigger();
+        ListCommand(List(), QStringLiteral("Удалить")).trigger();
         // A double click below the last row edits nothing and says so.
-        main().ShowPage(TForm1::kNotesPage);
-        main().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main()));
-        const QPoint belowTheRows(10, list().viewport()->height() - 4);
-        QVERIFY(!list().indexAt(belowTheRows).isValid());
-        QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, belowTheRows);
-        QCOMPARE(messages().texts(), QStringList(5, QStringLiteral("Заметка на выбрана.")));
-        QVERIFY(!program().windows().noteEditor().isVisible());
-        QCOMPARE(program().RecordBlock(RecordKind::Note, 1).size(), 6);
+        Main().ShowPage(TForm1::kNotesPage);
+        Main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+        const QPoint belowTheRows(10, List().viewport()->height() - 4);
+        QVERIFY(!List().indexAt(belowTheRows).isValid());
+        QTest::mouseDClick(List().viewport(), Qt::LeftButton, {}, belowTheRows);
+        QCOMPARE(Messages().Texts(), QStringList(5, QStringLiteral("Заметка на выбрана.")));
+        QVERIFY(!Program().Windows().NoteEditor().isVisible());
+        QCOMPARE(Program().RecordBlock(RecordKind::Note, 1).size(), 6);
     }
 
     void deleteAsksAndRemovesOnYes() {
-        program().AddRecord(RecordKind::Note, 1, {"2", "t", "x", "y"});
-        QCOMPARE(ListCommand(list(), QStringLiteral("Удалить")).shortcut(),
+        Program().AddRecord(RecordKind::Note, 1, {"2", "t", "x", "y"});
+        QCOMPARE(ListCommand(List(), QStringLiteral("Удалить")).shortcut(),
                  QKeySequence(Qt::Key_Delete));
-        QCOMPARE(ListCommand(list(), QStringLiteral("Редактировать")).shortcut(),
+        QCOMPARE(ListCommand(List(), QStringLiteral("Редактировать")).shortcut(),
                  QKeySequence(Qt::CTRL | Qt::Key_E));
 
-        list().SelectRow(0);
-        messages().AnswerNext(false);
-        Control<QAction>(main(), QStringLiteral("ToolButton20")).trigger();
-        QCOMPARE(program().RecordBlock(RecordKind::Note, 1).size(), 7);
+        List().SelectRow(0);
+        Messages().AnswerNext(false);
+        Control<QAction>(Main(), QStringLiteral("ToolButton20")).trigger();
+        QCOMPARE(Program().RecordBlock(RecordKind::Note, 1).size(), 7);
 
-        list().SelectRow(0);
-        messages().AnswerNext(true);
-        ListCommand(list(), QStringLiteral("Удалить")).trigger();
-        QVERIFY(program().RecordBlock(RecordKind::Note, 1).isEmpty());
-        QCOMPARE(list().RowCount(), 0);
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
-        for (const auto& box : messages().boxes()) {
+        List().SelectRow(0);
+        Messages().AnswerNext(true);
+        ListCommand(List(), QStringLiteral("Удалить")).trigger();
+        QVERIFY(Program().RecordBlock(RecordKind::Note, 1).isEmpty());
+        QCOMPARE(List().RowCount(), 0);
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
+        for (const auto& box : Messages().Boxes()) {
             QCOMPARE(box.caption, QStringLiteral("Удаление"));
             QCOMPARE(box.text, QStringLiteral("Вы уверены, что хотите удалить заметку?"));
         }
-        QCOMPARE(messages().boxes().size(), size_t(2));
+        QCOMPARE(Messages().Boxes().size(), size_t(2));
     }
 
     void doubleClickEditsTheNote() {
-        program().AddRecord(RecordKind::Note, 5, {"1", "двойной", "щелчок"});
-        main().show();
-        main().ShowPage(TForm1::kNotesPage);
-        DoubleClickRow(list(), 0);
-        NoteEditor editor(program());
+        Program().AddRecord(RecordKind::Note, 5, {"1", "двойной", "щелчок"});
+        Main().show();
+        Main().ShowPage(TForm1::kNotesPage);
+        DoubleClickRow(List(), 0);
+        NoteEditor editor(Program());
         QVERIFY(editor.window.isVisible());
         QCOMPARE(editor.caption.text(), QStringLiteral("двойной"));
         editor.Cancel();
     }
 
     void exportWritesOneFilePerNoteInTheProgramFolder() {
-        program().AddRecord(RecordKind::Note, 1, {"1", "../вне", "тело"});
-        program().AddRecord(RecordKind::Note, 2, {"2", "Дом", "a", "b"});
-        QDir(program().folder.file("export/notes")).removeRecursively();
+        Program().AddRecord(RecordKind::Note, 1, {"1", "../вне", "тело"});
+        Program().AddRecord(RecordKind::Note, 2, {"2", "Дом", "a", "b"});
+        QDir(Program().folder.File("export/notes")).removeRecursively();
         // The notes go below the program folder, whatever the current directory is.
-        QVERIFY(QDir(program().folder.path()).mkdir(QStringLiteral("elsewhere")));
-        program().services.paths.SetCurrentDirectory(program().folder.file("elsewhere"));
+        QVERIFY(QDir(Program().folder.Path()).mkdir(QStringLiteral("elsewhere")));
+        Program().services.paths.SetCurrentDirectory(Program().folder.File("elsewhere"));
 
-        Control<QAction>(main(), QStringLiteral("ToolButton40")).trigger();
+        Control<QAction>(Main(), QStringLiteral("ToolButton40")).trigger();
 
-        QCOMPARE(messages().texts(),
+        QCOMPARE(Messages().Texts(),
                  QStringList{"Успешно экспортировано 2 заметок в \"export/notes\"."});
-        QCOMPARE(program().folder.read("export/notes/Дом.txt"), QByteArray("a\r\nb\r\n"));
-        QCOMPARE(program().folder.read("export/notes/___вне.txt"),
+        QCOMPARE(Program().folder.Read("export/notes/Дом.txt"), QByteArray("a\r\nb\r\n"));
+        QCOMPARE(Program().folder.Read("export/notes/___вне.txt"),
                  QByteArray("\xF2\xE5\xEB\xEE\r\n"));
-        QVERIFY(!QFile::exists(program().folder.file("export/вне.txt")));
-        QVERIFY(!QFile::exists(program().folder.file("elsewhere/export")));
+        QVERIFY(!QFile::exists(Program().folder.File("export/вне.txt")));
+        QVERIFY(!QFile::exists(Program().folder.File("elsewhere/export")));
     }
 };
 

@@ -23,7 +23,7 @@ namespace {
 // Every file below the folder with its bytes, to show that nothing was written.
 QMap<QString, QByteArray> FolderSnapshot(const TempProgramFolder& folder) {
     QMap<QString, QByteArray> files;
-    QDirIterator entries(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator entries(folder.Path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (entries.hasNext()) {
         const QString file = entries.next();
         QFile in(file);
@@ -34,8 +34,8 @@ QMap<QString, QByteArray> FolderSnapshot(const TempProgramFolder& folder) {
 }
 
 struct NewUserWindow {
-    explicit NewUserWindow(ProgramFixture& program) : window(program.windows().newUser()) {
-        TForm22& login = program.windows().login();
+    explicit NewUserWindow(ProgramFixture& program) : window(program.Windows().NewUser()) {
+        TForm22& login = program.Windows().Login();
         login.show();
         Control<QPushButton>(login, QStringLiteral("NewButton")).click();
         name = &Control<QLineEdit>(window, QStringLiteral("name"));
@@ -72,21 +72,21 @@ class RegFormTest : public QObject {
 
         form.Press("SaveButton");
 
-        QVERIFY(program.services.messages.boxes().empty());
+        QVERIFY(program.services.messages.Boxes().empty());
         QVERIFY(!form.window.isVisible());
-        QCOMPARE(ListedUsers(program.windows().login()), QStringList({"Дмитрий", "Яков"}));
+        QCOMPARE(ListedUsers(program.Windows().Login()), QStringList({"Дмитрий", "Яков"}));
         const Lines list =
-            SplitLines(program.folder.read(QStringLiteral("db/list.tpc")).toStdString());
+            SplitLines(program.folder.Read(QStringLiteral("db/list.tpc")).toStdString());
         QCOMPARE(FromCp1251(list.back()), QStringLiteral("Дмитрий"));
-        QVERIFY(program.folder.read(QStringLiteral("db/list.tpc")).endsWith("\r\n"));
-        QVERIFY(!QFile::exists(program.folder.file(QStringLiteral("db/temp.tmp"))));
+        QVERIFY(program.folder.Read(QStringLiteral("db/list.tpc")).endsWith("\r\n"));
+        QVERIFY(!QFile::exists(program.folder.File(QStringLiteral("db/temp.tmp"))));
 
         // The new database is the template with a verifier of the typed password.
         const Lines saved = SplitLines(
-            DecodeDatabaseFile(program.folder.read(QStringLiteral("db/Дмитрий.tdb")).toStdString())
+            DecodeDatabaseFile(program.folder.Read(QStringLiteral("db/Дмитрий.tdb")).toStdString())
                 .bytes);
         Lines templateText =
-            SplitLines(program.folder.read(QStringLiteral("db/default.tdb")).toStdString());
+            SplitLines(program.folder.Read(QStringLiteral("db/default.tdb")).toStdString());
         QCOMPARE(saved.size(), templateText.size());
         QVERIFY(PasswordMatches(ToCp1251(QStringLiteral("пароль")), saved.at(62)));
         templateText.at(62) = saved.at(62);
@@ -107,7 +107,7 @@ class RegFormTest : public QObject {
 
         form.Press("SaveButton");
 
-        QCOMPARE(program.services.messages.texts(),
+        QCOMPARE(program.services.messages.Texts(),
                  QStringList({"Пользователь с таким именем уже существует!"}));
         QVERIFY(form.window.isVisible());
         QCOMPARE(form.name->text(), QStringLiteral("Анна"));
@@ -156,10 +156,10 @@ class RegFormTest : public QObject {
 
         form.Press("SaveButton");
 
-        QCOMPARE(program.services.messages.texts(), QStringList({message}));
+        QCOMPARE(program.services.messages.Texts(), QStringList({message}));
         QVERIFY(form.window.isVisible());
         QVERIFY(FolderSnapshot(program.folder) == before);
-        QVERIFY(ListedUsers(program.windows().login()).isEmpty());
+        QVERIFY(ListedUsers(program.Windows().Login()).isEmpty());
     }
 
     void keyboardSavesOnceAndEscapeCancels() {
@@ -179,9 +179,9 @@ class RegFormTest : public QObject {
         QTest::keyClick(form.pass, Qt::Key_Return);
 
         // A second save would have complained about the emptied fields.
-        QVERIFY(program.services.messages.boxes().empty());
+        QVERIFY(program.services.messages.Boxes().empty());
         QVERIFY(!form.window.isVisible());
-        QCOMPARE(ListedUsers(program.windows().login()), QStringList({"Oleg"}));
+        QCOMPARE(ListedUsers(program.Windows().Login()), QStringList({"Oleg"}));
 
         form.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&form.window));
@@ -189,7 +189,7 @@ class RegFormTest : public QObject {
         QTest::keyClick(form.pass, Qt::Key_Escape);
         QVERIFY(!form.window.isVisible());
         QVERIFY(form.name->text().isEmpty());
-        QVERIFY(!QFile::exists(program.folder.file(QStringLiteral("db/Vera.tdb"))));
+        QVERIFY(!QFile::exists(program.folder.File(QStringLiteral("db/Vera.tdb"))));
     }
 
     void cancelClosesAndClearsFields() {
@@ -203,7 +203,7 @@ class RegFormTest : public QObject {
         form.window.show();
         QVERIFY(form.name->text().isEmpty());
         QVERIFY(form.pass->text().isEmpty());
-        QVERIFY(!QFile::exists(program.folder.file(QStringLiteral("db/Олег.tdb"))));
+        QVERIFY(!QFile::exists(program.folder.File(QStringLiteral("db/Олег.tdb"))));
     }
 };
 

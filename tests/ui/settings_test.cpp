@@ -26,24 +26,24 @@ using namespace plendra::test;
 class SettingsTest : public LoggedInTest {
     Q_OBJECT
 
-    TForm2& window() { return program().windows().settings(); }
+    TForm2& Window() { return Program().Windows().Settings(); }
 
     // Opens the window by the main menu's "Настройки".
     TForm2& Open() {
-        for (QAction* action : main().menuBar()->actions()) {
+        for (QAction* action : Main().menuBar()->actions()) {
             if (action->text() == QStringLiteral("Настройки")) {
                 action->trigger();
             }
         }
-        if (!window().isVisible()) {
+        if (!Window().isVisible()) {
             qFatal("the settings window did not open");
         }
-        return window();
+        return Window();
     }
 
     template <typename T>
     T& In(const QString& name) {
-        return Control<T>(window(), name);
+        return Control<T>(Window(), name);
     }
     void Press(const QString& button) {
         QTest::mouseClick(&In<QPushButton>(button), Qt::LeftButton);
@@ -58,24 +58,24 @@ class SettingsTest : public LoggedInTest {
         QTest::keyClick(&edit, Qt::Key_Backspace);
         Type(edit, text);
     }
-    std::string Line(std::size_t line) { return main().Database().Line(line); }
+    std::string Line(std::size_t line) { return Main().Database().Line(line); }
     void Set(std::size_t line, const QString& value) {
-        main().Database().SetLine(line, ToCp1251(value));
+        Main().Database().SetLine(line, ToCp1251(value));
     }
     Lines Header(const Lines& text) { return Lines(text.begin(), text.begin() + 63); }
-    QTableView& View(const QString& name) { return Control<QTableView>(main(), name); }
-    QTimer& Timer1() { return main().tickTimer(); }
+    QTableView& View(const QString& name) { return Control<QTableView>(Main(), name); }
+    QTimer& Timer1() { return Main().TickTimer(); }
 
   private slots:
     void initTestCase() { PinRussianLocale(); }
 
     void opensFromMenuAndToolbarOnTheGeneralPage() {
         Open();
-        QCOMPARE(window().windowTitle(), QStringLiteral("Настройки"));
-        QVERIFY(window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(!window().windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-        QVERIFY(!window().windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-        QVERIFY(!main().isEnabled());
+        QCOMPARE(Window().windowTitle(), QStringLiteral("Настройки"));
+        QVERIFY(Window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!Window().windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!Window().windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!Main().isEnabled());
         auto& pages = In<QTabWidget>(QStringLiteral("PageControl1"));
         QStringList titles;
         for (int page = 0; page < pages.count(); ++page) {
@@ -85,21 +85,21 @@ class SettingsTest : public LoggedInTest {
                                       "Сигналы"}));
         QCOMPARE(pages.currentIndex(), 0);
         pages.setCurrentIndex(6);
-        window().close();
-        QVERIFY(!window().isVisible());
-        QVERIFY(main().isEnabled());
+        Window().close();
+        QVERIFY(!Window().isVisible());
+        QVERIFY(Main().isEnabled());
 
         QAction* button = nullptr;
-        for (QAction* action : Control<QToolBar>(main(), QStringLiteral("ToolBar1")).actions()) {
+        for (QAction* action : Control<QToolBar>(Main(), QStringLiteral("ToolBar1")).actions()) {
             if (action->toolTip() == QStringLiteral("Настройки")) {
                 button = action;
             }
         }
         QVERIFY(button != nullptr);
         button->trigger();
-        QVERIFY(window().isVisible());
+        QVERIFY(Window().isVisible());
         QCOMPARE(pages.currentIndex(), 0);
-        QVERIFY(messages().boxes().empty());
+        QVERIFY(Messages().Boxes().empty());
     }
 
     void showingCopiesTheHeaderIntoTheControls() {
@@ -123,14 +123,14 @@ class SettingsTest : public LoggedInTest {
         QCOMPARE(In<QLineEdit>("CalRingPath").text(), QStringLiteral("/музыка/звонок.wav"));
         QVERIFY(In<QLineEdit>("RingPath").isReadOnly());
         // Hidden, yet loaded and stored.
-        QVERIFY(!In<QGroupBox>("TodayAppearance").isVisibleTo(&window()));
-        QVERIFY(!In<QLineEdit>("TodoNW").isVisibleTo(&window()));
-        QVERIFY(!In<QGroupBox>("Greeting").isVisibleTo(&window()));
+        QVERIFY(!In<QGroupBox>("TodayAppearance").isVisibleTo(&Window()));
+        QVERIFY(!In<QLineEdit>("TodoNW").isVisibleTo(&Window()));
+        QVERIFY(!In<QGroupBox>("Greeting").isVisibleTo(&Window()));
     }
 
     // A change left without "OK" or "Применить" is dropped by the next showing.
     void cancelAfterChangesLeavesTheHeaderAndTheMainWindow() {
-        const Lines before = main().Database().Lines().Copy();
+        const Lines before = Main().Database().Lines().Copy();
         const Lines saved = SavedDatabase();
         const int width = View("LinkView").columnWidth(0);
         const QColor background = View("LinkView").palette().color(QPalette::Base);
@@ -138,15 +138,15 @@ class SettingsTest : public LoggedInTest {
         Click("RBTodo");
         Click("LinkGrid");
         Retype("LinkNameW", "321");
-        program().services.dialogs.colours.push_back(QColor(1, 2, 3));
+        Program().services.dialogs.colours.push_back(QColor(1, 2, 3));
         Press("CDLinksButton");
         Timer1().stop();
         Press("CancelButton");
 
-        QVERIFY(!window().isVisible());
-        QVERIFY(main().isEnabled());
+        QVERIFY(!Window().isVisible());
+        QVERIFY(Main().isEnabled());
         QVERIFY(Timer1().isActive());
-        QCOMPARE(main().Database().Lines(), before);
+        QCOMPARE(Main().Database().Lines(), before);
         QCOMPARE(SavedDatabase(), saved);
         QCOMPARE(View("LinkView").columnWidth(0), width);
         QCOMPARE(View("LinkView").palette().color(QPalette::Base), background);
@@ -168,7 +168,7 @@ class SettingsTest : public LoggedInTest {
         Retype("LinkNameW", "250");
         Retype("TodoNW", "61");
         // A colour without a name, and one that has a name.
-        program().services.dialogs.colours = {QColor(0x12, 0x34, 0x56), QColor(255, 0, 0),
+        Program().services.dialogs.colours = {QColor(0x12, 0x34, 0x56), QColor(255, 0, 0),
                                               QColor(0, 0, 128)};
         Press("CDLinksButton");
         Press("CDLinksTButton");
@@ -179,11 +179,11 @@ class SettingsTest : public LoggedInTest {
                  QColor(255, 0, 0));
         Press("OKButton");
 
-        QVERIFY(!window().isVisible());
-        QVERIFY(main().isEnabled());
-        QVERIFY(messages().boxes().empty());
+        QVERIFY(!Window().isVisible());
+        QVERIFY(Main().isEnabled());
+        QVERIFY(Messages().Boxes().empty());
         const Lines saved = SavedDatabase();
-        QCOMPARE(Header(saved), Header(main().Database().Lines().Copy()));
+        QCOMPARE(Header(saved), Header(Main().Database().Lines().Copy()));
         QCOMPARE(saved[header::kStartPage], "4");
         QCOMPARE(saved[header::kWindowState], "min");
         QCOMPARE(saved[header::kContactBirthday], "3");
@@ -196,9 +196,9 @@ class SettingsTest : public LoggedInTest {
         QCOMPARE(saved[header::kLinksText], "clRed");
         QCOMPARE(saved[header::AlarmBackground(3)], "clNavy");
         QCOMPARE(saved[header::kCloseToTray], "0");
-        QVERIFY(!main().CloseMinimizes());
+        QVERIFY(!Main().CloseMinimizes());
         for (QLineEdit* field :
-             {main().clockPage().alarm(3).hour, main().clockPage().alarm(3).comment}) {
+             {Main().ClockPage().Alarm(3).hour, Main().ClockPage().Alarm(3).comment}) {
             QCOMPARE(field->palette().color(QPalette::Base), QColor(0, 0, 128));
         }
         // The looks reach the main window.
@@ -209,9 +209,9 @@ class SettingsTest : public LoggedInTest {
         QCOMPARE(links.palette().color(QPalette::Text), QColor(255, 0, 0));
         // The colour dialog opens with the colour held.
         Open();
-        program().services.dialogs.colourDialogs.clear();
+        Program().services.dialogs.colourDialogs.clear();
         Press("CDLinksButton");
-        QCOMPARE(program().services.dialogs.colourDialogs,
+        QCOMPARE(Program().services.dialogs.colourDialogs,
                  std::vector<QColor>({QColor(0x12, 0x34, 0x56)}));
     }
 
@@ -220,15 +220,15 @@ class SettingsTest : public LoggedInTest {
         Click("CalAutodel");
         Retype("CDate", "90");
         Press("ApplyButton");
-        QVERIFY(window().isVisible());
-        QVERIFY(!main().isEnabled());
+        QVERIFY(Window().isVisible());
+        QVERIFY(!Main().isEnabled());
         const Lines first = SavedDatabase();
         QCOMPARE(first[header::kAutoDeletePastEntries], "1");
         QCOMPARE(first[header::kCalendarWidths], "90");
         QCOMPARE(View("CalendarView").columnWidth(0), 90);
         Press("ApplyButton");
         QCOMPARE(SavedDatabase(), first);
-        QVERIFY(messages().boxes().empty());
+        QVERIFY(Messages().Boxes().empty());
     }
 
     void standardSoundIsStoredAsZero() {
@@ -267,7 +267,7 @@ class SettingsTest : public LoggedInTest {
 
     void browseStopsTheTickAndTakesTheChosenFile() {
         Open();
-        ScriptedDialogs& dialogs = program().services.dialogs;
+        ScriptedDialogs& dialogs = Program().services.dialogs;
         dialogs.files = {std::nullopt, QStringLiteral("/музыка/звонок.wav"),
                          QStringLiteral("/музыка/новый.wav")};
         QList<bool> tickWhileOpen;
@@ -297,9 +297,9 @@ class SettingsTest : public LoggedInTest {
     void testPlaysTheSoundUntilStoppedOrHidden() {
         Set(header::kSignalSound, "/music/bell.wav");
         Open();
-        FakeSoundPlayer& sound = program().services.sound;
+        FakeSoundPlayer& sound = Program().services.sound;
         Press("RingPathTest");
-        QCOMPARE(sound.playing, QDir(program().folder.path()).filePath("alarm.wav"));
+        QCOMPARE(sound.playing, QDir(Program().folder.Path()).filePath("alarm.wav"));
         Press("RingPathStop");
         QVERIFY(!sound.playing);
         Press("CalRingPathTest");
@@ -310,60 +310,60 @@ class SettingsTest : public LoggedInTest {
 
     // The press changes nothing: not the header, not the file, not the main window's looks.
     void aWidthThatIsNoNumberChangesNothing() {
-        const Lines before = main().Database().Lines().Copy();
+        const Lines before = Main().Database().Lines().Copy();
         const Lines saved = SavedDatabase();
         const int width = View("CalendarView").columnWidth(9);
         Open();
         Click("ContGrid");
         Retype("CStS", "99999999999999999999");
         Press("OKButton");
-        QCOMPARE(messages().texts(),
+        QCOMPARE(Messages().Texts(),
                  QStringList({"\"99999999999999999999\" не является целым числом."}));
-        QVERIFY(window().isVisible());
+        QVERIFY(Window().isVisible());
         QCOMPARE(In<QLineEdit>("CStS").text(), QStringLiteral("99999999999999999999"));
-        QCOMPARE(main().Database().Lines(), before);
+        QCOMPARE(Main().Database().Lines(), before);
         QCOMPARE(SavedDatabase(), saved);
         QVERIFY(View("ContactsView").showGrid());
         QCOMPARE(View("CalendarView").columnWidth(9), width);
     }
 
     void aFailedSaveChangesNothing() {
-        const Lines before = main().Database().Lines().Copy();
+        const Lines before = Main().Database().Lines().Copy();
         Open();
         Retype("FNameW", "333");
         // A folder where the user's file was: the file cannot be replaced.
-        const QString file = program().folder.file(QStringLiteral("db/") + user() + ".tdb");
+        const QString file = Program().folder.File(QStringLiteral("db/") + User() + ".tdb");
         QVERIFY(QFile::remove(file));
         QVERIFY(QDir().mkpath(file + "/inside"));
         Press("ApplyButton");
-        QCOMPARE(messages().texts(), QStringList({"Ошибка!"}));
-        QVERIFY(window().isVisible());
-        QCOMPARE(main().Database().Lines(), before);
+        QCOMPARE(Messages().Texts(), QStringList({"Ошибка!"}));
+        QVERIFY(Window().isVisible());
+        QCOMPARE(Main().Database().Lines(), before);
         QVERIFY(View("ContactsView").columnWidth(2) != 333);
     }
 
     void aSoundPathTheFileCannotHoldIsRefused() {
-        const Lines before = main().Database().Lines().Copy();
+        const Lines before = Main().Database().Lines().Copy();
         Open();
-        program().services.dialogs.files = {QStringLiteral("/music/鐘.wav")};
+        Program().services.dialogs.files = {QStringLiteral("/music/鐘.wav")};
         Press("CalRingPathBrowse");
         Press("OKButton");
-        QCOMPARE(messages().texts(),
+        QCOMPARE(Messages().Texts(),
                  QStringList({"Текст содержит символы, которые нельзя сохранить: 鐘."}));
-        QVERIFY(window().isVisible());
-        QCOMPARE(main().Database().Lines(), before);
+        QVERIFY(Window().isVisible());
+        QCOMPARE(Main().Database().Lines(), before);
     }
 
     void aHeaderLineThatIsNoColourKeepsTheWindowClosed() {
         Set(header::kNoteBackground, "clBeige");
-        for (QAction* action : main().menuBar()->actions()) {
+        for (QAction* action : Main().menuBar()->actions()) {
             if (action->text() == QStringLiteral("Настройки")) {
                 action->trigger();
             }
         }
-        QCOMPARE(messages().texts(), QStringList({"\"clBeige\" не является цветом."}));
-        QTRY_VERIFY(!window().isVisible());
-        QVERIFY(main().isEnabled());
+        QCOMPARE(Messages().Texts(), QStringList({"\"clBeige\" не является цветом."}));
+        QTRY_VERIFY(!Window().isVisible());
+        QVERIFY(Main().isEnabled());
     }
 };
 

@@ -16,8 +16,8 @@ namespace {
 
 struct TaskEditor : EditorControls {
     explicit TaskEditor(ProgramFixture& program)
-        : EditorControls(program.windows().taskEditor()),
-          form(program.windows().taskEditor()),
+        : EditorControls(program.Windows().TaskEditor()),
+          form(program.Windows().TaskEditor()),
           priority(Control<QComboBox>(window, QStringLiteral("Priority"))),
           comm(Control<QLineEdit>(window, QStringLiteral("Comm"))),
           fd(Control<QLineEdit>(window, QStringLiteral("FD"))),
@@ -53,12 +53,12 @@ const QString kYear = QStringLiteral("2026");
 class TasksTest : public LoggedInTest {
     Q_OBJECT
 
-    ReportView& list() { return main().tasksPage().view(); }
+    ReportView& List() { return Main().TasksPage().View(); }
 
   private slots:
 
     void typedDatesAreCorrectedAndOnlyDigitsAreTaken() {
-        TaskEditor editor(program());
+        TaskEditor editor(Program());
         editor.form.OpenForNew();
         QCOMPARE(editor.fd.maxLength(), 2);
         QCOMPARE(editor.fm.maxLength(), 2);
@@ -82,10 +82,10 @@ class TasksTest : public LoggedInTest {
     }
 
     void saveChecksInOrderAcceptsTodayAndStoresTheDigitsAsTyped() {
-        TaskEditor editor(program());
-        Control<QAction>(main(), QStringLiteral("ToolButton36")).trigger();
+        TaskEditor editor(Program());
+        Control<QAction>(Main(), QStringLiteral("ToolButton36")).trigger();
         QVERIFY(editor.window.isVisible());
-        QVERIFY(!main().isEnabled());
+        QVERIFY(!Main().isEnabled());
         QCOMPARE(editor.window.windowTitle(), QStringLiteral("Новое дело/редактировать дело"));
         QCOMPARE(editor.priority.currentIndex(), -1);
 
@@ -98,45 +98,45 @@ class TasksTest : public LoggedInTest {
         editor.Save();
         editor.Fill(1, QStringLiteral("<todo>"), kToday, kMonth, kYear);
         editor.Save();
-        QCOMPARE(messages().texts(),
+        QCOMPARE(Messages().Texts(),
                  (QStringList{"Приоритет не задан.", "Отсутствует комментарий.",
                               "Дата выполнения задана не полностью.", "Дата выполнения уже прошла.",
                               "Поле не может совпадать со служебной строкой <todo>."}));
         QVERIFY(editor.window.isVisible());
-        QVERIFY(program().RecordBlock(RecordKind::Task, 1).isEmpty());
+        QVERIFY(Program().RecordBlock(RecordKind::Task, 1).isEmpty());
 
         editor.Fill(1, QStringLiteral("отчёт"), kToday, kMonth, kYear);
         editor.Save();
         QVERIFY(!editor.window.isVisible());
-        QVERIFY(main().isEnabled());
-        QCOMPARE(program().LastLines(9), (QStringList{"<todo>", "1", "2.Средний", "отчёт", "21",
+        QVERIFY(Main().isEnabled());
+        QCOMPARE(Program().LastLines(9), (QStringList{"<todo>", "1", "2.Средний", "отчёт", "21",
                                                       "12", "2026", "0", "</todo>"}));
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
 
         editor.form.OpenForNew();
         editor.Fill(0, QStringLiteral("февраль"), QStringLiteral("31"), QStringLiteral("02"),
                     QStringLiteral("2027"));
         editor.Save();
-        QCOMPARE(program().LastLines(9), (QStringList{"<todo>", "2", "1.Высокий", "февраль", "31",
+        QCOMPARE(Program().LastLines(9), (QStringList{"<todo>", "2", "1.Высокий", "февраль", "31",
                                                       "02", "2027", "0", "</todo>"}));
-        QCOMPARE(list().Row(0).cells,
+        QCOMPARE(List().Row(0).cells,
                  (QStringList{"1.Высокий", "Нет", "февраль", "31.02.2027", "2"}));
-        QCOMPARE(list().RowCount(), 2);
+        QCOMPARE(List().RowCount(), 2);
     }
 
     void editingCorrectsTheStoredDateAndSavesAsNotDone() {
-        program().AddRecord(RecordKind::Task, 5, {"3.Низкий", "старое", "31", "4", "2027", "1"});
-        program().AddRecord(RecordKind::Task, 6, {"9.Прочее", "скрытое", "1", "1", "2027", "0"});
-        QCOMPARE(list().RowCount(), 1);
+        Program().AddRecord(RecordKind::Task, 5, {"3.Низкий", "старое", "31", "4", "2027", "1"});
+        Program().AddRecord(RecordKind::Task, 6, {"9.Прочее", "скрытое", "1", "1", "2027", "0"});
+        QCOMPARE(List().RowCount(), 1);
 
-        TaskEditor editor(program());
+        TaskEditor editor(Program());
         editor.form.OpenForNew();
         editor.priority.setCurrentIndex(0);
         editor.Cancel();
-        program().AddRecord(RecordKind::Task, 7, {"3.Низкий", "второе", "1", "1", "2027", "0"});
-        list().SelectRow(1);
-        QCOMPARE(list().Row(1).key, QStringLiteral("5"));
-        Control<QAction>(main(), QStringLiteral("ToolButton37")).trigger();
+        Program().AddRecord(RecordKind::Task, 7, {"3.Низкий", "второе", "1", "1", "2027", "0"});
+        List().SelectRow(1);
+        QCOMPARE(List().Row(1).key, QStringLiteral("5"));
+        Control<QAction>(Main(), QStringLiteral("ToolButton37")).trigger();
         QVERIFY(editor.window.isVisible());
         QCOMPARE(editor.edit.text(), QStringLiteral("1"));
         QCOMPARE(editor.number.text(), QStringLiteral("5"));
@@ -145,16 +145,16 @@ class TasksTest : public LoggedInTest {
         QCOMPARE(editor.fd.text(), QStringLiteral("30"));
         editor.Save();
 
-        QVERIFY(program().RecordBlock(RecordKind::Task, 5).isEmpty());
-        QCOMPARE(program().LastLines(9), (QStringList{"<todo>", "1", "3.Низкий", "старое", "30",
+        QVERIFY(Program().RecordBlock(RecordKind::Task, 5).isEmpty());
+        QCOMPARE(Program().LastLines(9), (QStringList{"<todo>", "1", "3.Низкий", "старое", "30",
                                                       "4", "2027", "0", "</todo>"}));
-        QCOMPARE(program().RecordBlock(RecordKind::Task, 6).size(), 9);
-        QCOMPARE(Column(list(), 4), (QStringList{"7", "1"}));
+        QCOMPARE(Program().RecordBlock(RecordKind::Task, 6).size(), 9);
+        QCOMPARE(Column(List(), 4), (QStringList{"7", "1"}));
     }
 
     void closingClearsAllButThePriority() {
-        program().AddRecord(RecordKind::Task, 5, {"2.Средний", "к", "1", "1", "2030", "0"});
-        TaskEditor editor(program());
+        Program().AddRecord(RecordKind::Task, 5, {"2.Средний", "к", "1", "1", "2030", "0"});
+        TaskEditor editor(Program());
         for (const bool cancel : {true, false}) {
             editor.form.OpenTaskEditor(5);
             if (cancel) {
@@ -162,7 +162,7 @@ class TasksTest : public LoggedInTest {
             } else {
                 editor.window.close();
             }
-            QVERIFY(main().isEnabled());
+            QVERIFY(Main().isEnabled());
             QCOMPARE(editor.edit.text(), QStringLiteral("0"));
             QVERIFY(editor.comm.text().isEmpty() && editor.fd.text().isEmpty() &&
                     editor.fm.text().isEmpty() && editor.fy.text().isEmpty() &&
@@ -174,68 +174,68 @@ class TasksTest : public LoggedInTest {
     }
 
     void doneFlagSwitchesByDoubleClickAndMenu() {
-        program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "первое", "1", "1", "2030", "1"});
-        program().AddRecord(RecordKind::Task, 2, {"1.Высокий", "второе", "1", "1", "2030", "0"});
-        program().AddRecord(RecordKind::Task, 3, {"2.Средний", "третье", "1", "1", "2030", "0"});
-        QCOMPARE(Column(list(), 4), (QStringList{"2", "3", "1"}));
+        Program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "первое", "1", "1", "2030", "1"});
+        Program().AddRecord(RecordKind::Task, 2, {"1.Высокий", "второе", "1", "1", "2030", "0"});
+        Program().AddRecord(RecordKind::Task, 3, {"2.Средний", "третье", "1", "1", "2030", "0"});
+        QCOMPARE(Column(List(), 4), (QStringList{"2", "3", "1"}));
 
-        main().show();
-        main().ShowPage(TForm1::kTasksPage);
-        DoubleClickRow(list(), 2);
-        QCOMPARE(Column(list(), 4), (QStringList{"1", "2", "3"}));
-        QCOMPARE(Column(list(), 1), (QStringList{"Нет", "Нет", "Нет"}));
-        QCOMPARE(SavedDatabase(), main().Database().Lines());
+        Main().show();
+        Main().ShowPage(TForm1::kTasksPage);
+        DoubleClickRow(List(), 2);
+        QCOMPARE(Column(List(), 4), (QStringList{"1", "2", "3"}));
+        QCOMPARE(Column(List(), 1), (QStringList{"Нет", "Нет", "Нет"}));
+        QCOMPARE(SavedDatabase(), Main().Database().Lines());
 
-        QAction& toggle = ListCommand(list(), QStringLiteral("Поменять значение"));
+        QAction& toggle = ListCommand(List(), QStringLiteral("Поменять значение"));
         QCOMPARE(toggle.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-        list().SelectRow(2);
+        List().SelectRow(2);
         toggle.trigger();
-        QCOMPARE(Column(list(), 4), (QStringList{"1", "2", "3"}));
-        QCOMPARE(Column(list(), 1), (QStringList{"Нет", "Нет", "Да"}));
-        QVERIFY(messages().boxes().empty());
+        QCOMPARE(Column(List(), 4), (QStringList{"1", "2", "3"}));
+        QCOMPARE(Column(List(), 1), (QStringList{"Нет", "Нет", "Да"}));
+        QVERIFY(Messages().Boxes().empty());
     }
 
     // A row chosen before does not stay the target of a double click below the rows.
     void doubleClickOnTheEmptyPartFlipsNothingAfterARowWasChosen() {
-        program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "первое", "1", "1", "2030", "0"});
-        main().ShowPage(TForm1::kTasksPage);
-        main().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main()));
-        const QPoint row = list().visualRect(list().model()->index(0, 0)).center();
-        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, row);
-        QCOMPARE(list().SelectedRow(), std::optional<int>(0));
+        Program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "первое", "1", "1", "2030", "0"});
+        Main().ShowPage(TForm1::kTasksPage);
+        Main().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
+        const QPoint row = List().visualRect(List().model()->index(0, 0)).center();
+        QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, row);
+        QCOMPARE(List().SelectedRow(), std::optional<int>(0));
 
-        const QPoint belowTheRows(10, list().viewport()->height() - 4);
-        QVERIFY(!list().indexAt(belowTheRows).isValid());
-        QTest::mouseDClick(list().viewport(), Qt::LeftButton, {}, belowTheRows);
-        QCOMPARE(messages().texts(), QStringList{"Ни одна задача не выбрана."});
-        QCOMPARE(list().SelectedRow(), std::nullopt);
-        QCOMPARE(Column(list(), 1), QStringList{"Нет"});
-        QCOMPARE(program().RecordBlock(RecordKind::Task, 1).at(7), QStringLiteral("0"));
+        const QPoint belowTheRows(10, List().viewport()->height() - 4);
+        QVERIFY(!List().indexAt(belowTheRows).isValid());
+        QTest::mouseDClick(List().viewport(), Qt::LeftButton, {}, belowTheRows);
+        QCOMPARE(Messages().Texts(), QStringList{"Ни одна задача не выбрана."});
+        QCOMPARE(List().SelectedRow(), std::nullopt);
+        QCOMPARE(Column(List(), 1), QStringList{"Нет"});
+        QCOMPARE(Program().RecordBlock(RecordKind::Task, 1).at(7), QStringLiteral("0"));
 
         // A single click there clears the selection as well.
-        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, row);
-        QCOMPARE(list().SelectedRow(), std::optional<int>(0));
-        QTest::mouseClick(list().viewport(), Qt::LeftButton, {}, belowTheRows);
-        QCOMPARE(list().SelectedRow(), std::nullopt);
+        QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, row);
+        QCOMPARE(List().SelectedRow(), std::optional<int>(0));
+        QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, belowTheRows);
+        QCOMPARE(List().SelectedRow(), std::nullopt);
     }
 
     void commandsWithoutASelectedRowSayNoTaskIsChosen() {
-        program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "к", "1", "1", "2030", "0"});
-        Control<QAction>(main(), QStringLiteral("ToolButton37")).trigger();
-        Control<QAction>(main(), QStringLiteral("ToolButton38")).trigger();
-        ListCommand(list(), QStringLiteral("Поменять значение")).trigger();
-        QCOMPARE(messages().texts(), QStringList(3, QStringLiteral("Ни одна задача не выбрана.")));
-        QCOMPARE(program().RecordBlock(RecordKind::Task, 1).value(7), QStringLiteral("0"));
+        Program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "к", "1", "1", "2030", "0"});
+        Control<QAction>(Main(), QStringLiteral("ToolButton37")).trigger();
+        Control<QAction>(Main(), QStringLiteral("ToolButton38")).trigger();
+        ListCommand(List(), QStringLiteral("Поменять значение")).trigger();
+        QCOMPARE(Messages().Texts(), QStringList(3, QStringLiteral("Ни одна задача не выбрана.")));
+        QCOMPARE(Program().RecordBlock(RecordKind::Task, 1).value(7), QStringLiteral("0"));
 
-        list().SelectRow(0);
-        messages().AnswerNext(true);
-        ListCommand(list(), QStringLiteral("Удалить")).trigger();
-        QCOMPARE(messages().boxes().back().caption, QStringLiteral("Удаление"));
-        QCOMPARE(messages().boxes().back().text,
+        List().SelectRow(0);
+        Messages().AnswerNext(true);
+        ListCommand(List(), QStringLiteral("Удалить")).trigger();
+        QCOMPARE(Messages().Boxes().back().caption, QStringLiteral("Удаление"));
+        QCOMPARE(Messages().Boxes().back().text,
                  QStringLiteral("Вы уверены, что хотите удалить задачу?"));
-        QVERIFY(program().RecordBlock(RecordKind::Task, 1).isEmpty());
-        QCOMPARE(list().RowCount(), 0);
+        QVERIFY(Program().RecordBlock(RecordKind::Task, 1).isEmpty());
+        QCOMPARE(List().RowCount(), 0);
     }
 };
 

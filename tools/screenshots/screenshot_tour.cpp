@@ -273,26 +273,26 @@ int main(int argc, char* argv[]) {
     QDir().mkpath(outputFolder);
 
     ProgramFixture program;
-    ProgramWindows& windows = program.windows();
+    ProgramWindows& windows = program.Windows();
     const QString user = QStringLiteral("Ольга");
     const QString password = QStringLiteral("пароль");
     if (!program.CreateUser(user, password)) {
         return 1;
     }
 
-    TForm22& login = windows.login();
+    TForm22& login = windows.Login();
     login.show();
     login.ReloadUsers();
     Control<QComboBox>(login, QStringLiteral("users")).setCurrentIndex(0);
     Snap(login, QStringLiteral("login"));
     Control<QComboBox>(login, QStringLiteral("users")).setCurrentIndex(-1);
     login.hide();
-    SnapAndHide(windows.newUser(), QStringLiteral("new-user"));
+    SnapAndHide(windows.NewUser(), QStringLiteral("new-user"));
     if (!program.LogIn(user, password)) {
         std::fprintf(stderr, "login failed\n");
         return 1;
     }
-    TForm1& main = program.main();
+    TForm1& main = program.Main();
     main.setWindowOpacity(1.0);
     FillDemoDatabase(program);
     FillLegacyFolders(program.services.paths.CurrentDirectory());
@@ -324,103 +324,103 @@ int main(int argc, char* argv[]) {
         tray->hide();
     }
 
-    windows.contactEditor().OpenContactEditor(1);
-    SnapAndHide(windows.contactEditor(), QStringLiteral("contact-editor"));
+    windows.ContactEditor().OpenContactEditor(1);
+    SnapAndHide(windows.ContactEditor(), QStringLiteral("contact-editor"));
     main.setEnabled(true);
-    windows.noteEditor().OpenNoteEditor(6);
-    SnapAndHide(windows.noteEditor(), QStringLiteral("note-editor"));
+    windows.NoteEditor().OpenNoteEditor(6);
+    SnapAndHide(windows.NoteEditor(), QStringLiteral("note-editor"));
     main.setEnabled(true);
-    windows.calendarEditor().OpenCalendarEntry(9);
-    SnapAndHide(windows.calendarEditor(), QStringLiteral("calendar-editor"));
+    windows.CalendarEditor().OpenCalendarEntry(9);
+    SnapAndHide(windows.CalendarEditor(), QStringLiteral("calendar-editor"));
     main.setEnabled(true);
     main.OpenRecordEditor(RecordKind::Link, 13);
-    SnapAndHide(windows.linkEditor(), QStringLiteral("link-editor"));
+    SnapAndHide(windows.LinkEditor(), QStringLiteral("link-editor"));
     main.setEnabled(true);
     main.OpenRecordEditor(RecordKind::Task, 16);
-    SnapAndHide(windows.taskEditor(), QStringLiteral("task-editor"));
+    SnapAndHide(windows.TaskEditor(), QStringLiteral("task-editor"));
     main.setEnabled(true);
 
-    windows.placesEditor().Open();
-    SnapAndHide(windows.placesEditor(), QStringLiteral("places"));
-    windows.categoriesEditor().Open();
-    SnapAndHide(windows.categoriesEditor(), QStringLiteral("categories"));
-    windows.groupsEditor().Open();
-    SnapAndHide(windows.groupsEditor(), QStringLiteral("groups"));
+    windows.PlacesEditor().Open();
+    SnapAndHide(windows.PlacesEditor(), QStringLiteral("places"));
+    windows.CategoriesEditor().Open();
+    SnapAndHide(windows.CategoriesEditor(), QStringLiteral("categories"));
+    windows.GroupsEditor().Open();
+    SnapAndHide(windows.GroupsEditor(), QStringLiteral("groups"));
 
-    windows.today().OpenWindow();
-    Control<QPushButton>(windows.today(), QStringLiteral("Button2")).click();
-    SnapAndHide(windows.today(), QStringLiteral("today"));
+    windows.Today().OpenWindow();
+    Control<QPushButton>(windows.Today(), QStringLiteral("Button2")).click();
+    SnapAndHide(windows.Today(), QStringLiteral("today"));
     main.setEnabled(true);
-    windows.allInOne().show();
-    SnapAndHide(windows.allInOne(), QStringLiteral("all-in-one"));
-    windows.nextDays().show();
-    SnapAndHide(windows.nextDays(), QStringLiteral("next-days"));
+    windows.AllInOne().show();
+    SnapAndHide(windows.AllInOne(), QStringLiteral("all-in-one"));
+    windows.NextDays().show();
+    SnapAndHide(windows.NextDays(), QStringLiteral("next-days"));
 
-    windows.complexSearch().OpenWindow();
-    Control<QLineEdit>(windows.complexSearch(), QStringLiteral("Search"))
+    windows.ComplexSearch().OpenWindow();
+    Control<QLineEdit>(windows.ComplexSearch(), QStringLiteral("Search"))
         .setText(QStringLiteral("Мари"));
-    for (QCheckBox* kind : windows.complexSearch().findChildren<QCheckBox*>()) {
+    for (QCheckBox* kind : windows.ComplexSearch().findChildren<QCheckBox*>()) {
         kind->setChecked(kind->isVisible());
     }
-    windows.complexSearch().StartSearch();
-    SnapAndHide(windows.complexSearch(), QStringLiteral("complex-search"));
+    windows.ComplexSearch().StartSearch();
+    SnapAndHide(windows.ComplexSearch(), QStringLiteral("complex-search"));
     main.setEnabled(true);
-    windows.contactSearch().Open();
-    Control<QLineEdit>(windows.contactSearch(), QStringLiteral("SearchT"))
+    windows.ContactSearch().Open();
+    Control<QLineEdit>(windows.ContactSearch(), QStringLiteral("SearchT"))
         .setText(QStringLiteral("Волкова"));
-    Control<QPushButton>(windows.contactSearch(), QStringLiteral("Button1")).click();
-    SnapAndHide(windows.contactSearch(), QStringLiteral("contact-search"));
+    Control<QPushButton>(windows.ContactSearch(), QStringLiteral("Button1")).click();
+    SnapAndHide(windows.ContactSearch(), QStringLiteral("contact-search"));
     main.setEnabled(true);
 
-    windows.converter().show();
+    windows.Converter().show();
     {
         // A sum typed into the roubles field shows every currency converted.
-        auto& roubles = Control<QLineEdit>(windows.converter(), QStringLiteral("monr"));
+        auto& roubles = Control<QLineEdit>(windows.Converter(), QStringLiteral("monr"));
         roubles.setFocus();
         QTest::keyClicks(&roubles, QStringLiteral("1000"));
     }
-    Snap(windows.converter(), QStringLiteral("converter"));
+    Snap(windows.Converter(), QStringLiteral("converter"));
     {
-        auto* pages = windows.converter().findChild<QTabWidget*>();
+        auto* pages = windows.Converter().findChild<QTabWidget*>();
         pages->setCurrentIndex(1);
-        Snap(windows.converter(), QStringLiteral("converter-length"));
+        Snap(windows.Converter(), QStringLiteral("converter-length"));
         pages->setCurrentIndex(0);
-        windows.converter().hide();
+        windows.Converter().hide();
     }
-    windows.quickNote().show();
-    SnapAndHide(windows.quickNote(), QStringLiteral("quick-note"));
-    windows.quickAlarm().show();
-    SnapAndHide(windows.quickAlarm(), QStringLiteral("quick-alarm"));
-    windows.notification().Notify(
+    windows.QuickNote().show();
+    SnapAndHide(windows.QuickNote(), QStringLiteral("quick-note"));
+    windows.QuickAlarm().show();
+    SnapAndHide(windows.QuickAlarm(), QStringLiteral("quick-alarm"));
+    windows.Notification().Notify(
         {NotificationKind::AlarmClock, "al1", {ToCp1251(QStringLiteral("Пора на планёрку"))}});
-    SnapAndHide(windows.notification(), QStringLiteral("notification"));
+    SnapAndHide(windows.Notification(), QStringLiteral("notification"));
     main.setEnabled(true);
-    windows.secondAlarm().show();
-    SnapAndHide(windows.secondAlarm(), QStringLiteral("second-alarm"));
+    windows.SecondAlarm().show();
+    SnapAndHide(windows.SecondAlarm(), QStringLiteral("second-alarm"));
 
-    windows.contactImport().show();
-    SnapAndHide(windows.contactImport(), QStringLiteral("contact-import"));
-    windows.csvImport().show();
-    SnapAndHide(windows.csvImport(), QStringLiteral("csv-import"));
+    windows.ContactImport().show();
+    SnapAndHide(windows.ContactImport(), QStringLiteral("contact-import"));
+    windows.CsvImport().show();
+    SnapAndHide(windows.CsvImport(), QStringLiteral("csv-import"));
     main.setEnabled(true);
 
     main.findChild<QAction*>(QStringLiteral("Settings"))->trigger();
     {
-        auto& pages = Control<QTabWidget>(windows.settings(), QStringLiteral("PageControl1"));
+        auto& pages = Control<QTabWidget>(windows.Settings(), QStringLiteral("PageControl1"));
         for (int page = 1; page < pages.count(); ++page) {
             pages.setCurrentIndex(page);
-            Snap(windows.settings(), QStringLiteral("settings-%1").arg(page + 1));
+            Snap(windows.Settings(), QStringLiteral("settings-%1").arg(page + 1));
         }
         pages.setCurrentIndex(0);
     }
-    SnapAndHide(windows.settings(), QStringLiteral("settings"));
+    SnapAndHide(windows.Settings(), QStringLiteral("settings"));
     main.setEnabled(true);
-    windows.mail().show();
-    SnapAndHide(windows.mail(), QStringLiteral("mail"));
-    windows.about().show();
-    SnapAndHide(windows.about(), QStringLiteral("about"));
-    windows.updateInformation().show();
-    SnapAndHide(windows.updateInformation(), QStringLiteral("update-information"));
+    windows.Mail().show();
+    SnapAndHide(windows.Mail(), QStringLiteral("mail"));
+    windows.About().show();
+    SnapAndHide(windows.About(), QStringLiteral("about"));
+    windows.UpdateInformation().show();
+    SnapAndHide(windows.UpdateInformation(), QStringLiteral("update-information"));
 
     return failures == 0 ? 0 : 1;
 }

@@ -30,8 +30,8 @@ class TempFolder {
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path db() const { return path_ / "db"; }
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path Db() const { return path_ / "db"; }
 
   private:
     std::filesystem::path path_;

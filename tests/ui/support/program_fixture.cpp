@@ -31,16 +31,16 @@ QDateTime FixedNow() {
 
 }  // namespace
 
-ProgramFixture::ProgramFixture() : services(folder.path(), FixedNow()) {
+ProgramFixture::ProgramFixture() : services(folder.Path(), FixedNow()) {
     PinRussianLocale();
     windows_ = std::make_unique<ProgramWindows>(services.services);
-    main().SetVerifierFloor(kTestVerifierIterations);
+    Main().SetVerifierFloor(kTestVerifierIterations);
 }
 
 ProgramFixture::~ProgramFixture() = default;
 
 bool ProgramFixture::CreateUser(const QString& name, const QString& password) {
-    const std::filesystem::path base = FileSystemPath(folder.path());
+    const std::filesystem::path base = FileSystemPath(folder.Path());
     const Result<void> created = plendra::CreateUser(ToCp1251(name), ToCp1251(password), base, base,
                                                      kTestVerifierIterations);
     if (!created) {
@@ -51,7 +51,7 @@ bool ProgramFixture::CreateUser(const QString& name, const QString& password) {
 }
 
 bool ProgramFixture::LogIn(const QString& name, const QString& password) {
-    TForm22& login = windows_->login();
+    TForm22& login = windows_->Login();
     login.show();
     login.ReloadUsers();
     auto& users = Control<QComboBox>(login, QStringLiteral("users"));
@@ -66,14 +66,14 @@ bool ProgramFixture::LogIn(const QString& name, const QString& password) {
 }
 
 void ProgramFixture::LogInNewUser(const QString& name, const QString& password) {
-    if (!CreateUser(name, password) || !LogIn(name, password) || !main().isEnabled()) {
+    if (!CreateUser(name, password) || !LogIn(name, password) || !Main().isEnabled()) {
         qFatal("ProgramFixture: could not log in as a new user");
     }
 }
 
 Lines ProgramFixture::SavedDatabase(const QString& name, const QString& password) const {
     DatabaseText saved;
-    LoadDatabase(saved, ToCp1251(name), ToCp1251(password), FileSystemPath(folder.path()),
+    LoadDatabase(saved, ToCp1251(name), ToCp1251(password), FileSystemPath(folder.Path()),
                  kTestVerifierIterations);
     return saved.Lines().Copy();
 }
@@ -83,12 +83,12 @@ void ProgramFixture::AddRecord(RecordKind kind, RecordNumber number, const QStri
     for (const QString& field : fields) {
         lines.push_back(ToCp1251(field));
     }
-    AppendRecord(main().Database(), kind, number, lines);
-    main().RefreshAllLists();
+    AppendRecord(Main().Database(), kind, number, lines);
+    Main().RefreshAllLists();
 }
 
 QStringList ProgramFixture::RecordBlock(RecordKind kind, RecordNumber number) {
-    const DatabaseText& text = main().Database();
+    const DatabaseText& text = Main().Database();
     const Result<std::optional<std::size_t>> found = FindRecord(text, kind, number);
     if (!found || !*found) {
         return {};
@@ -102,7 +102,7 @@ QStringList ProgramFixture::RecordBlock(RecordKind kind, RecordNumber number) {
 }
 
 QStringList ProgramFixture::LastLines(std::size_t count) {
-    const DatabaseText& text = main().Database();
+    const DatabaseText& text = Main().Database();
     QStringList lines;
     for (std::size_t line = text.Size() - std::min(count, text.Size()); line < text.Size();
          ++line) {
@@ -113,7 +113,7 @@ QStringList ProgramFixture::LastLines(std::size_t count) {
 
 void LoggedInTest::init() {
     program_ = std::make_unique<ProgramFixture>();
-    program_->LogInNewUser(user(), password());
+    program_->LogInNewUser(User(), Password());
 }
 
 void LoggedInTest::cleanup() {

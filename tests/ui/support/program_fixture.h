@@ -63,8 +63,8 @@ class ProgramFixture {
     // The last count lines of the database text, where the newest block is.
     QStringList LastLines(std::size_t count);
 
-    ProgramWindows& windows() { return *windows_; }
-    TForm1& main() { return windows_->main(); }
+    ProgramWindows& Windows() { return *windows_; }
+    TForm1& Main() { return windows_->Main(); }
 
     TempProgramFolder folder;
     TestServices services;
@@ -78,14 +78,14 @@ class ProgramFixture {
 class LoggedInTest : public QObject {
     Q_OBJECT
   protected:
-    static QString user() { return QStringLiteral("Анна"); }
-    static QString password() { return QStringLiteral("пароль"); }
+    static QString User() { return QStringLiteral("Анна"); }
+    static QString Password() { return QStringLiteral("пароль"); }
 
-    ProgramFixture& program() { return *program_; }
-    TForm1& main() { return program_->main(); }
-    ScriptedMessages& messages() { return program_->services.messages; }
+    ProgramFixture& Program() { return *program_; }
+    TForm1& Main() { return program_->Main(); }
+    ScriptedMessages& Messages() { return program_->services.messages; }
     // The database text the last save wrote to the user's file.
-    Lines SavedDatabase() const { return program_->SavedDatabase(user(), password()); }
+    Lines SavedDatabase() const { return program_->SavedDatabase(User(), Password()); }
 
   private slots:
     void init();

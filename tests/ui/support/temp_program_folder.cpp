@@ -25,21 +25,21 @@ TempProgramFolder::TempProgramFolder() {
     }
 }
 
-QString TempProgramFolder::file(const QString& relative) const {
+QString TempProgramFolder::File(const QString& relative) const {
     return dir_.filePath(relative);
 }
 
-QByteArray TempProgramFolder::read(const QString& relative) const {
-    QFile in(file(relative));
+QByteArray TempProgramFolder::Read(const QString& relative) const {
+    QFile in(File(relative));
     if (!in.open(QIODevice::ReadOnly)) {
         return {};
     }
     return in.readAll();
 }
 
-void TempProgramFolder::write(const QString& relative, const QByteArray& bytes) const {
-    QDir().mkpath(QFileInfo(file(relative)).path());
-    QFile out(file(relative));
+void TempProgramFolder::Write(const QString& relative, const QByteArray& bytes) const {
+    QDir().mkpath(QFileInfo(File(relative)).path());
+    QFile out(File(relative));
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         out.write(bytes);
     }

@@ -11,11 +11,11 @@ class TempProgramFolder {
   public:
     TempProgramFolder();
 
-    QString path() const { return dir_.path(); }
+    QString Path() const { return dir_.path(); }
     // The absolute path of a file given relative to the folder ("db/list.tpc").
-    QString file(const QString& relative) const;
-    QByteArray read(const QString& relative) const;
-    void write(const QString& relative, const QByteArray& bytes) const;
+    QString File(const QString& relative) const;
+    QByteArray Read(const QString& relative) const;
+    void Write(const QString& relative, const QByteArray& bytes) const;
 
   private:
     QTemporaryDir dir_;

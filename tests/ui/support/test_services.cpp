@@ -32,7 +32,7 @@ bool ScriptedMessages::Ask(QWidget*, const QString& caption, const QString& ques
     return yes;
 }
 
-QStringList ScriptedMessages::texts() const {
+QStringList ScriptedMessages::Texts() const {
     QStringList result;
     for (const Box& box : boxes_) {
         result << box.text;

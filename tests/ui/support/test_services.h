@@ -43,10 +43,10 @@ class ScriptedMessages : public Messages {
     bool Ask(QWidget* parent, const QString& caption, const QString& question) override;
 
     void AnswerNext(bool yes) { answers_.push_back(yes); }
-    const std::vector<Box>& boxes() const { return boxes_; }
+    const std::vector<Box>& Boxes() const { return boxes_; }
     // The texts of all boxes shown so far, in order.
-    QStringList texts() const;
-    void clear() { boxes_.clear(); }
+    QStringList Texts() const;
+    void Clear() { boxes_.clear(); }
 
   private:
     std::vector<Box> boxes_;
