@@ -2,6 +2,7 @@
 
 #include "records/record_reading.h"
 #include "storage/integer_text.h"
+#include "storage/line_file.h"
 
 #include <algorithm>
 
@@ -90,19 +91,7 @@ Result<int> DeleteContact(DatabaseText& text, RecordNumber number) {
 }
 
 std::vector<std::string> BirthDateParts(std::string_view birthDate) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= birthDate.size()) {
-        std::size_t dot = birthDate.find('.', start);
-        if (dot == std::string_view::npos) {
-            dot = birthDate.size();
-        }
-        if (dot > start) {
-            parts.emplace_back(birthDate.substr(start, dot - start));
-        }
-        start = dot + 1;
-    }
-    return parts;
+    return SplitParts(birthDate, '.');
 }
 
 Result<void> ValidateContact(const ContactContent& contact) {

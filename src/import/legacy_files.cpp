@@ -22,19 +22,6 @@ std::filesystem::path LegacyRecordFile(const std::filesystem::path& folder,
     return folder / PathFromCp1251(std::string(entryCp1251) + std::string(extension));
 }
 
-std::vector<std::string> SplitParts(std::string_view text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(separator, start), text.size());
-        if (end > start) {
-            parts.emplace_back(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return parts;
-}
-
 std::array<std::string, 3> DateParts(std::string_view dateLine) {
     std::vector<std::string> parts = SplitParts(dateLine, '.');
     parts.resize(std::max<std::size_t>(parts.size(), 3));

@@ -28,10 +28,6 @@ std::filesystem::path LegacyTasksFolder(const std::filesystem::path& base);
 std::filesystem::path LegacyRecordFile(const std::filesystem::path& folder,
                                        std::string_view entryCp1251, std::string_view extension);
 
-// The parts of text between separators: consecutive separators count as one, and a leading
-// or trailing separator gives no part, so no part is empty.
-std::vector<std::string> SplitParts(std::string_view text, char separator);
-
 // Day, month and year of a legacy date line ("05.3.2004"): the first three parts split at
 // full stops; missing parts are empty.
 std::array<std::string, 3> DateParts(std::string_view dateLine);

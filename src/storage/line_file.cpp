@@ -1,5 +1,6 @@
 #include "storage/line_file.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace plendra {
@@ -15,6 +16,19 @@ Error FileError(std::string_view what, const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+std::vector<std::string> SplitParts(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(separator, start), text.size());
+        if (end > start) {
+            parts.emplace_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return parts;
+}
 
 Lines SplitLines(std::string_view bytes) {
     // Counting first spares the vector its regrowths on a database of a million lines.

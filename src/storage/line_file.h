@@ -8,12 +8,17 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plendra {
 
 // Splits file bytes into lines at CR LF, a lone CR or a lone LF. The last line need not end
 // with a line end; an empty input gives no lines.
 Lines SplitLines(std::string_view bytes);
+
+// The parts of text between separators: consecutive separators count as one, and a leading
+// or trailing separator gives no part, so no part is empty.
+std::vector<std::string> SplitParts(std::string_view text, char separator);
 
 // The file form of lines: CR LF after every line, the last one included.
 std::string JoinLines(const Lines& lines);

@@ -3,14 +3,7 @@
 # unstorable query, a wrong date and a file that cannot be read; exit 1 with the rows read for a
 # file that decodes only in part; the file itself is never written.
 # Arguments: -DCLI=<plendra-cli> -DFIXTURE=<plain database text> -DWORK=<scratch folder>
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-set(db ${WORK}/user.tdb)
-execute_process(COMMAND ${CLI} encode ${FIXTURE} -o ${db} RESULT_VARIABLE code)
-if(NOT code EQUAL 0)
-  message(FATAL_ERROR "encode of the fixture failed")
-endif()
-file(COPY_FILE ${db} ${WORK}/before.tdb)
+include(${CMAKE_CURRENT_LIST_DIR}/encoded_database.cmake)
 
 function(expect expected_exit expected_out expected_err)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=Europe/Moscow ${CLI} ${ARGN}
@@ -100,7 +93,4 @@ expect(2 "" "Файл ${WORK}/short.tdb: файл базы данных поль
        agenda ${WORK}/short.tdb)
 
 # Reading only: the database file is as it was.
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${db} ${WORK}/before.tdb RESULT_VARIABLE same)
-if(NOT same EQUAL 0)
-  message(FATAL_ERROR "agenda or search changed the database file")
-endif()
+expect_database_unchanged("agenda or search changed the database file")

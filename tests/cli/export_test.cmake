@@ -2,14 +2,7 @@
 # the calendar entries and tasks as one VCALENDAR, the contacts as vCards, UTF-8 with CR LF;
 # exit 2 for misuse and a file that cannot be read; the database file itself is never written.
 # Arguments: -DCLI=<plendra-cli> -DFIXTURE=<plain database text> -DWORK=<scratch folder>
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-set(db ${WORK}/user.tdb)
-execute_process(COMMAND ${CLI} encode ${FIXTURE} -o ${db} RESULT_VARIABLE code)
-if(NOT code EQUAL 0)
-  message(FATAL_ERROR "encode of the fixture failed")
-endif()
-file(COPY_FILE ${db} ${WORK}/before.tdb)
+include(${CMAKE_CURRENT_LIST_DIR}/encoded_database.cmake)
 
 function(expect_exit expected_exit)
   execute_process(COMMAND ${CLI} ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out
@@ -68,8 +61,4 @@ foreach(command export-ics export-vcf)
   expect_exit(2 ${command} ${WORK}/missing.tdb -o ${WORK}/x)
 endforeach()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${db} ${WORK}/before.tdb
-                RESULT_VARIABLE changed)
-if(NOT changed EQUAL 0)
-  message(FATAL_ERROR "the database file was written")
-endif()
+expect_database_unchanged("the database file was written")
