@@ -68,8 +68,8 @@ Result<std::optional<RecordNumber>> FindDuplicateContact(const DatabaseText& tex
         if (failure || tagLine + contact::kFirstName >= lines.size()) {
             return;
         }
-        const std::string& surname = lines[tagLine + contact::kSurname];
-        const std::string& firstName = lines[tagLine + contact::kFirstName];
+        const std::string_view surname = lines[tagLine + contact::kSurname];
+        const std::string_view firstName = lines[tagLine + contact::kFirstName];
         if (entry.size() == surname.size() + 1 + firstName.size() && entry.starts_with(surname) &&
             entry[surname.size()] == ' ' && entry.ends_with(firstName)) {
             const Result<RecordNumber> number = RecordNumberAt(text, tagLine);

@@ -252,7 +252,8 @@ Result<std::vector<RecordRow>> TaskRowsOfDay(const DatabaseText& text, const Day
         if (IsPastDay(viewed, *due)) {
             continue;
         }
-        if (filters.priority && text.Line(tagLine + task_line::kPriority) != *filters.priority) {
+        if (filters.priority &&
+            std::string_view(text.Line(tagLine + task_line::kPriority)) != *filters.priority) {
             continue;
         }
         if (filters.onlyOverdue && !IsPastDay(*due, viewed)) {

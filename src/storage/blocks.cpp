@@ -56,47 +56,87 @@ Result<ListBounds> FindListBlock(const DatabaseText& text, ListKind kind) {
     return ListBounds{open, close};
 }
 
-// The tag lines of every record kind in one pass over the text, kept for the revision of the
-// text they were found in (and its size: a text moved from is empty whatever its revision).
-// Scans after the first read only the tag lines of their kinds, until the text changes.
+// The tag lines found in a text, kept for the revision of the text they were found in (and its
+// size: a text moved from is empty whatever its revision), so that scans of an unchanged text
+// read only tag lines. A kind's lines are found by a pass over the text for that kind alone
+// when first asked for; a scan over several kinds finds all of them in one pass.
 struct RecordTagLines {
     std::uint64_t revision = 0;
     std::size_t size = 0;
-    std::array<std::vector<std::size_t>, kRecordKinds.size()> byKind;
+    std::array<std::optional<std::vector<std::size_t>>, kRecordKinds.size()> byKind;
     // Every tag line with its kind, from the top.
-    std::vector<std::pair<std::size_t, RecordKind>> all;
+    std::optional<std::vector<std::pair<std::size_t, RecordKind>>> all;
 };
 
-std::shared_ptr<const RecordTagLines> TagLinesOf(const DatabaseText& text) {
-    // Per thread, so that no lock is needed; a scan holds its own reference, so that a rebuild
-    // for another text does not pull the lines from under it.
-    thread_local std::shared_ptr<const RecordTagLines> kept;
-    if (kept && kept->revision == text.Revision() && kept->size == text.Size()) {
-        return kept;
+// The kept tag lines of text, emptied when the text is another one or has changed. Per thread,
+// so that no lock is needed; a scan holds its own reference to the lines it goes over, so that
+// a scan of another text in between does not pull them from under it.
+std::shared_ptr<RecordTagLines>& KeptTagLines(const DatabaseText& text) {
+    thread_local std::shared_ptr<RecordTagLines> kept;
+    if (!kept || kept->revision != text.Revision() || kept->size != text.Size()) {
+        kept = std::make_shared<RecordTagLines>();
+        kept->revision = text.Revision();
+        kept->size = text.Size();
     }
-    auto found = std::make_shared<RecordTagLines>();
-    found->revision = text.Revision();
-    found->size = text.Size();
-    // Tags by length: a line of another length is passed over without reading its bytes.
-    std::array<std::vector<RecordKind>, 16> byLength{};
-    for (const RecordKind kind : kRecordKinds) {
-        byLength[kRecordTags[std::size_t(kind)].open.size()].push_back(kind);
-    }
-    for (std::size_t i = 0; i < found->size; ++i) {
-        const std::string_view line = text.Line(i);
-        if (line.size() >= byLength.size()) {
-            continue;
-        }
-        for (const RecordKind kind : byLength[line.size()]) {
-            if (line == kRecordTags[std::size_t(kind)].open) {
-                found->byKind[std::size_t(kind)].push_back(i);
-                found->all.emplace_back(i, kind);
-                break;
+    return kept;
+}
+
+// The tag lines of kind, from the top.
+std::shared_ptr<const std::vector<std::size_t>> TagLinesOf(const DatabaseText& text,
+                                                           RecordKind kind) {
+    std::shared_ptr<RecordTagLines> kept = KeptTagLines(text);
+    std::optional<std::vector<std::size_t>>& lines = kept->byKind[std::size_t(kind)];
+    if (!lines) {
+        const std::string_view open = kRecordTags[std::size_t(kind)].open;
+        std::vector<std::size_t> found;
+        for (std::size_t i = 0; i < kept->size; ++i) {
+            // The length and the first byte first: most lines differ in one of them.
+            const std::string_view line = text.Line(i);
+            if (line.size() == open.size() && line.front() == '<' && line == open) {
+                found.push_back(i);
             }
         }
+        lines = std::move(found);
     }
-    kept = std::move(found);
-    return kept;
+    return {kept, &*lines};
+}
+
+// Every tag line with its kind, from the top, found in one pass (which fills in the lines of
+// every kind as well).
+std::shared_ptr<const std::vector<std::pair<std::size_t, RecordKind>>> AllTagLinesOf(
+    const DatabaseText& text) {
+    std::shared_ptr<RecordTagLines> kept = KeptTagLines(text);
+    if (!kept->all) {
+        // Tags by length: a line of another length is passed over without reading its bytes.
+        std::array<std::vector<RecordKind>, 16> byLength{};
+        for (const RecordKind kind : kRecordKinds) {
+            byLength[kRecordTags[std::size_t(kind)].open.size()].push_back(kind);
+        }
+        std::vector<std::pair<std::size_t, RecordKind>> all;
+        for (std::size_t i = 0; i < kept->size; ++i) {
+            const std::string_view line = text.Line(i);
+            if (line.size() >= byLength.size()) {
+                continue;
+            }
+            for (const RecordKind kind : byLength[line.size()]) {
+                if (line == kRecordTags[std::size_t(kind)].open) {
+                    all.emplace_back(i, kind);
+                    break;
+                }
+            }
+        }
+        std::array<std::vector<std::size_t>, kRecordKinds.size()> byKind;
+        for (const auto& [line, kind] : all) {
+            byKind[std::size_t(kind)].push_back(line);
+        }
+        for (const RecordKind kind : kRecordKinds) {
+            if (!kept->byKind[std::size_t(kind)]) {
+                kept->byKind[std::size_t(kind)] = std::move(byKind[std::size_t(kind)]);
+            }
+        }
+        kept->all = std::move(all);
+    }
+    return {kept, &*kept->all};
 }
 
 }  // namespace
@@ -143,8 +183,8 @@ Result<RecordNumber> RecordNumberAt(const DatabaseText& text, std::size_t tagLin
 
 Result<std::optional<std::size_t>> FindRecord(const DatabaseText& text, RecordKind kind,
                                               RecordNumber number) {
-    const std::shared_ptr<const RecordTagLines> tags = TagLinesOf(text);
-    for (const std::size_t i : tags->byKind[std::size_t(kind)]) {
+    const std::shared_ptr<const std::vector<std::size_t>> tags = TagLinesOf(text, kind);
+    for (const std::size_t i : *tags) {
         const Result<RecordNumber> found = RecordNumberAt(text, i);
         if (!found) {
             return found.Error();
@@ -181,8 +221,8 @@ Result<std::size_t> BlockLength(const DatabaseText& text, RecordKind kind, std::
 
 void ForEachRecord(const DatabaseText& text, RecordKind kind,
                    const std::function<void(std::size_t tagLine)>& visit) {
-    const std::shared_ptr<const RecordTagLines> tags = TagLinesOf(text);
-    for (const std::size_t tagLine : tags->byKind[std::size_t(kind)]) {
+    const std::shared_ptr<const std::vector<std::size_t>> tags = TagLinesOf(text, kind);
+    for (const std::size_t tagLine : *tags) {
         visit(tagLine);
     }
 }
@@ -193,8 +233,8 @@ void ForEachRecordOf(const DatabaseText& text, const std::vector<RecordKind>& ki
     for (const RecordKind kind : kinds) {
         wanted[std::size_t(kind)] = true;
     }
-    const std::shared_ptr<const RecordTagLines> tags = TagLinesOf(text);
-    for (const auto& [tagLine, kind] : tags->all) {
+    const auto tags = AllTagLinesOf(text);
+    for (const auto& [tagLine, kind] : *tags) {
         if (wanted[std::size_t(kind)]) {
             visit(kind, tagLine);
         }
@@ -231,11 +271,11 @@ void EraseRanges(DatabaseText& text, const std::vector<LineRange>& ranges) {
 }
 
 Result<int> DeleteRecord(DatabaseText& text, RecordKind kind, RecordNumber number) {
-    const std::shared_ptr<const RecordTagLines> tags = TagLinesOf(text);
+    const std::shared_ptr<const std::vector<std::size_t>> tags = TagLinesOf(text, kind);
     std::vector<LineRange> doomed;
     // The lines of a removed block are not looked at again: a tag line inside it is no block.
     std::size_t next = 0;
-    for (const std::size_t i : tags->byKind[std::size_t(kind)]) {
+    for (const std::size_t i : *tags) {
         if (i < next) {
             continue;
         }
