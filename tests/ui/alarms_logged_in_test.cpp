@@ -2,6 +2,7 @@
 #include "alarms/clock_page.h"
 #include "alarms/fast_tray_alarm.h"
 #include "app/main_form.h"
+#include "support/legacy_bytes.h"
 #include "support/program_fixture.h"
 #include "widgets/cp1251.h"
 
@@ -22,14 +23,6 @@ using namespace plendra::test;
 
 namespace {
 
-// An alarm file's bytes; the comment in Windows-1251.
-QByteArray Alarm(const char* hour, const char* minute, const QString& comment, const char* on) {
-    return QByteArray(hour) + "\r\n" + minute + "\r\n" +
-           QByteArray::fromStdString(ToCp1251(comment)) + "\r\n" + on + "\r\n";
-}
-
-const QByteArray kOff = "0\r\n0\r\n0\r\n0\r\n";
-
 // The number of file descriptors this process has open.
 int OpenFileCount() {
     return int(QDir(QStringLiteral("/proc/self/fd"))
@@ -41,10 +34,6 @@ int OpenFileCount() {
 std::size_t HeapInUse() {
     const struct mallinfo2 heap = ::mallinfo2();
     return heap.uordblks + heap.hblkhd;
-}
-
-QString AlarmFile(int clock) {
-    return QStringLiteral("alarms/alarm%1.al").arg(clock);
 }
 
 }  // namespace
@@ -261,7 +250,7 @@ class AlarmsLoggedInTest : public LoggedInTest {
         QCOMPARE(Messages().Texts(),
                  (QStringList{"Не выбран будильник.", "Не заполнены поля времени."}));
         QVERIFY(Quick().isVisible());
-        QCOMPARE(Program().folder.Read(AlarmFile(5)), kOff);
+        QCOMPARE(Program().folder.Read(AlarmFile(5)), kAlarmOff);
 
         // A time still ahead today is stored switched on as well.
         Field("M").setText(QStringLiteral("0"));

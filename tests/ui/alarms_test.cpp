@@ -3,6 +3,7 @@
 #include "alarms/clock_page.h"
 #include "alarms/fast_tray_alarm.h"
 #include "app/main_form.h"
+#include "support/legacy_bytes.h"
 #include "support/program_fixture.h"
 #include "widgets/cp1251.h"
 
@@ -22,18 +23,6 @@ using namespace plendra;
 using namespace plendra::test;
 
 namespace {
-
-// An alarm file's bytes; the comment in Windows-1251.
-QByteArray Alarm(const char* hour, const char* minute, const QString& comment, const char* on) {
-    return QByteArray(hour) + "\r\n" + minute + "\r\n" +
-           QByteArray::fromStdString(ToCp1251(comment)) + "\r\n" + on + "\r\n";
-}
-
-const QByteArray kOff = "0\r\n0\r\n0\r\n0\r\n";
-
-QString AlarmFile(int clock) {
-    return QStringLiteral("alarms/alarm%1.al").arg(clock);
-}
 
 // The program at 2026-12-21 10:00 with its tick stopped, so that only the test ticks.
 struct AlarmProgram : ProgramFixture {
@@ -133,7 +122,7 @@ class AlarmsTest : public QObject {
         one.set->click();
         QCOMPARE(program.services.messages.Texts(),
                  QStringList{"Текст содержит символы, которые нельзя сохранить: 時計."});
-        QCOMPARE(program.folder.Read(AlarmFile(1)), kOff);
+        QCOMPARE(program.folder.Read(AlarmFile(1)), kAlarmOff);
         QCOMPARE(one.hour->text(), QStringLiteral("8"));
     }
 
@@ -159,18 +148,18 @@ class AlarmsTest : public QObject {
         Control<QPushButton>(program.Main(), QStringLiteral("Button15")).click();
 
         program.Clocks().Alarm(3).switchOff->click();
-        QCOMPARE(program.folder.Read(AlarmFile(3)), kOff);
+        QCOMPARE(program.folder.Read(AlarmFile(3)), kAlarmOff);
         QVERIFY(program.Clocks().Alarm(3).comment->text().isEmpty());
         QCOMPARE(program.Clocks().Alarm(3).status->text(), QStringLiteral("Откл."));
 
         Control<QAction>(program.Main(), QStringLiteral("N111")).trigger();
-        QCOMPARE(program.folder.Read(AlarmFile(1)), kOff);
+        QCOMPARE(program.folder.Read(AlarmFile(1)), kAlarmOff);
         QCOMPARE(program.folder.Read(AlarmFile(2)), Alarm("6", "15", "c", "1"));
 
         // "Выкл. все" of the hidden tray submenu.
         Control<QAction>(program.Main(), QStringLiteral("N64")).trigger();
         for (int clock = 1; clock <= 5; ++clock) {
-            QCOMPARE(program.folder.Read(AlarmFile(clock)), kOff);
+            QCOMPARE(program.folder.Read(AlarmFile(clock)), kAlarmOff);
             QCOMPARE(program.Clocks().Alarm(clock).status->text(), QStringLiteral("Откл."));
         }
         QVERIFY(program.services.messages.Boxes().empty());
@@ -225,7 +214,7 @@ class AlarmsTest : public QObject {
         QVERIFY(!program.Notification().isVisible());
         QVERIFY(!program.services.sound.playing);
         QVERIFY(program.Main().isEnabled());
-        QCOMPARE(program.folder.Read(AlarmFile(4)), kOff);
+        QCOMPARE(program.folder.Read(AlarmFile(4)), kAlarmOff);
         QCOMPARE(program.Clocks().Alarm(4).status->text(), QStringLiteral("Откл."));
         program.Main().Tick();
         QVERIFY(!program.Notification().isVisible());
@@ -278,7 +267,7 @@ class AlarmsTest : public QObject {
         QVERIFY(program.Comm().endsWith(QStringLiteral("second")));
 
         program.Press(program.Notification(), "Button1");
-        QCOMPARE(program.folder.Read(AlarmFile(2)), kOff);
+        QCOMPARE(program.folder.Read(AlarmFile(2)), kAlarmOff);
         QCOMPARE(program.folder.Read(AlarmFile(1)), Alarm("10", "0", "first", "1"));
         program.Main().Tick();
         QCOMPARE(program.Number(), QStringLiteral("al1"));

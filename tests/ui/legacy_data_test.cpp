@@ -4,6 +4,7 @@
 #include "import/contact_importer.h"
 #include "overviews/today2.h"
 #include "overviews/view31.h"
+#include "support/legacy_bytes.h"
 #include "support/program_fixture.h"
 #include "widgets/cp1251.h"
 #include "widgets/report_view.h"
@@ -21,15 +22,6 @@ using namespace plendra;
 using namespace plendra::test;
 
 namespace {
-
-// Lines in the file form of the earlier releases: Windows-1251, CR LF after each.
-QByteArray LegacyFile(const QStringList& lines) {
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += QByteArray::fromStdString(ToCp1251(line)) + "\r\n";
-    }
-    return bytes;
-}
 
 // A legacy contact file of the "2.0" layout: surname, first name, then the other 19 fields.
 QStringList LegacyContactLines(const QString& surname, const QString& name, const QString& phone) {

@@ -2,6 +2,7 @@
 #include "import/contact_csv_importer.h"
 #include "import/contact_importer.h"
 #include "storage/blocks.h"
+#include "support/legacy_bytes.h"
 #include "support/program_fixture.h"
 #include "widgets/cp1251.h"
 
@@ -15,15 +16,6 @@ using namespace plendra;
 using namespace plendra::test;
 
 namespace {
-
-// Lines in the file form of the earlier releases: Windows-1251, CR LF after each.
-QByteArray LegacyFile(const QStringList& lines) {
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += QByteArray::fromStdString(ToCp1251(line)) + "\r\n";
-    }
-    return bytes;
-}
 
 QString Surname(int i) {
     return QStringLiteral("Фамилия%1").arg(i, 3, 10, QLatin1Char('0'));
