@@ -224,30 +224,30 @@ void TForm10::Button2Click() {
     CommandProgress progress(main_, this, QStringLiteral("Импорт контактов..."));
     const int total = int(entries_.size());
     int done = 0;
+    // Added and merged contacts show in the list as soon as the import ends, however it ends.
+    const auto refreshContacts = [&] {
+        if (done > 0) {
+            main_.RefreshLists({RecordKind::Contact});
+        }
+    };
     for (const std::string& entry : entries_) {
         if (!progress.GoOn(done, total)) {
             break;
         }
-        ImportOutcome outcome = ImportOutcome::Added;
         const bool imported = main_.ChangeDatabase([&](DatabaseText& text) {
-            Result<ImportOutcome> done =
+            Result<ImportOutcome> outcome =
                 ImportLegacyContact(text, entry, folder, release, mode, counterBase);
-            if (!done) {
-                return Result<void>(done.Error());
-            }
-            outcome = *done;
-            return Result<void>();
+            return outcome ? Result<void>() : Result<void>(outcome.Error());
         });
         if (!imported) {
-            // The entries before stay imported and saved; the window stays for another try.
+            // The entries before stay imported and saved, and shown; the window stays for
+            // another try.
+            refreshContacts();
             return;
-        }
-        if (outcome == ImportOutcome::Replaced) {
-            // A replaced contact was deleted from the lists too.
-            main_.RefreshLists({RecordKind::Contact});
         }
         ++done;
     }
+    refreshContacts();
     main_.Services().messages.Inform(this, QStringLiteral("Контакты импортированы."));
     hide();
 }

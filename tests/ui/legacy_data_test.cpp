@@ -76,6 +76,8 @@ class LegacyDataTest : public LoggedInTest {
         QCOMPARE(block.first(), QStringLiteral("<contact>"));
         QCOMPARE(block.mid(2, 5), (QStringList{"6", "Иванов", "Иван", "", "555"}));
         QCOMPARE(SavedDatabase().size(), std::size_t(Main().Database().Size()));
+        // A contact added (not replaced) shows in the list at once.
+        QVERIFY(Column(Main().ContactsPage().View(), 0).contains(QStringLiteral("Иванов")));
 
         // Hiding reset the window for the next showing, but for the duplicate mode.
         import.show();
