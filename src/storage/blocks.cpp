@@ -242,32 +242,7 @@ void ForEachRecordOf(const DatabaseText& text, const std::vector<RecordKind>& ki
 }
 
 void EraseRanges(DatabaseText& text, const std::vector<LineRange>& ranges) {
-    if (ranges.empty()) {
-        return;
-    }
-    if (ranges.size() == 1) {
-        text.Erase(ranges.front().first, ranges.front().count);
-        return;
-    }
-    // The kept lines from the first range to the end replace that part of the text at once.
-    const std::size_t from = ranges.front().first;
-    Lines kept;
-    std::size_t removed = 0;
-    for (const LineRange& range : ranges) {
-        removed += range.count;
-    }
-    kept.reserve(text.Size() - from - removed);
-    std::size_t line = from;
-    for (const LineRange& range : ranges) {
-        for (; line < range.first; ++line) {
-            kept.emplace_back(text.Line(line));
-        }
-        line = range.first + range.count;
-    }
-    for (; line < text.Size(); ++line) {
-        kept.emplace_back(text.Line(line));
-    }
-    text.Replace(from, text.Size() - from, kept);
+    text.EraseRanges(ranges);
 }
 
 Result<int> DeleteRecord(DatabaseText& text, RecordKind kind, RecordNumber number) {

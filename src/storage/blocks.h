@@ -68,12 +68,6 @@ void ForEachRecord(const DatabaseText& text, RecordKind kind,
 void ForEachRecordOf(const DatabaseText& text, const std::vector<RecordKind>& kinds,
                      const std::function<void(RecordKind kind, std::size_t tagLine)>& visit);
 
-// A run of lines of the text: a block to remove.
-struct LineRange {
-    std::size_t first;
-    std::size_t count;
-};
-
 // Removes the ranges, given from the top and not overlapping, as one edit: the lines after the
 // first range move once, however many ranges there are.
 void EraseRanges(DatabaseText& text, const std::vector<LineRange>& ranges);

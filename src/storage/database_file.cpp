@@ -247,10 +247,7 @@ std::string EncodeDatabaseLines(const Lines& lines) {
 
 bool WriteEncodedText(const DatabaseText& text, const ByteSink& sink) {
     DatabaseFileEncoder encoder(sink);
-    for (const std::string_view line : text.Lines()) {
-        encoder.Add(line);
-        encoder.Add("\r\n");
-    }
+    text.ForEachPiece([&encoder](std::string_view piece) { encoder.Add(piece); });
     return encoder.Finish();
 }
 

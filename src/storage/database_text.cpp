@@ -64,6 +64,9 @@ bool operator==(const TextLines& a, const TextLines& b) {
 DatabaseText::DatabaseText(const plendra::Lines& lines) {
     std::uint64_t total = 0;
     for (const std::string& line : lines) {
+        if (line.size() >= kInArena) {
+            throw std::length_error("DatabaseText: a line of more than 2 GiB");
+        }
         total += line.size();
     }
     if (total > kMostTextBytes) {
@@ -72,9 +75,6 @@ DatabaseText::DatabaseText(const plendra::Lines& lines) {
     bytes_.reserve(std::size_t(total));
     index_.reserve(lines.size());
     for (const std::string& line : lines) {
-        if (line.size() >= kInArena) {
-            throw std::length_error("DatabaseText: a line of more than 2 GiB");
-        }
         index_.push_back({std::uint32_t(bytes_.size()), std::uint32_t(line.size())});
         bytes_ += line;
     }
@@ -221,6 +221,31 @@ std::optional<std::string_view> DatabaseText::ReadSpan(std::size_t first, std::s
     return std::string_view(bytes_.data() + start.offset, end - start.offset);
 }
 
+void DatabaseText::ForEachPiece(const std::function<void(std::string_view)>& take) const {
+    // Whether CR LF follows the line in the bytes read.
+    const auto endsWithCrLf = [this](Entry entry) {
+        const std::size_t end = std::size_t(entry.offset) + entry.length;
+        return (entry.length & kInArena) == 0 && end + 2 <= bytes_.size() && bytes_[end] == '\r' &&
+               bytes_[end + 1] == '\n';
+    };
+    const std::size_t size = index_.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const Entry first = index_[i];
+        if (!endsWithCrLf(first)) {
+            take(At(first));
+            take("\r\n");
+            ++i;
+            continue;
+        }
+        std::size_t end = std::size_t(first.offset) + first.length + 2;
+        for (++i; i < size && index_[i].offset == end && endsWithCrLf(index_[i]); ++i) {
+            end += index_[i].length + 2;
+        }
+        take(std::string_view(bytes_.data() + first.offset, end - first.offset));
+    }
+}
+
 void DatabaseText::Record(UndoStep step) {
     if (journal_) {
         journal_->steps.push_back(std::move(step));
@@ -231,7 +256,7 @@ void DatabaseText::SetLine(std::size_t index, std::string_view text) {
     Entry& entry = index_.at(index);
     const Entry stored = Store(text);
     if (journal_) {
-        Record({UndoStep::Kind::Replaced, index, 1, {entry}, {}, {}, 0});
+        Record({UndoStep::Kind::Replaced, index, 1, {entry}, {}, {}, {}, 0});
     }
     liveBytes_ = liveBytes_ - LengthOf(entry) + LengthOf(stored);
     entry = stored;
@@ -248,8 +273,14 @@ void DatabaseText::Assign(const plendra::Lines& lines) {
 
 void DatabaseText::Assign(DatabaseText&& other) {
     if (journal_) {
-        Record({UndoStep::Kind::Reassigned, 0, 0, std::move(index_), std::move(bytes_),
-                std::move(arena_), liveBytes_});
+        Record({UndoStep::Kind::Reassigned,
+                0,
+                0,
+                std::move(index_),
+                {},
+                std::move(bytes_),
+                std::move(arena_),
+                liveBytes_});
     }
     bytes_ = std::move(other.bytes_);
     arena_ = std::move(other.arena_);
@@ -270,12 +301,54 @@ void DatabaseText::Erase(std::size_t first, std::size_t count) {
     const auto begin = index_.begin() + Offset(first);
     const auto end = begin + Offset(count);
     if (journal_) {
-        Record({UndoStep::Kind::Erased, first, count, std::vector<Entry>(begin, end), {}, {}, 0});
+        Record(
+            {UndoStep::Kind::Erased, first, count, std::vector<Entry>(begin, end), {}, {}, {}, 0});
     }
     for (auto entry = begin; entry != end; ++entry) {
         liveBytes_ -= LengthOf(*entry);
     }
     index_.erase(begin, end);
+    Touch();
+}
+
+void DatabaseText::EraseRanges(const std::vector<LineRange>& ranges) {
+    std::size_t end = 0;
+    std::size_t removed = 0;
+    for (const LineRange& range : ranges) {
+        if (range.first < end) {
+            throw std::invalid_argument("DatabaseText::EraseRanges out of order");
+        }
+        if (range.first > index_.size() || range.count > index_.size() - range.first) {
+            throw std::out_of_range("DatabaseText::EraseRanges past the end");
+        }
+        end = range.first + range.count;
+        removed += range.count;
+    }
+    if (removed == 0) {
+        return;
+    }
+    std::vector<Entry> erased;
+    if (journal_) {
+        erased.reserve(removed);
+        for (const LineRange& range : ranges) {
+            erased.insert(erased.end(), index_.begin() + Offset(range.first),
+                          index_.begin() + Offset(range.first + range.count));
+        }
+        Record({UndoStep::Kind::ErasedRanges, 0, removed, std::move(erased), ranges, {}, {}, 0});
+    }
+    // Every kept entry moves once, to the place the ranges before it free.
+    std::size_t to = ranges.front().first;
+    for (std::size_t k = 0; k < ranges.size(); ++k) {
+        const LineRange& range = ranges[k];
+        for (std::size_t i = range.first; i < range.first + range.count; ++i) {
+            liveBytes_ -= LengthOf(index_[i]);
+        }
+        const std::size_t keptEnd = k + 1 < ranges.size() ? ranges[k + 1].first : index_.size();
+        for (std::size_t from = range.first + range.count; from < keptEnd; ++from) {
+            index_[to++] = index_[from];
+        }
+    }
+    index_.resize(to);
     Touch();
 }
 
@@ -292,7 +365,7 @@ void DatabaseText::Insert(std::size_t at, const plendra::Lines& block) {
     for (const Entry entry : entries) {
         liveBytes_ += LengthOf(entry);
     }
-    Record({UndoStep::Kind::Inserted, at, block.size(), {}, {}, {}, 0});
+    Record({UndoStep::Kind::Inserted, at, block.size(), {}, {}, {}, {}, 0});
     Touch();
 }
 
@@ -345,6 +418,29 @@ void DatabaseText::UndoChange() {
                 index_.insert(index_.begin() + Offset(step->at), step->entries.begin(),
                               step->entries.end());
                 break;
+            case UndoStep::Kind::ErasedRanges: {
+                // From the back: each kept run moves back to where it was, then its range's
+                // entries go in front of it. The index had this size before, so it has the room.
+                const std::size_t before = index_.size() + step->count;
+                std::size_t from = index_.size();
+                std::size_t to = before;
+                std::size_t entriesEnd = step->entries.size();
+                index_.resize(before);
+                for (auto range = step->ranges.rbegin(); range != step->ranges.rend(); ++range) {
+                    const std::size_t keptEnd =
+                        range == step->ranges.rbegin() ? before : (range - 1)->first;
+                    const std::size_t kept = keptEnd - (range->first + range->count);
+                    std::copy_backward(index_.begin() + Offset(from - kept),
+                                       index_.begin() + Offset(from), index_.begin() + Offset(to));
+                    from -= kept;
+                    std::copy(step->entries.begin() + Offset(entriesEnd - range->count),
+                              step->entries.begin() + Offset(entriesEnd),
+                              index_.begin() + Offset(range->first));
+                    entriesEnd -= range->count;
+                    to = range->first;
+                }
+                break;
+            }
             case UndoStep::Kind::Inserted:
                 index_.erase(index_.begin() + Offset(step->at),
                              index_.begin() + Offset(step->at + step->count));

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -15,6 +16,12 @@ namespace plendra {
 using Lines = std::vector<std::string>;
 
 class DatabaseText;
+
+// A run of lines of the text: a block to remove.
+struct LineRange {
+    std::size_t first;
+    std::size_t count;
+};
 
 // One line of a database text: its bytes where the text holds them, as a std::string_view,
 // which becomes a std::string (a copy of the line) wherever one is needed.
@@ -101,11 +108,11 @@ class TextLines {
 // by line, at fixed offsets from tag lines. Lines 0 to 62 are the header block.
 //
 // The bytes are held contiguously: the decoded file as it was read (its line ends stay in it,
-// unread) and, for lines written since, an arena of fixed blocks that never move; an index of
-// 8 bytes per line says where each line lies. An edit changes the index and adds the new lines'
-// bytes to the arena; the bytes it replaced stay until the text is packed, which a kept change
-// does once they outweigh the lines in use. A line is at most 2 GiB and the text at most
-// 4 GiB (std::length_error beyond).
+// unread) and, for lines written since, an
+// arena of fixed blocks that never move; an index of 8 bytes per line says where each line lies. An
+// edit changes the index and adds the new lines' bytes to the arena; the bytes it replaced stay
+// until the text is packed, which a kept change does once they outweigh the lines in use. A line is
+// at most 2 GiB and the text at most 4 GiB (std::length_error beyond).
 //
 // While a change is open (BeginChange), every edit records what undoes it: the index entries it
 // replaced or removed, or the place of inserted ones. Undoing costs as much as the change did,
@@ -146,6 +153,10 @@ class DatabaseText {
     // otherwise (a line written since, a packed text).
     std::optional<std::string_view> ReadSpan(std::size_t first, std::size_t count) const;
 
+    // Hands the bytes of the lines with CR LF after each, in order, to take: lines that lie
+    // together as read with CR LF between them go as one piece.
+    void ForEachPiece(const std::function<void(std::string_view)>& take) const;
+
     void SetLine(std::size_t index, std::string_view text);
     void Clear();
     void Assign(const plendra::Lines& lines);
@@ -154,6 +165,9 @@ class DatabaseText {
     void Erase(std::size_t first, std::size_t count);
     void Insert(std::size_t at, const plendra::Lines& block);
     void Replace(std::size_t first, std::size_t count, const plendra::Lines& with);
+    // Removes the ranges, given from the top and not overlapping, in one pass over the index
+    // (std::invalid_argument otherwise, std::out_of_range past the end; nothing removed then).
+    void EraseRanges(const std::vector<LineRange>& ranges);
 
     // Starts recording edits; a change is never opened twice.
     void BeginChange();
@@ -198,12 +212,13 @@ class DatabaseText {
 
     // One edit and what undoes it.
     struct UndoStep {
-        enum class Kind { Replaced, Erased, Inserted, Reassigned } kind;
+        enum class Kind { Replaced, Erased, ErasedRanges, Inserted, Reassigned } kind;
         std::size_t at = 0;
         std::size_t count = 0;
         // The entries the edit replaced or removed; Reassigned: the whole index before, with
         // the bytes and arena it named.
         std::vector<Entry> entries;
+        std::vector<LineRange> ranges;  // ErasedRanges: where the entries were
         std::string bytes;
         Arena arena;
         std::uint64_t liveBytes = 0;

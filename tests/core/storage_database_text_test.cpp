@@ -32,6 +32,8 @@ TEST(DatabaseText, ReadingAndIndexingPastTheEnd) {
     EXPECT_THROW(text.SetLine(2, "x"), std::out_of_range);
     EXPECT_THROW(text.Erase(1, 2), std::out_of_range);
     EXPECT_THROW(text.Insert(3, {"x"}), std::out_of_range);
+    EXPECT_THROW(text.EraseRanges({{0, 1}, {1, 2}}), std::out_of_range);
+    EXPECT_THROW(text.EraseRanges({{1, 1}, {0, 1}}), std::invalid_argument);
     EXPECT_EQ(text.Lines(), (Lines{"a", "b"}));
 }
 
@@ -66,7 +68,7 @@ TEST(DatabaseText, EditsKeptOrUndoneMatchTheSameEditsOnStrings) {
         for (int edit = 0; edit < 4; ++edit) {
             const std::size_t at = model.empty() ? 0 : random() % model.size();
             const std::size_t count = std::min<std::size_t>(random() % 3, model.size() - at);
-            switch (random() % 5) {
+            switch (random() % 6) {
                 case 0:
                     if (!model.empty()) {
                         const std::string line = someLine();
@@ -97,6 +99,24 @@ TEST(DatabaseText, EditsKeptOrUndoneMatchTheSameEditsOnStrings) {
                     const Lines block = someLines();
                     text.Append(block);
                     model.insert(model.end(), block.begin(), block.end());
+                    break;
+                }
+                case 5: {
+                    // Up to three runs from the top, some empty, some touching.
+                    std::vector<LineRange> ranges;
+                    std::size_t from = 0;
+                    for (int k = 0; k < 3 && from <= model.size(); ++k) {
+                        const std::size_t first = from + random() % (model.size() - from + 1);
+                        const std::size_t length =
+                            std::min<std::size_t>(random() % 4, model.size() - first);
+                        ranges.push_back({first, length});
+                        from = first + length;
+                    }
+                    text.EraseRanges(ranges);
+                    for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+                        model.erase(model.begin() + std::ptrdiff_t(range->first),
+                                    model.begin() + std::ptrdiff_t(range->first + range->count));
+                    }
                     break;
                 }
             }
@@ -157,6 +177,13 @@ TEST(DatabaseText, EncodingStraightFromTheTextMatchesEncodingTheJoinedBytes) {
     text.Insert(2000, {"inserted", ""});
     const std::string joined = JoinLines(text.Lines());
     EXPECT_EQ(EncodeDatabaseText(text), EncodeDatabaseFile(joined));
+    EXPECT_EQ(EncodeDatabaseText(DatabaseText(text)), EncodeDatabaseFile(joined));
+    // Whatever line ends the bytes read had, the file form has CR LF after every line.
+    for (const std::string bytes : {"a\nb\rc\r\n\r\n", "\r\n\n\rx", "a\r\n\r\nb\r\n"}) {
+        EXPECT_EQ(EncodeDatabaseText(DatabaseText::FromBytes(bytes)),
+                  EncodeDatabaseFile(JoinLines(SplitLines(bytes))))
+            << bytes;
+    }
 
     // A sink that refuses is handed nothing more, and the refusal is reported.
     int pieces = 0;
