@@ -1,5 +1,6 @@
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "exchange/exchange_text.h"
 #include "overviews/today_filters.h"
 
 #include <chrono>
@@ -16,14 +17,7 @@ std::optional<long long> DigitsOf(std::string_view text, std::size_t least, std:
     if (text.size() < least || text.size() > most) {
         return std::nullopt;
     }
-    long long value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return DigitsValue(text);
 }
 
 // A day of the calendar written day.month.year, with or without leading zeros.
