@@ -41,9 +41,7 @@ std::string_view RepeatCode(Repeat repeat) {
 
 CalendarEntry CalendarEntryAt(TextLines lines, std::size_t tagLine) {
     using namespace calendar_line;
-    const auto at = [&](std::size_t offset) -> TextLine {
-        return lines[tagLine + offset];
-    };
+    const auto at = [&](std::size_t offset) -> TextLine { return lines[tagLine + offset]; };
     CalendarEntry entry;
     entry.number = at(kNumber);
     entry.day = at(kDay);

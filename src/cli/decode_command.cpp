@@ -33,22 +33,16 @@ int RunDecode(const std::vector<std::string>& args) {
         ok = decoded.ok;
     } else {
         DatabaseFileDecoder decoder;
-        std::string carried;  // the start of a line the last piece cut off
         bool written = true;
         const auto decodePiece = [&](std::string_view piece) {
-            if (carried.empty()) {
-                carried.assign(piece.substr(decoder.Feed(piece, false)));
-            } else {
-                carried.append(piece);
-                carried.erase(0, decoder.Feed(carried, false));
-            }
+            decoder.FeedPiece(piece);
             written = WriteOutput(std::nullopt, decoder.TakeResult().bytes);
             return written && !decoder.Finished();
         };
         if (!ReadInputInPieces(parsed->input, kPieceBytes, decodePiece) || !written) {
             return kExitUsage;
         }
-        decoder.Feed(carried, true);
+        decoder.FeedLastPiece();
         const DecodedFile rest = decoder.TakeResult();
         if (!WriteOutput(std::nullopt, rest.bytes)) {
             return kExitUsage;

@@ -302,6 +302,20 @@ DecodedFile DatabaseFileDecoder::TakeResult() {
     return std::exchange(out_, std::move(next));
 }
 
+void DatabaseFileDecoder::FeedPiece(std::string_view piece) {
+    if (carried_.empty()) {
+        carried_.assign(piece.substr(Feed(piece, false)));
+    } else {
+        carried_.append(piece);
+        carried_.erase(0, Feed(carried_, false));
+    }
+}
+
+void DatabaseFileDecoder::FeedLastPiece() {
+    Feed(carried_, true);
+    carried_.clear();
+}
+
 void DatabaseFileDecoder::Reserve(std::size_t fileBytes) {
     out_.bytes.reserve(out_.bytes.size() + fileBytes / 4 * 3 + 3);
 }
@@ -314,20 +328,14 @@ Result<DecodedFile> ReadDatabaseFile(const std::filesystem::path& file) {
     if (!failed) {
         decoder.Reserve(std::size_t(size));
     }
-    std::string carried;  // the start of a line the last piece cut off
     const auto decodePiece = [&](std::string_view piece) {
-        if (carried.empty()) {
-            carried.assign(piece.substr(decoder.Feed(piece, false)));
-        } else {
-            carried.append(piece);
-            carried.erase(0, decoder.Feed(carried, false));
-        }
+        decoder.FeedPiece(piece);
         return !decoder.Finished();
     };
     if (const Result<void> read = ReadFileInPieces(file, kPieceBytes, decodePiece); !read) {
         return read.Error();
     }
-    decoder.Feed(carried, true);
+    decoder.FeedLastPiece();
     return decoder.TakeResult();
 }
 

@@ -86,6 +86,10 @@ class DatabaseFileDecoder {
     // into the result and returns how many bytes it took; the caller passes the rest again,
     // followed by the next bytes. After decoding has ended, takes everything and does nothing.
     std::size_t Feed(std::string_view bytes, bool last);
+    // Feed for a file read in pieces: keeps the start of a line a piece cut off itself and
+    // decodes it with the next piece; FeedLastPiece decodes what is kept as the file's end.
+    void FeedPiece(std::string_view piece);
+    void FeedLastPiece();
     // Whether decoding has ended before the end of the file (a padded group or a failure).
     bool Finished() const { return finished_; }
     // The bytes decoded since the last call (all of them, with ok and where it failed).
@@ -96,6 +100,7 @@ class DatabaseFileDecoder {
 
   private:
     DecodedFile out_;
+    std::string carried_;
     std::size_t lineNumber_ = 0;
     bool finished_ = false;
 };

@@ -169,13 +169,11 @@ TEST(DatabaseFileForm, DecodingInPiecesMatchesDecodingWhole) {
         for (const std::size_t pieceSize : {1, 2, 3, 7, 61, 62, 1000}) {
             DatabaseFileDecoder decoder;
             DecodedFile pieces;
-            std::string carried;
             for (std::size_t at = 0; at < file.size() && !decoder.Finished(); at += pieceSize) {
-                carried += file.substr(at, pieceSize);
-                carried.erase(0, decoder.Feed(carried, false));
+                decoder.FeedPiece(std::string_view(file).substr(at, pieceSize));
                 pieces.bytes += decoder.TakeResult().bytes;
             }
-            decoder.Feed(carried, true);
+            decoder.FeedLastPiece();
             const DecodedFile rest = decoder.TakeResult();
             pieces.bytes += rest.bytes;
             EXPECT_EQ(pieces.bytes, whole.bytes) << pieceSize;
