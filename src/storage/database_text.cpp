@@ -378,7 +378,7 @@ void DatabaseText::BeginChange() {
     if (journal_) {
         throw std::logic_error("DatabaseText: a change is already open");
     }
-    journal_.emplace();
+    journal_.emplace(Journal{});
     journal_->mark = {arena_.allocations.size(), arena_.blocks.size(), arena_.used};
     journal_->liveBytes = liveBytes_;
 }
