@@ -128,12 +128,20 @@ std::vector<std::uint32_t> ListOrder(std::size_t count, const Text& text) {
 
 }  // namespace
 
-ReportTable ReportRows(const RecordRows& rows) {
-    return ReportTable(rows);
+ReportTable ReportRows(RecordRows rows) {
+    return ReportTable(std::move(rows));
 }
 
 ReportTable ReportRows(const std::vector<RecordRow>& rows) {
     RecordRows packed;
+    std::size_t bytes = 0;
+    for (const RecordRow& row : rows) {
+        for (const std::string& cell : row.cells) {
+            bytes += cell.size();
+        }
+        bytes += row.number.size();
+    }
+    packed.Reserve(rows.size(), rows.empty() ? 0 : rows.front().cells.size(), bytes);
     for (const RecordRow& row : rows) {
         for (const std::string& cell : row.cells) {
             packed.AddToCell(cell);
@@ -141,7 +149,7 @@ ReportTable ReportRows(const std::vector<RecordRow>& rows) {
         }
         packed.EndRow(row.number);
     }
-    return ReportTable(packed);
+    return ReportTable(std::move(packed));
 }
 
 void SortInListOrder(QStringList& texts) {
