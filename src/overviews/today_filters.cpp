@@ -360,19 +360,18 @@ std::string CappedHour(std::string_view typed) {
     return value && *value > 24 ? "24" : std::string(typed);
 }
 
-Result<std::vector<RecordRow>> RunTodayFilters(const DatabaseText& text, CalendarDay viewed,
-                                               const TodayFilters& filters) {
+Result<RecordRows> RunTodayFilters(const DatabaseText& text, CalendarDay viewed,
+                                   const TodayFilters& filters) {
     const std::shared_ptr<const DayBlocks> blocks = BlocksOfDay(text);
     const auto line = [&text, &blocks](std::size_t block, std::size_t offset) {
         return blocks->Line(text, block, offset);
     };
-    std::vector<RecordRow> rows;
+    RecordRows rows;
     const Result<void> chosen = ChooseRows(
         line, blocks->entries, blocks->tasks, viewed, filters,
-        [&rows](std::size_t count) { rows.reserve(count); },
+        [&rows](std::size_t count) { rows.Reserve(count, 3, 0); },
         [&rows](std::string_view kind, std::string_view shown, std::string_view number) {
-            rows.push_back({{std::string(kind), std::string(shown), std::string(number)},
-                            std::string(number)});
+            rows.Add({kind, shown, number}, number);
         });
     if (!chosen) {
         return chosen.Error();
@@ -724,12 +723,11 @@ Result<void> TodayListReader::ForEachRow(
         line, state.entries, state.tasks, state.viewed, state.filters, [](std::size_t) {}, visit);
 }
 
-Result<std::vector<RecordRow>> TodayListReader::Rows() const {
-    std::vector<RecordRow> rows;
+Result<RecordRows> TodayListReader::Rows() const {
+    RecordRows rows;
     const Result<void> chosen =
         ForEachRow([&rows](std::string_view kind, std::string_view shown, std::string_view number) {
-            rows.push_back({{std::string(kind), std::string(shown), std::string(number)},
-                            std::string(number)});
+            rows.Add({kind, shown, number}, number);
         });
     if (!chosen) {
         return chosen.Error();
