@@ -70,36 +70,39 @@ RecordRows CalendarRows(const DatabaseText& text) {
     RecordRows rows;
     const TextLines lines = text.Lines();
     // Cells are written straight from the entry's lines: no entry, and no string per cell.
-    ForEachWholeRecord(text, RecordKind::Calendar, [&](std::size_t tagLine, std::size_t) {
-        const auto at = [&](std::size_t offset) -> std::string_view {
-            return lines[tagLine + offset];
-        };
-        const auto joined = [&](std::size_t first, std::size_t count, std::string_view between) {
-            for (std::size_t part = 0; part < count; ++part) {
-                if (part > 0) {
-                    rows.AddToCell(between);
+    ForEachWholeRecordFetchedAhead(
+        text, RecordKind::Calendar, calendar_line::kLength, [&](std::size_t tagLine, std::size_t) {
+            const auto at = [&](std::size_t offset) -> std::string_view {
+                return lines[tagLine + offset];
+            };
+            const auto joined = [&](std::size_t first, std::size_t count,
+                                    std::string_view between) {
+                for (std::size_t part = 0; part < count; ++part) {
+                    if (part > 0) {
+                        rows.AddToCell(between);
+                    }
+                    rows.AddToCell(at(first + part));
                 }
-                rows.AddToCell(at(first + part));
-            }
-            rows.EndCell();
-        };
-        const auto cell = [&](std::string_view text) {
-            rows.AddToCell(text);
-            rows.EndCell();
-        };
-        joined(kDay, 3, ".");
-        cell(at(kCategory));
-        cell(at(kPlace));
-        cell(at(kText));
-        joined(kStartHour, 2, ":");
-        joined(kEndHour, 2, ":");
-        const std::optional<Repeat> repeat = RepeatOfCode(at(kRepeat));
-        cell(repeat ? std::string_view(kRepeatTexts[std::size_t(*repeat)]) : std::string_view());
-        joined(kSignalHour, 2, ":");
-        cell(SignalStatusText(at(kSignalStatus)));
-        joined(kNextDay, 3, ".");
-        rows.EndRow(at(kNumber));
-    });
+                rows.EndCell();
+            };
+            const auto cell = [&](std::string_view text) {
+                rows.AddToCell(text);
+                rows.EndCell();
+            };
+            joined(kDay, 3, ".");
+            cell(at(kCategory));
+            cell(at(kPlace));
+            cell(at(kText));
+            joined(kStartHour, 2, ":");
+            joined(kEndHour, 2, ":");
+            const std::optional<Repeat> repeat = RepeatOfCode(at(kRepeat));
+            cell(repeat ? std::string_view(kRepeatTexts[std::size_t(*repeat)])
+                        : std::string_view());
+            joined(kSignalHour, 2, ":");
+            cell(SignalStatusText(at(kSignalStatus)));
+            joined(kNextDay, 3, ".");
+            rows.EndRow(at(kNumber));
+        });
     return rows;
 }
 

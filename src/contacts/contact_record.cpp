@@ -51,16 +51,18 @@ ContactContent ContactAt(TextLines lines, std::size_t tagLine) {
 RecordRows ContactRows(const DatabaseText& text, std::optional<std::string_view> group) {
     RecordRows rows;
     const TextLines lines = text.Lines();
-    ForEachWholeRecord(text, RecordKind::Contact, [&](std::size_t tagLine, std::size_t) {
-        if (group && lines[tagLine + contact::kGroup] != *group) {
-            return;
-        }
-        const std::optional<std::size_t> code =
-            MainFieldCodeOf(lines[tagLine + contact::kMainField]);
-        rows.Add({lines[tagLine + contact::kSurname], lines[tagLine + contact::kFirstName],
-                  code ? std::string_view(lines[tagLine + *code]) : std::string_view()},
-                 lines[tagLine + contact::kNumber]);
-    });
+    ForEachWholeRecordFetchedAhead(
+        text, RecordKind::Contact, TagsOf(RecordKind::Contact).fixedLength,
+        [&](std::size_t tagLine, std::size_t) {
+            if (group && lines[tagLine + contact::kGroup] != *group) {
+                return;
+            }
+            const std::optional<std::size_t> code =
+                MainFieldCodeOf(lines[tagLine + contact::kMainField]);
+            rows.Add({lines[tagLine + contact::kSurname], lines[tagLine + contact::kFirstName],
+                      code ? std::string_view(lines[tagLine + *code]) : std::string_view()},
+                     lines[tagLine + contact::kNumber]);
+        });
     return rows;
 }
 

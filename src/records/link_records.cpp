@@ -58,17 +58,18 @@ std::string FullAddress(const LinkContent& link) {
 RecordRows LinkRows(const DatabaseText& text) {
     RecordRows rows;
     const TextLines lines = text.Lines();
-    ForEachWholeRecord(text, RecordKind::Link, [&](std::size_t tagLine, std::size_t) {
-        rows.AddToCell(lines[tagLine + kNameOffset]);
-        rows.EndCell();
-        rows.AddToCell(lines[tagLine + kCommentOffset]);
-        rows.EndCell();
-        // The full address: prefix and address as one cell.
-        rows.AddToCell(lines[tagLine + kPrefixOffset]);
-        rows.AddToCell(lines[tagLine + kAddressOffset]);
-        rows.EndCell();
-        rows.EndRow(lines[tagLine + 1]);
-    });
+    ForEachWholeRecordFetchedAhead(text, RecordKind::Link, TagsOf(RecordKind::Link).fixedLength,
+                                   [&](std::size_t tagLine, std::size_t) {
+                                       rows.AddToCell(lines[tagLine + kNameOffset]);
+                                       rows.EndCell();
+                                       rows.AddToCell(lines[tagLine + kCommentOffset]);
+                                       rows.EndCell();
+                                       // The full address: prefix and address as one cell.
+                                       rows.AddToCell(lines[tagLine + kPrefixOffset]);
+                                       rows.AddToCell(lines[tagLine + kAddressOffset]);
+                                       rows.EndCell();
+                                       rows.EndRow(lines[tagLine + 1]);
+                                   });
     return rows;
 }
 

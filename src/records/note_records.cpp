@@ -26,7 +26,7 @@ NoteContent ReadNote(const DatabaseText& text, std::size_t tagLine, std::size_t 
 RecordRows NoteRows(const DatabaseText& text) {
     RecordRows rows;
     const TextLines lines = text.Lines();
-    ForEachRecord(text, RecordKind::Note, [&](std::size_t tagLine) {
+    ForEachRecordFetchedAhead(text, RecordKind::Note, kTitleOffset + 1, [&](std::size_t tagLine) {
         if (tagLine + kTitleOffset < lines.size()) {
             rows.Add({lines[tagLine + kTitleOffset]}, lines[tagLine + 1]);
         }

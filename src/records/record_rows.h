@@ -1,7 +1,11 @@
 #pragma once
 
+#include "storage/blocks.h"
 #include "storage/database_text.h"
+#include "storage/result.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -70,5 +74,47 @@ class RecordRows {
     std::vector<std::uint32_t> ends_;
     std::vector<std::uint32_t> firsts_{0};
 };
+
+// ForEachRecord for the lists, which read a few lines of every record: visit(tagLine) runs a
+// few records behind the record whose first span lines are asked for from memory. In a large
+// text a record's lines are far from the last one's, and reading them one record at a time
+// would wait on memory for every record.
+template <typename Visit>
+void ForEachRecordFetchedAhead(const DatabaseText& text, RecordKind kind, std::size_t span,
+                               Visit visit) {
+    constexpr std::size_t kAhead = 8;
+    // Eight index entries share a cache line; 128 bytes of text cover most records' lines.
+    constexpr std::size_t kEntriesPerFetch = 8;
+    std::array<std::size_t, kAhead> waiting{};
+    std::size_t count = 0;
+    const std::size_t size = text.Size();
+    ForEachRecord(text, kind, [&](std::size_t tagLine) {
+        for (std::size_t offset = 0; offset < span && tagLine + offset < size;
+             offset += kEntriesPerFetch) {
+            const char* bytes = text.Line(tagLine + offset).data();
+            __builtin_prefetch(bytes);
+            __builtin_prefetch(bytes + 64);
+        }
+        if (count >= kAhead) {
+            visit(waiting[count % kAhead]);
+        }
+        waiting[count % kAhead] = tagLine;
+        ++count;
+    });
+    for (std::size_t i = count > kAhead ? count - kAhead : 0; i < count; ++i) {
+        visit(waiting[i % kAhead]);
+    }
+}
+
+// ForEachWholeRecord, fetching ahead as ForEachRecordFetchedAhead does.
+template <typename Visit>
+void ForEachWholeRecordFetchedAhead(const DatabaseText& text, RecordKind kind, std::size_t span,
+                                    Visit visit) {
+    ForEachRecordFetchedAhead(text, kind, span, [&](std::size_t tagLine) {
+        if (const Result<std::size_t> length = BlockLength(text, kind, tagLine)) {
+            visit(tagLine, *length);
+        }
+    });
+}
 
 }  // namespace plendra

@@ -56,29 +56,31 @@ RecordRows TaskRows(const DatabaseText& text) {
     // Groups in list order: open tasks by priority, then done tasks by priority.
     std::array<RecordRows, 6> groups;
     const TextLines lines = text.Lines();
-    ForEachWholeRecord(text, RecordKind::Task, [&](std::size_t tagLine, std::size_t) {
-        const std::string_view stored = lines[tagLine + kPriorityOffset];
-        const std::string_view done = lines[tagLine + kDoneOffset];
-        const auto priority = std::find(kTaskPriorities.begin(), kTaskPriorities.end(), stored);
-        if (priority == kTaskPriorities.end() || (done != kNotDone && done != kDone)) {
-            return;
-        }
-        RecordRows& group =
-            groups[std::size_t(priority - kTaskPriorities.begin()) + (done == kDone ? 3 : 0)];
-        group.AddToCell(stored);
-        group.EndCell();
-        group.AddToCell(done == kNotDone ? kNoText : kYesText);
-        group.EndCell();
-        group.AddToCell(lines[tagLine + kCommentOffset]);
-        group.EndCell();
-        group.AddToCell(lines[tagLine + kDayOffset]);
-        group.AddToCell(".");
-        group.AddToCell(lines[tagLine + kMonthOffset]);
-        group.AddToCell(".");
-        group.AddToCell(lines[tagLine + kYearOffset]);
-        group.EndCell();
-        group.EndRow(lines[tagLine + 1]);
-    });
+    ForEachWholeRecordFetchedAhead(
+        text, RecordKind::Task, TagsOf(RecordKind::Task).fixedLength,
+        [&](std::size_t tagLine, std::size_t) {
+            const std::string_view stored = lines[tagLine + kPriorityOffset];
+            const std::string_view done = lines[tagLine + kDoneOffset];
+            const auto priority = std::find(kTaskPriorities.begin(), kTaskPriorities.end(), stored);
+            if (priority == kTaskPriorities.end() || (done != kNotDone && done != kDone)) {
+                return;
+            }
+            RecordRows& group =
+                groups[std::size_t(priority - kTaskPriorities.begin()) + (done == kDone ? 3 : 0)];
+            group.AddToCell(stored);
+            group.EndCell();
+            group.AddToCell(done == kNotDone ? kNoText : kYesText);
+            group.EndCell();
+            group.AddToCell(lines[tagLine + kCommentOffset]);
+            group.EndCell();
+            group.AddToCell(lines[tagLine + kDayOffset]);
+            group.AddToCell(".");
+            group.AddToCell(lines[tagLine + kMonthOffset]);
+            group.AddToCell(".");
+            group.AddToCell(lines[tagLine + kYearOffset]);
+            group.EndCell();
+            group.EndRow(lines[tagLine + 1]);
+        });
     RecordRows rows;
     for (const RecordRows& group : groups) {
         rows.Append(group);
