@@ -117,14 +117,16 @@ Result<RecordNumber> RecordNumberAt(const DatabaseText& text, std::size_t tagLin
 
 Result<std::optional<std::size_t>> FindRecord(const DatabaseText& text, RecordKind kind,
                                               RecordNumber number) {
-    const std::shared_ptr<const TagIndex::TagLines> tags = TagLinesOf(text, kind);
-    for (const std::size_t i : *tags) {
-        const Result<RecordNumber> found = RecordNumberAt(text, i);
+    // The numbers the text keeps with its tag lines; the line of one that is no number is read
+    // again for the error.
+    const std::shared_ptr<const TagIndex::KindTags> tags = text.Tags(std::size_t(kind));
+    for (std::size_t k = 0; k < tags->lines.size(); ++k) {
+        const std::optional<long long>& found = tags->numbers[k];
         if (!found) {
-            return found.Error();
+            return RecordNumberAt(text, tags->lines[k]).Error();
         }
         if (*found == number) {
-            return std::optional<std::size_t>(i);
+            return std::optional<std::size_t>(tags->lines[k]);
         }
     }
     return std::optional<std::size_t>();
@@ -197,17 +199,18 @@ void EraseRanges(DatabaseText& text, const std::vector<LineRange>& ranges) {
 }
 
 Result<int> DeleteRecord(DatabaseText& text, RecordKind kind, RecordNumber number) {
-    std::shared_ptr<const TagIndex::TagLines> tags = TagLinesOf(text, kind);
+    std::shared_ptr<const TagIndex::KindTags> tags = text.Tags(std::size_t(kind));
     std::vector<LineRange> doomed;
     // The lines of a removed block are not looked at again: a tag line inside it is no block.
     std::size_t next = 0;
-    for (const std::size_t i : *tags) {
+    for (std::size_t k = 0; k < tags->lines.size(); ++k) {
+        const std::size_t i = tags->lines[k];
         if (i < next) {
             continue;
         }
-        const Result<RecordNumber> found = RecordNumberAt(text, i);
+        const std::optional<long long>& found = tags->numbers[k];
         if (!found) {
-            return found.Error();
+            return RecordNumberAt(text, i).Error();
         }
         if (*found != number) {
             continue;

@@ -266,12 +266,13 @@ void DatabaseText::Record(UndoStep step) {
 void DatabaseText::SetLine(std::size_t index, std::string_view text) {
     Entry& entry = index_.at(index);
     const Entry stored = Store(text);
-    KeepTags(tags_, [&] { tags_.LineSet(index, At(entry), text); });
+    const std::string_view before = At(entry);
     if (journal_) {
         Record({UndoStep::Kind::Replaced, index, 1, {entry}, {}, {}, {}, 0});
     }
     liveBytes_ = liveBytes_ - LengthOf(entry) + LengthOf(stored);
     entry = stored;
+    KeepTags(tags_, [&] { tags_.LineSet(*this, index, before); });
     Touch();
 }
 
@@ -320,8 +321,8 @@ void DatabaseText::Erase(std::size_t first, std::size_t count) {
     for (auto entry = begin; entry != end; ++entry) {
         liveBytes_ -= LengthOf(*entry);
     }
-    KeepTags(tags_, [&] { tags_.Erased(first, count); });
     index_.erase(begin, end);
+    KeepTags(tags_, [&] { tags_.Erased(*this, first, count); });
     Touch();
 }
 
@@ -350,7 +351,6 @@ void DatabaseText::EraseRanges(const std::vector<LineRange>& ranges) {
         }
         Record({UndoStep::Kind::ErasedRanges, 0, removed, std::move(erased), ranges, {}, {}, 0});
     }
-    KeepTags(tags_, [&] { tags_.ErasedRanges(ranges); });
     // Every kept entry moves once, to the place the ranges before it free.
     std::size_t to = ranges.front().first;
     for (std::size_t k = 0; k < ranges.size(); ++k) {
@@ -364,6 +364,7 @@ void DatabaseText::EraseRanges(const std::vector<LineRange>& ranges) {
         }
     }
     index_.resize(to);
+    KeepTags(tags_, [&] { tags_.ErasedRanges(*this, ranges); });
     Touch();
 }
 
@@ -377,7 +378,7 @@ void DatabaseText::Insert(std::size_t at, const plendra::Lines& block) {
         journal_->steps.reserve(std::max<std::size_t>(8, 2 * journal_->steps.capacity()));
     }
     index_.insert(index_.begin() + Offset(at), entries.begin(), entries.end());
-    KeepTags(tags_, [&] { tags_.Inserted(at, block); });
+    KeepTags(tags_, [&] { tags_.Inserted(*this, at, block.size()); });
     for (const Entry entry : entries) {
         liveBytes_ += LengthOf(entry);
     }
@@ -479,6 +480,11 @@ void DatabaseText::UndoChange() {
 }
 
 std::shared_ptr<const TagIndex::TagLines> DatabaseText::TagLines(std::size_t kind) const {
+    const std::shared_ptr<const TagIndex::KindTags> tags = Tags(kind);
+    return {tags, &tags->lines};
+}
+
+std::shared_ptr<const TagIndex::KindTags> DatabaseText::Tags(std::size_t kind) const {
     if (!tags_.Built()) {
         tags_.Build(*this);
     }

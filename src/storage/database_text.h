@@ -189,6 +189,8 @@ class DatabaseText {
     // from the top: found by one pass over the text when first asked for, then kept by every
     // edit and undo. The lines given stay as they are whatever is edited later.
     std::shared_ptr<const TagIndex::TagLines> TagLines(std::size_t kind) const;
+    // The same tag lines with the record number after each.
+    std::shared_ptr<const TagIndex::KindTags> Tags(std::size_t kind) const;
     // The revision of the kind's blocks (TagIndex): it changes whenever an edit may have changed
     // one of them, not with edits elsewhere.
     std::uint64_t TagRevision(std::size_t kind) const;

@@ -1,6 +1,7 @@
 #include "storage/tag_index.h"
 
 #include "storage/database_text.h"
+#include "storage/integer_text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +29,11 @@ bool AnyIn(const TagIndex::TagLines& lines, std::int64_t first, std::int64_t las
 std::int64_t ReachFrom(std::size_t kind, std::size_t line) {
     const std::size_t span = kRecordSpans[kind];
     return span == 0 ? std::int64_t(-1) << 62 : std::int64_t(line) - std::int64_t(span) + 1;
+}
+
+// The record number on the line after line, none when it is no integer or there is none.
+std::optional<long long> NumberAfter(const DatabaseText& text, std::size_t line) {
+    return line + 1 < text.Size() ? TryParseInteger(text.Line(line + 1)) : std::nullopt;
 }
 
 // Lengths of the opening tags, to pass over a line of another length without its bytes.
@@ -65,93 +71,131 @@ TagIndex& TagIndex::operator=(TagIndex&& other) noexcept {
 }
 
 void TagIndex::Build(const DatabaseText& text) {
-    std::array<TagLines, kTaggedKinds> found;
+    std::array<KindTags, kTaggedKinds> found;
     const TextLines lines = text.Lines();
     const std::size_t size = lines.size();
     for (std::size_t i = 0; i < size; ++i) {
         if (const std::optional<std::size_t> kind = TaggedKindOf(lines[i])) {
-            found[*kind].push_back(std::uint32_t(i));
+            found[*kind].lines.push_back(std::uint32_t(i));
         }
     }
     for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
-        lines_[kind] = std::make_shared<TagLines>(std::move(found[kind]));
+        KindTags& tags = found[kind];
+        tags.numbers.reserve(tags.lines.size());
+        for (const std::uint32_t line : tags.lines) {
+            tags.numbers.push_back(NumberAfter(text, line));
+        }
+        lines_[kind] = std::make_shared<KindTags>(std::move(tags));
         revisions_[kind] = NextRevision();
     }
     built_ = true;
 }
 
-TagIndex::TagLines& TagIndex::Own(std::size_t kind) {
-    std::shared_ptr<TagLines>& lines = lines_[kind];
-    if (lines.use_count() > 1) {
-        lines = std::make_shared<TagLines>(*lines);
+TagIndex::KindTags& TagIndex::Own(std::size_t kind) {
+    std::shared_ptr<KindTags>& tags = lines_[kind];
+    if (tags.use_count() > 1) {
+        tags = std::make_shared<KindTags>(*tags);
     }
-    return *lines;
+    return *tags;
 }
 
 void TagIndex::Renew(std::size_t kind) {
     revisions_[kind] = NextRevision();
 }
 
-void TagIndex::LineSet(std::size_t index, std::string_view before, std::string_view after) {
+void TagIndex::Renumber(const DatabaseText& text, std::size_t kind, std::size_t line) {
+    const TagLines& seen = lines_[kind]->lines;
+    const auto found = std::lower_bound(seen.begin(), seen.end(), std::uint32_t(line));
+    if (found == seen.end() || *found != line) {
+        return;
+    }
+    const std::size_t place = std::size_t(found - seen.begin());
+    Own(kind).numbers[place] = NumberAfter(text, line);
+}
+
+void TagIndex::RenumberBefore(const DatabaseText& text, std::size_t line) {
+    if (line > 0) {
+        if (const std::optional<std::size_t> kind = TaggedKindOf(text.Line(line - 1))) {
+            Renumber(text, *kind, line - 1);
+        }
+    }
+}
+
+void TagIndex::LineSet(const DatabaseText& text, std::size_t index, std::string_view before) {
     if (!built_) {
         return;
     }
     const std::optional<std::size_t> was = TaggedKindOf(before);
-    const std::optional<std::size_t> is = TaggedKindOf(after);
+    const std::optional<std::size_t> is = TaggedKindOf(text.Line(index));
     for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
-        if (was == kind || is == kind || AnyIn(*lines_[kind], ReachFrom(kind, index), index)) {
+        if (was == kind || is == kind ||
+            AnyIn(lines_[kind]->lines, ReachFrom(kind, index), std::int64_t(index))) {
             Renew(kind);
         }
     }
-    if (was == is) {
-        return;
+    if (was != is) {
+        if (was) {
+            KindTags& tags = Own(*was);
+            const auto found =
+                std::lower_bound(tags.lines.begin(), tags.lines.end(), std::uint32_t(index));
+            tags.numbers.erase(tags.numbers.begin() + (found - tags.lines.begin()));
+            tags.lines.erase(found);
+        }
+        if (is) {
+            KindTags& tags = Own(*is);
+            const auto found =
+                std::lower_bound(tags.lines.begin(), tags.lines.end(), std::uint32_t(index));
+            tags.numbers.insert(tags.numbers.begin() + (found - tags.lines.begin()),
+                                NumberAfter(text, index));
+            tags.lines.insert(found, std::uint32_t(index));
+        }
     }
-    if (was) {
-        TagLines& lines = Own(*was);
-        lines.erase(std::lower_bound(lines.begin(), lines.end(), std::uint32_t(index)));
-    }
-    if (is) {
-        TagLines& lines = Own(*is);
-        lines.insert(std::lower_bound(lines.begin(), lines.end(), std::uint32_t(index)),
-                     std::uint32_t(index));
-    }
+    RenumberBefore(text, index);
 }
 
-void TagIndex::Erased(std::size_t first, std::size_t count) {
+void TagIndex::Erased(const DatabaseText& text, std::size_t first, std::size_t count) {
     if (!built_ || count == 0) {
         return;
     }
     const std::size_t end = first + count;
     for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
-        const TagLines& seen = *lines_[kind];
+        const TagLines& seen = lines_[kind]->lines;
         if (AnyIn(seen, ReachFrom(kind, first), std::int64_t(end) - 1)) {
             Renew(kind);
         }
         const auto from = std::lower_bound(seen.begin(), seen.end(), std::uint32_t(first));
-        if (from == seen.end()) {
-            continue;  // nothing at or after the erased lines
+        if (from != seen.end()) {
+            const std::ptrdiff_t at = from - seen.begin();
+            KindTags& tags = Own(kind);
+            const auto erased = tags.lines.begin() + at;
+            const auto kept = std::lower_bound(erased, tags.lines.end(), std::uint32_t(end));
+            const std::ptrdiff_t gone = kept - erased;
+            std::transform(kept, tags.lines.end(), erased,
+                           [count](std::uint32_t line) { return std::uint32_t(line - count); });
+            tags.lines.resize(tags.lines.size() - std::size_t(gone));
+            tags.numbers.erase(tags.numbers.begin() + at, tags.numbers.begin() + at + gone);
         }
-        const std::size_t at = std::size_t(from - seen.begin());
-        TagLines& lines = Own(kind);
-        const auto erased = lines.begin() + std::ptrdiff_t(at);
-        const auto kept = std::lower_bound(erased, lines.end(), std::uint32_t(end));
-        const auto last = std::transform(kept, lines.end(), erased, [count](std::uint32_t line) {
-            return std::uint32_t(line - count);
-        });
-        lines.erase(last, lines.end());
     }
+    // The tag line before the erased lines now has another line after it.
+    RenumberBefore(text, first);
 }
 
-void TagIndex::ErasedRanges(const std::vector<LineRange>& ranges) {
+void TagIndex::ErasedRanges(const DatabaseText& text, const std::vector<LineRange>& given) {
+    std::vector<LineRange> ranges;
+    for (const LineRange& range : given) {
+        if (range.count > 0) {
+            ranges.push_back(range);
+        }
+    }
     if (!built_ || ranges.empty()) {
         return;
     }
     for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
-        const TagLines& seen = *lines_[kind];
+        const TagLines& seen = lines_[kind]->lines;
         bool touched = false;
         for (const LineRange& range : ranges) {
-            if (range.count > 0 && AnyIn(seen, ReachFrom(kind, range.first),
-                                         std::int64_t(range.first + range.count) - 1)) {
+            if (AnyIn(seen, ReachFrom(kind, range.first),
+                      std::int64_t(range.first + range.count) - 1)) {
                 touched = true;
                 break;
             }
@@ -159,19 +203,23 @@ void TagIndex::ErasedRanges(const std::vector<LineRange>& ranges) {
         if (touched) {
             Renew(kind);
         }
+        // From the tag line before the first range: it may have another line after it.
+        const std::size_t start = ranges.front().first;
         const auto from =
-            std::lower_bound(seen.begin(), seen.end(), std::uint32_t(ranges.front().first));
+            std::lower_bound(seen.begin(), seen.end(), std::uint32_t(start > 0 ? start - 1 : 0));
         if (from == seen.end()) {
             continue;
         }
         const std::size_t at = std::size_t(from - seen.begin());
-        TagLines& lines = Own(kind);
-        // One pass: every kept tag line moves up by the lines of the ranges before it.
+        KindTags& tags = Own(kind);
+        // One pass: every kept tag line moves up by the lines of the ranges before it; one
+        // right before a range reads its number again.
+        std::vector<std::size_t> renumbered;
         std::size_t to = at;
         std::size_t range = 0;
         std::size_t removed = 0;
-        for (std::size_t i = at; i < lines.size(); ++i) {
-            const std::size_t line = lines[i];
+        for (std::size_t i = at; i < tags.lines.size(); ++i) {
+            const std::size_t line = tags.lines[i];
             while (range < ranges.size() && ranges[range].first + ranges[range].count <= line) {
                 removed += ranges[range].count;
                 ++range;
@@ -179,38 +227,54 @@ void TagIndex::ErasedRanges(const std::vector<LineRange>& ranges) {
             if (range < ranges.size() && line >= ranges[range].first) {
                 continue;  // inside a removed range
             }
-            lines[to++] = std::uint32_t(line - removed);
+            if (range < ranges.size() && line + 1 == ranges[range].first) {
+                renumbered.push_back(to);
+            }
+            tags.lines[to] = std::uint32_t(line - removed);
+            tags.numbers[to] = tags.numbers[i];
+            ++to;
         }
-        lines.resize(to);
+        tags.lines.resize(to);
+        tags.numbers.resize(to);
+        for (const std::size_t place : renumbered) {
+            tags.numbers[place] = NumberAfter(text, tags.lines[place]);
+        }
     }
 }
 
-void TagIndex::Inserted(std::size_t at, const std::vector<std::string>& block) {
-    if (!built_ || block.empty()) {
+void TagIndex::Inserted(const DatabaseText& text, std::size_t at, std::size_t count) {
+    if (!built_ || count == 0) {
         return;
     }
     std::array<TagLines, kTaggedKinds> added;
-    for (std::size_t i = 0; i < block.size(); ++i) {
-        if (const std::optional<std::size_t> kind = TaggedKindOf(block[i])) {
-            added[*kind].push_back(std::uint32_t(at + i));
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (const std::optional<std::size_t> kind = TaggedKindOf(text.Line(i))) {
+            added[*kind].push_back(std::uint32_t(i));
         }
     }
     for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
-        const TagLines& seen = *lines_[kind];
+        const TagLines& seen = lines_[kind]->lines;
         if (!added[kind].empty() || AnyIn(seen, ReachFrom(kind, at), std::int64_t(at) - 1)) {
             Renew(kind);
         }
         const auto from = std::lower_bound(seen.begin(), seen.end(), std::uint32_t(at));
-        if (from == seen.end() && added[kind].empty()) {
-            continue;
+        if (from != seen.end() || !added[kind].empty()) {
+            const std::ptrdiff_t place = from - seen.begin();
+            KindTags& tags = Own(kind);
+            for (auto line = tags.lines.begin() + place; line != tags.lines.end(); ++line) {
+                *line += std::uint32_t(count);
+            }
+            tags.lines.insert(tags.lines.begin() + place, added[kind].begin(), added[kind].end());
+            std::vector<std::optional<long long>> numbers;
+            numbers.reserve(added[kind].size());
+            for (const std::uint32_t line : added[kind]) {
+                numbers.push_back(NumberAfter(text, line));
+            }
+            tags.numbers.insert(tags.numbers.begin() + place, numbers.begin(), numbers.end());
         }
-        const std::size_t place = std::size_t(from - seen.begin());
-        TagLines& lines = Own(kind);
-        for (auto line = lines.begin() + std::ptrdiff_t(place); line != lines.end(); ++line) {
-            *line += std::uint32_t(block.size());
-        }
-        lines.insert(lines.begin() + std::ptrdiff_t(place), added[kind].begin(), added[kind].end());
     }
+    // The tag line before the inserted lines now has the first of them after it.
+    RenumberBefore(text, at);
 }
 
 }  // namespace plendra

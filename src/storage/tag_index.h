@@ -41,6 +41,12 @@ std::optional<std::size_t> TaggedKindOf(std::string_view line);
 class TagIndex {
   public:
     using TagLines = std::vector<std::uint32_t>;
+    // The tag lines of a kind and, for each, the record number on the line after it: none when
+    // that line is no integer or there is none.
+    struct KindTags {
+        TagLines lines;
+        std::vector<std::optional<long long>> numbers;
+    };
 
     TagIndex() = default;
     TagIndex(const TagIndex&) = default;
@@ -55,22 +61,27 @@ class TagIndex {
     // Forgets everything: the next reader builds it again.
     void Drop() { *this = TagIndex(); }
 
-    std::shared_ptr<const TagLines> Of(std::size_t kind) const { return lines_[kind]; }
+    std::shared_ptr<const KindTags> Of(std::size_t kind) const { return lines_[kind]; }
     std::uint64_t RevisionOf(std::size_t kind) const { return revisions_[kind]; }
 
-    // The edits of DatabaseText, told before the text's index changes; nothing when not built.
-    void LineSet(std::size_t index, std::string_view before, std::string_view after);
-    void Erased(std::size_t first, std::size_t count);
-    void ErasedRanges(const std::vector<LineRange>& ranges);
-    void Inserted(std::size_t at, const std::vector<std::string>& block);
+    // The edits of DatabaseText, told once text shows them (before: what line index held);
+    // nothing when not built.
+    void LineSet(const DatabaseText& text, std::size_t index, std::string_view before);
+    void Erased(const DatabaseText& text, std::size_t first, std::size_t count);
+    void ErasedRanges(const DatabaseText& text, const std::vector<LineRange>& ranges);
+    void Inserted(const DatabaseText& text, std::size_t at, std::size_t count);
 
   private:
-    // The lines of kind, copied first when a copy or a scan shares them.
-    TagLines& Own(std::size_t kind);
+    // The tags of kind, copied first when a copy or a scan shares them.
+    KindTags& Own(std::size_t kind);
     void Renew(std::size_t kind);
+    // Reads again the number of the tag line of kind at line, if there is one.
+    void Renumber(const DatabaseText& text, std::size_t kind, std::size_t line);
+    // Renumber for the line before line, whose next line an edit changed.
+    void RenumberBefore(const DatabaseText& text, std::size_t line);
 
     bool built_ = false;
-    std::array<std::shared_ptr<TagLines>, kTaggedKinds> lines_{};
+    std::array<std::shared_ptr<KindTags>, kTaggedKinds> lines_{};
     std::array<std::uint64_t, kTaggedKinds> revisions_{};
 };
 

@@ -51,7 +51,15 @@ struct Seen {
 std::vector<Seen> Look(const DatabaseText& text) {
     std::vector<Seen> seen;
     for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
-        EXPECT_EQ(*text.TagLines(kind), FreshTagLines(text, kind)) << "kind " << kind;
+        const auto tags = text.Tags(kind);
+        EXPECT_EQ(tags->lines, FreshTagLines(text, kind)) << "kind " << kind;
+        // The record number after each tag line, as a reading of that line gives it.
+        std::vector<std::optional<long long>> numbers;
+        for (const std::uint32_t line : tags->lines) {
+            const Result<RecordNumber> number = RecordNumberAt(text, line);
+            numbers.push_back(number ? std::optional<long long>(*number) : std::nullopt);
+        }
+        EXPECT_EQ(tags->numbers, numbers) << "kind " << kind;
         seen.push_back({text.TagRevision(kind), BlocksOf(text, kind)});
     }
     return seen;
@@ -72,8 +80,9 @@ void ExpectKept(const DatabaseText& text, const std::vector<Seen>& before,
 Lines RandomLines(std::mt19937& random, std::size_t count) {
     // Tags, near-tags and fields, so that lines become and stop being tag lines.
     static const std::vector<std::string> pool = {
-        "<contact>", "<note>", "<calendar>", "<link>", "<todo>", "</contact>", "<contact",
-        "<note> ",   "1",      "2",          "",       "text",   "<groups>"};
+        "<contact>",  "<note>",   "<calendar>", "<link>", "<todo>",
+        "</contact>", "<contact", "<note> ",    "1",      "2",
+        "",           "text",     "<groups>",   "x1",     "12"};
     Lines lines;
     for (std::size_t i = 0; i < count; ++i) {
         lines.push_back(pool[random() % pool.size()]);
