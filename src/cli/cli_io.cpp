@@ -117,13 +117,13 @@ bool WriteOutput(const std::optional<std::string>& file, std::string_view bytes)
 
 std::optional<ReadDatabase> ReadDatabaseFile(const std::string& file) {
     // Decoded as the file is read, and split where the decoded bytes lie.
-    Result<DecodedFile> decoded = plendra::ReadDatabaseFile(file);
+    Result<DecodedText> decoded = plendra::ReadDatabaseText(file);
     if (!decoded) {
         std::cerr << decoded.Error().message << "\n";
         return std::nullopt;
     }
     const bool complete = decoded->ok;
-    ReadDatabase read{DatabaseText::FromBytes(std::move((*decoded).bytes)), complete};
+    ReadDatabase read{std::move(decoded.Value().text), complete};
     if (!complete) {
         std::cerr << "Файл " << file << " прочитан не до конца: декодирование прервано.\n";
     } else if (!read.text.HasHeader()) {

@@ -83,38 +83,79 @@ DatabaseText::DatabaseText(const plendra::Lines& lines) {
 }
 
 DatabaseText DatabaseText::FromBytes(std::string bytes) {
+    // Every LF ends a line; lone CRs are rare enough to pay for a regrowth.
+    Splitter splitter;
+    splitter.index_.reserve(CountLineFeeds(bytes.data(), bytes.data() + bytes.size()) + 1);
+    return splitter.Finish(std::move(bytes));
+}
+
+void DatabaseText::Splitter::Reserve(std::size_t bytes) {
+    // Lines of a user database average about 15 bytes with their ends; pages of the index
+    // reserved and never filled are never touched either.
+    index_.reserve(bytes / 8 + 1);
+}
+
+void DatabaseText::Splitter::Add(std::string_view soFar) {
+    // A CR at the end may be the first half of a CR LF: it waits for the next bytes.
+    std::size_t end = soFar.size();
+    if (end > scanned_ && soFar[end - 1] == '\r') {
+        --end;
+    }
+    Scan(soFar, end);
+}
+
+DatabaseText DatabaseText::Splitter::Finish(std::string bytes) {
     if (bytes.size() > kMostTextBytes) {
         throw std::length_error("DatabaseText: more than 4 GiB of text");
     }
+    Scan(bytes, bytes.size());
     DatabaseText text;
     text.bytes_ = std::move(bytes);
-    const char* const begin = text.bytes_.data();
-    const char* const end = begin + text.bytes_.size();
-    // Every LF ends a line; lone CRs are rare enough to pay for a regrowth.
-    text.index_.reserve(CountLineFeeds(begin, end) + 1);
-    const char* start = begin;  // where the next line starts
-    // A CR or LF at end: the line from start ends there (the LF of a CR LF already taken is
-    // passed over).
-    const auto add = [&](const char* stop) {
-        const std::size_t length = std::size_t(stop - start);
+    if (start_ < text.bytes_.size()) {
+        // The last line, without a line end.
+        const std::size_t length = text.bytes_.size() - start_;
         if (length >= kInArena) {
             throw std::length_error("DatabaseText: a line of more than 2 GiB");
         }
-        text.index_.push_back({std::uint32_t(start - begin), std::uint32_t(length)});
-        text.liveBytes_ += length;
-    };
+        index_.push_back({std::uint32_t(start_), std::uint32_t(length)});
+        liveBytes_ += length;
+    }
+    text.index_ = std::move(index_);
+    text.liveBytes_ = liveBytes_;
+    *this = Splitter();
+    text.Touch();
+    return text;
+}
+
+void DatabaseText::Splitter::Scan(std::string_view bytes, std::size_t end) {
+    if (end <= scanned_) {
+        return;
+    }
+    if (end > kMostTextBytes) {
+        throw std::length_error("DatabaseText: more than 4 GiB of text");
+    }
+    const char* const begin = bytes.data();
+    const char* const stop = begin + end;
+    const char* start = begin + start_;  // where the next line starts
+    // A CR or LF at `at`: the line from start ends there (the LF of a CR LF already taken is
+    // passed over). A CR's LF is looked for in all the bytes: Add keeps a CR at the end back.
     const auto lineEnd = [&](const char* at) {
         if (at >= start) {
-            add(at);
-            start = at + 1 + (at[0] == '\r' && at + 1 < end && at[1] == '\n');
+            const std::size_t length = std::size_t(at - start);
+            if (length >= kInArena) {
+                throw std::length_error("DatabaseText: a line of more than 2 GiB");
+            }
+            index_.push_back({std::uint32_t(start - begin), std::uint32_t(length)});
+            liveBytes_ += length;
+            start = at + 1 + (at[0] == '\r' && at + 1 < begin + bytes.size() && at[1] == '\n');
         }
     };
-    const char* at = begin;
+    const char* at = begin + scanned_;
 #if defined(__SSE2__)
     // Sixteen bytes at a time: one comparison finds every line end among them.
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    for (; end - at >= 16; at += 16) {
+    for (; stop - at >= 16; at += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         unsigned ends = unsigned(
             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
@@ -124,16 +165,13 @@ DatabaseText DatabaseText::FromBytes(std::string bytes) {
         }
     }
 #endif
-    for (; at < end; ++at) {
+    for (; at < stop; ++at) {
         if (*at == '\r' || *at == '\n') {
             lineEnd(at);
         }
     }
-    if (start < end) {
-        add(end);  // the last line, without a line end
-    }
-    text.Touch();
-    return text;
+    start_ = std::size_t(start - begin);
+    scanned_ = end;
 }
 
 DatabaseText::DatabaseText(const DatabaseText& other)
