@@ -342,7 +342,7 @@ void DatabaseFileDecoder::FeedLastPiece() {
 }
 
 void DatabaseFileDecoder::Reserve(std::size_t fileBytes) {
-    out_.bytes.reserve(out_.bytes.size() + fileBytes / 4 * 3 + 3);
+    out_.bytes.reserve(out_.bytes.size() + fileBytes / 4 * 3 + 3 + base64::kDecodeSlack);
 }
 
 namespace {

@@ -31,8 +31,8 @@ TEST(DatabaseText, SplittingInPiecesMatchesSplittingWhole) {
     std::mt19937 random(3);
     std::vector<std::string> cases = {"a\r\nb\r\n", "\r\r\n",        "\n\r",
                                       "a\r",        "\r\r\r\rx\n\n", "a\rb\nc\r\n"};
-    for (int round = 0; round < 20; ++round) {
-        std::string bytes(random() % 200, '\0');
+    for (int round = 0; round < 40; ++round) {
+        std::string bytes(random() % 400, '\0');
         for (char& c : bytes) {
             c = "ab\r\n"[random() % 4];
         }
@@ -40,7 +40,7 @@ TEST(DatabaseText, SplittingInPiecesMatchesSplittingWhole) {
     }
     for (const std::string& bytes : cases) {
         const plendra::Lines whole = SplitLines(bytes);
-        for (const std::size_t pieceSize : {1, 2, 3, 5, 17}) {
+        for (const std::size_t pieceSize : {1, 2, 3, 5, 17, 63, 64, 65, 1000}) {
             DatabaseText::Splitter splitter;
             for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
                 splitter.Add(std::string_view(bytes).substr(0, at + pieceSize));
