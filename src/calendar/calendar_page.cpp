@@ -95,7 +95,7 @@ CalendarPage::CalendarPage(QWidget* tab, MainContext& main) : main_(main) {
 }
 
 void CalendarPage::Fill() {
-    std::vector<ReportRow> rows = ReportRows(CalendarRows(main_.Database()));
+    ReportTable rows = ReportRows(CalendarRows(main_.Database()));
     SortByFirstColumn(rows);
     CalendarView->SetRows(std::move(rows));
 }

@@ -1,6 +1,7 @@
 #include "calendar/calendar_records.h"
 
 #include "calendar/next_signal_date.h"
+#include "records/record_reading.h"
 #include "storage/integer_text.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ const std::string kRepeatTexts[] = {
     "\xC5\xE6\xE5\xE3\xEE\xE4\xED\xFB\xE9",
 };
 
-std::string SignalStatusText(const std::string& status) {
+std::string_view SignalStatusText(std::string_view status) {
     if (status == kSignalOn) {
         return "on";
     }
@@ -28,14 +29,6 @@ std::string SignalStatusText(const std::string& status) {
         return "off";
     }
     return {};
-}
-
-std::string Dotted(const std::string& day, const std::string& month, const std::string& year) {
-    return day + "." + month + "." + year;
-}
-
-std::string Colon(const std::string& hour, const std::string& minute) {
-    return hour + ":" + minute;
 }
 
 // The tag lines of the entries with number; the conversion error of a number line on the way.
@@ -72,16 +65,40 @@ std::string RepeatListText(std::string_view code) {
     return repeat ? kRepeatTexts[std::size_t(*repeat)] : std::string();
 }
 
-std::vector<RecordRow> CalendarRows(const DatabaseText& text) {
-    std::vector<RecordRow> rows;
-    ForEachCalendarEntry(text, [&rows](std::size_t, const CalendarEntry& entry) {
-        rows.push_back(
-            {{Dotted(entry.day, entry.month, entry.year), entry.category, entry.place, entry.text,
-              Colon(entry.startHour, entry.startMinute), Colon(entry.endHour, entry.endMinute),
-              RepeatListText(entry.repeat), Colon(entry.signalHour, entry.signalMinute),
-              SignalStatusText(entry.signalStatus),
-              Dotted(entry.nextDay, entry.nextMonth, entry.nextYear)},
-             entry.number});
+RecordRows CalendarRows(const DatabaseText& text) {
+    using namespace calendar_line;
+    RecordRows rows;
+    const TextLines lines = text.Lines();
+    // Cells are written straight from the entry's lines: no entry, and no string per cell.
+    ForEachWholeRecord(text, RecordKind::Calendar, [&](std::size_t tagLine, std::size_t) {
+        const auto at = [&](std::size_t offset) -> std::string_view {
+            return lines[tagLine + offset];
+        };
+        const auto joined = [&](std::size_t first, std::size_t count, std::string_view between) {
+            for (std::size_t part = 0; part < count; ++part) {
+                if (part > 0) {
+                    rows.AddToCell(between);
+                }
+                rows.AddToCell(at(first + part));
+            }
+            rows.EndCell();
+        };
+        const auto cell = [&](std::string_view text) {
+            rows.AddToCell(text);
+            rows.EndCell();
+        };
+        joined(kDay, 3, ".");
+        cell(at(kCategory));
+        cell(at(kPlace));
+        cell(at(kText));
+        joined(kStartHour, 2, ":");
+        joined(kEndHour, 2, ":");
+        const std::optional<Repeat> repeat = RepeatOfCode(at(kRepeat));
+        cell(repeat ? std::string_view(kRepeatTexts[std::size_t(*repeat)]) : std::string_view());
+        joined(kSignalHour, 2, ":");
+        cell(SignalStatusText(at(kSignalStatus)));
+        joined(kNextDay, 3, ".");
+        rows.EndRow(at(kNumber));
     });
     return rows;
 }

@@ -22,7 +22,7 @@ std::string RepeatListText(std::string_view code);
 // category, place, text, start time, end time, repeat, signal time, "on"/"off", next-signal
 // date, all joined from the lines as stored ("." for dates, ":" for times, so an empty time
 // shows as ":"); the row's number is the entry's number line.
-std::vector<RecordRow> CalendarRows(const DatabaseText& text);
+RecordRows CalendarRows(const DatabaseText& text);
 
 // Removes every calendar entry with number; how many. Nothing changes on an error.
 Result<int> DeleteCalendarEntry(DatabaseText& text, RecordNumber number);

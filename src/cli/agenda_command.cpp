@@ -2,6 +2,8 @@
 #include "cli/commands.h"
 #include "exchange/exchange_text.h"
 #include "overviews/today_filters.h"
+#include "storage/cp1251_text.h"
+#include "storage/database_file.h"
 
 #include <chrono>
 #include <ctime>
@@ -9,6 +11,10 @@
 
 namespace plendra::cli {
 namespace {
+
+// The file is read and decoded a megabyte at a time, and the decoded bytes go straight to the
+// Today list's reader: neither the file nor its text is ever held whole.
+constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
 
 constexpr std::string_view kUsage = "agenda ФАЙЛ [--date Д.М.ГГГГ]";
 
@@ -78,24 +84,47 @@ int RunAgenda(const std::vector<std::string>& args) {
         }
         viewed = *parsed;
     }
-    const std::optional<ReadDatabase> database = ReadDatabaseFile(*file);
-    if (!database) {
+    TodayListReader reader(viewed, {});
+    DatabaseFileDecoder decoder;
+    const auto decodePiece = [&](std::string_view piece) {
+        decoder.FeedPiece(piece);
+        reader.Take(decoder.TakeResult().bytes);
+        return !decoder.Finished();
+    };
+    if (!ReadInputInPieces(*file, kPieceBytes, decodePiece)) {
         return kExitUsage;
     }
-    Result<std::vector<RecordRow>> rows = RunTodayFilters(database->text, viewed, {});
+    decoder.FeedLastPiece();
+    const DecodedFile rest = decoder.TakeResult();
+    reader.Take(rest.bytes);
+    reader.Finish();
+    // As the commands that read the whole text: a part is worked on with a warning, a whole
+    // text without the header block not at all.
+    if (!rest.ok) {
+        std::cerr << "Файл " << *file << " прочитан не до конца: декодирование прервано.\n";
+    } else if (!reader.HasHeader()) {
+        std::cerr << "Файл " << *file
+                  << ": файл базы данных пользователя отсутствует или повреждён.\n";
+        return kExitUsage;
+    }
+    std::string out;
+    const Result<void> rows = reader.ForEachRow(
+        [&out](std::string_view kind, std::string_view text, std::string_view number) {
+            AppendCp1251AsUtf8(out, kind);
+            out += '\t';
+            AppendCp1251AsUtf8(out, text);
+            out += '\t';
+            AppendCp1251AsUtf8(out, number);
+            out += '\n';
+        });
     if (!rows) {
         std::cerr << rows.Error().message << "\n";
         return kExitProblems;
     }
-    std::vector<Lines> cells;
-    cells.reserve(rows->size());
-    for (RecordRow& row : *rows) {
-        cells.push_back(std::move(row.cells));
-    }
-    if (!PrintRows(cells)) {
+    if (!WriteOutput(std::nullopt, out)) {
         return kExitUsage;
     }
-    return database->complete ? kExitDone : kExitProblems;
+    return rest.ok ? kExitDone : kExitProblems;
 }
 
 }  // namespace plendra::cli

@@ -48,9 +48,8 @@ ContactContent ContactAt(TextLines lines, std::size_t tagLine) {
     return contact;
 }
 
-std::vector<RecordRow> ContactRows(const DatabaseText& text,
-                                   std::optional<std::string_view> group) {
-    std::vector<RecordRow> rows;
+RecordRows ContactRows(const DatabaseText& text, std::optional<std::string_view> group) {
+    RecordRows rows;
     const TextLines lines = text.Lines();
     ForEachWholeRecord(text, RecordKind::Contact, [&](std::size_t tagLine, std::size_t) {
         if (group && lines[tagLine + contact::kGroup] != *group) {
@@ -58,9 +57,9 @@ std::vector<RecordRow> ContactRows(const DatabaseText& text,
         }
         const std::optional<std::size_t> code =
             MainFieldCodeOf(lines[tagLine + contact::kMainField]);
-        rows.push_back({{lines[tagLine + contact::kSurname], lines[tagLine + contact::kFirstName],
-                         code ? lines[tagLine + *code] : std::string()},
-                        lines[tagLine + contact::kNumber]});
+        rows.Add({lines[tagLine + contact::kSurname], lines[tagLine + contact::kFirstName],
+                  code ? std::string_view(lines[tagLine + *code]) : std::string_view()},
+                 lines[tagLine + contact::kNumber]);
     });
     return rows;
 }

@@ -81,8 +81,8 @@ ContactContent ContactAt(TextLines lines, std::size_t tagLine);
 // Rows of the contacts list in database order: surname, first name, the main field (empty
 // when the code is none of the eleven), record number. With a group, only the contacts whose
 // group line equals it byte for byte; the empty group is the contacts without a group.
-std::vector<RecordRow> ContactRows(const DatabaseText& text,
-                                   std::optional<std::string_view> group = std::nullopt);
+RecordRows ContactRows(const DatabaseText& text,
+                       std::optional<std::string_view> group = std::nullopt);
 
 // The entries of the groups list: the lines strictly between the first "<groups>" and the next
 // "</groups>"; none when either is missing.

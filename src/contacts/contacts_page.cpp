@@ -100,7 +100,7 @@ ContactsPage::ContactsPage(QWidget* tab, MainContext& main) : main_(main) {
 
 void ContactsPage::ShowContacts(const QString* group) {
     const std::string name = group ? ToCp1251(*group) : std::string();
-    std::vector<ReportRow> rows = ReportRows(ContactRows(
+    ReportTable rows = ReportRows(ContactRows(
         main_.Database(), group ? std::optional<std::string_view>(name) : std::nullopt));
     SortByFirstColumn(rows);
     ContactsView->SetRows(std::move(rows));

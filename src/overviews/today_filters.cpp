@@ -8,7 +8,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace plendra {
 
@@ -32,118 +37,85 @@ constexpr const char* kRangeOrder =
     "Ошибка промежутка времени: час начала больше или совпадает с часом окончания.";
 constexpr const char* kRangeMissing = "Поля промежутка времени не заполнены.";
 
-// What the day's choice reads of every whole calendar entry and task, in database order, read
-// from the text once for each revision of it (and its size: a text moved from is empty): the
-// dates as integers, or none when a line is no number (its error is taken from the lines again
-// when it is to be given).
-struct DayBlocks {
-    enum class Repetition : std::uint8_t { Other, Daily, Monthly, Yearly };
-    struct Entry {
-        std::size_t tagLine;
-        std::optional<CalendarDay> next;
-        Repetition repetition;
-    };
-    struct Task {
-        std::size_t tagLine;
-        std::optional<CalendarDay> due;
-    };
-    std::uint64_t revision = 0;
-    std::size_t size = 0;
-    std::vector<Entry> entries;
-    std::vector<Task> tasks;
+enum class Repetition : std::uint8_t { Other, Daily, Monthly, Yearly };
+
+// What the day's choice reads of a whole calendar entry: the block its lines are in (as the
+// line source of the choice names it), its next-signal date as integers, or none when a line
+// is no number (its error is taken from the lines again when it is to be given), and its repeat.
+struct DayEntry {
+    std::size_t block;
+    std::optional<CalendarDay> next;
+    Repetition repetition;
 };
 
-Result<CalendarDay> TaskDue(const DatabaseText& text, std::size_t tagLine) {
-    return DayFromLines(text.Line(tagLine + task_line::kDay),
-                        text.Line(tagLine + task_line::kMonth),
-                        text.Line(tagLine + task_line::kYear));
-}
+// The same of a whole task: its block and due date.
+struct DayTask {
+    std::size_t block;
+    std::optional<CalendarDay> due;
+};
 
-DayBlocks::Repetition RepetitionOf(std::string_view code) {
+Repetition RepetitionOf(std::string_view code) {
     if (code == RepeatCode(Repeat::Daily)) {
-        return DayBlocks::Repetition::Daily;
+        return Repetition::Daily;
     }
     if (code == RepeatCode(Repeat::Monthly)) {
-        return DayBlocks::Repetition::Monthly;
+        return Repetition::Monthly;
     }
     if (code == RepeatCode(Repeat::Yearly)) {
-        return DayBlocks::Repetition::Yearly;
+        return Repetition::Yearly;
     }
-    return DayBlocks::Repetition::Other;
+    return Repetition::Other;
 }
 
-std::shared_ptr<const DayBlocks> BlocksOfDay(const DatabaseText& text) {
-    thread_local std::shared_ptr<const DayBlocks> kept;
-    if (kept && kept->revision == text.Revision() && kept->size == text.Size()) {
-        return kept;
-    }
-    auto blocks = std::make_shared<DayBlocks>();
-    blocks->revision = text.Revision();
-    blocks->size = text.Size();
-    const std::size_t size = text.Size();
-    ForEachRecordOf(
-        text, {RecordKind::Calendar, RecordKind::Task}, [&](RecordKind kind, std::size_t tagLine) {
-            if (kind == RecordKind::Calendar) {
-                if (tagLine + calendar_line::kLength <= size) {
-                    const Result<CalendarDay> next = NextSignalDateAt(text, tagLine);
-                    blocks->entries.push_back(
-                        {tagLine, next ? std::optional(*next) : std::nullopt,
-                         RepetitionOf(EntryLine(text, tagLine, calendar_line::kRepeat))});
-                }
-            } else if (BlockLength(text, kind, tagLine)) {
-                const Result<CalendarDay> due = TaskDue(text, tagLine);
-                blocks->tasks.push_back({tagLine, due ? std::optional(*due) : std::nullopt});
-            }
-        });
-    kept = std::move(blocks);
-    return kept;
+// line(block, offset) is the line at offset of the block: the choice below reads blocks only
+// through it, so that a database text and the blocks kept from bytes read as they come give
+// the same rows.
+template <typename LineAt>
+Result<CalendarDay> NextDateOf(const LineAt& line, std::size_t block) {
+    using namespace calendar_line;
+    return DayFromLines(line(block, kNextDay), line(block, kNextMonth), line(block, kNextYear));
 }
 
-// Entries that occur on the viewed day by their next-signal date and repeat code: the one-off
-// and weekly ones only on that date, daily ones always, monthly ones on the same day of the
-// month, yearly ones on the same day and month. The entry date is not looked at. Entries are
-// kept by their tag lines, and the filters read the lines they compare where they are.
-Result<std::vector<std::size_t>> EntriesOfDay(const DatabaseText& text, const DayBlocks& blocks,
-                                              CalendarDay viewed) {
-    using Repetition = DayBlocks::Repetition;
-    std::vector<std::size_t> entries;
-    for (const DayBlocks::Entry& entry : blocks.entries) {
-        if (!entry.next) {
-            return NextSignalDateAt(text, entry.tagLine).Error();
-        }
-        const CalendarDay& next = *entry.next;
-        const bool sameDay = next.day == viewed.day;
-        const bool occurs =
-            (sameDay && next.month == viewed.month && next.year == viewed.year) ||
-            entry.repetition == Repetition::Daily ||
-            (entry.repetition == Repetition::Monthly && sameDay) ||
-            (entry.repetition == Repetition::Yearly && sameDay && next.month == viewed.month);
-        if (occurs) {
-            entries.push_back(entry.tagLine);
-        }
-    }
-    return entries;
+template <typename LineAt>
+Result<CalendarDay> DueOf(const LineAt& line, std::size_t block) {
+    return DayFromLines(line(block, task_line::kDay), line(block, task_line::kMonth),
+                        line(block, task_line::kYear));
+}
+
+// Entries occur on the viewed day by their next-signal date and repeat code: the one-off and
+// weekly ones only on that date, daily ones always, monthly ones on the same day of the month,
+// yearly ones on the same day and month. The entry date is not looked at.
+bool OccursOn(const CalendarDay& next, Repetition repetition, CalendarDay viewed) {
+    const bool sameDay = next.day == viewed.day;
+    return (sameDay && next.month == viewed.month && next.year == viewed.year) ||
+           repetition == Repetition::Daily || (repetition == Repetition::Monthly && sameDay) ||
+           (repetition == Repetition::Yearly && sameDay && next.month == viewed.month);
+}
+
+// Tasks show from their due date on, done or not.
+bool ShowsOn(const CalendarDay& due, CalendarDay viewed) {
+    return !IsPastDay(viewed, due);
 }
 
 // Keeps the entries whose line at offset keep accepts.
-template <typename Keep>
-void KeepOnly(const DatabaseText& text, std::vector<std::size_t>& entries, std::size_t offset,
+template <typename LineAt, typename Keep>
+void KeepOnly(const LineAt& line, std::vector<std::size_t>& entries, std::size_t offset,
               Keep keep) {
-    std::erase_if(entries,
-                  [&](std::size_t tagLine) { return !keep(EntryLine(text, tagLine, offset)); });
+    std::erase_if(entries, [&](std::size_t block) { return !keep(line(block, offset)); });
 }
 
 // Drops the entries whose times lie wholly before from or after to; an entry starting at the
 // hour to is kept only when it starts on the full hour. Entries without a start hour, start
 // minute or end hour stay.
-Result<void> KeepHourRange(const DatabaseText& text, std::vector<std::size_t>& entries,
-                           long long from, long long to) {
+template <typename LineAt>
+Result<void> KeepHourRange(const LineAt& line, std::vector<std::size_t>& entries, long long from,
+                           long long to) {
     using namespace calendar_line;
     std::vector<std::size_t> kept;
     for (const std::size_t entry : entries) {
-        const std::string_view startHourLine = EntryLine(text, entry, kStartHour);
-        const std::string_view startMinuteLine = EntryLine(text, entry, kStartMinute);
-        const std::string_view endHourLine = EntryLine(text, entry, kEndHour);
+        const std::string_view startHourLine = line(entry, kStartHour);
+        const std::string_view startMinuteLine = line(entry, kStartMinute);
+        const std::string_view endHourLine = line(entry, kEndHour);
         if (startHourLine.empty() || startMinuteLine.empty() || endHourLine.empty()) {
             kept.push_back(entry);
             continue;
@@ -201,31 +173,38 @@ Result<std::optional<std::pair<long long, long long>>> HourRange(const TodayFilt
     return std::optional<std::pair<long long, long long>>(std::pair(*from, *to));
 }
 
-// The tag lines of the day's entries that pass the calendar filters.
-Result<std::vector<std::size_t>> FilteredEntries(const DatabaseText& text, const DayBlocks& blocks,
+// The blocks of the day's entries that pass the calendar filters, in order. The first entry
+// whose next-signal date is no number fails the whole list.
+template <typename LineAt>
+Result<std::vector<std::size_t>> FilteredEntries(const LineAt& line,
+                                                 const std::vector<DayEntry>& all,
                                                  CalendarDay viewed, const TodayFilters& filters) {
     using namespace calendar_line;
-    Result<std::vector<std::size_t>> found = EntriesOfDay(text, blocks, viewed);
-    if (!found) {
-        return found.Error();
+    std::vector<std::size_t> entries;
+    for (const DayEntry& entry : all) {
+        if (!entry.next) {
+            return NextDateOf(line, entry.block).Error();
+        }
+        if (OccursOn(*entry.next, entry.repetition, viewed)) {
+            entries.push_back(entry.block);
+        }
     }
-    std::vector<std::size_t> entries = std::move(found).Value();
     if (filters.category) {
-        KeepOnly(text, entries, kCategory,
-                 [&](std::string_view line) { return line == *filters.category; });
+        KeepOnly(line, entries, kCategory,
+                 [&](std::string_view text) { return text == *filters.category; });
     }
     if (filters.place) {
-        KeepOnly(text, entries, kPlace,
-                 [&](std::string_view line) { return line == *filters.place; });
+        KeepOnly(line, entries, kPlace,
+                 [&](std::string_view text) { return text == *filters.place; });
     }
     if (filters.repeat) {
         const std::optional<std::string_view> code = RepeatCodeOfText(*filters.repeat);
-        KeepOnly(text, entries, kRepeat,
-                 [&](std::string_view line) { return code && line == *code; });
+        KeepOnly(line, entries, kRepeat,
+                 [&](std::string_view text) { return code && text == *code; });
     }
     if (filters.signalOn) {
-        KeepOnly(text, entries, kSignalStatus,
-                 [](std::string_view line) { return line == kSignalOn; });
+        KeepOnly(line, entries, kSignalStatus,
+                 [](std::string_view text) { return text == kSignalOn; });
     }
     const Result<std::optional<std::pair<long long, long long>>> range = HourRange(filters);
     if (!range) {
@@ -233,7 +212,7 @@ Result<std::vector<std::size_t>> FilteredEntries(const DatabaseText& text, const
     }
     if (*range) {
         if (const Result<void> kept =
-                KeepHourRange(text, entries, (*range)->first, (*range)->second);
+                KeepHourRange(line, entries, (*range)->first, (*range)->second);
             !kept) {
             return kept.Error();
         }
@@ -241,29 +220,127 @@ Result<std::vector<std::size_t>> FilteredEntries(const DatabaseText& text, const
     return entries;
 }
 
-// Tasks due on or before the viewed day, done or not, narrowed by the task filters.
-Result<std::vector<RecordRow>> TaskRowsOfDay(const DatabaseText& text, const DayBlocks& blocks,
-                                             CalendarDay viewed, const TodayFilters& filters) {
-    std::vector<RecordRow> rows;
-    for (const auto& [tagLine, due] : blocks.tasks) {
+// The blocks of the tasks due on or before the viewed day, narrowed by the task filters. The
+// first task whose due date is no number fails the whole list.
+template <typename LineAt>
+Result<std::vector<std::size_t>> FilteredTasks(const LineAt& line, const std::vector<DayTask>& all,
+                                               CalendarDay viewed, const TodayFilters& filters) {
+    std::vector<std::size_t> tasks;
+    for (const auto& [block, due] : all) {
         if (!due) {
-            return TaskDue(text, tagLine).Error();
+            return DueOf(line, block).Error();
         }
-        if (IsPastDay(viewed, *due)) {
+        if (!ShowsOn(*due, viewed)) {
             continue;
         }
-        if (filters.priority &&
-            std::string_view(text.Line(tagLine + task_line::kPriority)) != *filters.priority) {
+        if (filters.priority && line(block, task_line::kPriority) != *filters.priority) {
             continue;
         }
         if (filters.onlyOverdue && !IsPastDay(*due, viewed)) {
             continue;
         }
-        const std::string number(text.Line(tagLine + task_line::kNumber));
-        rows.push_back(
-            {{kTaskWord, std::string(text.Line(tagLine + task_line::kComment)), number}, number});
+        tasks.push_back(block);
     }
-    return rows;
+    return tasks;
+}
+
+// The rows of the day: reserve(how many), then emit(kind word, text, number) for the entries,
+// then for the tasks; or the first error with no row emitted.
+template <typename LineAt, typename Reserve, typename Emit>
+Result<void> ChooseRows(const LineAt& line, const std::vector<DayEntry>& entries,
+                        const std::vector<DayTask>& tasks, CalendarDay viewed,
+                        const TodayFilters& filters, Reserve&& reserve, Emit&& emit) {
+    const Result<std::vector<std::size_t>> shown = FilteredEntries(line, entries, viewed, filters);
+    if (!shown) {
+        return shown.Error();
+    }
+    const Result<std::vector<std::size_t>> due = FilteredTasks(line, tasks, viewed, filters);
+    if (!due) {
+        return due.Error();
+    }
+    reserve(shown->size() + due->size());
+    for (const std::size_t block : *shown) {
+        emit(std::string_view(kCalendarWord), line(block, calendar_line::kText),
+             line(block, calendar_line::kNumber));
+    }
+    for (const std::size_t block : *due) {
+        emit(std::string_view(kTaskWord), line(block, task_line::kComment),
+             line(block, task_line::kNumber));
+    }
+    return {};
+}
+
+// What the day's choice reads of every whole calendar entry and task of a text, in database
+// order: read from the text once for each revision of it (and its size: a text moved from is
+// empty). The lines a row shows (the entry's text or the task's comment, and the number) are
+// copied together in database order, so that the rows of a day are read from one buffer, not
+// from lines spread over the whole text; the filters read the text itself.
+struct DayBlocks {
+    static constexpr std::size_t kNumberOffset = calendar_line::kNumber;
+    static_assert(task_line::kNumber == kNumberOffset);
+    struct Block {
+        std::size_t tagLine;
+        std::size_t shownOffset;  // calendar_line::kText or task_line::kComment
+        std::size_t shownAt;      // in shown, the shown line and then the number line
+        std::size_t shownSize;
+        std::size_t numberSize;
+    };
+    std::uint64_t revision = 0;
+    std::size_t size = 0;
+    std::vector<Block> blocks;  // named by their index
+    std::string shown;
+    std::vector<DayEntry> entries;
+    std::vector<DayTask> tasks;
+
+    std::size_t Add(const DatabaseText& text, std::size_t tagLine, std::size_t shownOffset) {
+        const std::string_view line = text.Line(tagLine + shownOffset);
+        const std::string_view number = text.Line(tagLine + kNumberOffset);
+        blocks.push_back({tagLine, shownOffset, shown.size(), line.size(), number.size()});
+        shown.append(line).append(number);
+        return blocks.size() - 1;
+    }
+
+    std::string_view Line(const DatabaseText& text, std::size_t block, std::size_t offset) const {
+        const Block& kept = blocks[block];
+        if (offset == kept.shownOffset) {
+            return std::string_view(shown).substr(kept.shownAt, kept.shownSize);
+        }
+        if (offset == kNumberOffset) {
+            return std::string_view(shown).substr(kept.shownAt + kept.shownSize, kept.numberSize);
+        }
+        return text.Line(kept.tagLine + offset);
+    }
+};
+
+std::shared_ptr<const DayBlocks> BlocksOfDay(const DatabaseText& text) {
+    thread_local std::shared_ptr<const DayBlocks> kept;
+    if (kept && kept->revision == text.Revision() && kept->size == text.Size()) {
+        return kept;
+    }
+    auto blocks = std::make_shared<DayBlocks>();
+    blocks->revision = text.Revision();
+    blocks->size = text.Size();
+    const std::size_t size = text.Size();
+    ForEachRecordOf(
+        text, {RecordKind::Calendar, RecordKind::Task}, [&](RecordKind kind, std::size_t tagLine) {
+            if (kind == RecordKind::Calendar) {
+                if (tagLine + calendar_line::kLength <= size) {
+                    const Result<CalendarDay> next = NextSignalDateAt(text, tagLine);
+                    blocks->entries.push_back(
+                        {blocks->Add(text, tagLine, calendar_line::kText),
+                         next ? std::optional(*next) : std::nullopt,
+                         RepetitionOf(EntryLine(text, tagLine, calendar_line::kRepeat))});
+                }
+            } else if (BlockLength(text, kind, tagLine)) {
+                const Result<CalendarDay> due = DayFromLines(text.Line(tagLine + task_line::kDay),
+                                                             text.Line(tagLine + task_line::kMonth),
+                                                             text.Line(tagLine + task_line::kYear));
+                blocks->tasks.push_back({blocks->Add(text, tagLine, task_line::kComment),
+                                         due ? std::optional(*due) : std::nullopt});
+            }
+        });
+    kept = std::move(blocks);
+    return kept;
 }
 
 }  // namespace
@@ -284,25 +361,349 @@ std::string CappedHour(std::string_view typed) {
 Result<std::vector<RecordRow>> RunTodayFilters(const DatabaseText& text, CalendarDay viewed,
                                                const TodayFilters& filters) {
     const std::shared_ptr<const DayBlocks> blocks = BlocksOfDay(text);
-    const Result<std::vector<std::size_t>> entries =
-        FilteredEntries(text, *blocks, viewed, filters);
-    if (!entries) {
-        return entries.Error();
-    }
-    Result<std::vector<RecordRow>> taskRows = TaskRowsOfDay(text, *blocks, viewed, filters);
-    if (!taskRows) {
-        return taskRows.Error();
-    }
+    const auto line = [&text, &blocks](std::size_t block, std::size_t offset) {
+        return blocks->Line(text, block, offset);
+    };
     std::vector<RecordRow> rows;
-    rows.reserve(entries->size() + taskRows->size());
-    for (const std::size_t entry : *entries) {
-        const std::string number(EntryLine(text, entry, calendar_line::kNumber));
-        rows.push_back(
-            {{kCalendarWord, std::string(EntryLine(text, entry, calendar_line::kText)), number},
-             number});
+    const Result<void> chosen = ChooseRows(
+        line, blocks->entries, blocks->tasks, viewed, filters,
+        [&rows](std::size_t count) { rows.reserve(count); },
+        [&rows](std::string_view kind, std::string_view shown, std::string_view number) {
+            rows.push_back({{std::string(kind), std::string(shown), std::string(number)},
+                            std::string(number)});
+        });
+    if (!chosen) {
+        return chosen.Error();
     }
-    for (RecordRow& row : *taskRows) {
-        rows.push_back(std::move(row));
+    return rows;
+}
+
+namespace {
+
+constexpr std::string_view kEntryTag = "<calendar>";
+constexpr std::string_view kTaskTag = "<todo>";
+
+// The kind whose tag line text is, if it is the tag of an entry or a task.
+std::optional<RecordKind> DayKindOpenedBy(std::string_view text) {
+    if (text == kEntryTag) {
+        return RecordKind::Calendar;
+    }
+    if (text == kTaskTag) {
+        return RecordKind::Task;
+    }
+    return std::nullopt;
+}
+
+// Lines of a whole block of kind, as BlockLength counts them.
+std::size_t LengthOf(RecordKind kind) {
+    return kind == RecordKind::Calendar ? calendar_line::kLength : TagsOf(kind).fixedLength;
+}
+
+// The first CR or LF from at, or end.
+const char* LineEnd(const char* at, const char* end) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: one comparison finds every line end among them.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - at >= 16; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const unsigned ends = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
+        if (ends != 0) {
+            return at + __builtin_ctz(ends);
+        }
+    }
+#endif
+    while (at < end && *at != '\r' && *at != '\n') {
+        ++at;
+    }
+    return at;
+}
+
+// Where the line after the one that ends at stop (a CR or LF before end) starts: after the
+// LF of a CR LF. A CR that is the last byte of a piece ends its line; the reader passes over
+// an LF that starts the next piece.
+const char* NextLine(const char* stop, const char* end) {
+    const char* next = stop + 1;
+    if (*stop == '\r' && next < end && *next == '\n') {
+        ++next;
+    }
+    return next;
+}
+
+// The first '<' from at (a line start) that starts a line, or none.
+const char* NextTagStart(const char* at, const char* end) {
+    const char* const lineStart = at;
+    while (at < end) {
+        const void* found = std::memchr(at, '<', std::size_t(end - at));
+        if (found == nullptr) {
+            return nullptr;
+        }
+        const char* const tag = static_cast<const char*>(found);
+        if (tag == lineStart || tag[-1] == '\r' || tag[-1] == '\n') {
+            return tag;
+        }
+        at = tag + 1;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// Blocks are read where the bytes lie when a block lies whole in one piece with no other
+// entry or task opened inside it; else line by line, the lines of an open block copied as
+// they come. Only the lines of the blocks that can show are kept. Where no block is open the
+// bytes are searched only for a '<' that starts a line, as only a tag line can open one.
+struct TodayListReader::State {
+    // A block whose tag line has been read and whose lines are still coming.
+    struct Open {
+        RecordKind kind = RecordKind::Calendar;
+        std::size_t length = 0;  // lines of the whole block
+        std::size_t count = 0;
+        std::string bytes;
+        std::array<std::size_t, calendar_line::kLength + 1> starts{};  // the longest block
+
+        std::string_view Line(std::size_t offset) const {
+            return std::string_view(bytes).substr(starts[offset],
+                                                  starts[offset + 1] - starts[offset]);
+        }
+    };
+
+    CalendarDay viewed;
+    TodayFilters filters;
+    std::size_t lines = 0;  // counted up to the header block's lines
+    bool midLine = false;   // the bytes so far end inside a line
+    bool keepLine = false;  // ... whose bytes so far are in partial (else it cannot matter)
+    bool afterCr = false;   // the bytes so far end with a CR: an LF next belongs to it
+    std::string partial;
+    std::vector<Open> open;  // oldest first
+    bool entryFailed = false;
+    bool taskFailed = false;
+    // The lines of the kept blocks: offset and length in kept; a block is named by the index
+    // of its tag line's entry.
+    std::string kept;
+    std::vector<std::pair<std::size_t, std::size_t>> keptLines;
+    std::vector<DayEntry> entries;
+    std::vector<DayTask> tasks;
+
+    std::string_view KeptLine(std::size_t block, std::size_t offset) const {
+        const auto [start, length] = keptLines[block + offset];
+        return std::string_view(kept).substr(start, length);
+    }
+
+    // Only a tag line can matter: no block is open and the header's lines are counted.
+    bool OnlyTagsMatter() const { return open.empty() && lines >= DatabaseText::kHeaderLines; }
+
+    // Whether a block of kind is still to be read: blocks after the first whose date is no
+    // number cannot change the list (an entry's error comes before any task's).
+    bool Wanted(RecordKind kind) const {
+        return !entryFailed && (kind == RecordKind::Calendar || !taskFailed);
+    }
+
+    // Copies the block's lines (line(offset)) into kept; the name of the block.
+    template <typename LineAt>
+    std::size_t Keep(std::size_t length, const LineAt& line) {
+        const std::size_t first = keptLines.size();
+        for (std::size_t i = 0; i < length; ++i) {
+            const std::string_view text = line(i);
+            keptLines.emplace_back(kept.size(), text.size());
+            kept += text;
+        }
+        return first;
+    }
+
+    // A block with all its lines: kept when it can show on the viewed day or is the first of
+    // its kind whose date is no number (whose error the list then gives).
+    template <typename LineAt>
+    void Close(RecordKind kind, const LineAt& line) {
+        const auto at = [&line](std::size_t, std::size_t offset) { return line(offset); };
+        if (kind == RecordKind::Calendar) {
+            const Result<CalendarDay> next = NextDateOf(at, 0);
+            const Repetition repetition = RepetitionOf(line(calendar_line::kRepeat));
+            if (!next) {
+                entryFailed = true;
+                entries.push_back({Keep(calendar_line::kLength, line), std::nullopt, repetition});
+            } else if (OccursOn(*next, repetition, viewed)) {
+                entries.push_back({Keep(calendar_line::kLength, line), *next, repetition});
+            }
+        } else {
+            const Result<CalendarDay> due = DueOf(at, 0);
+            if (!due) {
+                taskFailed = true;
+                tasks.push_back({Keep(LengthOf(RecordKind::Task), line), std::nullopt});
+            } else if (ShowsOn(*due, viewed)) {
+                tasks.push_back({Keep(LengthOf(RecordKind::Task), line), *due});
+            }
+        }
+    }
+
+    // One whole line, read line by line.
+    void Line(std::string_view text) {
+        if (lines < DatabaseText::kHeaderLines) {
+            ++lines;
+        }
+        bool closed = false;
+        for (Open& block : open) {
+            block.bytes += text;
+            block.starts[++block.count] = block.bytes.size();
+            if (block.count == block.length) {
+                Close(block.kind, [&block](std::size_t offset) { return block.Line(offset); });
+                closed = true;
+            }
+        }
+        if (closed) {
+            std::erase_if(open, [](const Open& block) { return block.count == block.length; });
+        }
+        if (const std::optional<RecordKind> kind = DayKindOpenedBy(text); kind && Wanted(*kind)) {
+            Open block;
+            block.kind = *kind;
+            block.length = LengthOf(*kind);
+            block.bytes = text;
+            block.count = 1;
+            block.starts[1] = text.size();
+            open.push_back(std::move(block));
+        }
+    }
+
+    // The block of kind whose tag line starts at tag, read where it lies when it lies whole
+    // before end with no tag line of an entry or a task among its other lines: where the bytes
+    // go on after it; none (nothing read) otherwise.
+    const char* WholeBlock(RecordKind kind, const char* tag, const char* end) {
+        std::array<std::string_view, calendar_line::kLength> blockLines;
+        const std::size_t length = LengthOf(kind);
+        const char* at = tag;
+        for (std::size_t i = 0; i < length; ++i) {
+            const char* const stop = LineEnd(at, end);
+            // The last line's end must be there too: a CR may yet be followed by its LF.
+            if (stop == end || (*stop == '\r' && stop + 1 == end)) {
+                return nullptr;
+            }
+            blockLines[i] = std::string_view(at, std::size_t(stop - at));
+            if (i > 0 && DayKindOpenedBy(blockLines[i])) {
+                return nullptr;
+            }
+            at = NextLine(stop, end);
+        }
+        if (Wanted(kind)) {
+            Close(kind, [&blockLines](std::size_t offset) { return blockLines[offset]; });
+        }
+        return at;
+    }
+};
+
+TodayListReader::TodayListReader(CalendarDay viewed, TodayFilters filters)
+    : state_(std::make_unique<State>()) {
+    state_->viewed = viewed;
+    state_->filters = std::move(filters);
+}
+
+TodayListReader::~TodayListReader() = default;
+
+void TodayListReader::Take(std::string_view bytes) {
+    State& state = *state_;
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    if (at == end) {
+        return;
+    }
+    if (state.afterCr) {
+        state.afterCr = false;
+        if (*at == '\n') {
+            ++at;
+        }
+    }
+    while (at < end) {
+        if (!state.midLine && state.OnlyTagsMatter()) {
+            const char* const tag = NextTagStart(at, end);
+            if (tag == nullptr) {
+                // What is left of the last line does not start with '<'.
+                const char last = end[-1];
+                state.midLine = last != '\r' && last != '\n';
+                state.keepLine = false;
+                state.afterCr = last == '\r';
+                return;
+            }
+            at = tag;
+            const char* const stop = LineEnd(tag, end);
+            if (stop != end) {
+                const std::optional<RecordKind> kind =
+                    DayKindOpenedBy(std::string_view(tag, std::size_t(stop - tag)));
+                if (!kind) {
+                    // Another tag line (or a line of text starting with '<'): passed over.
+                    at = NextLine(stop, end);
+                    if (*stop == '\r' && stop + 1 == end) {
+                        state.afterCr = true;
+                    }
+                    continue;
+                }
+                if (const char* const after = state.WholeBlock(*kind, tag, end)) {
+                    at = after;
+                    continue;
+                }
+            }
+        }
+        const char* const stop = LineEnd(at, end);
+        if (stop == end) {
+            if (!state.midLine) {
+                state.midLine = true;
+                state.keepLine = true;
+                state.partial.assign(at, end);
+            } else if (state.keepLine) {
+                state.partial.append(at, end);
+            }
+            return;
+        }
+        if (state.midLine) {
+            state.midLine = false;
+            if (state.keepLine) {
+                state.partial.append(at, stop);
+                state.Line(state.partial);
+            }
+        } else {
+            state.Line(std::string_view(at, std::size_t(stop - at)));
+        }
+        at = NextLine(stop, end);
+        if (*stop == '\r' && stop + 1 == end) {
+            state.afterCr = true;
+        }
+    }
+}
+
+void TodayListReader::Finish() {
+    State& state = *state_;
+    if (state.midLine && state.keepLine) {
+        state.Line(state.partial);
+    }
+    state.midLine = false;
+    state.afterCr = false;
+    // Blocks cut off by the end are not whole: passed over.
+    state.open.clear();
+}
+
+bool TodayListReader::HasHeader() const {
+    return state_->lines >= DatabaseText::kHeaderLines;
+}
+
+Result<void> TodayListReader::ForEachRow(
+    const std::function<void(std::string_view kind, std::string_view text,
+                             std::string_view number)>& visit) const {
+    const State& state = *state_;
+    const auto line = [&state](std::size_t block, std::size_t offset) {
+        return state.KeptLine(block, offset);
+    };
+    return ChooseRows(
+        line, state.entries, state.tasks, state.viewed, state.filters, [](std::size_t) {}, visit);
+}
+
+Result<std::vector<RecordRow>> TodayListReader::Rows() const {
+    std::vector<RecordRow> rows;
+    const Result<void> chosen =
+        ForEachRow([&rows](std::string_view kind, std::string_view shown, std::string_view number) {
+            rows.push_back({{std::string(kind), std::string(shown), std::string(number)},
+                            std::string(number)});
+        });
+    if (!chosen) {
+        return chosen.Error();
     }
     return rows;
 }

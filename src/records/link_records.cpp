@@ -55,11 +55,19 @@ std::string FullAddress(const LinkContent& link) {
     return link.prefix + link.address;
 }
 
-std::vector<RecordRow> LinkRows(const DatabaseText& text) {
-    std::vector<RecordRow> rows;
-    ForEachWholeRecord(text, RecordKind::Link, [&](std::size_t tagLine, std::size_t length) {
-        const LinkContent link = LinkAt(text.Lines(), tagLine, length);
-        rows.push_back({{link.name, link.comment, FullAddress(link)}, text.Line(tagLine + 1)});
+RecordRows LinkRows(const DatabaseText& text) {
+    RecordRows rows;
+    const TextLines lines = text.Lines();
+    ForEachWholeRecord(text, RecordKind::Link, [&](std::size_t tagLine, std::size_t) {
+        rows.AddToCell(lines[tagLine + kNameOffset]);
+        rows.EndCell();
+        rows.AddToCell(lines[tagLine + kCommentOffset]);
+        rows.EndCell();
+        // The full address: prefix and address as one cell.
+        rows.AddToCell(lines[tagLine + kPrefixOffset]);
+        rows.AddToCell(lines[tagLine + kAddressOffset]);
+        rows.EndCell();
+        rows.EndRow(lines[tagLine + 1]);
     });
     return rows;
 }

@@ -43,7 +43,7 @@ bool IsOpenableAddress(std::string_view address);
 std::string FullAddress(const LinkContent& link);
 
 // Rows of the links list in database order: name, comment, full address, record number.
-std::vector<RecordRow> LinkRows(const DatabaseText& text);
+RecordRows LinkRows(const DatabaseText& text);
 
 // The first link with number, none when there is none; an error for a broken block on the way.
 Result<std::optional<LinkContent>> FindLink(const DatabaseText& text, RecordNumber number);

@@ -39,7 +39,7 @@ LinksPage::LinksPage(QWidget* tab, MainContext& main)
 }
 
 void LinksPage::Fill() {
-    std::vector<ReportRow> rows = ReportRows(LinkRows(main_.Database()));
+    ReportTable rows = ReportRows(LinkRows(main_.Database()));
     SortByFirstColumn(rows);
     LinkView->SetRows(std::move(rows));
 }

@@ -23,12 +23,12 @@ NoteContent ReadNote(const DatabaseText& text, std::size_t tagLine, std::size_t 
     return NoteAt(text.Lines(), tagLine, length);
 }
 
-std::vector<RecordRow> NoteRows(const DatabaseText& text) {
-    std::vector<RecordRow> rows;
+RecordRows NoteRows(const DatabaseText& text) {
+    RecordRows rows;
     const TextLines lines = text.Lines();
     ForEachRecord(text, RecordKind::Note, [&](std::size_t tagLine) {
         if (tagLine + kTitleOffset < lines.size()) {
-            rows.push_back({{lines[tagLine + kTitleOffset]}, lines[tagLine + 1]});
+            rows.Add({lines[tagLine + kTitleOffset]}, lines[tagLine + 1]);
         }
     });
     return rows;

@@ -24,7 +24,7 @@ struct NoteContent {
 NoteContent ReadNote(const DatabaseText& text, std::size_t tagLine, std::size_t length);
 
 // Rows of the notes list in database order: title, record number.
-std::vector<RecordRow> NoteRows(const DatabaseText& text);
+RecordRows NoteRows(const DatabaseText& text);
 
 // Header line 14: the notes list is sorted by title unless it says "0".
 bool NotesListSorted(const DatabaseText& text);

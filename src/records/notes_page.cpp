@@ -37,7 +37,7 @@ NotesPage::NotesPage(QWidget* tab, MainContext& main)
 }
 
 void NotesPage::Fill() {
-    std::vector<ReportRow> rows = ReportRows(NoteRows(main_.Database()));
+    ReportTable rows = ReportRows(NoteRows(main_.Database()));
     if (NotesListSorted(main_.Database())) {
         SortByFirstColumn(rows);
     }

@@ -52,26 +52,36 @@ std::optional<int> TaskPriorityIndex(std::string_view storedPriority) {
     return ItemStartingLine(storedPriority, kTaskPriorities);
 }
 
-std::vector<RecordRow> TaskRows(const DatabaseText& text) {
+RecordRows TaskRows(const DatabaseText& text) {
     // Groups in list order: open tasks by priority, then done tasks by priority.
-    std::array<std::vector<RecordRow>, 6> groups;
-    ForEachWholeRecord(text, RecordKind::Task, [&](std::size_t tagLine, std::size_t length) {
-        const TaskContent task = TaskAt(text.Lines(), tagLine, length);
-        const auto priority =
-            std::find(kTaskPriorities.begin(), kTaskPriorities.end(), task.priority);
-        if (priority == kTaskPriorities.end() || (task.done != kNotDone && task.done != kDone)) {
+    std::array<RecordRows, 6> groups;
+    const TextLines lines = text.Lines();
+    ForEachWholeRecord(text, RecordKind::Task, [&](std::size_t tagLine, std::size_t) {
+        const std::string_view stored = lines[tagLine + kPriorityOffset];
+        const std::string_view done = lines[tagLine + kDoneOffset];
+        const auto priority = std::find(kTaskPriorities.begin(), kTaskPriorities.end(), stored);
+        if (priority == kTaskPriorities.end() || (done != kNotDone && done != kDone)) {
             return;
         }
-        const std::size_t group =
-            std::size_t(priority - kTaskPriorities.begin()) + (task.done == kDone ? 3 : 0);
-        groups[group].push_back({{task.priority, task.done == kNotDone ? kNoText : kYesText,
-                                  task.comment, task.day + "." + task.month + "." + task.year},
-                                 text.Line(tagLine + 1)});
+        RecordRows& group =
+            groups[std::size_t(priority - kTaskPriorities.begin()) + (done == kDone ? 3 : 0)];
+        group.AddToCell(stored);
+        group.EndCell();
+        group.AddToCell(done == kNotDone ? kNoText : kYesText);
+        group.EndCell();
+        group.AddToCell(lines[tagLine + kCommentOffset]);
+        group.EndCell();
+        group.AddToCell(lines[tagLine + kDayOffset]);
+        group.AddToCell(".");
+        group.AddToCell(lines[tagLine + kMonthOffset]);
+        group.AddToCell(".");
+        group.AddToCell(lines[tagLine + kYearOffset]);
+        group.EndCell();
+        group.EndRow(lines[tagLine + 1]);
     });
-    std::vector<RecordRow> rows;
-    for (std::vector<RecordRow>& group : groups) {
-        rows.insert(rows.end(), std::make_move_iterator(group.begin()),
-                    std::make_move_iterator(group.end()));
+    RecordRows rows;
+    for (const RecordRows& group : groups) {
+        rows.Append(group);
     }
     return rows;
 }

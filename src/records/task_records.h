@@ -51,7 +51,7 @@ std::optional<int> TaskPriorityIndex(std::string_view storedPriority);
 // Rows of the tasks list: open tasks of priority 1, 2, 3, then done tasks of priority 1, 2, 3,
 // each group in database order. Cells: priority, "Нет"/"Да", comment, day.month.year; tasks
 // with another priority or flag text are not listed.
-std::vector<RecordRow> TaskRows(const DatabaseText& text);
+RecordRows TaskRows(const DatabaseText& text);
 
 // The first task with number, none when there is none; an error for a broken block on the way.
 Result<std::optional<TaskContent>> FindTask(const DatabaseText& text, RecordNumber number);

@@ -6,53 +6,142 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QLocale>
+
+#include <unicode/ucol.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <numeric>
+#include <string>
+#include <string_view>
 
 namespace plendra {
 
-std::vector<ReportRow> ReportRows(const std::vector<RecordRow>& rows) {
-    // Stored lines hold no line feed, so all texts are decoded at once, separated by line
-    // feeds: one conversion instead of one per cell keeps long lists fast.
-    std::string joined;
-    std::size_t length = 0;
-    for (const RecordRow& row : rows) {
-        for (const std::string& cell : row.cells) {
-            length += cell.size() + 1;
-        }
-        length += row.number.size() + 1;
-    }
-    joined.reserve(length);
-    for (const RecordRow& row : rows) {
-        for (const std::string& cell : row.cells) {
-            joined += cell;
-            joined += '\n';
-        }
-        joined += row.number;
-        joined += '\n';
-    }
-    const QString decoded = FromCp1251(joined);
+namespace {
 
-    std::vector<ReportRow> shown;
-    shown.reserve(rows.size());
-    qsizetype position = 0;
-    const auto next = [&decoded, &position] {
-        const qsizetype end = decoded.indexOf(u'\n', position);
-        QString text = decoded.mid(position, end - position);
-        position = end + 1;
-        return text;
-    };
-    for (const RecordRow& row : rows) {
-        QStringList cells;
-        cells.reserve(qsizetype(row.cells.size()) + 1);
-        for (std::size_t cell = 0; cell <= row.cells.size(); ++cell) {
-            cells.append(next());
-        }
-        QString number = cells.last();
-        shown.push_back({std::move(cells), std::move(number)});
+// The ICU collator QCollator uses for locale, opened with QCollator's default settings
+// (normalisation on, tertiary strength, punctuation not ignored, no numeric order), so that
+// its sort keys order texts exactly as QCollator compares them; null for the C locale, which
+// QCollator orders without ICU, and where ICU has no collator for the locale.
+UCollator* OpenListCollator(const QLocale& locale) {
+    if (locale.language() == QLocale::C) {
+        return nullptr;
     }
-    return shown;
+    const QByteArray name = locale.bcp47Name().replace(u'-', u'_').toLatin1();
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open(name.constData(), &status);
+    if (U_FAILURE(status) || !collator) {
+        return nullptr;
+    }
+    ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_DEFAULT_STRENGTH, &status);
+    ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+    ucol_setAttribute(collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    if (U_FAILURE(status)) {
+        ucol_close(collator);
+        return nullptr;
+    }
+    return collator;
+}
+
+struct CollatorCloser {
+    void operator()(UCollator* collator) const { ucol_close(collator); }
+};
+
+// The order, as indices, in which count texts stand in the lists' string order; equal texts
+// keep their order. text(i) gives the i-th text.
+template <class Text>
+std::vector<std::uint32_t> ListOrder(std::size_t count, const Text& text) {
+    std::vector<std::uint32_t> order(count);
+    std::iota(order.begin(), order.end(), std::uint32_t(0));
+    const std::unique_ptr<UCollator, CollatorCloser> collator(OpenListCollator(QLocale()));
+    if (!collator) {
+        const QCollator fallback;
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            keys.push_back(fallback.sortKey(text(i).toString()));
+        }
+        std::stable_sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) {
+            return keys[a].compare(keys[b]) < 0;
+        });
+        return order;
+    }
+
+    // Every key is written into one buffer; keys hold no zero byte, so comparing them as bytes,
+    // a shorter key first when one begins the other, is the comparison of QCollatorSortKey.
+    // The first eight bytes of each key, as a number, decide most comparisons without
+    // touching the buffer.
+    std::string keys;
+    std::vector<std::uint32_t> ends;
+    ends.reserve(count);
+    keys.reserve(count * 32);
+    struct Entry {
+        std::uint64_t prefix;
+        std::uint32_t index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const QStringView shown = text(i);
+        const std::size_t start = keys.size();
+        std::size_t room = std::size_t(shown.size()) * 4 + 16;
+        keys.resize(start + room);
+        const auto write = [&] {
+            return ucol_getSortKey(collator.get(), shown.utf16(), int32_t(shown.size()),
+                                   reinterpret_cast<std::uint8_t*>(keys.data() + start),
+                                   int32_t(room));
+        };
+        std::size_t length = std::size_t(std::max(write(), 0));
+        if (length > room) {
+            room = length;
+            keys.resize(start + room);
+            length = std::size_t(std::max(write(), 0));
+        }
+        // The terminating zero is no part of the comparison.
+        keys.resize(start + (length > 0 ? length - 1 : 0));
+        ends.push_back(std::uint32_t(keys.size()));
+        std::uint64_t prefix = 0;
+        for (std::size_t byte = 0; byte < 8; ++byte) {
+            const std::size_t at = start + byte;
+            prefix = (prefix << 8) | (at < keys.size() ? std::uint8_t(keys[at]) : 0u);
+        }
+        entries.push_back({prefix, std::uint32_t(i)});
+    }
+    const auto key = [&](std::uint32_t index) {
+        const std::uint32_t start = index == 0 ? 0 : ends[index - 1];
+        return std::string_view(keys).substr(start, ends[index] - start);
+    };
+    std::stable_sort(entries.begin(), entries.end(), [&key](const Entry& a, const Entry& b) {
+        if (a.prefix != b.prefix) {
+            return a.prefix < b.prefix;
+        }
+        return key(a.index) < key(b.index);
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+        order[i] = entries[i].index;
+    }
+    return order;
+}
+
+}  // namespace
+
+ReportTable ReportRows(const RecordRows& rows) {
+    return ReportTable(rows);
+}
+
+ReportTable ReportRows(const std::vector<RecordRow>& rows) {
+    RecordRows packed;
+    for (const RecordRow& row : rows) {
+        for (const std::string& cell : row.cells) {
+            packed.AddToCell(cell);
+            packed.EndCell();
+        }
+        packed.EndRow(row.number);
+    }
+    return ReportTable(packed);
 }
 
 void SortInListOrder(QStringList& texts) {
@@ -60,22 +149,27 @@ void SortInListOrder(QStringList& texts) {
     std::stable_sort(texts.begin(), texts.end(), collator);
 }
 
-void SortByFirstColumn(std::vector<ReportRow>& rows) {
-    // One sort key per row: comparing keys is far cheaper than collating texts pairwise.
-    const QCollator collator;
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(rows.size());
-    for (const ReportRow& row : rows) {
-        keys.push_back(collator.sortKey(row.cells.value(0)));
+void ReportTable::SortByFirstColumn() {
+    const std::vector<std::uint32_t> order =
+        ListOrder(std::size_t(RowCount()), [this](std::size_t row) { return Cell(int(row), 0); });
+    std::vector<std::uint32_t> stored(order.size());
+    for (std::size_t row = 0; row < order.size(); ++row) {
+        stored[row] = std::uint32_t(Stored(int(order[row])));
     }
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
-        return keys[a].compare(keys[b]) < 0;
+    order_ = std::move(stored);
+}
+
+void SortByFirstColumn(ReportTable& rows) {
+    rows.SortByFirstColumn();
+}
+
+void SortByFirstColumn(std::vector<ReportRow>& rows) {
+    const std::vector<std::uint32_t> order = ListOrder(rows.size(), [&rows](std::size_t row) {
+        return rows[row].cells.isEmpty() ? QStringView() : QStringView(rows[row].cells.first());
     });
     std::vector<ReportRow> sorted;
     sorted.reserve(rows.size());
-    for (const std::size_t index : order) {
+    for (const std::uint32_t index : order) {
         sorted.push_back(std::move(rows[index]));
     }
     rows = std::move(sorted);

@@ -22,9 +22,11 @@ class MainContext;
 // them, the selected record, and the box for a failed command.
 
 // The rows in Unicode, keyed by their record number.
-std::vector<ReportRow> ReportRows(const std::vector<RecordRow>& rows);
+ReportTable ReportRows(const RecordRows& rows);
+ReportTable ReportRows(const std::vector<RecordRow>& rows);
 
 // Sorts by the first column in the user locale's string order; equal texts keep their order.
+void SortByFirstColumn(ReportTable& rows);
 void SortByFirstColumn(std::vector<ReportRow>& rows);
 
 // Sorts texts in the same order as the lists (the login window's user names).

@@ -1,20 +1,119 @@
 #include "widgets/report_view.h"
 
+#include "widgets/cp1251.h"
+
 #include <QHeaderView>
 
 namespace plendra {
 
+namespace {
+
+// Windows-1251 to UTF-16, byte by byte, as FromCp1251 decodes each byte; empty when some byte
+// does not decode to exactly one UTF-16 unit, and the table then decodes cell by cell.
+const std::u16string& Cp1251Units() {
+    static const std::u16string units = [] {
+        std::string bytes(256, '\0');
+        for (int byte = 0; byte < 256; ++byte) {
+            bytes[std::size_t(byte)] = char(byte);
+        }
+        const QString decoded = FromCp1251(bytes);
+        return decoded.size() == 256 ? decoded.toStdU16String() : std::u16string();
+    }();
+    return units;
+}
+
+}  // namespace
+
+ReportTable::ReportTable(const std::vector<ReportRow>& rows) {
+    std::size_t length = 0;
+    std::size_t pieces = 0;
+    for (const ReportRow& row : rows) {
+        for (const QString& cell : row.cells) {
+            length += std::size_t(cell.size());
+        }
+        length += std::size_t(row.key.size());
+        pieces += std::size_t(row.cells.size()) + 1;
+    }
+    text_.reserve(length);
+    ends_.reserve(pieces);
+    firsts_.reserve(rows.size() + 1);
+    const auto add = [this](const QString& piece) {
+        text_.append(reinterpret_cast<const char16_t*>(piece.utf16()), std::size_t(piece.size()));
+        ends_.push_back(std::uint32_t(text_.size()));
+    };
+    for (const ReportRow& row : rows) {
+        for (const QString& cell : row.cells) {
+            add(cell);
+        }
+        add(row.key);
+        firsts_.push_back(std::uint32_t(ends_.size()));
+    }
+}
+
+ReportTable::ReportTable(const RecordRows& rows)
+    : ends_(rows.Ends()), firsts_(rows.Firsts()), keyIsLastCell_(true) {
+    const std::u16string& units = Cp1251Units();
+    const std::string& bytes = rows.Text();
+    if (!units.empty()) {
+        // One unit per byte: the core's offsets hold for the decoded text as they are.
+        text_.resize(bytes.size());
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            text_[i] = units[static_cast<unsigned char>(bytes[i])];
+        }
+        return;
+    }
+    std::uint32_t start = 0;
+    for (std::uint32_t& end : ends_) {
+        const QString piece = FromCp1251(std::string_view(bytes).substr(start, end - start));
+        start = end;
+        text_.append(reinterpret_cast<const char16_t*>(piece.utf16()), std::size_t(piece.size()));
+        end = std::uint32_t(text_.size());
+    }
+}
+
+QStringView ReportTable::Piece(std::size_t piece) const {
+    const std::uint32_t start = piece == 0 ? 0 : ends_[piece - 1];
+    return QStringView(text_.data() + start, qsizetype(ends_[piece] - start));
+}
+
+int ReportTable::CellCount(int row) const {
+    const std::size_t stored = Stored(row);
+    return int(firsts_[stored + 1] - firsts_[stored]) - (keyIsLastCell_ ? 0 : 1);
+}
+
+QStringView ReportTable::Cell(int row, int cell) const {
+    if (cell < 0 || cell >= CellCount(row)) {
+        return {};
+    }
+    return Piece(firsts_[Stored(row)] + std::size_t(cell));
+}
+
+QStringView ReportTable::Key(int row) const {
+    return Piece(firsts_[Stored(row) + 1] - 1);
+}
+
+ReportRow ReportTable::Row(int row) const {
+    ReportRow copy;
+    const int cells = CellCount(row);
+    copy.cells.reserve(cells);
+    for (int cell = 0; cell < cells; ++cell) {
+        copy.cells.append(Cell(row, cell).toString());
+    }
+    copy.key = Key(row).toString();
+    return copy;
+}
+
 ReportModel::ReportModel(QStringList columnTitles, QObject* parent)
     : QAbstractTableModel(parent), titles_(std::move(columnTitles)) {}
 
-void ReportModel::SetRows(std::vector<ReportRow> rows) {
+void ReportModel::SetRows(ReportTable rows) {
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
 }
 
 int ReportModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : rows_.RowCount();
 }
 
 int ReportModel::columnCount(const QModelIndex& parent) const {
@@ -22,11 +121,11 @@ int ReportModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ReportModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole) ||
+        index.row() >= rows_.RowCount()) {
         return {};
     }
-    const QStringList& cells = rows_.at(size_t(index.row())).cells;
-    return index.column() < cells.size() ? cells.at(index.column()) : QString();
+    return rows_.Cell(index.row(), index.column()).toString();
 }
 
 QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -56,7 +155,7 @@ ReportView::ReportView(const QString& objectName, const QStringList& columnTitle
     }
 }
 
-void ReportView::SetRows(std::vector<ReportRow> rows) {
+void ReportView::SetRows(ReportTable rows) {
     // Column widths survive a model reset; the selection is found again by its key, since the
     // row index may have moved. Rows without a key name no record and are not followed.
     const std::optional<QString> selected = SelectedKey();
@@ -83,7 +182,7 @@ std::optional<QString> ReportView::SelectedKey() const {
     if (!row) {
         return std::nullopt;
     }
-    return model_->Row(*row).key;
+    return model_->Rows().Key(*row).toString();
 }
 
 void ReportView::SelectRow(int row) {
@@ -92,7 +191,7 @@ void ReportView::SelectRow(int row) {
 
 bool ReportView::SelectKey(const QString& key) {
     for (int row = 0; row < model_->rowCount(); ++row) {
-        if (model_->Row(row).key == key) {
+        if (model_->Rows().Key(row) == key) {
             const QModelIndex first = model_->index(row, 0);
             selectionModel()->setCurrentIndex(
                 first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -109,10 +208,10 @@ std::optional<QString> ReportView::NeighbourKey() const {
         return std::nullopt;
     }
     if (*row + 1 < model_->rowCount()) {
-        return model_->Row(*row + 1).key;
+        return model_->Rows().Key(*row + 1).toString();
     }
     if (*row > 0) {
-        return model_->Row(*row - 1).key;
+        return model_->Rows().Key(*row - 1).toString();
     }
     return std::nullopt;
 }

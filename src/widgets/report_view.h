@@ -1,11 +1,15 @@
 #pragma once
 
+#include "records/record_rows.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QStringList>
 #include <QTableView>
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace plendra {
@@ -17,14 +21,52 @@ struct ReportRow {
     QString key;
 };
 
+// The rows of a report list, held compactly: every cell's text in one UTF-16 buffer with the
+// end of each piece, and the order in which the list shows them. A list of a hundred thousand
+// rows costs a few bytes per row beyond its text, and a QString is made only for a cell the
+// view asks for. Rows are numbered in the order shown.
+class ReportTable {
+  public:
+    ReportTable() = default;
+    // The rows as given, each with its key.
+    ReportTable(const std::vector<ReportRow>& rows);  // NOLINT: a list of rows is a table
+    // Rows of the core, decoded from Windows-1251 in one pass; each row's last cell, the
+    // record number, is also its key.
+    explicit ReportTable(const RecordRows& rows);
+
+    int RowCount() const { return int(firsts_.size() - 1); }
+    int CellCount(int row) const;
+    // Empty beyond the row's cells.
+    QStringView Cell(int row, int cell) const;
+    QStringView Key(int row) const;
+    ReportRow Row(int row) const;
+
+    // Puts the rows in the user locale's string order of their first cells; rows with equal
+    // first cells keep their order.
+    void SortByFirstColumn();
+
+  private:
+    std::size_t Stored(int row) const { return order_.empty() ? std::size_t(row) : order_[row]; }
+    QStringView Piece(std::size_t piece) const;
+
+    std::u16string text_;
+    std::vector<std::uint32_t> ends_;
+    // Row r's pieces are firsts_[r] to firsts_[r + 1] - 1 in storing order; the last is its key.
+    std::vector<std::uint32_t> firsts_{0};
+    // Rows of the core: the key is also the last cell. Otherwise it follows the cells.
+    bool keyIsLastCell_ = false;
+    // Shown row to stored row; empty while the rows are shown as stored.
+    std::vector<std::uint32_t> order_;
+};
+
 // Rows computed by the core, shown as they are given; sorting happens before SetRows.
 class ReportModel : public QAbstractTableModel {
     Q_OBJECT
   public:
     ReportModel(QStringList columnTitles, QObject* parent);
 
-    void SetRows(std::vector<ReportRow> rows);
-    const ReportRow& Row(int row) const { return rows_.at(size_t(row)); }
+    void SetRows(ReportTable rows);
+    const ReportTable& Rows() const { return rows_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -33,7 +75,7 @@ class ReportModel : public QAbstractTableModel {
 
   private:
     QStringList titles_;
-    std::vector<ReportRow> rows_;
+    ReportTable rows_;
 };
 
 // The report-style list of a page: column titles, single row selection, grid lines and colours
@@ -46,9 +88,10 @@ class ReportView : public QTableView {
 
     // Shows rows in place of the rows shown; the selection stays on the row with the key that
     // was selected, wherever the new order puts it (a switched flag, a refill after a save).
-    void SetRows(std::vector<ReportRow> rows);
+    void SetRows(ReportTable rows);
     int RowCount() const;
-    const ReportRow& Row(int row) const { return model_->Row(row); }
+    // A copy of the row's texts: the list holds them packed.
+    ReportRow Row(int row) const { return model_->Rows().Row(row); }
     std::optional<int> SelectedRow() const;
     // The key of the selected row, if a row is selected.
     std::optional<QString> SelectedKey() const;

@@ -3,16 +3,7 @@
 # exit 2 for misuse and a file that cannot be read; the database file itself is never written.
 # Arguments: -DCLI=<plendra-cli> -DFIXTURE=<plain database text> -DWORK=<scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/encoded_database.cmake)
-
-function(expect_exit expected_exit)
-  execute_process(COMMAND ${CLI} ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out
-                  ERROR_VARIABLE err)
-  if(NOT code EQUAL expected_exit)
-    message(FATAL_ERROR "plendra-cli ${ARGN}: exit ${code}, expected ${expected_exit}\n${out}${err}")
-  endif()
-  set(cli_out "${out}" PARENT_SCOPE)
-  set(cli_err "${err}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_cli.cmake)
 
 # The expectations are written with LF alone (the core tests check the CR LF line ends).
 function(expect_in file text)
@@ -33,7 +24,7 @@ function(expect_count file text count)
   endif()
 endfunction()
 
-expect_exit(0 export-ics ${db} -o ${WORK}/out.ics)
+run_cli(0 export-ics ${db} -o ${WORK}/out.ics)
 expect_in(${WORK}/out.ics "BEGIN:VCALENDAR\nVERSION:2.0\n")
 expect_in(${WORK}/out.ics "UID:plendra-calendar-103\n")
 expect_in(${WORK}/out.ics "SUMMARY:Совещание\n")
@@ -42,23 +33,23 @@ expect_in(${WORK}/out.ics "END:VCALENDAR\n")
 expect_count(${WORK}/out.ics "BEGIN:VEVENT" 4)
 expect_count(${WORK}/out.ics "BEGIN:VTODO" 4)
 
-expect_exit(0 export-vcf ${db} -o ${WORK}/out.vcf)
+run_cli(0 export-vcf ${db} -o ${WORK}/out.vcf)
 expect_in(${WORK}/out.vcf "BEGIN:VCARD\nVERSION:3.0\nUID:plendra-contact-101\n")
 expect_in(${WORK}/out.vcf "N:Иванов;Пётр;")
 expect_count(${WORK}/out.vcf "BEGIN:VCARD" 1)
 
 # Without -o the file goes to standard output.
-expect_exit(0 export-vcf ${db})
+run_cli(0 export-vcf ${db})
 file(READ ${WORK}/out.vcf written)
 if(NOT cli_out STREQUAL written)
   message(FATAL_ERROR "export-vcf to standard output differs from the file")
 endif()
 
 foreach(command export-ics export-vcf)
-  expect_exit(2 ${command})
-  expect_exit(2 ${command} ${db} -o)
-  expect_exit(2 ${command} -o ${WORK}/x ${db})
-  expect_exit(2 ${command} ${WORK}/missing.tdb -o ${WORK}/x)
+  run_cli(2 ${command})
+  run_cli(2 ${command} ${db} -o)
+  run_cli(2 ${command} -o ${WORK}/x ${db})
+  run_cli(2 ${command} ${WORK}/missing.tdb -o ${WORK}/x)
 endforeach()
 
 expect_database_unchanged("the database file was written")

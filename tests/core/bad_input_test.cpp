@@ -12,6 +12,7 @@
 #include "storage/password.h"
 #include "storage/record_counter.h"
 #include "storage/user_database.h"
+#include "support/folder_files.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -26,23 +27,9 @@
 namespace plendra {
 namespace {
 
-using Files = std::map<std::filesystem::path, std::string>;
-
-Files AllFiles(const std::filesystem::path& folder) {
-    Files files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            files[entry.path()] = std::string(std::istreambuf_iterator<char>(in), {});
-        }
-    }
-    return files;
-}
-
-void Write(const std::filesystem::path& file, const std::string& bytes) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+using Files = test::FolderFiles;
+using test::AllFiles;
+using test::PutFile;
 
 // A database text of count lines whose line 62, when there is one, is the verifier of
 // "пароль".
@@ -73,7 +60,7 @@ std::string LogIn(const std::filesystem::path& folder) {
 }
 
 void StoreDatabase(const std::filesystem::path& folder, const Lines& lines) {
-    Write(UserDatabasePath(folder, kUser), EncodeDatabaseFile(JoinLines(lines)));
+    PutFile(UserDatabasePath(folder, kUser), EncodeDatabaseFile(JoinLines(lines)));
 }
 
 std::string NextNumberMessage(const std::filesystem::path& folder) {
@@ -151,62 +138,64 @@ TEST(BadInputTest, EachInputGivesItsMessageAndChangesNoFile) {
          },
          LogIn, ""},
         {"database file of raw bytes",
-         [](const auto& f) { Write(UserDatabasePath(f, kUser), std::string("\0\xFF\r\n=", 5)); },
+         [](const auto& f) { PutFile(UserDatabasePath(f, kUser), std::string("\0\xFF\r\n=", 5)); },
          LogIn, kUnavailable},
-        {"counter that is no number", [](const auto& f) { Write(CounterPath(f), "12a\r\n"); },
+        {"counter that is no number", [](const auto& f) { PutFile(CounterPath(f), "12a\r\n"); },
          NextNumberMessage, "\"12a\" не является целым числом."},
-        {"counter that is empty", [](const auto& f) { Write(CounterPath(f), ""); },
+        {"counter that is empty", [](const auto& f) { PutFile(CounterPath(f), ""); },
          NextNumberMessage, "\"\" не является целым числом."},
         {"alarm file of garbage",
-         [](const auto& f) { Write(AlarmFilePath(f, 1), "\xFF\xFE\r\nx\r\n"); }, AlarmTicks, ""},
+         [](const auto& f) { PutFile(AlarmFilePath(f, 1), "\xFF\xFE\r\nx\r\n"); }, AlarmTicks, ""},
         {"alarm files 2 to 5 of garbage",
          [](const auto& f) {
              for (int clock = 2; clock <= kAlarmClocks; ++clock) {
-                 Write(AlarmFilePath(f, clock), std::string("\0\x01\xFF", 3) + "\r\n\r\n\r\n");
+                 PutFile(AlarmFilePath(f, clock), std::string("\0\x01\xFF", 3) + "\r\n\r\n\r\n");
              }
          },
          AlarmTicks, ""},
         {"alarm file with hour 99 switched on",
-         [](const auto& f) { Write(AlarmFilePath(f, 1), "99\r\n99\r\nc\r\n1\r\n"); }, AlarmTicks,
+         [](const auto& f) { PutFile(AlarmFilePath(f, 1), "99\r\n99\r\nc\r\n1\r\n"); }, AlarmTicks,
          ""},
-        {"alarm file of one line", [](const auto& f) { Write(AlarmFilePath(f, 1), "1"); },
+        {"alarm file of one line", [](const auto& f) { PutFile(AlarmFilePath(f, 1), "1"); },
          AlarmTicks, ""},
         {"converter.dat of garbage",
-         [](const auto& f) { Write(f / "converter.dat", "abc\r\n\xFF\r\n0\r\n"); }, RatesRead, ""},
+         [](const auto& f) { PutFile(f / "converter.dat", "abc\r\n\xFF\r\n0\r\n"); }, RatesRead,
+         ""},
         {"converter.dat with a zero rate",
          [](const auto& f) {
-             Write(f / "converter.dat", "1\r\n$\r\n0\r\nE\r\n1\r\nx\r\n1\r\ny\r\n");
+             PutFile(f / "converter.dat", "1\r\n$\r\n0\r\nE\r\n1\r\nx\r\n1\r\ny\r\n");
          },
          RatesRead, ""},
         {"legacy list naming a missing file",
-         [](const auto& f) { Write(LegacyContactsFolder(f) / "list.tpc", "ghost\r\n"); },
+         [](const auto& f) { PutFile(LegacyContactsFolder(f) / "list.tpc", "ghost\r\n"); },
          LegacyContacts, "Не удалось открыть файл <folder>/contacts/ghost.tpp."},
         {"legacy contact file with too few lines",
          [](const auto& f) {
-             Write(LegacyContactsFolder(f) / "list.tpc", "short\r\n");
-             Write(LegacyRecordFile(LegacyContactsFolder(f), "short", ".tpp"), "a\r\nb\r\n");
+             PutFile(LegacyContactsFolder(f) / "list.tpc", "short\r\n");
+             PutFile(LegacyRecordFile(LegacyContactsFolder(f), "short", ".tpp"), "a\r\nb\r\n");
          },
          LegacyContacts, "В файле <folder>/contacts/short.tpp меньше 22 строк."},
         {"legacy one-off calendar list naming a missing file",
-         [](const auto& f) { Write(LegacyOneOffFolder(f) / "list.tpc", "ghost\r\n"); },
+         [](const auto& f) { PutFile(LegacyOneOffFolder(f) / "list.tpc", "ghost\r\n"); },
          AllInOneOneOffs, "Не удалось открыть файл <folder>/calend/ghost.tpp."},
         {"legacy one-off list naming a missing file, next 31 days",
-         [](const auto& f) { Write(LegacyOneOffFolder(f) / "list.tpc", "ghost\r\n"); },
+         [](const auto& f) { PutFile(LegacyOneOffFolder(f) / "list.tpc", "ghost\r\n"); },
          NextDaysMarks, "Не удалось открыть файл <folder>/calend/ghost.tpp."},
         {"legacy task list naming a missing file",
-         [](const auto& f) { Write(LegacyTasksFolder(f) / "list.tpc", "ghost\r\n"); },
+         [](const auto& f) { PutFile(LegacyTasksFolder(f) / "list.tpc", "ghost\r\n"); },
          AllInOneOpenTasks, "Не удалось открыть файл <folder>/todo/ghost.tpt."},
         {"legacy one-off calendar file with too few lines",
          [](const auto& f) {
-             Write(LegacyOneOffFolder(f) / "list.tpc", "short\r\n");
-             Write(LegacyRecordFile(LegacyOneOffFolder(f), "short", ".tpp"), "21.12.2026\r\nc\r\n");
+             PutFile(LegacyOneOffFolder(f) / "list.tpc", "short\r\n");
+             PutFile(LegacyRecordFile(LegacyOneOffFolder(f), "short", ".tpp"),
+                     "21.12.2026\r\nc\r\n");
          },
          AllInOneOneOffs, "В файле <folder>/calend/short.tpp меньше 9 строк."},
         {"legacy open task file with too few lines",
          [](const auto& f) {
-             Write(LegacyTasksFolder(f) / "list.tpc", "short\r\n");
-             Write(LegacyRecordFile(LegacyTasksFolder(f), "short", ".tpt"),
-                   "\xCD\xE5\xF2\r\n1\r\n");
+             PutFile(LegacyTasksFolder(f) / "list.tpc", "short\r\n");
+             PutFile(LegacyRecordFile(LegacyTasksFolder(f), "short", ".tpt"),
+                     "\xCD\xE5\xF2\r\n1\r\n");
          },
          AllInOneOpenTasks, "В файле <folder>/todo/short.tpt меньше 9 строк."},
         {"CSV line of 10,000 fields", [](const auto&) {},

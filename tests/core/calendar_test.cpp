@@ -132,7 +132,7 @@ TEST(CalendarList, RowsJoinTheStoredTexts) {
     timed.nextDay = "7";
     Append(text, 12, timed);
     Append(text, 13, Entry("1", "1", "2030"));
-    const std::vector<RecordRow> rows = CalendarRows(text);
+    const std::vector<RecordRow> rows = CalendarRows(text).Copy();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].cells, (Lines{"05.3.2026", "cat", "place", "entry", "9:05", "10:30",
                                     RepeatListText("d"), "8:00", "on", "7.3.2026"}));

@@ -111,7 +111,7 @@ TEST(ContactsList, TheMainFieldColumnShowsTheLineOfTheCode) {
     for (const auto& c : cases) {
         DatabaseText text = EmptyDatabase();
         AddContact(text, 7, NumberedContact(c.code));
-        const std::vector<RecordRow> rows = ContactRows(text);
+        const std::vector<RecordRow> rows = ContactRows(text).Copy();
         ASSERT_EQ(rows.size(), 1u) << c.code;
         EXPECT_EQ(rows[0].cells, (Lines{"f3", "f4", c.shown})) << c.code;
         EXPECT_EQ(rows[0].number, "7");
@@ -122,7 +122,7 @@ TEST(ContactsList, TheMainFieldColumnShowsTheLineOfTheCode) {
     ContactContent noEmail = NumberedContact("11");
     noEmail.Field(contact::kEmail).clear();
     AddContact(text, 8, noEmail);
-    EXPECT_EQ(ContactRows(text).at(0).cells.at(2), "");
+    EXPECT_EQ(ContactRows(text)[0].cells.at(2), "");
 }
 
 TEST(ContactsList, TheGroupFilterComparesWholeNamesAndEmptyMeansNoGroup) {
@@ -133,10 +133,10 @@ TEST(ContactsList, TheGroupFilterComparesWholeNamesAndEmptyMeansNoGroup) {
     AddContact(text, 4, Person("Козлов", "Кузьма", "Работа "));
     AddContact(text, 5, Person("Орлов", "Олег", "Работа"));
 
-    const auto numbers = [](const std::vector<RecordRow>& rows) {
+    const auto numbers = [](const RecordRows& rows) {
         std::vector<std::string> result;
-        for (const RecordRow& row : rows) {
-            result.push_back(row.number);
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            result.emplace_back(rows.Number(row));
         }
         return result;
     };
@@ -228,7 +228,7 @@ TEST(ContactRecords, AnEditedContactGetsANewNumberAtTheEnd) {
         ReplaceContact(text, 5, Person("Иванов", "Иван", "Работа"), folder.Path());
     ASSERT_TRUE(number.Ok());
     EXPECT_EQ(*number, 42);
-    const std::vector<RecordRow> rows = ContactRows(text);
+    const std::vector<RecordRow> rows = ContactRows(text).Copy();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].number, "6");
     EXPECT_EQ(rows[1].number, "42");

@@ -179,7 +179,7 @@ TEST(NoteRecords, ChecksAndListRows) {
     DatabaseText text = EmptyDatabase();
     AppendNote(text, 9, "b", {"x"});
     AppendNote(text, 3, "a", {});
-    const std::vector<RecordRow> rows = NoteRows(text);
+    const std::vector<RecordRow> rows = NoteRows(text).Copy();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].cells, Lines{"b"});
     EXPECT_EQ(rows[0].number, "9");
@@ -218,7 +218,7 @@ TEST(LinkRecords, OnlyWebMailAndNewsAddressesMayBeOpened) {
 TEST(LinkRecords, RowsShowTheFullAddressAndChecksComeInOrder) {
     DatabaseText text = EmptyDatabase();
     AppendRecord(text, RecordKind::Link, 4, {"Mail", "mailto:", "me@example.org", ""});
-    const std::vector<RecordRow> rows = LinkRows(text);
+    const std::vector<RecordRow> rows = LinkRows(text).Copy();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].cells, (Lines{"Mail", "", "mailto:me@example.org"}));
     EXPECT_EQ(rows[0].number, "4");
@@ -262,12 +262,12 @@ TEST(TaskRecords, ListGroupsOpenThenDoneByPriorityInDatabaseOrder) {
     AppendTask(text, 9, High() + " ", "0");
 
     std::vector<std::string> order;
-    for (const RecordRow& row : TaskRows(text)) {
+    for (const RecordRow& row : TaskRows(text).Copy()) {
         order.push_back(row.number);
     }
     EXPECT_EQ(order, (std::vector<std::string>{"4", "8", "3", "1", "2", "7"}));
 
-    const std::vector<RecordRow> rows = TaskRows(text);
+    const std::vector<RecordRow> rows = TaskRows(text).Copy();
     EXPECT_EQ(rows[0].cells, (Lines{High(), "\xCD\xE5\xF2", "task 4", "1.2.2030"}));
     EXPECT_EQ(rows[4].cells[1], "\xC4\xE0");
 }
@@ -281,7 +281,7 @@ TEST(TaskRecords, ToggleSwitchesOnlyZeroAndOneAndReordersTheList) {
 
     ASSERT_EQ(*ToggleTaskDone(text, 2), 1);
     std::vector<std::string> order;
-    for (const RecordRow& row : TaskRows(text)) {
+    for (const RecordRow& row : TaskRows(text).Copy()) {
         order.push_back(row.number);
     }
     EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "3"}));

@@ -187,6 +187,12 @@ void CheckWriteOrder(const std::string& what, const std::vector<long long>& gene
     lowest = *least;
 }
 
+// Saves generation after generation from first on, until a save fails or the kill comes.
+void SaveGenerationsFrom(long long first, const std::function<bool(long long)>& save) {
+    for (long long g = first; save(g); ++g) {
+    }
+}
+
 // One kind of save: the loop a child runs until it is killed, and the check after each kill.
 struct Saves {
     std::string name;
@@ -379,11 +385,10 @@ int main(int argc, char** argv) {
                 plendra::LoadOutcome::Loaded) {
                 return;
             }
-            for (long long g = *GenerationOf(text.Lines().Copy()) + 1;; ++g) {
-                if (!plendra::SaveDatabase(DatabaseText(Generation(g, verifier)), kUser, folder)) {
-                    return;
-                }
-            }
+            SaveGenerationsFrom(*GenerationOf(text.Lines().Copy()) + 1, [&](long long g) {
+                return plendra::SaveDatabase(DatabaseText(Generation(g, verifier)), kUser, folder)
+                    .Ok();
+            });
         },
         [&] {
             const std::optional<long long> now = CompleteGeneration(database, verifier);
@@ -483,15 +488,12 @@ int main(int argc, char** argv) {
         "alarm file",
         [&] {
             // A missing file reads as switched off, whose comment is "0".
-            for (long long g = std::stoll(plendra::ReadAlarm(folder, 1).comment) + 1;; ++g) {
-                const auto [hour, minute] = alarmOf(g);
-                if (!plendra::SetAlarm(folder, 1, hour, minute, std::to_string(g))) {
-                    return;
-                }
-                if (g % 3 == 0 && !plendra::SnoozeAlarm(folder, 1)) {
-                    return;
-                }
-            }
+            SaveGenerationsFrom(
+                std::stoll(plendra::ReadAlarm(folder, 1).comment) + 1, [&](long long g) {
+                    const auto [hour, minute] = alarmOf(g);
+                    return plendra::SetAlarm(folder, 1, hour, minute, std::to_string(g)).Ok() &&
+                           (g % 3 != 0 || plendra::SnoozeAlarm(folder, 1).Ok());
+                });
         },
         [&] {
             const plendra::Result<Lines> lines =
@@ -519,17 +521,15 @@ int main(int argc, char** argv) {
         .name = "all alarms switched off",
         .run =
             [&] {
-                for (long long g = lowestAllAlarms + 1;; ++g) {
+                SaveGenerationsFrom(lowestAllAlarms + 1, [&](long long g) {
                     for (int clock = 2; clock <= plendra::kAlarmClocks; ++clock) {
                         const auto [hour, minute] = alarmOf(g);
                         if (!plendra::SetAlarm(folder, clock, hour, minute, std::to_string(g))) {
-                            return;
+                            return false;
                         }
                     }
-                    if (!plendra::SwitchOffAllAlarms(folder)) {
-                        return;
-                    }
-                }
+                    return plendra::SwitchOffAllAlarms(folder).Ok();
+                });
             },
         .check =
             [&] {
@@ -581,11 +581,9 @@ int main(int argc, char** argv) {
             const plendra::LoadedRates loaded = plendra::LoadRatesFile(ratesFile, ",");
             const long long from =
                 loaded.lines.size() < 2 ? 0 : MarkedGeneration(loaded.lines[1]).value_or(-1) + 1;
-            for (long long g = from;; ++g) {
-                if (!plendra::SaveRatesFile(ratesFile, ratesOf(g))) {
-                    return;
-                }
-            }
+            SaveGenerationsFrom(from, [&](long long g) {
+                return plendra::SaveRatesFile(ratesFile, ratesOf(g)).Ok();
+            });
         },
         [&] {
             if (!fs::exists(ratesFile) && lastRates < 0) {
@@ -682,19 +680,20 @@ int main(int argc, char** argv) {
             };
             const std::optional<long long> now =
                 settingsGeneration(plendra::UserDatabasePath(folder, kSettingsUser));
-            for (long long g = now.value_or(-1) + 1;; ++g) {
+            SaveGenerationsFrom(now.value_or(-1) + 1, [&](long long g) {
                 const plendra::SettingValues values = settingsOf(g);
-                if (!plendra::ChangeAndSave(text, save, [&](DatabaseText& changed) {
-                        if (plendra::Result<void> stored =
-                                plendra::StoreSettingValues(changed, values);
-                            !stored) {
-                            return stored;
-                        }
-                        return plendra::CheckHeaderLooks(changed);
-                    })) {
-                    return;
-                }
-            }
+                return plendra::ChangeAndSave(
+                           text, save,
+                           [&](DatabaseText& changed) {
+                               if (plendra::Result<void> stored =
+                                       plendra::StoreSettingValues(changed, values);
+                                   !stored) {
+                                   return stored;
+                               }
+                               return plendra::CheckHeaderLooks(changed);
+                           })
+                    .Ok();
+            });
         },
         [&] {
             const std::optional<long long> now =
@@ -736,11 +735,9 @@ int main(int argc, char** argv) {
         .name = "CSV import",
         .run =
             [&] {
-                for (long long g = csvNewest + 1;; ++g) {
-                    if (!plendra::ImportCsvContacts(folder, csvOf(g))) {
-                        return;
-                    }
-                }
+                SaveGenerationsFrom(csvNewest + 1, [&](long long g) {
+                    return plendra::ImportCsvContacts(folder, csvOf(g)).Ok();
+                });
             },
         .check =
             [&] {
@@ -831,11 +828,9 @@ int main(int argc, char** argv) {
             [&] {
                 // The first files may hold the next generation already: this run writes it
                 // again.
-                for (long long g = exportLowest + 1;; ++g) {
-                    if (!ExportAll(ExportedText(templateText, g), folder)) {
-                        return;
-                    }
-                }
+                SaveGenerationsFrom(exportLowest + 1, [&](long long g) {
+                    return ExportAll(ExportedText(templateText, g), folder);
+                });
             },
         .check =
             [&] {

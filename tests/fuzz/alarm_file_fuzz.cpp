@@ -7,6 +7,7 @@
 
 #include "alarms/alarm_file.h"
 #include "fuzz_check.h"
+#include "scratch_folder.h"
 #include "storage/integer_text.h"
 #include "storage/line_file.h"
 
@@ -23,32 +24,12 @@
 
 namespace {
 
-// The program folder of this process, made once, reused for every input and removed at exit.
-// A folder in memory where there is one: the target writes and reads files for every input,
-// and on a disk the file system, not the code under test, takes most of the time.
-std::filesystem::path ScratchBase() {
-    std::error_code failed;
-    if (std::filesystem::is_directory("/dev/shm", failed)) {
-        return "/dev/shm";
-    }
-    return std::filesystem::temp_directory_path();
-}
-
-struct ScratchFolder {
-    std::filesystem::path path = ScratchBase() / ("plendra-alarm-fuzz-" + std::to_string(getpid()));
-    ScratchFolder() {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path / "alarms");
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
+// The program folder of this process, reused for every input.
 const std::filesystem::path& Folder() {
-    static const ScratchFolder folder;
-    return folder.path;
+    static const ScratchFolder folder("plendra-alarm-fuzz");
+    static const bool made = std::filesystem::create_directories(folder.Path() / "alarms");
+    (void)made;
+    return folder.Path();
 }
 
 std::string Bytes(const std::filesystem::path& file) {

@@ -16,10 +16,12 @@
 #include "import/legacy_files.h"
 #include "overviews/all_in_one.h"
 #include "overviews/next_days.h"
+#include "scratch_folder.h"
 #include "storage/blocks.h"
 #include "storage/integer_text.h"
 #include "storage/line_file.h"
 #include "storage/record_counter.h"
+#include "support/folder_files.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -37,48 +39,13 @@
 
 namespace {
 
-using Files = std::map<std::filesystem::path, std::string>;
+using plendra::test::AllFiles;
+using plendra::test::PutFile;
 
-// The folders of this process, made once, emptied for every input and removed at exit.
-// A folder in memory where there is one: the target writes and reads files for every input,
-// and on a disk the file system, not the code under test, takes most of the time.
-std::filesystem::path ScratchBase() {
-    std::error_code failed;
-    if (std::filesystem::is_directory("/dev/shm", failed)) {
-        return "/dev/shm";
-    }
-    return std::filesystem::temp_directory_path();
-}
-
-struct ScratchFolder {
-    std::filesystem::path path =
-        ScratchBase() / ("plendra-legacy-fuzz-" + std::to_string(getpid()));
-    ScratchFolder() { std::filesystem::remove_all(path); }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
+// The folder of this process, emptied for every input.
 const std::filesystem::path& Scratch() {
-    static const ScratchFolder folder;
-    return folder.path;
-}
-
-Files AllFiles(const std::filesystem::path& folder) {
-    Files files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            files[entry.path()] = std::string(std::istreambuf_iterator<char>(in), {});
-        }
-    }
-    return files;
-}
-
-void Write(const std::filesystem::path& file, std::string_view bytes) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
+    static const ScratchFolder folder("plendra-legacy-fuzz");
+    return folder.Path();
 }
 
 // An entry this target can make a file for: a plain file name of modest length.
@@ -149,7 +116,7 @@ void CheckContacts(const std::filesystem::path& base, const plendra::Lines& entr
     }
 
     const std::filesystem::path counterBase = Scratch() / "counter";
-    Write(CounterPath(counterBase), "100\r\n");
+    PutFile(CounterPath(counterBase), "100\r\n");
     const auto release = LegacyRelease(choice / 8 % 3);
     const auto duplicates = DuplicateMode(mode % 4);
     // The import window takes its entries from the list as ReadLegacyList passes them.
@@ -251,12 +218,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         folder = LegacyTasksFolder(base);
         extension = kLegacyTaskExtension;
     }
-    Write(folder / std::string(kLegacyListFile), segments[0]);
+    PutFile(folder / std::string(kLegacyListFile), segments[0]);
     const Lines entries = SplitLines(segments[0]);
     std::string category;
     for (std::size_t i = 0; i < entries.size() && i + 1 < segments.size() && i < 8; ++i) {
         if (Writable(entries[i])) {
-            Write(LegacyRecordFile(folder, entries[i], extension), segments[i + 1]);
+            PutFile(LegacyRecordFile(folder, entries[i], extension), segments[i + 1]);
         }
         const Lines lines = SplitLines(segments[i + 1]);
         if (category.empty() && lines.size() > 1) {
@@ -266,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CheckContactLayouts(lines);
         }
     }
-    const Files before = AllFiles(base);
+    const plendra::test::FolderFiles before = AllFiles(base);
 
     if (folderKind == 0) {
         CheckContacts(base, entries, choice, mode);

@@ -1,7 +1,8 @@
 // The Today window's filters over any database text and any filter texts: the rows are
 // calendar entries and tasks of the text, entries first; a filter only ever takes rows away,
 // in their order; a failure of the unfiltered list is a failure of every filtered one; and
-// the only refusals are the two of the hour range.
+// the only refusals are the two of the hour range. The list read from the bytes as they come
+// (in pieces of a size the input gives) is the same list with the same errors.
 //
 // Input: one byte of filter switches, two for the viewed day, then the text. Its first six
 // lines are also the priority, category, place and repeat texts (a line "0" to "4" names the
@@ -96,6 +97,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Result<std::vector<RecordRow>> all = RunTodayFilters(text, viewed, TodayFilters{});
     const Result<std::vector<RecordRow>> kept = RunTodayFilters(text, viewed, filters);
+
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 3, size - 3);
+    TodayListReader reader(viewed, filters);
+    const std::size_t piece = 1 + code % 97;
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        reader.Take(bytes.substr(at, piece));
+    }
+    reader.Finish();
+    FUZZ_CHECK(reader.HasHeader() == text.HasHeader());
+    const Result<std::vector<RecordRow>> read = reader.Rows();
+    FUZZ_CHECK(read.Ok() == kept.Ok());
+    if (!kept) {
+        FUZZ_CHECK(read.Error().kind == kept.Error().kind &&
+                   read.Error().message == kept.Error().message);
+    } else {
+        FUZZ_CHECK(read->size() == kept->size());
+        for (std::size_t i = 0; i < kept->size(); ++i) {
+            FUZZ_CHECK((*read)[i].cells == (*kept)[i].cells &&
+                       (*read)[i].number == (*kept)[i].number);
+        }
+    }
     if (!all) {
         FUZZ_CHECK(all.Error().kind == ErrorKind::Failure);
         FUZZ_CHECK(!kept);

@@ -49,6 +49,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <functional>
 
 using namespace plendra;
 using namespace plendra::test;
@@ -124,6 +125,13 @@ void SnapAndHide(QWidget& window, const QString& name) {
     window.hide();
     QApplication::processEvents();
 }
+
+// A window of the tour: how it is opened, and the name of its picture.
+struct TourStop {
+    QWidget* window;
+    const char* name;
+    std::function<void()> open;
+};
 
 QStringList Contact(const QString& surname, const QString& name, const QString& patronymic,
                     const QString& telephone, const QString& mobile, const QString& email,
@@ -324,103 +332,89 @@ int main(int argc, char* argv[]) {
         tray->hide();
     }
 
-    windows.ContactEditor().OpenContactEditor(1);
-    SnapAndHide(windows.ContactEditor(), QStringLiteral("contact-editor"));
-    main.setEnabled(true);
-    windows.NoteEditor().OpenNoteEditor(6);
-    SnapAndHide(windows.NoteEditor(), QStringLiteral("note-editor"));
-    main.setEnabled(true);
-    windows.CalendarEditor().OpenCalendarEntry(9);
-    SnapAndHide(windows.CalendarEditor(), QStringLiteral("calendar-editor"));
-    main.setEnabled(true);
-    main.OpenRecordEditor(RecordKind::Link, 13);
-    SnapAndHide(windows.LinkEditor(), QStringLiteral("link-editor"));
-    main.setEnabled(true);
-    main.OpenRecordEditor(RecordKind::Task, 16);
-    SnapAndHide(windows.TaskEditor(), QStringLiteral("task-editor"));
-    main.setEnabled(true);
-
-    windows.PlacesEditor().Open();
-    SnapAndHide(windows.PlacesEditor(), QStringLiteral("places"));
-    windows.CategoriesEditor().Open();
-    SnapAndHide(windows.CategoriesEditor(), QStringLiteral("categories"));
-    windows.GroupsEditor().Open();
-    SnapAndHide(windows.GroupsEditor(), QStringLiteral("groups"));
-
-    windows.Today().OpenWindow();
-    Control<QPushButton>(windows.Today(), QStringLiteral("Button2")).click();
-    SnapAndHide(windows.Today(), QStringLiteral("today"));
-    main.setEnabled(true);
-    windows.AllInOne().show();
-    SnapAndHide(windows.AllInOne(), QStringLiteral("all-in-one"));
-    windows.NextDays().show();
-    SnapAndHide(windows.NextDays(), QStringLiteral("next-days"));
-
-    windows.ComplexSearch().OpenWindow();
-    Control<QLineEdit>(windows.ComplexSearch(), QStringLiteral("Search"))
-        .setText(QStringLiteral("Мари"));
-    for (QCheckBox* kind : windows.ComplexSearch().findChildren<QCheckBox*>()) {
-        kind->setChecked(kind->isVisible());
+    // Each window is opened, photographed and closed in turn; the main window, which a window
+    // working on its records disables, is enabled again after each.
+    const auto show = [](QWidget& window) { return [&window] { window.show(); }; };
+    const TourStop stops[] = {
+        {&windows.ContactEditor(), "contact-editor",
+         [&] { windows.ContactEditor().OpenContactEditor(1); }},
+        {&windows.NoteEditor(), "note-editor", [&] { windows.NoteEditor().OpenNoteEditor(6); }},
+        {&windows.CalendarEditor(), "calendar-editor",
+         [&] { windows.CalendarEditor().OpenCalendarEntry(9); }},
+        {&windows.LinkEditor(), "link-editor",
+         [&] { main.OpenRecordEditor(RecordKind::Link, 13); }},
+        {&windows.TaskEditor(), "task-editor",
+         [&] { main.OpenRecordEditor(RecordKind::Task, 16); }},
+        {&windows.PlacesEditor(), "places", [&] { windows.PlacesEditor().Open(); }},
+        {&windows.CategoriesEditor(), "categories", [&] { windows.CategoriesEditor().Open(); }},
+        {&windows.GroupsEditor(), "groups", [&] { windows.GroupsEditor().Open(); }},
+        {&windows.Today(), "today",
+         [&] {
+             windows.Today().OpenWindow();
+             Control<QPushButton>(windows.Today(), QStringLiteral("Button2")).click();
+         }},
+        {&windows.AllInOne(), "all-in-one", show(windows.AllInOne())},
+        {&windows.NextDays(), "next-days", show(windows.NextDays())},
+        {&windows.ComplexSearch(), "complex-search",
+         [&] {
+             windows.ComplexSearch().OpenWindow();
+             Control<QLineEdit>(windows.ComplexSearch(), QStringLiteral("Search"))
+                 .setText(QStringLiteral("Мари"));
+             for (QCheckBox* kind : windows.ComplexSearch().findChildren<QCheckBox*>()) {
+                 kind->setChecked(kind->isVisible());
+             }
+             windows.ComplexSearch().StartSearch();
+         }},
+        {&windows.ContactSearch(), "contact-search",
+         [&] {
+             windows.ContactSearch().Open();
+             Control<QLineEdit>(windows.ContactSearch(), QStringLiteral("SearchT"))
+                 .setText(QStringLiteral("Волкова"));
+             Control<QPushButton>(windows.ContactSearch(), QStringLiteral("Button1")).click();
+         }},
+        {&windows.Converter(), "converter",
+         [&] {
+             // A sum typed into the roubles field shows every currency converted; the length
+             // page is photographed on the way.
+             windows.Converter().show();
+             auto* pages = windows.Converter().findChild<QTabWidget*>();
+             pages->setCurrentIndex(1);
+             Snap(windows.Converter(), QStringLiteral("converter-length"));
+             pages->setCurrentIndex(0);
+             auto& roubles = Control<QLineEdit>(windows.Converter(), QStringLiteral("monr"));
+             roubles.setFocus();
+             QTest::keyClicks(&roubles, QStringLiteral("1000"));
+         }},
+        {&windows.QuickNote(), "quick-note", show(windows.QuickNote())},
+        {&windows.QuickAlarm(), "quick-alarm", show(windows.QuickAlarm())},
+        {&windows.Notification(), "notification",
+         [&] {
+             windows.Notification().Notify({NotificationKind::AlarmClock,
+                                            "al1",
+                                            {ToCp1251(QStringLiteral("Пора на планёрку"))}});
+         }},
+        {&windows.SecondAlarm(), "second-alarm", show(windows.SecondAlarm())},
+        {&windows.ContactImport(), "contact-import", show(windows.ContactImport())},
+        {&windows.CsvImport(), "csv-import", show(windows.CsvImport())},
+        {&windows.Settings(), "settings",
+         [&] {
+             main.findChild<QAction*>(QStringLiteral("Settings"))->trigger();
+             auto& pages = Control<QTabWidget>(windows.Settings(), QStringLiteral("PageControl1"));
+             for (int page = 1; page < pages.count(); ++page) {
+                 pages.setCurrentIndex(page);
+                 Snap(windows.Settings(), QStringLiteral("settings-%1").arg(page + 1));
+             }
+             pages.setCurrentIndex(0);
+         }},
+        {&windows.Mail(), "mail", show(windows.Mail())},
+        {&windows.About(), "about", show(windows.About())},
+        {&windows.UpdateInformation(), "update-information", show(windows.UpdateInformation())},
+    };
+    for (const TourStop& stop : stops) {
+        stop.open();
+        SnapAndHide(*stop.window, QString::fromLatin1(stop.name));
+        main.setEnabled(true);
     }
-    windows.ComplexSearch().StartSearch();
-    SnapAndHide(windows.ComplexSearch(), QStringLiteral("complex-search"));
-    main.setEnabled(true);
-    windows.ContactSearch().Open();
-    Control<QLineEdit>(windows.ContactSearch(), QStringLiteral("SearchT"))
-        .setText(QStringLiteral("Волкова"));
-    Control<QPushButton>(windows.ContactSearch(), QStringLiteral("Button1")).click();
-    SnapAndHide(windows.ContactSearch(), QStringLiteral("contact-search"));
-    main.setEnabled(true);
-
-    windows.Converter().show();
-    {
-        // A sum typed into the roubles field shows every currency converted.
-        auto& roubles = Control<QLineEdit>(windows.Converter(), QStringLiteral("monr"));
-        roubles.setFocus();
-        QTest::keyClicks(&roubles, QStringLiteral("1000"));
-    }
-    Snap(windows.Converter(), QStringLiteral("converter"));
-    {
-        auto* pages = windows.Converter().findChild<QTabWidget*>();
-        pages->setCurrentIndex(1);
-        Snap(windows.Converter(), QStringLiteral("converter-length"));
-        pages->setCurrentIndex(0);
-        windows.Converter().hide();
-    }
-    windows.QuickNote().show();
-    SnapAndHide(windows.QuickNote(), QStringLiteral("quick-note"));
-    windows.QuickAlarm().show();
-    SnapAndHide(windows.QuickAlarm(), QStringLiteral("quick-alarm"));
-    windows.Notification().Notify(
-        {NotificationKind::AlarmClock, "al1", {ToCp1251(QStringLiteral("Пора на планёрку"))}});
-    SnapAndHide(windows.Notification(), QStringLiteral("notification"));
-    main.setEnabled(true);
-    windows.SecondAlarm().show();
-    SnapAndHide(windows.SecondAlarm(), QStringLiteral("second-alarm"));
-
-    windows.ContactImport().show();
-    SnapAndHide(windows.ContactImport(), QStringLiteral("contact-import"));
-    windows.CsvImport().show();
-    SnapAndHide(windows.CsvImport(), QStringLiteral("csv-import"));
-    main.setEnabled(true);
-
-    main.findChild<QAction*>(QStringLiteral("Settings"))->trigger();
-    {
-        auto& pages = Control<QTabWidget>(windows.Settings(), QStringLiteral("PageControl1"));
-        for (int page = 1; page < pages.count(); ++page) {
-            pages.setCurrentIndex(page);
-            Snap(windows.Settings(), QStringLiteral("settings-%1").arg(page + 1));
-        }
-        pages.setCurrentIndex(0);
-    }
-    SnapAndHide(windows.Settings(), QStringLiteral("settings"));
-    main.setEnabled(true);
-    windows.Mail().show();
-    SnapAndHide(windows.Mail(), QStringLiteral("mail"));
-    windows.About().show();
-    SnapAndHide(windows.About(), QStringLiteral("about"));
-    windows.UpdateInformation().show();
-    SnapAndHide(windows.UpdateInformation(), QStringLiteral("update-information"));
 
     return failures == 0 ? 0 : 1;
 }
