@@ -102,8 +102,11 @@ class DatabaseFileDecoder {
     // Makes room at once for what a file of fileBytes can give, so that decoding it whole
     // never moves the bytes decoded so far.
     void Reserve(std::size_t fileBytes);
-    // The bytes decoded since the last TakeResult, as they stand.
+    // The bytes decoded since the last TakeResult or DropDecoded, as they stand.
     std::string_view Decoded() const { return out_.bytes; }
+    // Forgets the bytes decoded so far (once they are written out), keeping their room for the
+    // next ones.
+    void DropDecoded() { out_.bytes.clear(); }
 
   private:
     base64::Kernel kernel_;
