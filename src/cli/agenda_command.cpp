@@ -12,9 +12,9 @@
 namespace plendra::cli {
 namespace {
 
-// The file is read and decoded a megabyte at a time, and the decoded bytes go straight to the
-// Today list's reader: neither the file nor its text is ever held whole.
-constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+// The file is read and decoded a quarter of a megabyte at a time, and the decoded bytes go straight
+// to the Today list's reader: neither the file nor its text is ever held whole.
+constexpr std::size_t kPieceBytes = std::size_t(1) << 18;
 
 constexpr std::string_view kUsage = "agenda ФАЙЛ [--date Д.М.ГГГГ]";
 

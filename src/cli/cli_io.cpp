@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 
@@ -37,6 +38,22 @@ std::optional<bool> WriteIntoSpecialFile(const std::string& file, std::string_vi
         }
     }
     return ::close(fd) == 0 && written;
+}
+
+// Whether the bytes split into at least the lines of the header block (as
+// DatabaseText::FromBytes splits them), counted no further than that.
+bool HoldsHeaderLines(std::string_view bytes) {
+    std::size_t lines = 0;
+    std::size_t at = 0;
+    while (at < bytes.size() && lines < DatabaseText::kHeaderLines) {
+        const std::size_t end = std::min(bytes.find_first_of("\r\n", at), bytes.size());
+        ++lines;
+        at = end + 1;
+        if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') {
+            ++at;
+        }
+    }
+    return lines >= DatabaseText::kHeaderLines;
 }
 
 }  // namespace
@@ -115,16 +132,33 @@ bool WriteOutput(const std::optional<std::string>& file, std::string_view bytes)
     return true;
 }
 
+std::optional<DecodedDatabase> ReadDatabaseBytes(const std::string& file) {
+    // Decoded as the file is read.
+    Result<DecodedFile> decoded = plendra::ReadDatabaseFile(file);
+    if (!decoded) {
+        std::cerr << decoded.Error().message << "\n";
+        return std::nullopt;
+    }
+    DecodedDatabase read{std::move((*decoded).bytes), decoded->ok};
+    if (!read.complete) {
+        std::cerr << "Файл " << file << " прочитан не до конца: декодирование прервано.\n";
+    } else if (!HoldsHeaderLines(read.bytes)) {
+        std::cerr << "Файл " << file
+                  << ": файл базы данных пользователя отсутствует или повреждён.\n";
+        return std::nullopt;
+    }
+    return read;
+}
+
 std::optional<ReadDatabase> ReadDatabaseFile(const std::string& file) {
-    // Decoded as the file is read, and split where the decoded bytes lie.
+    // Decoded as the file is read, each piece split into lines while it is still in cache.
     Result<DecodedText> decoded = plendra::ReadDatabaseText(file);
     if (!decoded) {
         std::cerr << decoded.Error().message << "\n";
         return std::nullopt;
     }
-    const bool complete = decoded->ok;
-    ReadDatabase read{std::move(decoded.Value().text), complete};
-    if (!complete) {
+    ReadDatabase read{std::move(decoded.Value().text), decoded->ok};
+    if (!read.complete) {
         std::cerr << "Файл " << file << " прочитан не до конца: декодирование прервано.\n";
     } else if (!read.text.HasHeader()) {
         std::cerr << "Файл " << file

@@ -48,6 +48,15 @@ struct ReadDatabase {
     bool complete = true;
 };
 
+// The decoded bytes of a user database file, unsplit, for a command that reads them in one pass.
+struct DecodedDatabase {
+    std::string bytes;
+    bool complete = true;  // as ReadDatabase::complete
+};
+
+// ReadDatabaseFile without splitting the bytes into lines: the same messages and refusals.
+std::optional<DecodedDatabase> ReadDatabaseBytes(const std::string& file);
+
 // Reads and decodes the user database file; std::nullopt after printing a message naming the
 // file when it cannot be read or decodes completely to fewer lines than the header block. A
 // file that decodes only in part gives what was read and a warning on standard error.

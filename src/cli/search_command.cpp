@@ -80,17 +80,19 @@ int RunSearch(const std::vector<std::string>& args) {
         std::cerr << "Запрос содержит символы, которых не может быть в базе данных.\n";
         return kExitUsage;
     }
-    const std::optional<ReadDatabase> database = ReadDatabaseFile(positional[0]);
+    // Searched in the decoded bytes as they lie, in one pass: the text is never split.
+    const std::optional<DecodedDatabase> database = ReadDatabaseBytes(positional[0]);
     if (!database) {
         return kExitUsage;
     }
     const Result<std::vector<SearchRow>> rows =
-        RunComplexSearch(database->text, queryCp1251, kinds);
+        RunComplexSearchInBytes(database->bytes, queryCp1251, kinds);
     if (!rows) {
         std::cerr << rows.Error().message << "\n";
         return kExitUsage;
     }
     std::vector<Lines> cells;
+    cells.reserve(rows->size());
     for (const SearchRow& row : *rows) {
         Lines line{SearchKindWord(row.kind)};
         line.insert(line.end(), row.texts.begin(), row.texts.end());

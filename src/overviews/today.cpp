@@ -269,8 +269,7 @@ void TForm14::RunTodayFilters() {
     MView->SetRows({});
     const CalendarDay viewed{Day->text().toLongLong(), Mon->text().toLongLong(),
                              Year->text().toLongLong()};
-    const Result<std::vector<RecordRow>> rows =
-        plendra::RunTodayFilters(main_.Database(), viewed, Filters());
+    const Result<RecordRows> rows = plendra::RunTodayFilters(main_.Database(), viewed, Filters());
     if (!rows) {
         ShowError(main_.Services().messages, this, rows.Error());
         return;

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -358,19 +360,18 @@ std::string CappedHour(std::string_view typed) {
     return value && *value > 24 ? "24" : std::string(typed);
 }
 
-Result<std::vector<RecordRow>> RunTodayFilters(const DatabaseText& text, CalendarDay viewed,
-                                               const TodayFilters& filters) {
+Result<RecordRows> RunTodayFilters(const DatabaseText& text, CalendarDay viewed,
+                                   const TodayFilters& filters) {
     const std::shared_ptr<const DayBlocks> blocks = BlocksOfDay(text);
     const auto line = [&text, &blocks](std::size_t block, std::size_t offset) {
         return blocks->Line(text, block, offset);
     };
-    std::vector<RecordRow> rows;
+    RecordRows rows;
     const Result<void> chosen = ChooseRows(
         line, blocks->entries, blocks->tasks, viewed, filters,
-        [&rows](std::size_t count) { rows.reserve(count); },
+        [&rows](std::size_t count) { rows.Reserve(count, 3, 0); },
         [&rows](std::string_view kind, std::string_view shown, std::string_view number) {
-            rows.push_back({{std::string(kind), std::string(shown), std::string(number)},
-                            std::string(number)});
+            rows.Add({kind, shown, number}, number);
         });
     if (!chosen) {
         return chosen.Error();
@@ -479,16 +480,38 @@ struct TodayListReader::State {
     std::vector<Open> open;  // oldest first
     bool entryFailed = false;
     bool taskFailed = false;
-    // The lines of the kept blocks: offset and length in kept; a block is named by the index
-    // of its tag line's entry.
+    // The lines of the kept blocks back to back in kept: a block is named by its index in
+    // keptBlocks, which holds where its bytes start and where each line ends (from the start).
+    // Of a block that can show only the lines the choice reads are kept (the others are empty);
+    // the first block whose date is no number is kept whole, for its error.
+    struct KeptBlock {
+        std::size_t base;
+        std::array<std::uint32_t, calendar_line::kLength + 1> ends;
+    };
     std::string kept;
-    std::vector<std::pair<std::size_t, std::size_t>> keptLines;
+    std::vector<KeptBlock> keptBlocks;
+    std::array<bool, calendar_line::kLength> entryLines{};
+    std::array<bool, calendar_line::kLength> taskLines{};
     std::vector<DayEntry> entries;
     std::vector<DayTask> tasks;
 
+    State(CalendarDay day, TodayFilters chosen) : viewed(day), filters(std::move(chosen)) {
+        using namespace calendar_line;
+        entryLines[kNumber] = entryLines[kText] = true;
+        entryLines[kCategory] = filters.category.has_value();
+        entryLines[kPlace] = filters.place.has_value();
+        entryLines[kRepeat] = filters.repeat.has_value();
+        entryLines[kSignalStatus] = filters.signalOn;
+        entryLines[kStartHour] = entryLines[kStartMinute] = entryLines[kEndHour] =
+            filters.hourRange;
+        taskLines[task_line::kNumber] = taskLines[task_line::kComment] = true;
+        taskLines[task_line::kPriority] = filters.priority.has_value();
+    }
+
     std::string_view KeptLine(std::size_t block, std::size_t offset) const {
-        const auto [start, length] = keptLines[block + offset];
-        return std::string_view(kept).substr(start, length);
+        const KeptBlock& kept = keptBlocks[block];
+        const std::size_t start = offset == 0 ? 0 : kept.ends[offset - 1];
+        return std::string_view(this->kept).substr(kept.base + start, kept.ends[offset] - start);
     }
 
     // Only a tag line can matter: no block is open and the header's lines are counted.
@@ -500,16 +523,24 @@ struct TodayListReader::State {
         return !entryFailed && (kind == RecordKind::Calendar || !taskFailed);
     }
 
-    // Copies the block's lines (line(offset)) into kept; the name of the block.
+    // Copies the lines of the block (line(offset)) that wanted names, or all of them, into
+    // kept; the name of the block.
     template <typename LineAt>
-    std::size_t Keep(std::size_t length, const LineAt& line) {
-        const std::size_t first = keptLines.size();
-        for (std::size_t i = 0; i < length; ++i) {
-            const std::string_view text = line(i);
-            keptLines.emplace_back(kept.size(), text.size());
-            kept += text;
+    std::size_t Keep(RecordKind kind, const LineAt& line, bool whole) {
+        const std::array<bool, calendar_line::kLength>& wanted =
+            kind == RecordKind::Calendar ? entryLines : taskLines;
+        KeptBlock block{kept.size(), {}};
+        for (std::size_t i = 0; i < LengthOf(kind); ++i) {
+            if (whole || wanted[i]) {
+                kept += line(i);
+            }
+            if (kept.size() - block.base > std::numeric_limits<std::uint32_t>::max()) {
+                throw std::length_error("TodayListReader: a block of more than 4 GiB");
+            }
+            block.ends[i] = std::uint32_t(kept.size() - block.base);
         }
-        return first;
+        keptBlocks.push_back(block);
+        return keptBlocks.size() - 1;
     }
 
     // A block with all its lines: kept when it can show on the viewed day or is the first of
@@ -522,17 +553,17 @@ struct TodayListReader::State {
             const Repetition repetition = RepetitionOf(line(calendar_line::kRepeat));
             if (!next) {
                 entryFailed = true;
-                entries.push_back({Keep(calendar_line::kLength, line), std::nullopt, repetition});
+                entries.push_back({Keep(kind, line, true), std::nullopt, repetition});
             } else if (OccursOn(*next, repetition, viewed)) {
-                entries.push_back({Keep(calendar_line::kLength, line), *next, repetition});
+                entries.push_back({Keep(kind, line, false), *next, repetition});
             }
         } else {
             const Result<CalendarDay> due = DueOf(at, 0);
             if (!due) {
                 taskFailed = true;
-                tasks.push_back({Keep(LengthOf(RecordKind::Task), line), std::nullopt});
+                tasks.push_back({Keep(kind, line, true), std::nullopt});
             } else if (ShowsOn(*due, viewed)) {
-                tasks.push_back({Keep(LengthOf(RecordKind::Task), line), *due});
+                tasks.push_back({Keep(kind, line, false), *due});
             }
         }
     }
@@ -592,10 +623,7 @@ struct TodayListReader::State {
 };
 
 TodayListReader::TodayListReader(CalendarDay viewed, TodayFilters filters)
-    : state_(std::make_unique<State>()) {
-    state_->viewed = viewed;
-    state_->filters = std::move(filters);
-}
+    : state_(std::make_unique<State>(viewed, std::move(filters))) {}
 
 TodayListReader::~TodayListReader() = default;
 
@@ -695,12 +723,11 @@ Result<void> TodayListReader::ForEachRow(
         line, state.entries, state.tasks, state.viewed, state.filters, [](std::size_t) {}, visit);
 }
 
-Result<std::vector<RecordRow>> TodayListReader::Rows() const {
-    std::vector<RecordRow> rows;
+Result<RecordRows> TodayListReader::Rows() const {
+    RecordRows rows;
     const Result<void> chosen =
         ForEachRow([&rows](std::string_view kind, std::string_view shown, std::string_view number) {
-            rows.push_back({{std::string(kind), std::string(shown), std::string(number)},
-                            std::string(number)});
+            rows.Add({kind, shown, number}, number);
         });
     if (!chosen) {
         return chosen.Error();

@@ -52,8 +52,8 @@ std::string CappedHour(std::string_view typed);
 // off), "Поля промежутка времени не заполнены." when the range filter is on and an hour is
 // missing. A stored date or time that is no number is a failure. Blocks that are not whole
 // (cut off by the end of the text) are passed over, as the lists pass them over.
-Result<std::vector<RecordRow>> RunTodayFilters(const DatabaseText& text, CalendarDay viewed,
-                                               const TodayFilters& filters);
+Result<RecordRows> RunTodayFilters(const DatabaseText& text, CalendarDay viewed,
+                                   const TodayFilters& filters);
 
 // RunTodayFilters over a database text given as its decoded bytes, piece by piece as they are
 // read, without holding the text: the lines split as DatabaseText::FromBytes splits the bytes
@@ -79,7 +79,7 @@ class TodayListReader {
     Result<void> ForEachRow(const std::function<void(std::string_view kind, std::string_view text,
                                                      std::string_view number)>& visit) const;
     // The rows as RunTodayFilters gives them.
-    Result<std::vector<RecordRow>> Rows() const;
+    Result<RecordRows> Rows() const;
 
   private:
     struct State;

@@ -37,4 +37,12 @@ std::optional<RecordKind> SearchKindOfWord(std::string_view word);
 Result<std::vector<SearchRow>> RunComplexSearch(const DatabaseText& text, std::string_view query,
                                                 const std::vector<RecordKind>& kinds);
 
+// RunComplexSearch over a text given as the decoded bytes of a user database file, split into
+// lines as DatabaseText::FromBytes splits them (at CR LF, a lone CR or a lone LF; a last line
+// without a line end counts when it is not empty): the same rows as a search of that text, found
+// in one pass over the bytes without splitting them.
+Result<std::vector<SearchRow>> RunComplexSearchInBytes(std::string_view bytes,
+                                                       std::string_view query,
+                                                       const std::vector<RecordKind>& kinds);
+
 }  // namespace plendra

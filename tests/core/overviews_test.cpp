@@ -55,13 +55,13 @@ constexpr CalendarDay kViewed{15, 3, 2006};
 // The rows as "c<number>" for calendar rows and "t<number>" for task rows.
 std::vector<std::string> Listed(const DatabaseText& text, const TodayFilters& filters = {},
                                 CalendarDay viewed = kViewed) {
-    const Result<std::vector<RecordRow>> rows = RunTodayFilters(text, viewed, filters);
+    const Result<RecordRows> rows = RunTodayFilters(text, viewed, filters);
     EXPECT_TRUE(rows.Ok()) << (rows.Ok() ? "" : rows.Error().message);
     std::vector<std::string> listed;
     if (!rows) {
         return listed;
     }
-    for (const RecordRow& row : *rows) {
+    for (const RecordRow& row : rows->Copy()) {
         EXPECT_EQ(row.cells.size(), 3u);
         EXPECT_EQ(row.cells[2], row.number);
         listed.push_back((row.cells[0] == kCalendarWord ? "c"
@@ -120,7 +120,7 @@ TEST(TodayFilters, RowsHoldKindTextAndNumberCalendarFirst) {
     DatabaseText text = EmptyDatabase();
     AppendTask(text, 3, "1", "3", "2006");
     AppendEntry(text, 4, {});
-    const Result<std::vector<RecordRow>> rows = RunTodayFilters(text, kViewed, {});
+    const Result<RecordRows> rows = RunTodayFilters(text, kViewed, {});
     ASSERT_TRUE(rows.Ok());
     ASSERT_EQ(rows->size(), 2u);
     EXPECT_EQ((*rows)[0].cells, (Lines{kCalendarWord, "entry 4", "4"}));
@@ -201,7 +201,7 @@ TEST(TodayFilters, HourRangeErrorsStopTheRun) {
         {{.hourRange = true}, missing},
     };
     for (const Case& c : cases) {
-        const Result<std::vector<RecordRow>> rows = RunTodayFilters(text, kViewed, c.filters);
+        const Result<RecordRows> rows = RunTodayFilters(text, kViewed, c.filters);
         ASSERT_FALSE(rows.Ok()) << c.filters.fromHour << "-" << c.filters.toHour;
         EXPECT_EQ(rows.Error().kind, ErrorKind::Refusal);
         EXPECT_EQ(rows.Error().message, c.message);
@@ -243,7 +243,7 @@ TEST(TodayFilters, StoredNumbersThatAreNoNumbersFail) {
     for (const auto& [text, filters] :
          {std::pair{&badDue, TodayFilters{}}, std::pair{&badNext, TodayFilters{}},
           std::pair{&badTime, range}}) {
-        const Result<std::vector<RecordRow>> rows = RunTodayFilters(*text, kViewed, filters);
+        const Result<RecordRows> rows = RunTodayFilters(*text, kViewed, filters);
         ASSERT_FALSE(rows.Ok());
         EXPECT_EQ(rows.Error().kind, ErrorKind::Failure);
         EXPECT_NE(rows.Error().message.find("не является целым числом"), std::string::npos);

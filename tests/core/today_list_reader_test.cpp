@@ -21,11 +21,11 @@ struct Listing {
     std::string message;
 };
 
-Listing ListingOf(const Result<std::vector<RecordRow>>& rows) {
+Listing ListingOf(const Result<RecordRows>& rows) {
     if (!rows) {
         return {false, {}, rows.Error().kind, rows.Error().message};
     }
-    return {true, *rows};
+    return {true, rows->Copy()};
 }
 
 void ExpectSame(const Listing& read, const Listing& plain, const std::string& context) {

@@ -1,7 +1,8 @@
 // The complex search over any database text, query and choice of kinds: an empty query is
 // refused; otherwise rows come kind by kind in the fixed order, only of the chosen kinds, one
 // per number within a kind, each naming a whole block of its kind that holds the query; and
-// searching more kinds finds every row of fewer.
+// searching more kinds finds every row of fewer. The text built from its lines, the text as read
+// from a file and the bytes searched as they lie give the same rows.
 //
 // Input: one byte choosing the kinds, then the query up to the first line end, then the text.
 
@@ -69,6 +70,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(rows.Ok());
+    // The text as read from a file and its bytes searched as they lie give the same rows.
+    const Result<std::vector<SearchRow>> read =
+        RunComplexSearch(DatabaseText::FromBytes(std::string(rest)), query, kinds);
+    const Result<std::vector<SearchRow>> inBytes = RunComplexSearchInBytes(rest, query, kinds);
+    FUZZ_CHECK(read.Ok() && inBytes.Ok() && read->size() == rows->size() &&
+               inBytes->size() == rows->size());
+    for (std::size_t i = 0; i < rows->size(); ++i) {
+        for (const std::vector<SearchRow>* other : {&*read, &*inBytes}) {
+            FUZZ_CHECK((*other)[i].kind == (*rows)[i].kind &&
+                       (*other)[i].number == (*rows)[i].number &&
+                       (*other)[i].texts == (*rows)[i].texts);
+        }
+    }
     std::set<std::pair<RecordKind, std::string>> seen;
     std::size_t previousKind = 0;
     for (const SearchRow& row : *rows) {

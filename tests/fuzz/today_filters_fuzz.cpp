@@ -41,6 +41,14 @@ bool IsSubsequence(const std::vector<plendra::RecordRow>& part,
     return true;
 }
 
+plendra::Result<std::vector<plendra::RecordRow>> CopyOf(
+    const plendra::Result<plendra::RecordRows>& rows) {
+    if (!rows) {
+        return rows.Error();
+    }
+    return rows->Copy();
+}
+
 // True when a block of kind in text has number as its number line.
 bool NumberOfKind(const plendra::DatabaseText& text, plendra::RecordKind kind,
                   const std::string& number) {
@@ -95,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const Result<std::vector<RecordRow>> all = RunTodayFilters(text, viewed, TodayFilters{});
-    const Result<std::vector<RecordRow>> kept = RunTodayFilters(text, viewed, filters);
+    const Result<std::vector<RecordRow>> all = CopyOf(RunTodayFilters(text, viewed, {}));
+    const Result<std::vector<RecordRow>> kept = CopyOf(RunTodayFilters(text, viewed, filters));
 
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 3, size - 3);
     TodayListReader reader(viewed, filters);
@@ -106,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     reader.Finish();
     FUZZ_CHECK(reader.HasHeader() == text.HasHeader());
-    const Result<std::vector<RecordRow>> read = reader.Rows();
+    const Result<std::vector<RecordRow>> read = CopyOf(reader.Rows());
     FUZZ_CHECK(read.Ok() == kept.Ok());
     if (!kept) {
         FUZZ_CHECK(read.Error().kind == kept.Error().kind &&
