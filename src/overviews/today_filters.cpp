@@ -273,8 +273,9 @@ template <typename LineAt>
 Result<std::vector<std::size_t>> FilteredTasks(const LineAt& line, const std::vector<DayTask>& all,
                                                CalendarDay viewed, const TodayFilters& filters) {
     std::vector<std::size_t> tasks;
-    for (const auto& [block, stored] : all) {
-        const Result<CalendarDay> due = DateOf(stored, [&] { return DueOf(line, block); });
+    for (const DayTask& task : all) {
+        const std::size_t block = task.block;
+        const Result<CalendarDay> due = DateOf(task.due, [&] { return DueOf(line, block); });
         if (!due) {
             return due.Error();
         }
