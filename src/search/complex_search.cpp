@@ -238,6 +238,15 @@ struct WantedLine {
     bool count;  // the note's count line, else the number line
 };
 
+void Take(const WantedLine& want, std::string_view line) {
+    if (want.count) {
+        want.tag->count = TryParseInteger(line);
+    } else {
+        want.tag->number = line;
+        want.tag->numberHash = NumberHash(line);
+    }
+}
+
 // The lines of the text that hold query, ascending; on the way, every wanted line (ascending)
 // is read into its place.
 std::vector<std::size_t> HoldingLines(const DatabaseText& text, std::string_view query,
@@ -245,21 +254,13 @@ std::vector<std::size_t> HoldingLines(const DatabaseText& text, std::string_view
     std::vector<std::size_t> holding;
     const std::size_t count = text.Size();
     auto want = wanted.begin();
-    const auto take = [&](std::size_t i, std::string_view line) {
-        for (; want != wanted.end() && want->line == i; ++want) {
-            if (want->count) {
-                want->tag->count = TryParseInteger(line);
-            } else {
-                want->tag->number = line;
-                want->tag->numberHash = NumberHash(line);
-            }
-        }
-    };
     if (HoldsLineEnd(query)) {
         // Only a line written with a line end in it can hold such a query.
         for (std::size_t i = 0; i < count; ++i) {
             const std::string_view line = text.Line(i);
-            take(i, line);
+            for (; want != wanted.end() && want->line == i; ++want) {
+                Take(*want, line);
+            }
             if (line.find(query) != std::string_view::npos) {
                 holding.push_back(i);
             }
@@ -294,11 +295,14 @@ std::vector<std::size_t> HoldingLines(const DatabaseText& text, std::string_view
                 at = found + 1;
             }
         }
+        // The wanted lines of the run, now that its bytes have just been read.
+        for (; want != wanted.end() && want->line < runFirst + run.size(); ++want) {
+            Take(*want, run[want->line - runFirst]);
+        }
         run.clear();
     };
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view line = text.Line(i);
-        take(i, line);
         bool follows = false;
         if (!run.empty()) {
             const auto previousEnd =
@@ -359,6 +363,11 @@ class ByteScan {
         for (const RecordKind kind : kRecordKinds) {
             if (wanted[std::size_t(kind)]) {
                 tags_.push_back({kind, TagsOf(kind).open});
+                // Room for a block every 128 bytes: more than a database of records has, and
+                // memory that is reserved but never written costs nothing, where regrowing
+                // copies the tags and touches fresh memory again.
+                result_.tagLines[std::size_t(kind)].reserve(bytes.size() / 128);
+                result_.tagStarts[std::size_t(kind)].reserve(bytes.size() / 128);
             }
         }
     }
@@ -510,22 +519,39 @@ Result<std::vector<SearchRow>> RunComplexSearch(const DatabaseText& text, std::s
     if (query.empty()) {
         return Refusal(kEmptyQuery);
     }
-    std::array<std::vector<TagLine>, kRecordKinds.size()> tagLines;
+    std::vector<std::pair<RecordKind, std::size_t>> order;  // the tag lines from the top
     ForEachRecordOf(text, kinds, [&](RecordKind kind, std::size_t tagLine) {
-        tagLines[std::size_t(kind)].push_back({tagLine, {}, std::nullopt});
+        order.push_back({kind, tagLine});
     });
-    // The number and count lines are read as the search passes them.
-    std::vector<WantedLine> wanted;
-    for (auto& kindTags : tagLines) {
-        for (TagLine& tag : kindTags) {
-            wanted.push_back({tag.line + kNumberOffset, &tag, false});
-            if (&kindTags == &tagLines[std::size_t(RecordKind::Note)]) {
-                wanted.push_back({tag.line + kNoteCountOffset, &tag, true});
-            }
+    std::array<std::vector<TagLine>, kRecordKinds.size()> tagLines;
+    {
+        std::array<std::size_t, kRecordKinds.size()> counts{};
+        for (const auto& [kind, tagLine] : order) {
+            ++counts[std::size_t(kind)];
+        }
+        for (std::size_t kind = 0; kind < counts.size(); ++kind) {
+            tagLines[kind].reserve(counts[kind]);
+        }
+        for (const auto& [kind, tagLine] : order) {
+            tagLines[std::size_t(kind)].push_back({tagLine, {}, std::nullopt});
         }
     }
-    std::sort(wanted.begin(), wanted.end(),
-              [](const WantedLine& a, const WantedLine& b) { return a.line < b.line; });
+    // The number and count lines are read as the search passes them, from the top.
+    std::vector<WantedLine> wanted;
+    wanted.reserve(order.size() + tagLines[std::size_t(RecordKind::Note)].size());
+    std::array<std::size_t, kRecordKinds.size()> next{};
+    for (const auto& [kind, tagLine] : order) {
+        TagLine& tag = tagLines[std::size_t(kind)][next[std::size_t(kind)]++];
+        wanted.push_back({tag.line + kNumberOffset, &tag, false});
+        if (kind == RecordKind::Note) {
+            wanted.push_back({tag.line + kNoteCountOffset, &tag, true});
+        }
+    }
+    // Out of order only where a tag line follows a note's tag line at once.
+    const auto byLine = [](const WantedLine& a, const WantedLine& b) { return a.line < b.line; };
+    if (!std::is_sorted(wanted.begin(), wanted.end(), byLine)) {
+        std::stable_sort(wanted.begin(), wanted.end(), byLine);
+    }
     const std::vector<std::size_t> holding = HoldingLines(text, query, wanted);
     return SearchKinds(
         kinds, text.Size(), holding, tagLines,
