@@ -130,7 +130,8 @@ class DatabaseText {
     // SplitLines does) and kept where they are: no line is copied.
     static DatabaseText FromBytes(std::string bytes);
 
-    // A copy is packed and has no open change.
+    // A copy is packed and has no open change; it shares the original's tag lines (TagLines),
+    // which the original finds first when it has not yet.
     DatabaseText(const DatabaseText& other);
     DatabaseText& operator=(const DatabaseText& other);
     DatabaseText(DatabaseText&& other) noexcept = default;
