@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plendra {
@@ -55,6 +56,9 @@ class RecordRows {
     const std::vector<std::uint32_t>& Ends() const { return ends_; }
     // Row r's pieces are Firsts()[r] to Firsts()[r + 1] - 1; there is one entry more than rows.
     const std::vector<std::uint32_t>& Firsts() const { return firsts_; }
+    // The index, handed over to a reader that keeps it; the rows are empty afterwards.
+    std::vector<std::uint32_t> TakeEnds() { return std::exchange(ends_, {}); }
+    std::vector<std::uint32_t> TakeFirsts() { return std::exchange(firsts_, {0}); }
 
   private:
     std::string_view Piece(std::size_t piece) const {

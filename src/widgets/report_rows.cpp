@@ -72,14 +72,16 @@ std::vector<std::uint32_t> ListOrder(std::size_t count, const Text& text) {
 
     // Every key is written into one buffer; keys hold no zero byte, so comparing them as bytes,
     // a shorter key first when one begins the other, is the comparison of QCollatorSortKey.
-    // The first eight bytes of each key, as a number, decide most comparisons without
-    // touching the buffer.
+    // The first sixteen bytes of each key, as two numbers, decide most comparisons without
+    // touching the buffer; the row index decides between equal keys, which keeps their order.
     std::string keys;
     std::vector<std::uint32_t> ends;
     ends.reserve(count);
     keys.reserve(count * 32);
+    constexpr std::size_t kPrefix = 16;
     struct Entry {
-        std::uint64_t prefix;
+        std::uint64_t high;
+        std::uint64_t low;
         std::uint32_t index;
     };
     std::vector<Entry> entries;
@@ -103,22 +105,32 @@ std::vector<std::uint32_t> ListOrder(std::size_t count, const Text& text) {
         // The terminating zero is no part of the comparison.
         keys.resize(start + (length > 0 ? length - 1 : 0));
         ends.push_back(std::uint32_t(keys.size()));
-        std::uint64_t prefix = 0;
-        for (std::size_t byte = 0; byte < 8; ++byte) {
+        std::uint64_t prefix[2] = {0, 0};
+        for (std::size_t byte = 0; byte < kPrefix; ++byte) {
             const std::size_t at = start + byte;
-            prefix = (prefix << 8) | (at < keys.size() ? std::uint8_t(keys[at]) : 0u);
+            std::uint64_t& part = prefix[byte / 8];
+            part = (part << 8) | (at < keys.size() ? std::uint8_t(keys[at]) : 0u);
         }
-        entries.push_back({prefix, std::uint32_t(i)});
+        entries.push_back({prefix[0], prefix[1], std::uint32_t(i)});
     }
-    const auto key = [&](std::uint32_t index) {
+    // The key past its prefix; keys that differ within the prefix never get here.
+    const auto rest = [&](std::uint32_t index) {
         const std::uint32_t start = index == 0 ? 0 : ends[index - 1];
-        return std::string_view(keys).substr(start, ends[index] - start);
+        const std::uint32_t length = ends[index] - start;
+        return length <= kPrefix ? std::string_view()
+                                 : std::string_view(keys).substr(start + kPrefix, length - kPrefix);
     };
-    std::stable_sort(entries.begin(), entries.end(), [&key](const Entry& a, const Entry& b) {
-        if (a.prefix != b.prefix) {
-            return a.prefix < b.prefix;
+    std::sort(entries.begin(), entries.end(), [&rest](const Entry& a, const Entry& b) {
+        if (a.high != b.high) {
+            return a.high < b.high;
         }
-        return key(a.index) < key(b.index);
+        if (a.low != b.low) {
+            return a.low < b.low;
+        }
+        if (const int order = rest(a.index).compare(rest(b.index)); order != 0) {
+            return order < 0;
+        }
+        return a.index < b.index;
     });
     for (std::size_t i = 0; i < count; ++i) {
         order[i] = entries[i].index;
@@ -128,12 +140,20 @@ std::vector<std::uint32_t> ListOrder(std::size_t count, const Text& text) {
 
 }  // namespace
 
-ReportTable ReportRows(const RecordRows& rows) {
-    return ReportTable(rows);
+ReportTable ReportRows(RecordRows rows) {
+    return ReportTable(std::move(rows));
 }
 
 ReportTable ReportRows(const std::vector<RecordRow>& rows) {
     RecordRows packed;
+    std::size_t bytes = 0;
+    for (const RecordRow& row : rows) {
+        for (const std::string& cell : row.cells) {
+            bytes += cell.size();
+        }
+        bytes += row.number.size();
+    }
+    packed.Reserve(rows.size(), rows.empty() ? 0 : rows.front().cells.size(), bytes);
     for (const RecordRow& row : rows) {
         for (const std::string& cell : row.cells) {
             packed.AddToCell(cell);
@@ -141,7 +161,7 @@ ReportTable ReportRows(const std::vector<RecordRow>& rows) {
         }
         packed.EndRow(row.number);
     }
-    return ReportTable(packed);
+    return ReportTable(std::move(packed));
 }
 
 void SortInListOrder(QStringList& texts) {

@@ -22,7 +22,7 @@ class MainContext;
 // them, the selected record, and the box for a failed command.
 
 // The rows in Unicode, keyed by their record number.
-ReportTable ReportRows(const RecordRows& rows);
+ReportTable ReportRows(RecordRows rows);
 ReportTable ReportRows(const std::vector<RecordRow>& rows);
 
 // Sorts by the first column in the user locale's string order; equal texts keep their order.

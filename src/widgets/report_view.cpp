@@ -50,10 +50,11 @@ ReportTable::ReportTable(const std::vector<ReportRow>& rows) {
     }
 }
 
-ReportTable::ReportTable(const RecordRows& rows)
-    : ends_(rows.Ends()), firsts_(rows.Firsts()), keyIsLastCell_(true) {
+ReportTable::ReportTable(RecordRows rows) : keyIsLastCell_(true) {
     const std::u16string& units = Cp1251Units();
     const std::string& bytes = rows.Text();
+    ends_ = rows.TakeEnds();
+    firsts_ = rows.TakeFirsts();
     if (!units.empty()) {
         // One unit per byte: the core's offsets hold for the decoded text as they are.
         text_.resize(bytes.size());

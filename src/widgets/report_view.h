@@ -32,7 +32,7 @@ class ReportTable {
     ReportTable(const std::vector<ReportRow>& rows);  // NOLINT: a list of rows is a table
     // Rows of the core, decoded from Windows-1251 in one pass; each row's last cell, the
     // record number, is also its key.
-    explicit ReportTable(const RecordRows& rows);
+    explicit ReportTable(RecordRows rows);
 
     int RowCount() const { return int(firsts_.size() - 1); }
     int CellCount(int row) const;

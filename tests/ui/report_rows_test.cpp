@@ -14,16 +14,71 @@ using namespace plendra::test;
 
 namespace {
 
-// Texts whose order depends on the collation's finer levels: ё beside е, case, accents of
-// the Latin letters CP1251 holds, digits, punctuation, spaces, the empty text, and repeats
-// whose original order must survive the sort.
-const QStringList kTexts{"ёж",  "еж",    "Ёж",     "Еж",     "ежевика", "Ёлка",   "елка",  "ель",
-                         "Яна", "яна",   "Анна",   "анна",   "Анна",    "Alice",  "alice", "Zed",
-                         "bob", "Bob",   "10",     "9",      "1-й",     "1 й",    "",      " ",
-                         "-",   "«Дом»", "Дом",    "дом.",   "ДОМ",     "Щука",   "щ",     "Ъ",
-                         "ъ",   "ь",     "ЫЫ",     "ы",      "№ 5",     "§",      "e",     "E",
-                         "ё ж", "ёж ",   "Иванов", "иванов", "Иванова", "Иванов", "€",     "Ў",
-                         "ў",   "Ї",     "ї",      "Є",      "«"};
+// Texts whose order depends on the collation's finer levels: ё beside е, case, the other
+// Cyrillic letters CP1251 holds, digits, punctuation, spaces, the empty text, and repeats
+// whose original order must survive the sort; long texts that differ only at their end or
+// only in case or ё, which their keys tell apart far from the start.
+const QStringList kTexts{"Длинное название заметки",
+                         "длинное название заметки",
+                         "Длинное название заметки",
+                         "Длинное название заметкё",
+                         "Длинное название заметки 2",
+                         "Длинное название заметк",
+                         "Иванов Иван Иванович",
+                         "Иванов Иван Иванович ",
+                         "ёж",
+                         "еж",
+                         "Ёж",
+                         "Еж",
+                         "ежевика",
+                         "Ёлка",
+                         "елка",
+                         "ель",
+                         "Яна",
+                         "яна",
+                         "Анна",
+                         "анна",
+                         "Анна",
+                         "Alice",
+                         "alice",
+                         "Zed",
+                         "bob",
+                         "Bob",
+                         "10",
+                         "9",
+                         "1-й",
+                         "1 й",
+                         "",
+                         " ",
+                         "-",
+                         "«Дом»",
+                         "Дом",
+                         "дом.",
+                         "ДОМ",
+                         "Щука",
+                         "щ",
+                         "Ъ",
+                         "ъ",
+                         "ь",
+                         "ЫЫ",
+                         "ы",
+                         "№ 5",
+                         "§",
+                         "e",
+                         "E",
+                         "ё ж",
+                         "ёж ",
+                         "Иванов",
+                         "иванов",
+                         "Иванова",
+                         "Иванов",
+                         "€",
+                         "Ў",
+                         "ў",
+                         "Ї",
+                         "ї",
+                         "Є",
+                         "«"};
 
 }  // namespace
 
