@@ -66,21 +66,30 @@ std::vector<Notification> CheckCalendarSignals(const DatabaseText& text, Calenda
 
 std::vector<Notification> CalendarSignalWatch::Check(const DatabaseText& text, CalendarDay today,
                                                      TimeOfDay now) {
-    if (revision_ != text.Revision()) {
+    constexpr std::size_t kCalendar = std::size_t(RecordKind::Calendar);
+    const std::uint64_t revision = text.TagRevision(kCalendar);
+    const std::shared_ptr<const TagIndex::TagLines> tags = text.TagLines(kCalendar);
+    if (revision_ != revision) {
         bySignalTime_.clear();
-        ForEachCalendarBlock(text, [&](std::size_t tagLine) {
-            if (const auto time = SignalTimeOn(text, tagLine)) {
-                bySignalTime_[*time].push_back(tagLine);
+        const std::size_t size = text.Size();
+        for (std::size_t place = 0; place < tags->size(); ++place) {
+            const std::size_t tagLine = (*tags)[place];
+            if (tagLine + calendar_line::kLength > size) {
+                continue;  // not a whole entry
             }
-        });
-        revision_ = text.Revision();
+            if (const auto time = SignalTimeOn(text, tagLine)) {
+                bySignalTime_[*time].push_back(place);
+            }
+        }
+        revision_ = revision;
     }
     std::vector<Notification> due;
     const auto found = bySignalTime_.find({now.hour, now.minute});
     if (found == bySignalTime_.end()) {
         return due;
     }
-    for (const std::size_t tagLine : found->second) {
+    for (const std::size_t place : found->second) {
+        const std::size_t tagLine = (*tags)[place];
         if (SignalDue(text, tagLine, today, now)) {
             due.push_back(SignalNotification(CalendarEntryAt(text.Lines(), tagLine)));
         }

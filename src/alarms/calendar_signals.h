@@ -24,15 +24,18 @@ std::vector<Notification> CheckCalendarSignals(const DatabaseText& text, Calenda
                                                TimeOfDay now);
 
 // CheckCalendarSignals for the one-second tick: the entries whose signal is switched on, by
-// signal time, are taken from the text once for each revision of it, so that a tick reads only
-// the entries of the current minute. What it gives is what CheckCalendarSignals gives.
+// signal time, are taken from the text again only when an edit may have changed a calendar
+// entry (the revision of the calendar blocks), so that a tick reads only the entries of the
+// current minute, also after a change elsewhere. What it gives is what CheckCalendarSignals
+// gives.
 class CalendarSignalWatch {
   public:
     std::vector<Notification> Check(const DatabaseText& text, CalendarDay today, TimeOfDay now);
 
   private:
     std::optional<std::uint64_t> revision_;
-    // Tag lines in database order by signal hour and minute.
+    // By signal hour and minute, the entries' places among the calendar tag lines, in database
+    // order: edits elsewhere move the tag lines but not their places.
     std::map<std::pair<long long, long long>, std::vector<std::size_t>> bySignalTime_;
 };
 

@@ -6,6 +6,7 @@
 #include "storage/line_file.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace plendra {
 
@@ -30,6 +31,13 @@ Result<int> ImportCsvContacts(const std::filesystem::path& programFolder, const 
                               const RecordProgress& progress) {
     const std::filesystem::path folder = LegacyContactsFolder(programFolder);
     const std::filesystem::path listFile = folder / std::string(kLegacyListFile);
+    // The list is read once, before any contact file is written: without it nothing is.
+    Result<Lines> read = ReadLineFile(listFile);
+    if (!read) {
+        return read.Error();
+    }
+    Lines list = std::move(read).Value();
+    std::unordered_set<std::string> listed(list.begin(), list.end());
     const int total = int(csvLines.size());
     int imported = 0;
     for (const std::string& csvLine : csvLines) {
@@ -43,16 +51,14 @@ Result<int> ImportCsvContacts(const std::filesystem::path& programFolder, const 
         if (!written) {
             return written.Error();
         }
-        Result<Lines> read = ReadLineFile(listFile);
-        if (!read) {
-            return read.Error();
-        }
-        Lines list = std::move(read).Value();
-        if (std::find(list.begin(), list.end(), entry) == list.end()) {
+        // The list on disk is what list holds: each new entry is written as soon as its file
+        // is, so that an import cut off anywhere leaves every written file listed at most once.
+        if (!listed.contains(entry)) {
             list.push_back(entry);
             if (const Result<void> saved = WriteLineFile(listFile, list); !saved) {
                 return saved.Error();
             }
+            listed.insert(entry);
         }
         ++imported;
     }

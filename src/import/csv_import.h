@@ -25,7 +25,8 @@ std::string CsvContactEntry(const Lines& contactLines);
 // replacing a file of the same name, and adds its entry to contacts/list.tpc unless the list
 // holds it already. The number of lines imported (the count the success message gives): all
 // of them, or those before the line where progress stopped the import; on an error the import
-// stops there and the files written before stay.
+// stops there and the files written before stay. A list that cannot be read stops it before
+// any file is written.
 Result<int> ImportCsvContacts(const std::filesystem::path& programFolder, const Lines& csvLines,
                               const RecordProgress& progress = {});
 

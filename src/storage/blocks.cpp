@@ -56,87 +56,21 @@ Result<ListBounds> FindListBlock(const DatabaseText& text, ListKind kind) {
     return ListBounds{open, close};
 }
 
-// The tag lines found in a text, kept for the revision of the text they were found in (and its
-// size: a text moved from is empty whatever its revision), so that scans of an unchanged text
-// read only tag lines. A kind's lines are found by a pass over the text for that kind alone
-// when first asked for; a scan over several kinds finds all of them in one pass.
-struct RecordTagLines {
-    std::uint64_t revision = 0;
-    std::size_t size = 0;
-    std::array<std::optional<std::vector<std::size_t>>, kRecordKinds.size()> byKind;
-    // Every tag line with its kind, from the top.
-    std::optional<std::vector<std::pair<std::size_t, RecordKind>>> all;
-};
+static_assert(kRecordTags.size() == kRecordOpenTags.size());
+static_assert(kRecordTags[0].open == kRecordOpenTags[0] &&
+              kRecordTags[1].open == kRecordOpenTags[1] &&
+              kRecordTags[2].open == kRecordOpenTags[2] &&
+              kRecordTags[3].open == kRecordOpenTags[3] &&
+              kRecordTags[4].open == kRecordOpenTags[4]);
+static_assert(kRecordTags[0].fixedLength == kRecordSpans[0] &&
+              kRecordTags[1].fixedLength == kRecordSpans[1] &&
+              kRecordTags[2].fixedLength == kRecordSpans[2] &&
+              kRecordTags[3].fixedLength == kRecordSpans[3] &&
+              kRecordTags[4].fixedLength == kRecordSpans[4]);
 
-// The kept tag lines of text, emptied when the text is another one or has changed. Per thread,
-// so that no lock is needed; a scan holds its own reference to the lines it goes over, so that
-// a scan of another text in between does not pull them from under it.
-std::shared_ptr<RecordTagLines>& KeptTagLines(const DatabaseText& text) {
-    thread_local std::shared_ptr<RecordTagLines> kept;
-    if (!kept || kept->revision != text.Revision() || kept->size != text.Size()) {
-        kept = std::make_shared<RecordTagLines>();
-        kept->revision = text.Revision();
-        kept->size = text.Size();
-    }
-    return kept;
-}
-
-// The tag lines of kind, from the top.
-std::shared_ptr<const std::vector<std::size_t>> TagLinesOf(const DatabaseText& text,
-                                                           RecordKind kind) {
-    std::shared_ptr<RecordTagLines> kept = KeptTagLines(text);
-    std::optional<std::vector<std::size_t>>& lines = kept->byKind[std::size_t(kind)];
-    if (!lines) {
-        const std::string_view open = kRecordTags[std::size_t(kind)].open;
-        std::vector<std::size_t> found;
-        for (std::size_t i = 0; i < kept->size; ++i) {
-            // The length and the first byte first: most lines differ in one of them.
-            const std::string_view line = text.Line(i);
-            if (line.size() == open.size() && line.front() == '<' && line == open) {
-                found.push_back(i);
-            }
-        }
-        lines = std::move(found);
-    }
-    return {kept, &*lines};
-}
-
-// Every tag line with its kind, from the top, found in one pass (which fills in the lines of
-// every kind as well).
-std::shared_ptr<const std::vector<std::pair<std::size_t, RecordKind>>> AllTagLinesOf(
-    const DatabaseText& text) {
-    std::shared_ptr<RecordTagLines> kept = KeptTagLines(text);
-    if (!kept->all) {
-        // Tags by length: a line of another length is passed over without reading its bytes.
-        std::array<std::vector<RecordKind>, 16> byLength{};
-        for (const RecordKind kind : kRecordKinds) {
-            byLength[kRecordTags[std::size_t(kind)].open.size()].push_back(kind);
-        }
-        std::vector<std::pair<std::size_t, RecordKind>> all;
-        for (std::size_t i = 0; i < kept->size; ++i) {
-            const std::string_view line = text.Line(i);
-            if (line.size() >= byLength.size()) {
-                continue;
-            }
-            for (const RecordKind kind : byLength[line.size()]) {
-                if (line == kRecordTags[std::size_t(kind)].open) {
-                    all.emplace_back(i, kind);
-                    break;
-                }
-            }
-        }
-        std::array<std::vector<std::size_t>, kRecordKinds.size()> byKind;
-        for (const auto& [line, kind] : all) {
-            byKind[std::size_t(kind)].push_back(line);
-        }
-        for (const RecordKind kind : kRecordKinds) {
-            if (!kept->byKind[std::size_t(kind)]) {
-                kept->byKind[std::size_t(kind)] = std::move(byKind[std::size_t(kind)]);
-            }
-        }
-        kept->all = std::move(all);
-    }
-    return {kept, &*kept->all};
+// The tag lines of kind, from the top, as the text keeps them through its edits.
+std::shared_ptr<const TagIndex::TagLines> TagLinesOf(const DatabaseText& text, RecordKind kind) {
+    return text.TagLines(std::size_t(kind));
 }
 
 }  // namespace
@@ -183,14 +117,16 @@ Result<RecordNumber> RecordNumberAt(const DatabaseText& text, std::size_t tagLin
 
 Result<std::optional<std::size_t>> FindRecord(const DatabaseText& text, RecordKind kind,
                                               RecordNumber number) {
-    const std::shared_ptr<const std::vector<std::size_t>> tags = TagLinesOf(text, kind);
-    for (const std::size_t i : *tags) {
-        const Result<RecordNumber> found = RecordNumberAt(text, i);
+    // The numbers the text keeps with its tag lines; the line of one that is no number is read
+    // again for the error.
+    const std::shared_ptr<const TagIndex::KindTags> tags = text.Tags(std::size_t(kind));
+    for (std::size_t k = 0; k < tags->lines.size(); ++k) {
+        const std::optional<long long>& found = tags->numbers[k];
         if (!found) {
-            return found.Error();
+            return RecordNumberAt(text, tags->lines[k]).Error();
         }
         if (*found == number) {
-            return std::optional<std::size_t>(i);
+            return std::optional<std::size_t>(tags->lines[k]);
         }
     }
     return std::optional<std::size_t>();
@@ -221,7 +157,7 @@ Result<std::size_t> BlockLength(const DatabaseText& text, RecordKind kind, std::
 
 void ForEachRecord(const DatabaseText& text, RecordKind kind,
                    const std::function<void(std::size_t tagLine)>& visit) {
-    const std::shared_ptr<const std::vector<std::size_t>> tags = TagLinesOf(text, kind);
+    const std::shared_ptr<const TagIndex::TagLines> tags = TagLinesOf(text, kind);
     for (const std::size_t tagLine : *tags) {
         visit(tagLine);
     }
@@ -229,15 +165,32 @@ void ForEachRecord(const DatabaseText& text, RecordKind kind,
 
 void ForEachRecordOf(const DatabaseText& text, const std::vector<RecordKind>& kinds,
                      const std::function<void(RecordKind kind, std::size_t tagLine)>& visit) {
+    // The kinds' tag lines merged from the top: no two kinds share a line.
+    struct Cursor {
+        RecordKind kind;
+        std::shared_ptr<const TagIndex::TagLines> lines;
+        std::size_t next = 0;
+    };
+    std::vector<Cursor> cursors;
     std::array<bool, kRecordKinds.size()> wanted{};
     for (const RecordKind kind : kinds) {
-        wanted[std::size_t(kind)] = true;
-    }
-    const auto tags = AllTagLinesOf(text);
-    for (const auto& [tagLine, kind] : *tags) {
-        if (wanted[std::size_t(kind)]) {
-            visit(kind, tagLine);
+        if (!wanted[std::size_t(kind)]) {
+            wanted[std::size_t(kind)] = true;
+            cursors.push_back({kind, TagLinesOf(text, kind)});
         }
+    }
+    for (;;) {
+        Cursor* first = nullptr;
+        for (Cursor& cursor : cursors) {
+            if (cursor.next < cursor.lines->size() &&
+                (!first || (*cursor.lines)[cursor.next] < (*first->lines)[first->next])) {
+                first = &cursor;
+            }
+        }
+        if (!first) {
+            return;
+        }
+        visit(first->kind, (*first->lines)[first->next++]);
     }
 }
 
@@ -246,17 +199,18 @@ void EraseRanges(DatabaseText& text, const std::vector<LineRange>& ranges) {
 }
 
 Result<int> DeleteRecord(DatabaseText& text, RecordKind kind, RecordNumber number) {
-    const std::shared_ptr<const std::vector<std::size_t>> tags = TagLinesOf(text, kind);
+    std::shared_ptr<const TagIndex::KindTags> tags = text.Tags(std::size_t(kind));
     std::vector<LineRange> doomed;
     // The lines of a removed block are not looked at again: a tag line inside it is no block.
     std::size_t next = 0;
-    for (const std::size_t i : *tags) {
+    for (std::size_t k = 0; k < tags->lines.size(); ++k) {
+        const std::size_t i = tags->lines[k];
         if (i < next) {
             continue;
         }
-        const Result<RecordNumber> found = RecordNumberAt(text, i);
+        const std::optional<long long>& found = tags->numbers[k];
         if (!found) {
-            return found.Error();
+            return RecordNumberAt(text, i).Error();
         }
         if (*found != number) {
             continue;
@@ -268,6 +222,7 @@ Result<int> DeleteRecord(DatabaseText& text, RecordKind kind, RecordNumber numbe
         doomed.push_back({i, *length});
         next = i + *length;
     }
+    tags.reset();  // the text's own tag lines are then edited in place, not copied
     EraseRanges(text, doomed);
     return int(doomed.size());
 }

@@ -43,8 +43,8 @@ std::optional<RecordKind> RecordKindOpenedBy(std::string_view line);
 std::optional<std::string_view> MatchingTagLine(std::string_view text);
 
 // Block operations every record kind uses. Scans go from line 0 over the lines that equal the
-// kind's opening tag byte for byte: the tag lines found by a pass over the text are kept until
-// the text changes (its revision), so that scans of an unchanged text read only tag lines.
+// kind's opening tag byte for byte: the text keeps its tag lines through every edit and undo
+// (DatabaseText::TagLines), so that a scan reads only tag lines, also right after a change.
 
 // The record number on the line after tagLine; the conversion error when it is not an integer
 // (or the tag is the last line).

@@ -37,6 +37,17 @@ std::size_t CountLineFeeds(const char* at, const char* end) {
     return count + std::size_t(std::count(at, end, '\n'));
 }
 
+// Runs an update of the kept tag lines for an edit of the text; when it cannot finish (no
+// memory), the tag lines are dropped, to be found again by the next reader.
+template <typename Update>
+void KeepTags(TagIndex& tags, Update update) noexcept {
+    try {
+        update();
+    } catch (...) {
+        tags.Drop();
+    }
+}
+
 }  // namespace
 
 void DatabaseText::Touch() {
@@ -137,7 +148,7 @@ DatabaseText DatabaseText::FromBytes(std::string bytes) {
 }
 
 DatabaseText::DatabaseText(const DatabaseText& other)
-    : liveBytes_(other.liveBytes_), revision_(other.revision_) {
+    : liveBytes_(other.liveBytes_), revision_(other.revision_), tags_(other.tags_) {
     bytes_.reserve(std::size_t(other.liveBytes_));
     index_.reserve(other.index_.size());
     for (const Entry entry : other.index_) {
@@ -255,11 +266,13 @@ void DatabaseText::Record(UndoStep step) {
 void DatabaseText::SetLine(std::size_t index, std::string_view text) {
     Entry& entry = index_.at(index);
     const Entry stored = Store(text);
+    const std::string_view before = At(entry);
     if (journal_) {
         Record({UndoStep::Kind::Replaced, index, 1, {entry}, {}, {}, {}, 0});
     }
     liveBytes_ = liveBytes_ - LengthOf(entry) + LengthOf(stored);
     entry = stored;
+    KeepTags(tags_, [&] { tags_.LineSet(*this, index, before); });
     Touch();
 }
 
@@ -286,6 +299,7 @@ void DatabaseText::Assign(DatabaseText&& other) {
     arena_ = std::move(other.arena_);
     index_ = std::move(other.index_);
     liveBytes_ = other.liveBytes_;
+    tags_ = std::move(other.tags_);
     other = DatabaseText();
     Touch();
 }
@@ -308,6 +322,7 @@ void DatabaseText::Erase(std::size_t first, std::size_t count) {
         liveBytes_ -= LengthOf(*entry);
     }
     index_.erase(begin, end);
+    KeepTags(tags_, [&] { tags_.Erased(*this, first, count); });
     Touch();
 }
 
@@ -349,6 +364,7 @@ void DatabaseText::EraseRanges(const std::vector<LineRange>& ranges) {
         }
     }
     index_.resize(to);
+    KeepTags(tags_, [&] { tags_.ErasedRanges(*this, ranges); });
     Touch();
 }
 
@@ -362,6 +378,7 @@ void DatabaseText::Insert(std::size_t at, const plendra::Lines& block) {
         journal_->steps.reserve(std::max<std::size_t>(8, 2 * journal_->steps.capacity()));
     }
     index_.insert(index_.begin() + Offset(at), entries.begin(), entries.end());
+    KeepTags(tags_, [&] { tags_.Inserted(*this, at, block.size()); });
     for (const Entry entry : entries) {
         liveBytes_ += LengthOf(entry);
     }
@@ -381,6 +398,7 @@ void DatabaseText::BeginChange() {
     journal_.emplace(Journal{});
     journal_->mark = {arena_.allocations.size(), arena_.blocks.size(), arena_.used};
     journal_->liveBytes = liveBytes_;
+    journal_->tags = tags_;
 }
 
 void DatabaseText::KeepChange() {
@@ -457,7 +475,27 @@ void DatabaseText::UndoChange() {
     arena_.blocks.resize(journal.mark.blocks);
     arena_.used = journal.mark.used;
     liveBytes_ = journal.liveBytes;
+    tags_ = std::move(journal.tags);
     Touch();
+}
+
+std::shared_ptr<const TagIndex::TagLines> DatabaseText::TagLines(std::size_t kind) const {
+    const std::shared_ptr<const TagIndex::KindTags> tags = Tags(kind);
+    return {tags, &tags->lines};
+}
+
+std::shared_ptr<const TagIndex::KindTags> DatabaseText::Tags(std::size_t kind) const {
+    if (!tags_.Built()) {
+        tags_.Build(*this);
+    }
+    return tags_.Of(kind);
+}
+
+std::uint64_t DatabaseText::TagRevision(std::size_t kind) const {
+    if (!tags_.Built()) {
+        tags_.Build(*this);
+    }
+    return tags_.RevisionOf(kind);
 }
 
 }  // namespace plendra

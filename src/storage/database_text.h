@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/tag_index.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -183,6 +185,16 @@ class DatabaseText {
     // whether the text is still the one they read. A copy has the revision of its original.
     std::uint64_t Revision() const { return revision_; }
 
+    // The lines that equal the opening tag of the record kind with index kind (kRecordOpenTags),
+    // from the top: found by one pass over the text when first asked for, then kept by every
+    // edit and undo. The lines given stay as they are whatever is edited later.
+    std::shared_ptr<const TagIndex::TagLines> TagLines(std::size_t kind) const;
+    // The same tag lines with the record number after each.
+    std::shared_ptr<const TagIndex::KindTags> Tags(std::size_t kind) const;
+    // The revision of the kind's blocks (TagIndex): it changes whenever an edit may have changed
+    // one of them, not with edits elsewhere.
+    std::uint64_t TagRevision(std::size_t kind) const;
+
   private:
     friend class TextLines;
 
@@ -227,6 +239,7 @@ class DatabaseText {
         std::vector<UndoStep> steps;
         ArenaMark mark;
         std::uint64_t liveBytes = 0;
+        TagIndex tags;  // as at BeginChange (it shares the lines until an edit)
     };
 
     std::string_view At(Entry entry) const {
@@ -249,6 +262,8 @@ class DatabaseText {
     std::uint64_t liveBytes_ = 0;  // the bytes of the lines in the index
     std::optional<Journal> journal_;
     std::uint64_t revision_ = 0;
+    // Built by the first reader of tag lines, which may be a const one.
+    mutable TagIndex tags_;
 };
 
 inline TextLine TextLines::Iterator::operator*() const {

@@ -241,8 +241,19 @@ TEST(CsvImport, NamesCannotLeaveTheContactsFolderAndAMissingListStops) {
     const Result<int> stopped = ImportCsvContacts(folder.Path(), {"a;b", "c;d"});
     ASSERT_FALSE(stopped);
     EXPECT_EQ(stopped.Error().kind, ErrorKind::Failure);
-    EXPECT_TRUE(std::filesystem::exists(contacts / "a b.tpp")) << "files written so far stay";
+    EXPECT_FALSE(std::filesystem::exists(contacts / "a b.tpp")) << "nothing written without a list";
     EXPECT_FALSE(std::filesystem::exists(contacts / "c d.tpp"));
+    EXPECT_FALSE(std::filesystem::exists(contacts / "list.tpc"));
+
+    // A contact file that cannot be written stops the import there; the files before stay,
+    // listed.
+    WriteBytes(contacts / "list.tpc", "");
+    std::filesystem::create_directories(contacts / "c d.tpp");
+    const Result<int> cut = ImportCsvContacts(folder.Path(), {"a;b", "c;d", "e;f"});
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(*ReadLineFile(contacts / "list.tpc"), (Lines{"a b"}));
+    EXPECT_TRUE(std::filesystem::exists(contacts / "a b.tpp"));
+    EXPECT_FALSE(std::filesystem::exists(contacts / "e f.tpp"));
 }
 
 }  // namespace

@@ -1,0 +1,280 @@
+#include "storage/tag_index.h"
+
+#include "storage/database_text.h"
+#include "storage/integer_text.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace plendra {
+namespace {
+
+std::uint64_t NextRevision() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+// Whether lines holds a tag line from first to last (both included, first may lie before 0).
+bool AnyIn(const TagIndex::TagLines& lines, std::int64_t first, std::int64_t last) {
+    if (last < 0 || last < first) {
+        return false;
+    }
+    const auto from = std::lower_bound(lines.begin(), lines.end(),
+                                       std::uint64_t(std::max<std::int64_t>(first, 0)));
+    return from != lines.end() && std::int64_t(*from) <= last;
+}
+
+// The first line a block of kind may start at and still hold line: every edit of a note's
+// lines counts, its length being in the block.
+std::int64_t ReachFrom(std::size_t kind, std::size_t line) {
+    const std::size_t span = kRecordSpans[kind];
+    return span == 0 ? std::int64_t(-1) << 62 : std::int64_t(line) - std::int64_t(span) + 1;
+}
+
+// The record number on the line after line, none when it is no integer or there is none.
+std::optional<long long> NumberAfter(const DatabaseText& text, std::size_t line) {
+    return line + 1 < text.Size() ? TryParseInteger(text.Line(line + 1)) : std::nullopt;
+}
+
+// Lengths of the opening tags, to pass over a line of another length without its bytes.
+constexpr std::size_t kLongestTag = 10;
+
+}  // namespace
+
+std::optional<std::size_t> TaggedKindOf(std::string_view line) {
+    if (line.size() > kLongestTag || line.size() < 6 || line.front() != '<') {
+        return std::nullopt;
+    }
+    for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
+        if (line == kRecordOpenTags[kind]) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+TagIndex::TagIndex(TagIndex&& other) noexcept
+    : built_(other.built_), lines_(std::move(other.lines_)), revisions_(other.revisions_) {
+    other.built_ = false;
+    other.lines_ = {};
+}
+
+TagIndex& TagIndex::operator=(TagIndex&& other) noexcept {
+    if (this != &other) {
+        built_ = other.built_;
+        lines_ = std::move(other.lines_);
+        revisions_ = other.revisions_;
+        other.built_ = false;
+        other.lines_ = {};
+    }
+    return *this;
+}
+
+void TagIndex::Build(const DatabaseText& text) {
+    std::array<KindTags, kTaggedKinds> found;
+    const TextLines lines = text.Lines();
+    const std::size_t size = lines.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        if (const std::optional<std::size_t> kind = TaggedKindOf(lines[i])) {
+            found[*kind].lines.push_back(std::uint32_t(i));
+        }
+    }
+    for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
+        KindTags& tags = found[kind];
+        tags.numbers.reserve(tags.lines.size());
+        for (const std::uint32_t line : tags.lines) {
+            tags.numbers.push_back(NumberAfter(text, line));
+        }
+        lines_[kind] = std::make_shared<KindTags>(std::move(tags));
+        revisions_[kind] = NextRevision();
+    }
+    built_ = true;
+}
+
+TagIndex::KindTags& TagIndex::Own(std::size_t kind) {
+    std::shared_ptr<KindTags>& tags = lines_[kind];
+    if (tags.use_count() > 1) {
+        tags = std::make_shared<KindTags>(*tags);
+    }
+    return *tags;
+}
+
+void TagIndex::Renew(std::size_t kind) {
+    revisions_[kind] = NextRevision();
+}
+
+void TagIndex::Renumber(const DatabaseText& text, std::size_t kind, std::size_t line) {
+    const TagLines& seen = lines_[kind]->lines;
+    const auto found = std::lower_bound(seen.begin(), seen.end(), std::uint32_t(line));
+    if (found == seen.end() || *found != line) {
+        return;
+    }
+    const std::size_t place = std::size_t(found - seen.begin());
+    Own(kind).numbers[place] = NumberAfter(text, line);
+}
+
+void TagIndex::RenumberBefore(const DatabaseText& text, std::size_t line) {
+    if (line > 0) {
+        if (const std::optional<std::size_t> kind = TaggedKindOf(text.Line(line - 1))) {
+            Renumber(text, *kind, line - 1);
+        }
+    }
+}
+
+void TagIndex::LineSet(const DatabaseText& text, std::size_t index, std::string_view before) {
+    if (!built_) {
+        return;
+    }
+    const std::optional<std::size_t> was = TaggedKindOf(before);
+    const std::optional<std::size_t> is = TaggedKindOf(text.Line(index));
+    for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
+        if (was == kind || is == kind ||
+            AnyIn(lines_[kind]->lines, ReachFrom(kind, index), std::int64_t(index))) {
+            Renew(kind);
+        }
+    }
+    if (was != is) {
+        if (was) {
+            KindTags& tags = Own(*was);
+            const auto found =
+                std::lower_bound(tags.lines.begin(), tags.lines.end(), std::uint32_t(index));
+            tags.numbers.erase(tags.numbers.begin() + (found - tags.lines.begin()));
+            tags.lines.erase(found);
+        }
+        if (is) {
+            KindTags& tags = Own(*is);
+            const auto found =
+                std::lower_bound(tags.lines.begin(), tags.lines.end(), std::uint32_t(index));
+            tags.numbers.insert(tags.numbers.begin() + (found - tags.lines.begin()),
+                                NumberAfter(text, index));
+            tags.lines.insert(found, std::uint32_t(index));
+        }
+    }
+    RenumberBefore(text, index);
+}
+
+void TagIndex::Erased(const DatabaseText& text, std::size_t first, std::size_t count) {
+    if (!built_ || count == 0) {
+        return;
+    }
+    const std::size_t end = first + count;
+    for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
+        const TagLines& seen = lines_[kind]->lines;
+        if (AnyIn(seen, ReachFrom(kind, first), std::int64_t(end) - 1)) {
+            Renew(kind);
+        }
+        const auto from = std::lower_bound(seen.begin(), seen.end(), std::uint32_t(first));
+        if (from != seen.end()) {
+            const std::ptrdiff_t at = from - seen.begin();
+            KindTags& tags = Own(kind);
+            const auto erased = tags.lines.begin() + at;
+            const auto kept = std::lower_bound(erased, tags.lines.end(), std::uint32_t(end));
+            const std::ptrdiff_t gone = kept - erased;
+            std::transform(kept, tags.lines.end(), erased,
+                           [count](std::uint32_t line) { return std::uint32_t(line - count); });
+            tags.lines.resize(tags.lines.size() - std::size_t(gone));
+            tags.numbers.erase(tags.numbers.begin() + at, tags.numbers.begin() + at + gone);
+        }
+    }
+    // The tag line before the erased lines now has another line after it.
+    RenumberBefore(text, first);
+}
+
+void TagIndex::ErasedRanges(const DatabaseText& text, const std::vector<LineRange>& given) {
+    std::vector<LineRange> ranges;
+    for (const LineRange& range : given) {
+        if (range.count > 0) {
+            ranges.push_back(range);
+        }
+    }
+    if (!built_ || ranges.empty()) {
+        return;
+    }
+    for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
+        const TagLines& seen = lines_[kind]->lines;
+        bool touched = false;
+        for (const LineRange& range : ranges) {
+            if (AnyIn(seen, ReachFrom(kind, range.first),
+                      std::int64_t(range.first + range.count) - 1)) {
+                touched = true;
+                break;
+            }
+        }
+        if (touched) {
+            Renew(kind);
+        }
+        // From the tag line before the first range: it may have another line after it.
+        const std::size_t start = ranges.front().first;
+        const auto from =
+            std::lower_bound(seen.begin(), seen.end(), std::uint32_t(start > 0 ? start - 1 : 0));
+        if (from == seen.end()) {
+            continue;
+        }
+        const std::size_t at = std::size_t(from - seen.begin());
+        KindTags& tags = Own(kind);
+        // One pass: every kept tag line moves up by the lines of the ranges before it; one
+        // right before a range reads its number again.
+        std::vector<std::size_t> renumbered;
+        std::size_t to = at;
+        std::size_t range = 0;
+        std::size_t removed = 0;
+        for (std::size_t i = at; i < tags.lines.size(); ++i) {
+            const std::size_t line = tags.lines[i];
+            while (range < ranges.size() && ranges[range].first + ranges[range].count <= line) {
+                removed += ranges[range].count;
+                ++range;
+            }
+            if (range < ranges.size() && line >= ranges[range].first) {
+                continue;  // inside a removed range
+            }
+            if (range < ranges.size() && line + 1 == ranges[range].first) {
+                renumbered.push_back(to);
+            }
+            tags.lines[to] = std::uint32_t(line - removed);
+            tags.numbers[to] = tags.numbers[i];
+            ++to;
+        }
+        tags.lines.resize(to);
+        tags.numbers.resize(to);
+        for (const std::size_t place : renumbered) {
+            tags.numbers[place] = NumberAfter(text, tags.lines[place]);
+        }
+    }
+}
+
+void TagIndex::Inserted(const DatabaseText& text, std::size_t at, std::size_t count) {
+    if (!built_ || count == 0) {
+        return;
+    }
+    std::array<TagLines, kTaggedKinds> added;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (const std::optional<std::size_t> kind = TaggedKindOf(text.Line(i))) {
+            added[*kind].push_back(std::uint32_t(i));
+        }
+    }
+    for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
+        const TagLines& seen = lines_[kind]->lines;
+        if (!added[kind].empty() || AnyIn(seen, ReachFrom(kind, at), std::int64_t(at) - 1)) {
+            Renew(kind);
+        }
+        const auto from = std::lower_bound(seen.begin(), seen.end(), std::uint32_t(at));
+        if (from != seen.end() || !added[kind].empty()) {
+            const std::ptrdiff_t place = from - seen.begin();
+            KindTags& tags = Own(kind);
+            for (auto line = tags.lines.begin() + place; line != tags.lines.end(); ++line) {
+                *line += std::uint32_t(count);
+            }
+            tags.lines.insert(tags.lines.begin() + place, added[kind].begin(), added[kind].end());
+            std::vector<std::optional<long long>> numbers;
+            numbers.reserve(added[kind].size());
+            for (const std::uint32_t line : added[kind]) {
+                numbers.push_back(NumberAfter(text, line));
+            }
+            tags.numbers.insert(tags.numbers.begin() + place, numbers.begin(), numbers.end());
+        }
+    }
+    // The tag line before the inserted lines now has the first of them after it.
+    RenumberBefore(text, at);
+}
+
+}  // namespace plendra

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plendra {
+
+class DatabaseText;
+struct LineRange;
+
+// The opening tag lines of the five record kinds, in the order of RecordKind, and the lines a
+// block of each kind spans from its tag line (0 for a note, whose length is in the block).
+inline constexpr std::size_t kTaggedKinds = 5;
+inline constexpr std::array<std::string_view, kTaggedKinds> kRecordOpenTags = {
+    "<contact>", "<note>", "<calendar>", "<link>", "<todo>"};
+inline constexpr std::array<std::size_t, kTaggedKinds> kRecordSpans = {26, 0, 20, 7, 9};
+
+// The kind whose opening tag line equals line, if any.
+std::optional<std::size_t> TaggedKindOf(std::string_view line);
+
+// The lines of a database text that equal one of the record kinds' opening tags, by kind and
+// from the top, found by one pass over the text and then kept up to date by every edit: an
+// erase or insert moves the later tag lines, a line set or inserted is looked at on its own.
+//
+// Every kind also has a revision, a number unique within the run that changes whenever an
+// edit may have changed a line of a block of that kind (from its tag line over the kind's
+// span; for notes, whose length is in the block, every edit below a note's tag line) or added
+// or removed one of its
+// tag lines. A reader that keeps what it found in a kind's blocks, by their place among the
+// kind's tag lines, knows from it whether that still holds.
+//
+// The lines of a kind are shared between copies and with the scans that hold them: an edit
+// copies them first when they are shared, so that a scan goes on over the lines it started
+// with whatever is edited meanwhile.
+class TagIndex {
+  public:
+    using TagLines = std::vector<std::uint32_t>;
+    // The tag lines of a kind and, for each, the record number on the line after it: none when
+    // that line is no integer or there is none.
+    struct KindTags {
+        TagLines lines;
+        std::vector<std::optional<long long>> numbers;
+    };
+
+    TagIndex() = default;
+    TagIndex(const TagIndex&) = default;
+    TagIndex& operator=(const TagIndex&) = default;
+    // The index moved from is no longer built (its text is empty or another one).
+    TagIndex(TagIndex&& other) noexcept;
+    TagIndex& operator=(TagIndex&& other) noexcept;
+
+    bool Built() const { return built_; }
+    // Finds the tag lines of every kind in one pass over text.
+    void Build(const DatabaseText& text);
+    // Forgets everything: the next reader builds it again.
+    void Drop() { *this = TagIndex(); }
+
+    std::shared_ptr<const KindTags> Of(std::size_t kind) const { return lines_[kind]; }
+    std::uint64_t RevisionOf(std::size_t kind) const { return revisions_[kind]; }
+
+    // The edits of DatabaseText, told once text shows them (before: what line index held);
+    // nothing when not built.
+    void LineSet(const DatabaseText& text, std::size_t index, std::string_view before);
+    void Erased(const DatabaseText& text, std::size_t first, std::size_t count);
+    void ErasedRanges(const DatabaseText& text, const std::vector<LineRange>& ranges);
+    void Inserted(const DatabaseText& text, std::size_t at, std::size_t count);
+
+  private:
+    // The tags of kind, copied first when a copy or a scan shares them.
+    KindTags& Own(std::size_t kind);
+    void Renew(std::size_t kind);
+    // Reads again the number of the tag line of kind at line, if there is one.
+    void Renumber(const DatabaseText& text, std::size_t kind, std::size_t line);
+    // Renumber for the line before line, whose next line an edit changed.
+    void RenumberBefore(const DatabaseText& text, std::size_t line);
+
+    bool built_ = false;
+    std::array<std::shared_ptr<KindTags>, kTaggedKinds> lines_{};
+    std::array<std::uint64_t, kTaggedKinds> revisions_{};
+};
+
+}  // namespace plendra
