@@ -41,20 +41,54 @@ constexpr const char* kRangeMissing = "Поля промежутка време�
 
 enum class Repetition : std::uint8_t { Other, Daily, Monthly, Yearly };
 
+// A stored date as the day's choice compares it. Every date the program writes fits three
+// 32-bit integers, which keeps the choice's list of every entry and task small; a date with a
+// wider number is read from its lines again when it is compared, and one that is no number
+// when its error is to be given.
+struct StoredDate {
+    enum class Form : std::uint8_t { Narrow, Wide, NoNumber };
+    std::int32_t day = 0;
+    std::int32_t month = 0;
+    std::int32_t year = 0;
+    Form form = Form::NoNumber;
+};
+
+StoredDate StoreDate(const Result<CalendarDay>& date) {
+    if (!date) {
+        return {};
+    }
+    const auto narrow = [](long long value) {
+        return value >= std::numeric_limits<std::int32_t>::min() &&
+               value <= std::numeric_limits<std::int32_t>::max();
+    };
+    if (!narrow(date->day) || !narrow(date->month) || !narrow(date->year)) {
+        return {0, 0, 0, StoredDate::Form::Wide};
+    }
+    return {std::int32_t(date->day), std::int32_t(date->month), std::int32_t(date->year),
+            StoredDate::Form::Narrow};
+}
+
 // What the day's choice reads of a whole calendar entry: the block its lines are in (as the
-// line source of the choice names it), its next-signal date as integers, or none when a line
-// is no number (its error is taken from the lines again when it is to be given), and its repeat.
+// line source of the choice names it), its next-signal date and its repeat.
 struct DayEntry {
-    std::size_t block;
-    std::optional<CalendarDay> next;
+    std::uint32_t block;
+    StoredDate next;
     Repetition repetition;
 };
 
 // The same of a whole task: its block and due date.
 struct DayTask {
-    std::size_t block;
-    std::optional<CalendarDay> due;
+    std::uint32_t block;
+    StoredDate due;
 };
+
+// A block's name as a DayEntry or DayTask holds it.
+std::uint32_t BlockName(std::size_t block) {
+    if (block > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("Today list: more than 4 billion blocks");
+    }
+    return std::uint32_t(block);
+}
 
 Repetition RepetitionOf(std::string_view code) {
     if (code == RepeatCode(Repeat::Daily)) {
@@ -82,6 +116,15 @@ template <typename LineAt>
 Result<CalendarDay> DueOf(const LineAt& line, std::size_t block) {
     return DayFromLines(line(block, task_line::kDay), line(block, task_line::kMonth),
                         line(block, task_line::kYear));
+}
+
+// The stored date as integers; fromLines() reads it from its lines when it is wide or no number.
+template <typename FromLines>
+Result<CalendarDay> DateOf(const StoredDate& date, const FromLines& fromLines) {
+    if (date.form == StoredDate::Form::Narrow) {
+        return CalendarDay{date.day, date.month, date.year};
+    }
+    return fromLines();
 }
 
 // Entries occur on the viewed day by their next-signal date and repeat code: the one-off and
@@ -184,10 +227,12 @@ Result<std::vector<std::size_t>> FilteredEntries(const LineAt& line,
     using namespace calendar_line;
     std::vector<std::size_t> entries;
     for (const DayEntry& entry : all) {
-        if (!entry.next) {
-            return NextDateOf(line, entry.block).Error();
+        const Result<CalendarDay> next =
+            DateOf(entry.next, [&] { return NextDateOf(line, entry.block); });
+        if (!next) {
+            return next.Error();
         }
-        if (OccursOn(*entry.next, entry.repetition, viewed)) {
+        if (OccursOn(*next, entry.repetition, viewed)) {
             entries.push_back(entry.block);
         }
     }
@@ -228,9 +273,11 @@ template <typename LineAt>
 Result<std::vector<std::size_t>> FilteredTasks(const LineAt& line, const std::vector<DayTask>& all,
                                                CalendarDay viewed, const TodayFilters& filters) {
     std::vector<std::size_t> tasks;
-    for (const auto& [block, due] : all) {
+    for (const DayTask& task : all) {
+        const std::size_t block = task.block;
+        const Result<CalendarDay> due = DateOf(task.due, [&] { return DueOf(line, block); });
         if (!due) {
-            return DueOf(line, block).Error();
+            return due.Error();
         }
         if (!ShowsOn(*due, viewed)) {
             continue;
@@ -282,10 +329,10 @@ struct DayBlocks {
     static_assert(task_line::kNumber == kNumberOffset);
     struct Block {
         std::size_t tagLine;
-        std::size_t shownOffset;  // calendar_line::kText or task_line::kComment
-        std::size_t shownAt;      // in shown, the shown line and then the number line
-        std::size_t shownSize;
-        std::size_t numberSize;
+        std::uint32_t shownAt;  // in shown, the shown line and then the number line
+        std::uint32_t shownSize;
+        std::uint32_t numberSize;
+        std::uint8_t shownOffset;  // calendar_line::kText or task_line::kComment
     };
     std::uint64_t revision = 0;
     std::size_t size = 0;
@@ -294,12 +341,17 @@ struct DayBlocks {
     std::vector<DayEntry> entries;
     std::vector<DayTask> tasks;
 
-    std::size_t Add(const DatabaseText& text, std::size_t tagLine, std::size_t shownOffset) {
+    std::uint32_t Add(const DatabaseText& text, std::size_t tagLine, std::uint8_t shownOffset) {
         const std::string_view line = text.Line(tagLine + shownOffset);
         const std::string_view number = text.Line(tagLine + kNumberOffset);
-        blocks.push_back({tagLine, shownOffset, shown.size(), line.size(), number.size()});
+        if (shown.size() + line.size() + number.size() >
+            std::numeric_limits<std::uint32_t>::max()) {
+            throw std::length_error("Today list: more than 4 GiB of rows");
+        }
+        blocks.push_back({tagLine, std::uint32_t(shown.size()), std::uint32_t(line.size()),
+                          std::uint32_t(number.size()), shownOffset});
         shown.append(line).append(number);
-        return blocks.size() - 1;
+        return BlockName(blocks.size() - 1);
     }
 
     std::string_view Line(const DatabaseText& text, std::size_t block, std::size_t offset) const {
@@ -329,16 +381,15 @@ std::shared_ptr<const DayBlocks> BlocksOfDay(const DatabaseText& text) {
                 if (tagLine + calendar_line::kLength <= size) {
                     const Result<CalendarDay> next = NextSignalDateAt(text, tagLine);
                     blocks->entries.push_back(
-                        {blocks->Add(text, tagLine, calendar_line::kText),
-                         next ? std::optional(*next) : std::nullopt,
+                        {blocks->Add(text, tagLine, calendar_line::kText), StoreDate(next),
                          RepetitionOf(EntryLine(text, tagLine, calendar_line::kRepeat))});
                 }
             } else if (BlockLength(text, kind, tagLine)) {
                 const Result<CalendarDay> due = DayFromLines(text.Line(tagLine + task_line::kDay),
                                                              text.Line(tagLine + task_line::kMonth),
                                                              text.Line(tagLine + task_line::kYear));
-                blocks->tasks.push_back({blocks->Add(text, tagLine, task_line::kComment),
-                                         due ? std::optional(*due) : std::nullopt});
+                blocks->tasks.push_back(
+                    {blocks->Add(text, tagLine, task_line::kComment), StoreDate(due)});
             }
         });
     kept = std::move(blocks);
@@ -526,7 +577,7 @@ struct TodayListReader::State {
     // Copies the lines of the block (line(offset)) that wanted names, or all of them, into
     // kept; the name of the block.
     template <typename LineAt>
-    std::size_t Keep(RecordKind kind, const LineAt& line, bool whole) {
+    std::uint32_t Keep(RecordKind kind, const LineAt& line, bool whole) {
         const std::array<bool, calendar_line::kLength>& wanted =
             kind == RecordKind::Calendar ? entryLines : taskLines;
         KeptBlock block{kept.size(), {}};
@@ -540,7 +591,7 @@ struct TodayListReader::State {
             block.ends[i] = std::uint32_t(kept.size() - block.base);
         }
         keptBlocks.push_back(block);
-        return keptBlocks.size() - 1;
+        return BlockName(keptBlocks.size() - 1);
     }
 
     // A block with all its lines: kept when it can show on the viewed day or is the first of
@@ -551,19 +602,24 @@ struct TodayListReader::State {
         if (kind == RecordKind::Calendar) {
             const Result<CalendarDay> next = NextDateOf(at, 0);
             const Repetition repetition = RepetitionOf(line(calendar_line::kRepeat));
+            // A wide date is read from the block's lines again: the block is kept whole.
+            const StoredDate stored = StoreDate(next);
             if (!next) {
                 entryFailed = true;
-                entries.push_back({Keep(kind, line, true), std::nullopt, repetition});
+                entries.push_back({Keep(kind, line, true), stored, repetition});
             } else if (OccursOn(*next, repetition, viewed)) {
-                entries.push_back({Keep(kind, line, false), *next, repetition});
+                entries.push_back({Keep(kind, line, stored.form != StoredDate::Form::Narrow),
+                                   stored, repetition});
             }
         } else {
             const Result<CalendarDay> due = DueOf(at, 0);
+            const StoredDate stored = StoreDate(due);
             if (!due) {
                 taskFailed = true;
-                tasks.push_back({Keep(kind, line, true), std::nullopt});
+                tasks.push_back({Keep(kind, line, true), stored});
             } else if (ShowsOn(*due, viewed)) {
-                tasks.push_back({Keep(kind, line, false), *due});
+                tasks.push_back(
+                    {Keep(kind, line, stored.form != StoredDate::Form::Narrow), stored});
             }
         }
     }

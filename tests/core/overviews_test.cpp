@@ -87,6 +87,9 @@ TEST(TodayFilters, EntriesOccurByNextSignalDateAndRepeatCode) {
     AppendEntry(text, 9, {.repeat = "y", .nextMonth = "4", .nextYear = "2005"});
     // Stored digits are compared as integers.
     AppendEntry(text, 10, {.nextDay = "015", .nextMonth = "03"});
+    // Whole numbers: 2^32 + 15 is no 15th, and 2^32 + 2006 no year 2006.
+    AppendEntry(text, 11, {.repeat = "m", .nextDay = "4294967311"});
+    AppendEntry(text, 12, {.nextYear = "4294969302"});
     EXPECT_EQ(Listed(text), (Numbers{"c1", "c2", "c3", "c4", "c6", "c10"}));
 
     // A daily entry occurs on any day, before its entry date as well.
@@ -220,15 +223,18 @@ TEST(TodayFilters, TasksDueByTheViewedDay) {
     AppendTask(text, 6, "14", "3", "2006", kTaskPriorities[1], "1");  // done tasks too
     AppendTask(text, 7, "05", "03", "2006", kTaskPriorities[2]);
     AppendTask(text, 8, "15", "4", "2005", kTaskPriorities[1]);
+    // Whole numbers: a year 2^32 + 2005 lies far ahead, a year below -2^32 far back.
+    AppendTask(text, 9, "1", "1", "4294969301");
+    AppendTask(text, 10, "1", "1", "-4294967296");
 
-    EXPECT_EQ(Listed(text), (Numbers{"t1", "t3", "t4", "t6", "t7", "t8"}));
-    EXPECT_EQ(Listed(text, {.onlyOverdue = true}), (Numbers{"t3", "t4", "t6", "t7", "t8"}));
+    EXPECT_EQ(Listed(text), (Numbers{"t1", "t3", "t4", "t6", "t7", "t8", "t10"}));
+    EXPECT_EQ(Listed(text, {.onlyOverdue = true}), (Numbers{"t3", "t4", "t6", "t7", "t8", "t10"}));
     EXPECT_EQ(Listed(text, {.priority = kTaskPriorities[1]}), (Numbers{"t6", "t8"}));
     EXPECT_EQ(Listed(text, {.priority = kTaskPriorities[0], .onlyOverdue = true}),
-              (Numbers{"t3", "t4"}));
+              (Numbers{"t3", "t4", "t10"}));
     // The calendar filters leave the tasks alone.
     EXPECT_EQ(Listed(text, {.category = "none", .signalOn = true}),
-              (Numbers{"t1", "t3", "t4", "t6", "t7", "t8"}));
+              (Numbers{"t1", "t3", "t4", "t6", "t7", "t8", "t10"}));
 }
 
 TEST(TodayFilters, StoredNumbersThatAreNoNumbersFail) {

@@ -142,11 +142,12 @@ class RandomDatabase {
         return *(choices.begin() + Below(choices.size()));
     }
 
+    // Odd dates: no numbers, leading zeros, days no month has, numbers wider than 32 bits.
     std::string Number() {
-        return Pick<std::string>({"1", "15", "28", "29", "31", "015", "x", ""});
+        return Pick<std::string>({"1", "15", "28", "29", "31", "015", "x", "", "4294967311"});
     }
     std::string Month() { return Pick<std::string>({"1", "2", "3", "02", "12", "13", "y"}); }
-    std::string Year() { return Pick<std::string>({"2005", "2006", "2024", "z"}); }
+    std::string Year() { return Pick<std::string>({"2005", "2006", "2024", "z", "-9999999999"}); }
 
     // A field that is now and then a tag line, which opens a block of its own.
     std::string Field(std::string plain) {
