@@ -85,9 +85,8 @@ void CountBytes(benchmark::State& state, std::size_t bytes) {
 void BM_DecodeAndSplit(benchmark::State& state) {
     const std::string file = EncodeDatabaseText(Database(state.range(0)));
     for (auto _ : state) {
-        DecodedFile decoded = DecodeDatabaseFile(file);
-        const DatabaseText text = DatabaseText::FromBytes(std::move(decoded.bytes));
-        benchmark::DoNotOptimize(text.Size());
+        const DecodedText decoded = DecodeDatabaseText(file);
+        benchmark::DoNotOptimize(decoded.text.Size());
     }
     CountBytes(state, file.size());
 }

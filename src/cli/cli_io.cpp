@@ -151,12 +151,21 @@ std::optional<DecodedDatabase> ReadDatabaseBytes(const std::string& file) {
 }
 
 std::optional<ReadDatabase> ReadDatabaseFile(const std::string& file) {
-    std::optional<DecodedDatabase> decoded = ReadDatabaseBytes(file);
+    // Decoded as the file is read, each piece split into lines while it is still in cache.
+    Result<DecodedText> decoded = plendra::ReadDatabaseText(file);
     if (!decoded) {
+        std::cerr << decoded.Error().message << "\n";
         return std::nullopt;
     }
-    // Split where the decoded bytes lie.
-    return ReadDatabase{DatabaseText::FromBytes(std::move(decoded->bytes)), decoded->complete};
+    ReadDatabase read{std::move(decoded.Value().text), decoded->ok};
+    if (!read.complete) {
+        std::cerr << "Файл " << file << " прочитан не до конца: декодирование прервано.\n";
+    } else if (!read.text.HasHeader()) {
+        std::cerr << "Файл " << file
+                  << ": файл базы данных пользователя отсутствует или повреждён.\n";
+        return std::nullopt;
+    }
+    return read;
 }
 
 bool PrintRows(const std::vector<Lines>& rows) {

@@ -9,7 +9,7 @@ namespace {
 
 // Standard output gets the bytes as they are decoded, a megabyte of the file at a time, so a
 // large file is never held whole.
-constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+constexpr std::size_t kPieceBytes = std::size_t(1) << 18;
 
 }  // namespace
 
@@ -36,7 +36,8 @@ int RunDecode(const std::vector<std::string>& args) {
         bool written = true;
         const auto decodePiece = [&](std::string_view piece) {
             decoder.FeedPiece(piece);
-            written = WriteOutput(std::nullopt, decoder.TakeResult().bytes);
+            written = WriteOutput(std::nullopt, decoder.Decoded());
+            decoder.DropDecoded();
             return written && !decoder.Finished();
         };
         if (!ReadInputInPieces(parsed->input, kPieceBytes, decodePiece) || !written) {

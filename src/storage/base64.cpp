@@ -1,5 +1,10 @@
 #include "storage/base64.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#define PLENDRA_BASE64_VECTOR 1
+#include <immintrin.h>
+#endif
+
 namespace plendra::base64 {
 
 const std::array<std::uint8_t, 256>& ReverseTable() {
@@ -75,6 +80,212 @@ std::optional<std::string> Decode(std::string_view text) {
         }
     }
     return out;
+}
+
+// The vector decoders map 16 or 32 characters at once to their 6-bit values with table
+// lookups (pshufb) on the high and the low half of each byte: one table gives, per low half,
+// the high halves for which the character is NOT in the alphabet, the other the bit of each high
+// half, so a character is in the alphabet exactly when the two bits do not meet. A third table
+// gives the offset from the character to its value per high half ("/" set apart from "+").
+// Multiply-adds then pack every four 6-bit values into 3 bytes.
+
+namespace {
+
+constexpr std::size_t kLineCharacters = 60;
+constexpr std::size_t kLineBytes = 45;
+constexpr std::size_t kFileLine = kLineCharacters + 2;
+
+bool WholeLineAt(const char* text, std::size_t size) {
+    return size >= kFileLine && text[kLineCharacters] == '\r' && text[kLineCharacters + 1] == '\n';
+}
+
+// Decodes 60 alphabet characters into 45 bytes; false (and `to` left as garbage) when any of
+// them is not in the alphabet.
+bool PlainLine(const char* text, char* to) {
+    const auto& reverse = ReverseTable();
+    std::uint32_t strangers = 0;
+    for (std::size_t i = 0; i < kLineCharacters; i += 4, to += 3) {
+        const std::uint32_t a = reverse[std::uint8_t(text[i])];
+        const std::uint32_t b = reverse[std::uint8_t(text[i + 1])];
+        const std::uint32_t c = reverse[std::uint8_t(text[i + 2])];
+        const std::uint32_t d = reverse[std::uint8_t(text[i + 3])];
+        strangers |= a | b | c | d;
+        const std::uint32_t group = (a << 18) | (b << 12) | (c << 6) | d;
+        to[0] = char(group >> 16);
+        to[1] = char(group >> 8);
+        to[2] = char(group);
+    }
+    return (strangers & 0xC0) == 0;
+}
+
+#if defined(PLENDRA_BASE64_VECTOR)
+
+// 16 characters to 12 bytes (16 written); false when any character is not in the alphabet.
+__attribute__((target("ssse3"), always_inline)) inline bool Ssse3Block(const char* from, char* to) {
+    const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i strangerLow = _mm_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                              0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const __m128i highBit = _mm_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10,
+                                          0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    const __m128i offset = _mm_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i high = _mm_and_si128(_mm_srli_epi32(in, 4), nibble);
+    const __m128i low = _mm_and_si128(in, nibble);
+    const __m128i meet =
+        _mm_and_si128(_mm_shuffle_epi8(strangerLow, low), _mm_shuffle_epi8(highBit, high));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(meet, _mm_setzero_si128())) != 0xFFFF) {
+        return false;
+    }
+    // "/" (high half 2, like "+") takes the offset at index 1.
+    const __m128i slash = _mm_cmpeq_epi8(in, _mm_set1_epi8('/'));
+    const __m128i values = _mm_add_epi8(in, _mm_shuffle_epi8(offset, _mm_add_epi8(slash, high)));
+    const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+    const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+    const __m128i bytes = _mm_shuffle_epi8(
+        groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+    return true;
+}
+
+// 32 characters to 24 bytes (32 written); false when any character is not in the alphabet.
+__attribute__((target("avx2"), always_inline)) inline bool Avx2Block(const char* from, char* to) {
+    const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i strangerLow =
+        _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
+                         0x1B, 0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                         0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+    const __m256i highBit =
+        _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10,
+                         0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
+                         0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    const __m256i offset =
+        _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4,
+                         -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi32(in, 4), nibble);
+    const __m256i low = _mm256_and_si256(in, nibble);
+    if (!_mm256_testz_si256(_mm256_shuffle_epi8(strangerLow, low),
+                            _mm256_shuffle_epi8(highBit, high))) {
+        return false;
+    }
+    const __m256i slash = _mm256_cmpeq_epi8(in, _mm256_set1_epi8('/'));
+    const __m256i values =
+        _mm256_add_epi8(in, _mm256_shuffle_epi8(offset, _mm256_add_epi8(slash, high)));
+    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+    const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+    const __m256i lanes = _mm256_shuffle_epi8(
+        groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6,
+                                 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    const __m256i bytes =
+        _mm256_permutevar8x32_epi32(lanes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), bytes);
+    return true;
+}
+
+// A line's 60 characters as four blocks of 16 from characters 0, 16, 32 and 44 (the last two
+// overlap by a whole group, which decodes to the same bytes twice).
+__attribute__((target("ssse3"))) std::size_t Ssse3Lines(const char* text, std::size_t size,
+                                                        char* to) {
+    std::size_t lines = 0;
+    for (; WholeLineAt(text, size); text += kFileLine, size -= kFileLine, to += kLineBytes) {
+        if (!(Ssse3Block(text, to) && Ssse3Block(text + 16, to + 12) &&
+              Ssse3Block(text + 32, to + 24) && Ssse3Block(text + 44, to + 33))) {
+            break;
+        }
+        ++lines;
+    }
+    return lines;
+}
+
+// A line's 60 characters as two blocks of 32 from characters 0 and 28.
+__attribute__((target("avx2"))) std::size_t Avx2Lines(const char* text, std::size_t size,
+                                                      char* to) {
+    std::size_t lines = 0;
+    for (; WholeLineAt(text, size); text += kFileLine, size -= kFileLine, to += kLineBytes) {
+        if (!(Avx2Block(text, to) && Avx2Block(text + 28, to + 21))) {
+            break;
+        }
+        ++lines;
+    }
+    return lines;
+}
+
+__attribute__((target("ssse3"))) std::size_t Ssse3Blocks(const char* text, std::size_t size,
+                                                         char* to) {
+    std::size_t taken = 0;
+    for (; size - taken >= 16 && Ssse3Block(text + taken, to); taken += 16, to += 12) {
+    }
+    return taken;
+}
+
+__attribute__((target("avx2"))) std::size_t Avx2Blocks(const char* text, std::size_t size,
+                                                       char* to) {
+    std::size_t taken = 0;
+    for (; size - taken >= 32 && Avx2Block(text + taken, to); taken += 32, to += 24) {
+    }
+    for (; size - taken >= 16 && Ssse3Block(text + taken, to); taken += 16, to += 12) {
+    }
+    return taken;
+}
+
+#endif
+
+}  // namespace
+
+bool KernelSupported(Kernel kernel) {
+#if defined(PLENDRA_BASE64_VECTOR)
+    __builtin_cpu_init();
+    switch (kernel) {
+        case Kernel::Plain:
+            return true;
+        case Kernel::Ssse3:
+            return __builtin_cpu_supports("ssse3");
+        case Kernel::Avx2:
+            return __builtin_cpu_supports("avx2");
+    }
+    return false;
+#else
+    return kernel == Kernel::Plain;
+#endif
+}
+
+Kernel BestKernel() {
+    static const Kernel best = KernelSupported(Kernel::Avx2)    ? Kernel::Avx2
+                               : KernelSupported(Kernel::Ssse3) ? Kernel::Ssse3
+                                                                : Kernel::Plain;
+    return best;
+}
+
+std::size_t DecodeWholeLines(Kernel kernel, const char* text, std::size_t size, char* to) {
+    switch (kernel) {
+#if defined(PLENDRA_BASE64_VECTOR)
+        case Kernel::Avx2:
+            return Avx2Lines(text, size, to);
+        case Kernel::Ssse3:
+            return Ssse3Lines(text, size, to);
+#endif
+        default:
+            break;
+    }
+    std::size_t lines = 0;
+    for (; WholeLineAt(text, size) && PlainLine(text, to);
+         text += kFileLine, size -= kFileLine, to += kLineBytes) {
+        ++lines;
+    }
+    return lines;
+}
+
+std::size_t DecodeAlphabetBlocks(Kernel kernel, const char* text, std::size_t size, char* to) {
+    switch (kernel) {
+#if defined(PLENDRA_BASE64_VECTOR)
+        case Kernel::Avx2:
+            return Avx2Blocks(text, size, to);
+        case Kernel::Ssse3:
+            return Ssse3Blocks(text, size, to);
+#endif
+        default:
+            return 0;
+    }
 }
 
 }  // namespace plendra::base64

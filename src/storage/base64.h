@@ -24,4 +24,28 @@ std::string Encode(std::string_view bytes);
 // Strict reading of one-line padded Base64 as Encode writes it; std::nullopt for anything else.
 std::optional<std::string> Decode(std::string_view text);
 
+// The instructions the bulk decoders below run on: Plain everywhere, the vector ones where the
+// processor has them (asked at run time, so one build runs on any x86-64 processor).
+enum class Kernel { Plain, Ssse3, Avx2 };
+// Whether this processor runs kernel.
+bool KernelSupported(Kernel kernel);
+// The fastest kernel this processor runs.
+Kernel BestKernel();
+
+// The bulk decoders may write this many bytes past the bytes they decode; what lies there is
+// left for the next bytes to overwrite.
+inline constexpr std::size_t kDecodeSlack = 32;
+
+// Decodes file lines of exactly 60 alphabet characters, each followed by CR LF (the lines our
+// files consist of), from the start of text, 45 bytes per line to `to`, up to the first line of
+// another form or the end of text; returns how many lines it decoded. Every kernel gives the
+// same result.
+std::size_t DecodeWholeLines(Kernel kernel, const char* text, std::size_t size, char* to);
+
+// Decodes groups of four alphabet characters from the start of text in blocks of 16 or 32,
+// 3 bytes per group to `to`, and stops before the first block holding any other character or
+// running past size; returns the characters it took (a multiple of 4: the caller reads on from
+// there one group at a time). Plain takes none.
+std::size_t DecodeAlphabetBlocks(Kernel kernel, const char* text, std::size_t size, char* to);
+
 }  // namespace plendra::base64

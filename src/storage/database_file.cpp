@@ -51,7 +51,8 @@ struct Output {
 
 // Decodes the groups of one line from index first; returns false when decoding ends with this
 // line (a padded group was met, or a failure, which also clears ok).
-bool DecodeGroups(std::string_view line, std::size_t first, Output& output, DecodedFile& out) {
+bool DecodeGroups(base64::Kernel kernel, std::string_view line, std::size_t first, Output& output,
+                  DecodedFile& out) {
     const auto& reverse = base64::ReverseTable();
     const auto value = [&reverse](char c) { return reverse[std::uint8_t(c)]; };
     const char* const text = line.data();
@@ -61,8 +62,12 @@ bool DecodeGroups(std::string_view line, std::size_t first, Output& output, Deco
     bool failed = false;
     std::size_t i = first;
     while (i < size) {
-        // Groups of four alphabet characters, the whole of a line the program wrote: values
-        // below 64 each, so one test over all four tells them from "=" and strangers.
+        // Runs of alphabet characters a block at a time, then what is left of them group by
+        // group: values below 64 each, so one test over all four tells them from "=" and
+        // strangers.
+        const std::size_t blocks = base64::DecodeAlphabetBlocks(kernel, text + i, size - i, to);
+        i += blocks;
+        to += blocks / 4 * 3;
         while (size - i >= 4) {
             const std::uint32_t a = value(text[i]);
             const std::uint32_t b = value(text[i + 1]);
@@ -123,7 +128,7 @@ bool DecodeGroups(std::string_view line, std::size_t first, Output& output, Deco
 }
 
 // Decodes one line; returns false when decoding ends with it.
-bool DecodeLine(std::string_view line, Output& output, DecodedFile& out) {
+bool DecodeLine(base64::Kernel kernel, std::string_view line, Output& output, DecodedFile& out) {
     if (line.size() <= kSkippedLineLength || line.substr(0, 4) == "====") {
         return true;
     }
@@ -139,7 +144,7 @@ bool DecodeLine(std::string_view line, Output& output, DecodedFile& out) {
     if (first == line.size()) {
         return true;
     }
-    return DecodeGroups(line, first, output, out);
+    return DecodeGroups(kernel, line, first, output, out);
 }
 
 }  // namespace
@@ -262,13 +267,24 @@ std::size_t DatabaseFileDecoder::Feed(std::string_view bytes, bool last) {
     if (finished_) {
         return bytes.size();
     }
-    // Every 4 characters give at most 3 bytes, and the last group of a file is whole.
+    // Every 4 characters give at most 3 bytes, and the last group of a file is whole; the
+    // vector decoders may write a little past what they decode.
     const std::size_t written = out_.bytes.size();
-    out_.bytes.resize(written + bytes.size() / 4 * 3 + 3);
+    out_.bytes.resize(written + bytes.size() / 4 * 3 + 3 + base64::kDecodeSlack);
     Output output{out_.bytes.data() + written};
     const char* const data = bytes.data();
     std::size_t start = 0;
     while (start < bytes.size()) {
+        // The lines the program writes (60 characters and CR LF), many at a time; any other
+        // line, and one of them with a stranger in it, is read on its own below.
+        const std::size_t whole =
+            base64::DecodeWholeLines(kernel_, data + start, bytes.size() - start, output.to);
+        if (whole > 0) {
+            lineNumber_ += whole;
+            start += whole * kFileLineLength;
+            output.to += whole * kChunkBytes;
+            continue;
+        }
         const auto* lf =
             static_cast<const char*>(std::memchr(data + start, '\n', bytes.size() - start));
         if (lf == nullptr && !last) {
@@ -280,7 +296,7 @@ std::size_t DatabaseFileDecoder::Feed(std::string_view bytes, bool last) {
         if (contentEnd > start && data[contentEnd - 1] == '\r') {
             --contentEnd;
         }
-        if (!DecodeLine(bytes.substr(start, contentEnd - start), output, out_)) {
+        if (!DecodeLine(kernel_, bytes.substr(start, contentEnd - start), output, out_)) {
             if (!out_.ok) {
                 out_.failedLine = lineNumber_;
             }
@@ -303,12 +319,21 @@ DecodedFile DatabaseFileDecoder::TakeResult() {
 }
 
 void DatabaseFileDecoder::FeedPiece(std::string_view piece) {
-    if (carried_.empty()) {
-        carried_.assign(piece.substr(Feed(piece, false)));
-    } else {
-        carried_.append(piece);
-        carried_.erase(0, Feed(carried_, false));
+    if (!carried_.empty()) {
+        // Only the end of the line cut off joins what is kept; the rest of the piece is decoded
+        // where it lies.
+        const auto* lf = static_cast<const char*>(std::memchr(piece.data(), '\n', piece.size()));
+        if (lf == nullptr) {
+            carried_.append(piece);
+            return;
+        }
+        const std::size_t lineEnd = std::size_t(lf - piece.data()) + 1;
+        carried_.append(piece.substr(0, lineEnd));
+        Feed(carried_, false);
+        carried_.clear();
+        piece.remove_prefix(lineEnd);
     }
+    carried_.assign(piece.substr(Feed(piece, false)));
 }
 
 void DatabaseFileDecoder::FeedLastPiece() {
@@ -317,30 +342,93 @@ void DatabaseFileDecoder::FeedLastPiece() {
 }
 
 void DatabaseFileDecoder::Reserve(std::size_t fileBytes) {
-    out_.bytes.reserve(out_.bytes.size() + fileBytes / 4 * 3 + 3);
+    out_.bytes.reserve(out_.bytes.size() + fileBytes / 4 * 3 + 3 + base64::kDecodeSlack);
 }
 
-Result<DecodedFile> ReadDatabaseFile(const std::filesystem::path& file) {
-    constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
-    DatabaseFileDecoder decoder;
+namespace {
+
+// Pieces of a file read and decoded at a time: the piece, its decoded bytes and the lines found
+// in them stay in the processor's caches together.
+constexpr std::size_t kReadPieceBytes = std::size_t(1) << 18;
+
+// Reads file in pieces into decoder (and each piece's decoded bytes into splitter, when given).
+Result<void> ReadInto(const std::filesystem::path& file, DatabaseFileDecoder& decoder,
+                      DatabaseText::Splitter* splitter) {
     std::error_code failed;
     const std::uintmax_t size = std::filesystem::file_size(file, failed);
     if (!failed) {
         decoder.Reserve(std::size_t(size));
+        if (splitter != nullptr) {
+            splitter->Reserve(std::size_t(size) / 4 * 3);
+        }
     }
     const auto decodePiece = [&](std::string_view piece) {
         decoder.FeedPiece(piece);
+        if (splitter != nullptr) {
+            splitter->Add(decoder.Decoded());
+        }
         return !decoder.Finished();
     };
-    if (const Result<void> read = ReadFileInPieces(file, kPieceBytes, decodePiece); !read) {
+    if (const Result<void> read = ReadFileInPieces(file, kReadPieceBytes, decodePiece); !read) {
         return read.Error();
     }
     decoder.FeedLastPiece();
+    return {};
+}
+
+DecodedText SplitResult(DatabaseFileDecoder& decoder, DatabaseText::Splitter& splitter) {
+    DecodedFile decoded = decoder.TakeResult();
+    DecodedText result;
+    result.text = splitter.Finish(std::move(decoded.bytes));
+    result.ok = decoded.ok;
+    result.failedLine = decoded.failedLine;
+    result.failedColumn = decoded.failedColumn;
+    return result;
+}
+
+}  // namespace
+
+Result<DecodedFile> ReadDatabaseFile(const std::filesystem::path& file) {
+    DatabaseFileDecoder decoder;
+    if (const Result<void> read = ReadInto(file, decoder, nullptr); !read) {
+        return read.Error();
+    }
     return decoder.TakeResult();
 }
 
-DecodedFile DecodeDatabaseFile(std::string_view fileBytes) {
+Result<DecodedText> ReadDatabaseText(const std::filesystem::path& file) {
     DatabaseFileDecoder decoder;
+    DatabaseText::Splitter splitter;
+    if (const Result<void> read = ReadInto(file, decoder, &splitter); !read) {
+        return read.Error();
+    }
+    return SplitResult(decoder, splitter);
+}
+
+DecodedText DecodeDatabaseText(std::string_view fileBytes, base64::Kernel kernel) {
+    DatabaseFileDecoder decoder(kernel);
+    DatabaseText::Splitter splitter;
+    decoder.Reserve(fileBytes.size());
+    splitter.Reserve(fileBytes.size() / 4 * 3);
+    // Whole lines of the file a piece at a time, each piece's bytes split as they are decoded.
+    std::size_t at = 0;
+    std::size_t piece = kReadPieceBytes;
+    while (at < fileBytes.size() && !decoder.Finished()) {
+        const bool last = fileBytes.size() - at <= piece;
+        const std::size_t taken = decoder.Feed(fileBytes.substr(at, piece), last);
+        // A line longer than the piece: take more of the file at once.
+        piece = taken == 0 ? piece * 2 : kReadPieceBytes;
+        at += taken;
+        splitter.Add(decoder.Decoded());
+        if (last) {
+            break;
+        }
+    }
+    return SplitResult(decoder, splitter);
+}
+
+DecodedFile DecodeDatabaseFile(std::string_view fileBytes, base64::Kernel kernel) {
+    DatabaseFileDecoder decoder(kernel);
     decoder.Feed(fileBytes, true);
     return decoder.TakeResult();
 }

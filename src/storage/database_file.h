@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/base64.h"
 #include "storage/database_text.h"
 #include "storage/result.h"
 
@@ -76,12 +77,16 @@ struct DecodedFile {
 // A group cut short by its line's end, a "=" in a group's first two places or a character
 // outside the alphabet inside a group is a failure: decoding stops there with ok = false and
 // the bytes decoded before that group.
-DecodedFile DecodeDatabaseFile(std::string_view fileBytes);
+DecodedFile DecodeDatabaseFile(std::string_view fileBytes,
+                               base64::Kernel kernel = base64::BestKernel());
 
 // DecodeDatabaseFile over a file read in pieces, so that neither the file nor its decoded bytes
 // need be held whole: the same bytes, the same failure and the same place of it.
 class DatabaseFileDecoder {
   public:
+    // kernel: the instructions to decode with (every kernel gives the same result).
+    explicit DatabaseFileDecoder(base64::Kernel kernel = base64::BestKernel()) : kernel_(kernel) {}
+
     // Decodes the whole lines at the start of bytes (all of them when last, the file's end)
     // into the result and returns how many bytes it took; the caller passes the rest again,
     // followed by the next bytes. After decoding has ended, takes everything and does nothing.
@@ -97,16 +102,37 @@ class DatabaseFileDecoder {
     // Makes room at once for what a file of fileBytes can give, so that decoding it whole
     // never moves the bytes decoded so far.
     void Reserve(std::size_t fileBytes);
+    // The bytes decoded since the last TakeResult or DropDecoded, as they stand.
+    std::string_view Decoded() const { return out_.bytes; }
+    // Forgets the bytes decoded so far (once they are written out), keeping their room for the
+    // next ones.
+    void DropDecoded() { out_.bytes.clear(); }
 
   private:
+    base64::Kernel kernel_;
     DecodedFile out_;
     std::string carried_;
     std::size_t lineNumber_ = 0;
     bool finished_ = false;
 };
 
-// DecodeDatabaseFile of a file read a megabyte at a time, the decoded bytes sized once from
+// DecodeDatabaseFile of a file read a piece at a time, the decoded bytes sized once from
 // the file's size: the file is never held whole beside them. The errors of ReadFileBytes.
 Result<DecodedFile> ReadDatabaseFile(const std::filesystem::path& file);
+
+// A file decoded and split into the lines of a database text.
+struct DecodedText {
+    DatabaseText text;  // DatabaseText::FromBytes of DecodedFile::bytes
+    bool ok = true;     // as in DecodedFile
+    std::size_t failedLine = 0;
+    std::size_t failedColumn = 0;
+};
+
+// DecodeDatabaseFile and DatabaseText::FromBytes in one pass: every piece is split into lines
+// as soon as it is decoded, while it is still in the processor's caches.
+DecodedText DecodeDatabaseText(std::string_view fileBytes,
+                               base64::Kernel kernel = base64::BestKernel());
+// ReadDatabaseFile and DatabaseText::FromBytes in one pass, as DecodeDatabaseText.
+Result<DecodedText> ReadDatabaseText(const std::filesystem::path& file);
 
 }  // namespace plendra

@@ -94,57 +94,116 @@ DatabaseText::DatabaseText(const plendra::Lines& lines) {
 }
 
 DatabaseText DatabaseText::FromBytes(std::string bytes) {
+    // Every LF ends a line; lone CRs are rare enough to pay for a regrowth.
+    Splitter splitter;
+    splitter.index_.reserve(CountLineFeeds(bytes.data(), bytes.data() + bytes.size()) + 1);
+    return splitter.Finish(std::move(bytes));
+}
+
+void DatabaseText::Splitter::Reserve(std::size_t bytes) {
+    // Lines of a user database average about 15 bytes with their ends; pages of the index
+    // reserved and never filled are never touched either.
+    index_.reserve(bytes / 8 + 1);
+}
+
+void DatabaseText::Splitter::Add(std::string_view soFar) {
+    // A CR at the end may be the first half of a CR LF: it waits for the next bytes.
+    std::size_t end = soFar.size();
+    if (end > scanned_ && soFar[end - 1] == '\r') {
+        --end;
+    }
+    Scan(soFar, end);
+}
+
+DatabaseText DatabaseText::Splitter::Finish(std::string bytes) {
     if (bytes.size() > kMostTextBytes) {
         throw std::length_error("DatabaseText: more than 4 GiB of text");
     }
+    Scan(bytes, bytes.size());
     DatabaseText text;
     text.bytes_ = std::move(bytes);
-    const char* const begin = text.bytes_.data();
-    const char* const end = begin + text.bytes_.size();
-    // Every LF ends a line; lone CRs are rare enough to pay for a regrowth.
-    text.index_.reserve(CountLineFeeds(begin, end) + 1);
-    const char* start = begin;  // where the next line starts
-    // A CR or LF at end: the line from start ends there (the LF of a CR LF already taken is
-    // passed over).
-    const auto add = [&](const char* stop) {
-        const std::size_t length = std::size_t(stop - start);
+    if (start_ < text.bytes_.size()) {
+        // The last line, without a line end.
+        const std::size_t length = text.bytes_.size() - start_;
         if (length >= kInArena) {
             throw std::length_error("DatabaseText: a line of more than 2 GiB");
         }
-        text.index_.push_back({std::uint32_t(start - begin), std::uint32_t(length)});
-        text.liveBytes_ += length;
-    };
-    const auto lineEnd = [&](const char* at) {
-        if (at >= start) {
-            add(at);
-            start = at + 1 + (at[0] == '\r' && at + 1 < end && at[1] == '\n');
+        index_.push_back({std::uint32_t(start_), std::uint32_t(length)});
+        liveBytes_ += length;
+    }
+    text.index_ = std::move(index_);
+    text.liveBytes_ = liveBytes_;
+    *this = Splitter();
+    text.Touch();
+    return text;
+}
+
+void DatabaseText::Splitter::Scan(std::string_view bytes, std::size_t end) {
+    if (end <= scanned_) {
+        return;
+    }
+    if (end > kMostTextBytes) {
+        throw std::length_error("DatabaseText: more than 4 GiB of text");
+    }
+    const char* const begin = bytes.data();
+    const char* const stop = begin + end;
+    const char* const last = begin + bytes.size();
+    const char* start = begin + start_;  // where the next line starts
+    // Every LF ends a line, and every CR but one followed by an LF. The line ending at `at`
+    // ends before the CR of a CR LF. A CR's LF is looked for in all the bytes: Add keeps a CR at
+    // the end back, so no CR is taken for lone that an LF follows later.
+    const auto lineEnd = [&](const char* at, std::size_t crLf) {
+        const std::size_t length = std::size_t(at - start) - crLf;
+        if (length >= kInArena) {
+            throw std::length_error("DatabaseText: a line of more than 2 GiB");
         }
+        index_.push_back({std::uint32_t(start - begin), std::uint32_t(length)});
+        liveBytes_ += length;
+        start = at + 1;
     };
-    const char* at = begin;
+    const char* at = begin + scanned_;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: one comparison finds every line end among them.
+    // Sixteen bytes at a time, four of them to a 64-bit mask of CRs and one of LFs: one bit
+    // per line end.
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    for (; end - at >= 16; at += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        unsigned ends = unsigned(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
+    const auto masks = [&](const char* from, std::uint64_t& crs, std::uint64_t& lfs) {
+        crs = 0;
+        lfs = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i chunk =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
+            crs |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr))))
+                   << (16 * part);
+            lfs |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf))))
+                   << (16 * part);
+        }
+    };
+    for (; stop - at >= 64; at += 64) {
+        std::uint64_t crs = 0;
+        std::uint64_t lfs = 0;
+        masks(at, crs, lfs);
+        const std::uint64_t lfNext =
+            (lfs >> 1) | (std::uint64_t(at + 64 < last && at[64] == '\n') << 63);
+        const std::uint64_t crBefore = (crs << 1) | std::uint64_t(at > begin && at[-1] == '\r');
+        std::uint64_t ends = lfs | (crs & ~lfNext);
+        const std::uint64_t crLfs = lfs & crBefore;
         while (ends != 0) {
-            lineEnd(at + __builtin_ctz(ends));
+            const unsigned bit = unsigned(__builtin_ctzll(ends));
+            lineEnd(at + bit, std::size_t((crLfs >> bit) & 1));
             ends &= ends - 1;
         }
     }
 #endif
-    for (; at < end; ++at) {
-        if (*at == '\r' || *at == '\n') {
-            lineEnd(at);
+    for (; at < stop; ++at) {
+        if (*at == '\n') {
+            lineEnd(at, std::size_t(at > begin && at[-1] == '\r'));
+        } else if (*at == '\r' && !(at + 1 < last && at[1] == '\n')) {
+            lineEnd(at, 0);
         }
     }
-    if (start < end) {
-        add(end);  // the last line, without a line end
-    }
-    text.Touch();
-    return text;
+    start_ = std::size_t(start - begin);
+    scanned_ = end;
 }
 
 DatabaseText::DatabaseText(const DatabaseText& other)

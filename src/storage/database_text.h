@@ -130,6 +130,9 @@ class DatabaseText {
     // SplitLines does) and kept where they are: no line is copied.
     static DatabaseText FromBytes(std::string bytes);
 
+    // FromBytes of bytes given a piece at a time (below).
+    class Splitter;
+
     // A copy is packed and has no open change.
     DatabaseText(const DatabaseText& other);
     DatabaseText& operator=(const DatabaseText& other);
@@ -264,6 +267,28 @@ class DatabaseText {
     std::uint64_t revision_ = 0;
     // Built by the first reader of tag lines, which may be a const one.
     mutable TagIndex tags_;
+};
+
+// FromBytes of bytes that grow as they are decoded: each new piece is split while it is still
+// in the processor's caches, instead of reading the whole text back afterwards.
+class DatabaseText::Splitter {
+  public:
+    // Room in the index for the lines of about this many bytes.
+    void Reserve(std::size_t bytes);
+    // Splits the bytes past those split before; soFar holds them all, the earlier ones
+    // unchanged (it may have moved).
+    void Add(std::string_view soFar);
+    // The text of all the bytes given, bytes being the last soFar whole: FromBytes(bytes).
+    DatabaseText Finish(std::string bytes);
+
+  private:
+    friend class DatabaseText;
+    void Scan(std::string_view bytes, std::size_t end);
+
+    std::vector<Entry> index_;
+    std::uint64_t liveBytes_ = 0;
+    std::size_t start_ = 0;    // where the line being split starts
+    std::size_t scanned_ = 0;  // up to where the line ends are found
 };
 
 inline TextLine TextLines::Iterator::operator*() const {

@@ -36,14 +36,14 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
     }
     const std::filesystem::path file = UserDatabasePath(currentDirectory, userNameCp1251);
     // Decoded straight from the file's pieces, and split where the bytes lie.
-    Result<DecodedFile> decoded = ReadDatabaseFile(file);
+    Result<DecodedText> decoded = ReadDatabaseText(file);
     if (!decoded) {
         report.outcome = LoadOutcome::Missing;
         report.message = kUnavailableMessage;
         return report;
     }
     report.decodingFailed = !decoded->ok;
-    DatabaseText loaded = DatabaseText::FromBytes(std::move(decoded.Value().bytes));
+    DatabaseText loaded = std::move(decoded.Value().text);
     if (!loaded.HasHeader()) {
         report.outcome = LoadOutcome::Damaged;
         report.message = kUnavailableMessage;

@@ -184,6 +184,83 @@ TEST(DatabaseFileForm, DecodingInPiecesMatchesDecodingWhole) {
     }
 }
 
+std::vector<base64::Kernel> VectorKernels() {
+    std::vector<base64::Kernel> kernels;
+    for (const base64::Kernel kernel : {base64::Kernel::Ssse3, base64::Kernel::Avx2}) {
+        if (base64::KernelSupported(kernel)) {
+            kernels.push_back(kernel);
+        }
+    }
+    return kernels;
+}
+
+// Every kernel must decode exactly as the plain one: the same bytes, and a failure at the same
+// line and column.
+void ExpectKernelsAgree(const std::string& file, const std::string& what) {
+    const DecodedFile plain = DecodeDatabaseFile(file, base64::Kernel::Plain);
+    for (const base64::Kernel kernel : VectorKernels()) {
+        const DecodedFile fast = DecodeDatabaseFile(file, kernel);
+        ASSERT_EQ(fast.bytes, plain.bytes) << what << " kernel " << int(kernel);
+        ASSERT_EQ(fast.ok, plain.ok) << what << " kernel " << int(kernel);
+        ASSERT_EQ(fast.failedLine, plain.failedLine) << what << " kernel " << int(kernel);
+        ASSERT_EQ(fast.failedColumn, plain.failedColumn) << what << " kernel " << int(kernel);
+    }
+}
+
+std::string RandomBytes(std::mt19937& random, std::size_t size) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        c = char(random() % 256);
+    }
+    return bytes;
+}
+
+// Every byte value in every place of a line of 60 characters (the lines decoded a whole line at
+// a time) and of a 76-character line (decoded in blocks of 32 and 16), between good lines.
+TEST(DatabaseFileKernels, EveryByteInEveryPlaceOfALine) {
+    std::mt19937 random(21);
+    const std::string good = EncodeDatabaseFile(RandomBytes(random, 45 * 3));
+    const std::string longLine = base64::Encode(RandomBytes(random, 57));
+    ASSERT_EQ(longLine.size(), 76u);
+    const std::string files[] = {good + good, good + longLine + "\r\n" + good};
+    for (const std::string& file : files) {
+        ExpectKernelsAgree(file, "unchanged");
+        EXPECT_TRUE(DecodeDatabaseFile(file, base64::Kernel::Plain).ok);
+        for (std::size_t at = good.size(); at < file.size() - good.size(); ++at) {
+            for (int value = 0; value < 256; ++value) {
+                std::string changed = file;
+                changed[at] = char(value);
+                ExpectKernelsAgree(changed,
+                                   "byte " + std::to_string(value) + " at " + std::to_string(at));
+            }
+        }
+    }
+}
+
+// Lines of every length and both line ends, files cut anywhere, and strangers between groups.
+TEST(DatabaseFileKernels, OtherLineFormsAndCutFiles) {
+    std::mt19937 random(22);
+    const std::string encoded = base64::Encode(RandomBytes(random, 600));
+    for (std::size_t length = 1; length <= 130; ++length) {
+        for (const std::string_view end : {"\r\n", "\n", " \r\n"}) {
+            std::string file;
+            for (std::size_t at = 0; at < encoded.size(); at += length) {
+                file.append(encoded.substr(at, length)).append(end);
+            }
+            ExpectKernelsAgree(file, "line length " + std::to_string(length));
+        }
+    }
+    const std::string file = EncodeDatabaseFile(RandomBytes(random, 45 * 4 + 7));
+    for (std::size_t size = 0; size <= file.size(); ++size) {
+        ExpectKernelsAgree(file.substr(0, size), "cut at " + std::to_string(size));
+    }
+    std::string spaced = EncodeDatabaseFile(RandomBytes(random, 45 * 4));
+    for (std::size_t at = 5; at < spaced.size(); at += 9) {
+        spaced.insert(at, 1, at % 2 == 0 ? ' ' : '\t');
+        ExpectKernelsAgree(spaced, "spaced at " + std::to_string(at));
+    }
+}
+
 TEST(PlainBase64, StrictReadingOfOneLine) {
     EXPECT_EQ(base64::Encode("ab"), "YWI=");
     EXPECT_EQ(base64::Decode("YWI="), "ab");

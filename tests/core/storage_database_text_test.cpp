@@ -1,3 +1,4 @@
+#include "storage/base64.h"
 #include "storage/database_file.h"
 #include "storage/database_text.h"
 #include "storage/line_file.h"
@@ -21,6 +22,33 @@ TEST(DatabaseText, ReadBytesSplitAsEveryLineFileIs) {
         const DatabaseText text = DatabaseText::FromBytes(bytes);
         EXPECT_EQ(text.Lines(), SplitLines(bytes)) << bytes.substr(0, 20);
         EXPECT_EQ(text.TextBytes(), JoinLines(SplitLines(bytes)).size()) << bytes.substr(0, 20);
+    }
+}
+
+// Bytes split as they are decoded, in pieces cut anywhere (between a CR and its LF too), give
+// the lines of the whole.
+TEST(DatabaseText, SplittingInPiecesMatchesSplittingWhole) {
+    std::mt19937 random(3);
+    std::vector<std::string> cases = {"a\r\nb\r\n", "\r\r\n",        "\n\r",
+                                      "a\r",        "\r\r\r\rx\n\n", "a\rb\nc\r\n"};
+    for (int round = 0; round < 40; ++round) {
+        std::string bytes(random() % 400, '\0');
+        for (char& c : bytes) {
+            c = "ab\r\n"[random() % 4];
+        }
+        cases.push_back(bytes);
+    }
+    for (const std::string& bytes : cases) {
+        const plendra::Lines whole = SplitLines(bytes);
+        for (const std::size_t pieceSize : {1, 2, 3, 5, 17, 63, 64, 65, 1000}) {
+            DatabaseText::Splitter splitter;
+            for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
+                splitter.Add(std::string_view(bytes).substr(0, at + pieceSize));
+            }
+            const DatabaseText text = splitter.Finish(bytes);
+            EXPECT_EQ(text.Lines(), whole) << pieceSize;
+            EXPECT_EQ(text.TextBytes(), JoinLines(whole).size()) << pieceSize;
+        }
     }
 }
 
@@ -201,7 +229,11 @@ TEST(DatabaseText, ReadingAFileInPiecesDecodesAsReadingItWhole) {
     const std::string encoded = EncodeDatabaseFile(large);
     std::string faulty = encoded;
     faulty[2'500'001] = '-';
-    for (const std::string& file : {encoded, faulty, std::string("YWJj\r\nZGVm"), std::string()}) {
+    // A line longer than a piece of the file read at a time, too.
+    const std::string longLine =
+        "YWJj\r\n" + base64::Encode(std::string(300'000, 'q')) + "\r\nZGVm";
+    for (const std::string& file :
+         {encoded, faulty, longLine, std::string("YWJj\r\nZGVm"), std::string()}) {
         const auto path = folder.Path() / "user.tdb";
         test::WriteBytes(path, file);
         const Result<DecodedFile> read = ReadDatabaseFile(path);
@@ -211,8 +243,20 @@ TEST(DatabaseText, ReadingAFileInPiecesDecodesAsReadingItWhole) {
         EXPECT_EQ(read->ok, whole.ok);
         EXPECT_EQ(read->failedLine, whole.failedLine);
         EXPECT_EQ(read->failedColumn, whole.failedColumn);
+        // Decoded and split a piece at a time, from the file and from its bytes alike.
+        const plendra::Lines lines = SplitLines(whole.bytes);
+        const Result<DecodedText> readText = ReadDatabaseText(path);
+        ASSERT_TRUE(readText);
+        const DecodedText fromBytes = DecodeDatabaseText(file);
+        for (const DecodedText* text : {&readText.Value(), &fromBytes}) {
+            EXPECT_TRUE(text->text.Lines() == lines);
+            EXPECT_EQ(text->ok, whole.ok);
+            EXPECT_EQ(text->failedLine, whole.failedLine);
+            EXPECT_EQ(text->failedColumn, whole.failedColumn);
+        }
     }
     EXPECT_FALSE(ReadDatabaseFile(folder.Path() / "absent.tdb"));
+    EXPECT_FALSE(ReadDatabaseText(folder.Path() / "absent.tdb"));
 }
 
 }  // namespace
