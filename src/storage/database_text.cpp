@@ -101,9 +101,9 @@ DatabaseText DatabaseText::FromBytes(std::string bytes) {
 }
 
 void DatabaseText::Splitter::Reserve(std::size_t bytes) {
-    // Lines of a user database average about 15 bytes with their ends; pages of the index
-    // reserved and never filled are never touched either.
-    index_.reserve(bytes / 8 + 1);
+    // Lines of a user database average about 14 bytes with their ends; a text of shorter ones
+    // grows the index once. Pages of the index reserved and never filled are never touched.
+    index_.reserve(bytes / 10 + 1);
 }
 
 void DatabaseText::Splitter::Add(std::string_view soFar) {
