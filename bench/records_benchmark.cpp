@@ -203,6 +203,27 @@ void BM_CalendarSignalScan(benchmark::State& state) {
 }
 BENCHMARK(BM_CalendarSignalScan)->Apply(Sizes);
 
+// The tick after an edit of a contact: the watch reads the calendar entries again only when an
+// edit may have changed one of them.
+void BM_FirstTickAfterAContactEdit(benchmark::State& state) {
+    DatabaseText text = Database(state.range(0));
+    std::size_t contact = 0;
+    ForEachRecord(text, RecordKind::Contact, [&](std::size_t line) {
+        if (contact == 0 && line > text.Size() / 2) {
+            contact = line;
+        }
+    });
+    CalendarSignalWatch watch;
+    watch.Check(text, CalendarDay{21, 12, 2026}, TimeOfDay{12, 0});
+    bool flip = false;
+    for (auto _ : state) {
+        text.SetLine(contact + 5, (flip = !flip) ? "edited" : "again");
+        benchmark::DoNotOptimize(
+            watch.Check(text, CalendarDay{21, 12, 2026}, TimeOfDay{12, 0}).size());
+    }
+}
+BENCHMARK(BM_FirstTickAfterAContactEdit)->Apply(Sizes);
+
 void BM_ComplexSearch(benchmark::State& state) {
     const DatabaseText& text = Database(state.range(0));
     const std::string query = Cp1251FromUtf8("договор");

@@ -207,7 +207,13 @@ void DatabaseText::Splitter::Scan(std::string_view bytes, std::size_t end) {
 }
 
 DatabaseText::DatabaseText(const DatabaseText& other)
-    : liveBytes_(other.liveBytes_), revision_(other.revision_), tags_(other.tags_) {
+    : liveBytes_(other.liveBytes_), revision_(other.revision_) {
+    // The original finds its tag lines first, so that it and all its copies share them
+    // instead of each copy finding them again.
+    if (!other.tags_.Built()) {
+        other.tags_.Build(other);
+    }
+    tags_ = other.tags_;
     bytes_.reserve(std::size_t(other.liveBytes_));
     index_.reserve(other.index_.size());
     for (const Entry entry : other.index_) {

@@ -133,7 +133,8 @@ class DatabaseText {
     // FromBytes of bytes given a piece at a time (below).
     class Splitter;
 
-    // A copy is packed and has no open change.
+    // A copy is packed and has no open change; it shares the original's tag lines (TagLines),
+    // which the original finds first when it has not yet.
     DatabaseText(const DatabaseText& other);
     DatabaseText& operator=(const DatabaseText& other);
     DatabaseText(DatabaseText&& other) noexcept = default;
