@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define PLENDRA_SCAN_AVX2 1
+#endif
 
 #include <algorithm>
 
@@ -375,6 +379,15 @@ class ByteScan {
     ScannedBytes Run() {
         const char* at = begin_;
         std::size_t line = 0;
+        unsigned previousCr = 0;   // the byte before the chunk is a CR
+        unsigned previousEnd = 1;  // the chunk starts a line
+#if defined(PLENDRA_SCAN_AVX2)
+        static const bool kAvx2 =
+            __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+        if (kAvx2) {
+            at = ScanAvx2(at, line, previousCr, previousEnd);
+        }
+#endif
 #if defined(__SSE2__)
         const std::size_t reach = std::max<std::size_t>(query_.size(), 1) + 15;
         const __m128i cr = _mm_set1_epi8('\r');
@@ -383,8 +396,6 @@ class ByteScan {
         const __m128i first = _mm_set1_epi8(query_.empty() ? '\0' : query_.front());
         const __m128i last = _mm_set1_epi8(query_.empty() ? '\0' : query_.back());
         const std::size_t lastAt = query_.empty() ? 0 : query_.size() - 1;
-        unsigned previousCr = 0;   // the byte before the chunk is a CR
-        unsigned previousEnd = 1;  // the chunk starts a line
         for (; std::size_t(end_ - at) >= reach; at += 16) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
             const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(a, cr)));
@@ -435,6 +446,53 @@ class ByteScan {
         RecordKind kind;
         std::string_view line;
     };
+
+#if defined(PLENDRA_SCAN_AVX2)
+    // The loop of Run thirty-two bytes at a time, where the processor has the instructions;
+    // returns where it stopped, with the line and the state of the last byte carried on.
+    __attribute__((target("avx2,popcnt"))) const char* ScanAvx2(const char* at, std::size_t& line,
+                                                                unsigned& previousCr,
+                                                                unsigned& previousEnd) {
+        const std::size_t reach = std::max<std::size_t>(query_.size(), 1) + 31;
+        const __m256i cr = _mm256_set1_epi8('\r');
+        const __m256i lf = _mm256_set1_epi8('\n');
+        const __m256i open = _mm256_set1_epi8('<');
+        const __m256i first = _mm256_set1_epi8(query_.empty() ? '\0' : query_.front());
+        const __m256i last = _mm256_set1_epi8(query_.empty() ? '\0' : query_.back());
+        const std::size_t lastAt = query_.empty() ? 0 : query_.size() - 1;
+        const auto below = [](std::uint32_t bits, unsigned place) {
+            return std::size_t(__builtin_popcount(bits & ((std::uint32_t(1) << place) - 1u)));
+        };
+        for (; std::size_t(end_ - at) >= reach; at += 32) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            const auto crs = std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, cr)));
+            const auto lfs = std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf)));
+            const std::uint32_t ends = crs | (lfs & ~((crs << 1) | previousCr));
+            const std::uint32_t starts = ((crs | lfs) << 1) | previousEnd;
+            previousCr = crs >> 31;
+            previousEnd = (crs | lfs) >> 31;
+            if (!query_.empty()) {
+                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + lastAt));
+                for (auto both = std::uint32_t(_mm256_movemask_epi8(_mm256_and_si256(
+                         _mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
+                     both != 0; both &= both - 1) {
+                    const auto place = unsigned(__builtin_ctz(both));
+                    if (Holds(at + place)) {
+                        AddHolding(line + below(ends, place));
+                    }
+                }
+            }
+            for (auto tags =
+                     std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, open))) & starts;
+                 tags != 0; tags &= tags - 1) {
+                const auto place = unsigned(__builtin_ctz(tags));
+                AddTag(at + place, line + below(ends, place));
+            }
+            line += std::size_t(__builtin_popcount(ends));
+        }
+        return at;
+    }
+#endif
 
     // The bits set among sixteen, by table: the baseline instruction set has no bit count.
     static std::size_t CountBits(unsigned bits) {
