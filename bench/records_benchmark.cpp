@@ -92,14 +92,18 @@ void BM_DecodeAndSplit(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeAndSplit)->Apply(Sizes);
 
-// The encoding of a save: the file form written straight from the lines.
+// The encoding of a save: the file form written straight from the lines, piece by piece, as
+// a save hands it to the file (here to a sink that only takes it).
 void BM_Encode(benchmark::State& state) {
     const DatabaseText& text = Database(state.range(0));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string file = EncodeDatabaseText(text);
-        bytes = file.size();
-        benchmark::DoNotOptimize(file.data());
+        bytes = 0;
+        WriteEncodedText(text, [&bytes](std::string_view piece) {
+            benchmark::DoNotOptimize(piece.data());
+            bytes += piece.size();
+            return true;
+        });
     }
     CountBytes(state, bytes);
 }
