@@ -230,6 +230,46 @@ __attribute__((target("avx2"))) std::size_t Avx2Blocks(const char* text, std::si
 
 #endif
 
+#if defined(PLENDRA_BASE64_VECTOR)
+
+// The 16 characters of the 12 bytes a shuffle spread over the register, three to each 32-bit
+// lane as the bytes 1 0 2 1: each lane's four 6-bit values are moved into its four bytes by two
+// multiplications, then a value becomes its character by adding the offset of its range of the
+// alphabet (A-Z, a-z, 0-9, '+', '/'), looked up by a second shuffle.
+__attribute__((target("ssse3"), always_inline)) inline __m128i Ssse3Characters(__m128i spread) {
+    const __m128i high = _mm_mulhi_epu16(_mm_and_si128(spread, _mm_set1_epi32(0x0fc0fc00)),
+                                         _mm_set1_epi32(0x04000040));
+    const __m128i low = _mm_mullo_epi16(_mm_and_si128(spread, _mm_set1_epi32(0x003f03f0)),
+                                        _mm_set1_epi32(0x01000010));
+    const __m128i values = _mm_or_si128(high, low);
+    // 0 for a-z, 1 to 10 for the digits, 11 for '+', 12 for '/', 13 for A-Z.
+    __m128i range = _mm_subs_epu8(values, _mm_set1_epi8(51));
+    range = _mm_or_si128(
+        range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), values), _mm_set1_epi8(13)));
+    const __m128i offsets =
+        _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                      '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    return _mm_add_epi8(values, _mm_shuffle_epi8(offsets, range));
+}
+
+// Four blocks of 12 bytes at 0, 12, 24 and 33; the last is loaded from 29 so that no load
+// reads past the 45 bytes, and its first group overlaps the third block's last one.
+__attribute__((target("ssse3"))) void Ssse3LineBytes(const unsigned char* from, char* to) {
+    const __m128i spread = _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1);
+    const __m128i spreadFrom4 =
+        _mm_set_epi8(14, 15, 13, 14, 11, 12, 10, 11, 8, 9, 7, 8, 5, 6, 4, 5);
+    for (int block = 0; block < 3; ++block) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 12 * block));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * block),
+                         Ssse3Characters(_mm_shuffle_epi8(bytes, spread)));
+    }
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 29));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 44),
+                     Ssse3Characters(_mm_shuffle_epi8(last, spreadFrom4)));
+}
+
+#endif
+
 }  // namespace
 
 bool KernelSupported(Kernel kernel) {
@@ -285,6 +325,23 @@ std::size_t DecodeAlphabetBlocks(Kernel kernel, const char* text, std::size_t si
 #endif
         default:
             return 0;
+    }
+}
+
+void EncodeLineBytes(Kernel kernel, const unsigned char* from, char* to) {
+#if defined(PLENDRA_BASE64_VECTOR)
+    if (kernel != Kernel::Plain) {
+        Ssse3LineBytes(from, to);
+        return;
+    }
+#endif
+    for (int group = 0; group < 15; ++group, from += 3, to += 4) {
+        const std::uint32_t bits =
+            (std::uint32_t(from[0]) << 16) | (std::uint32_t(from[1]) << 8) | from[2];
+        to[0] = kAlphabet[(bits >> 18) & 0x3F];
+        to[1] = kAlphabet[(bits >> 12) & 0x3F];
+        to[2] = kAlphabet[(bits >> 6) & 0x3F];
+        to[3] = kAlphabet[bits & 0x3F];
     }
 }
 

@@ -48,4 +48,8 @@ std::size_t DecodeWholeLines(Kernel kernel, const char* text, std::size_t size, 
 // there one group at a time). Plain takes none.
 std::size_t DecodeAlphabetBlocks(Kernel kernel, const char* text, std::size_t size, char* to);
 
+// Writes the 60 characters of the 45 bytes at from (what Encode gives for them). The vector
+// kernels (Avx2 runs the Ssse3 one) read the bytes in 16-byte loads that stay inside them.
+void EncodeLineBytes(Kernel kernel, const unsigned char* from, char* to);
+
 }  // namespace plendra::base64

@@ -22,17 +22,11 @@ std::size_t EncodedFileSize(std::size_t bytes) {
 
 // Writes the 60 characters of a whole chunk of 45 bytes and CR LF; returns the end.
 char* EncodeWholeChunk(const unsigned char* from, char* to) {
-    for (std::size_t group = 0; group < kChunkBytes / 3; ++group, from += 3, to += 4) {
-        const std::uint32_t bits =
-            (std::uint32_t(from[0]) << 16) | (std::uint32_t(from[1]) << 8) | from[2];
-        to[0] = base64::kAlphabet[(bits >> 18) & 0x3F];
-        to[1] = base64::kAlphabet[(bits >> 12) & 0x3F];
-        to[2] = base64::kAlphabet[(bits >> 6) & 0x3F];
-        to[3] = base64::kAlphabet[bits & 0x3F];
-    }
-    to[0] = '\r';
-    to[1] = '\n';
-    return to + 2;
+    static const base64::Kernel kernel = base64::BestKernel();
+    base64::EncodeLineBytes(kernel, from, to);
+    to[60] = '\r';
+    to[61] = '\n';
+    return to + kFileLineLength;
 }
 
 // Writes the last, shorter chunk (1 to 44 bytes) with its padding and CR LF; returns the end.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <random>
 
 namespace plendra {
@@ -258,6 +260,37 @@ TEST(DatabaseFileKernels, OtherLineFormsAndCutFiles) {
     for (std::size_t at = 5; at < spaced.size(); at += 9) {
         spaced.insert(at, 1, at % 2 == 0 ? ' ' : '\t');
         ExpectKernelsAgree(spaced, "spaced at " + std::to_string(at));
+    }
+}
+
+// The vector encoder of whole lines writes what the plain one writes for every byte value in
+// every place of the 45 bytes, and random bytes; it reads none of the bytes after them.
+TEST(DatabaseFileKernels, EncodingALineMatchesThePlainEncoder) {
+    std::mt19937 random(23);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < 45; ++at) {
+        for (int value = 0; value < 256; ++value) {
+            std::string bytes = RandomBytes(random, 45);
+            bytes[at] = char(value);
+            lines.push_back(bytes);
+        }
+    }
+    lines.push_back(std::string(45, '\0'));
+    lines.push_back(std::string(45, '\xFF'));
+    for (const std::string& bytes : lines) {
+        // A buffer of exactly 45 bytes, so that a read past them is caught under AddressSanitizer.
+        const auto exact = std::make_unique<unsigned char[]>(45);
+        std::memcpy(exact.get(), bytes.data(), 45);
+        const std::string expected = base64::Encode(bytes);
+        for (const base64::Kernel kernel :
+             {base64::Kernel::Plain, base64::Kernel::Ssse3, base64::Kernel::Avx2}) {
+            if (!base64::KernelSupported(kernel)) {
+                continue;
+            }
+            std::string written(60, '?');
+            base64::EncodeLineBytes(kernel, exact.get(), written.data());
+            ASSERT_EQ(written, expected) << "kernel " << int(kernel);
+        }
     }
 }
 
