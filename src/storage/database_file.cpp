@@ -2,6 +2,7 @@
 
 #include "storage/base64.h"
 #include "storage/line_file.h"
+#include "storage/memory_pages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -337,6 +338,9 @@ void DatabaseFileDecoder::FeedLastPiece() {
 
 void DatabaseFileDecoder::Reserve(std::size_t fileBytes) {
     out_.bytes.reserve(out_.bytes.size() + fileBytes / 4 * 3 + 3 + base64::kDecodeSlack);
+    // All of it is written as the file is decoded.
+    ProvidePagesForWriting(out_.bytes.data() + out_.bytes.size(),
+                           out_.bytes.data() + out_.bytes.capacity());
 }
 
 namespace {
