@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <iostream>
 
 namespace plendra::cli {
@@ -54,6 +55,21 @@ bool HoldsHeaderLines(std::string_view bytes) {
         }
     }
     return lines >= DatabaseText::kHeaderLines;
+}
+
+// Says on standard error when a file was read only up to a group it could not decode (what was
+// decoded is still used); false, said as well, when a whole file holds no user database.
+bool Usable(const std::string& file, bool complete, const std::function<bool()>& holdsHeader) {
+    if (!complete) {
+        std::cerr << "Файл " << file << " прочитан не до конца: декодирование прервано.\n";
+        return true;
+    }
+    if (!holdsHeader()) {
+        std::cerr << "Файл " << file
+                  << ": файл базы данных пользователя отсутствует или повреждён.\n";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -140,11 +156,7 @@ std::optional<DecodedDatabase> ReadDatabaseBytes(const std::string& file) {
         return std::nullopt;
     }
     DecodedDatabase read{std::move((*decoded).bytes), decoded->ok};
-    if (!read.complete) {
-        std::cerr << "Файл " << file << " прочитан не до конца: декодирование прервано.\n";
-    } else if (!HoldsHeaderLines(read.bytes)) {
-        std::cerr << "Файл " << file
-                  << ": файл базы данных пользователя отсутствует или повреждён.\n";
+    if (!Usable(file, read.complete, [&read] { return HoldsHeaderLines(read.bytes); })) {
         return std::nullopt;
     }
     return read;
@@ -158,11 +170,7 @@ std::optional<ReadDatabase> ReadDatabaseFile(const std::string& file) {
         return std::nullopt;
     }
     ReadDatabase read{std::move(decoded.Value().text), decoded->ok};
-    if (!read.complete) {
-        std::cerr << "Файл " << file << " прочитан не до конца: декодирование прервано.\n";
-    } else if (!read.text.HasHeader()) {
-        std::cerr << "Файл " << file
-                  << ": файл базы данных пользователя отсутствует или повреждён.\n";
+    if (!Usable(file, read.complete, [&read] { return read.text.HasHeader(); })) {
         return std::nullopt;
     }
     return read;
