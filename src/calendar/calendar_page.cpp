@@ -7,9 +7,9 @@
 #include "widgets/page_layout.h"
 #include "widgets/report_rows.h"
 #include "widgets/report_view.h"
+#include "widgets/russian_calendar.h"
 
 #include <QCalendarWidget>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -51,10 +51,7 @@ CalendarPage::CalendarPage(QWidget* tab, MainContext& main) : main_(main) {
     split->setChildrenCollapsible(false);
     MainCalendar = new QCalendarWidget(split);
     MainCalendar->setObjectName(QStringLiteral("MainCalendar"));
-    // The program speaks Russian whatever the system's language.
-    MainCalendar->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
-    MainCalendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
-    MainCalendar->setFirstDayOfWeek(Qt::Monday);
+    ShowInRussian(*MainCalendar);
     MainCalendar->setGridVisible(false);
     MainCalendar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // A double click on a day (or Enter) opens a new entry on it.

@@ -8,6 +8,7 @@
 #include "widgets/main_context.h"
 #include "widgets/report_rows.h"
 #include "widgets/report_view.h"
+#include "widgets/russian_calendar.h"
 #include "widgets/show_error.h"
 #include "widgets/window_placement.h"
 
@@ -126,6 +127,7 @@ TForm14::TForm14(MainContext& main)
     setWindowTitle(QStringLiteral("На сегодня"));
 
     TodayCalendar->setObjectName(QStringLiteral("TodayCalendar"));
+    ShowInRussian(*TodayCalendar);
     DateToShow->setObjectName(QStringLiteral("DateToShow"));
     for (QLabel* hidden : {Day, Mon, Year}) {
         hidden->hide();

@@ -50,6 +50,17 @@ class TodayTest : public LoggedInTest {
     }
 
   private slots:
+    // The calendar shows Russian names and weeks from Monday even where the system speaks
+    // another language, as the calendar page's does.
+    void calendarShowsRussianWhateverTheSystemLanguage() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        TForm14 made(Main());
+        PinRussianLocale();
+        const auto& calendar = Control<QCalendarWidget>(made, QStringLiteral("TodayCalendar"));
+        QCOMPARE(calendar.locale().language(), QLocale::Russian);
+        QCOMPARE(calendar.firstDayOfWeek(), Qt::Monday);
+    }
+
     void showingKeepsTheResultsUntilAClickOrFilterAll() {
         // The fixture's clock stands at 21.12.2026.
         Program().AddRecord(RecordKind::Calendar, 5, Entry("Встреча", "21", "12", "2026"));
