@@ -5,8 +5,12 @@
 # Arguments: -DCLI=<plendra-cli> -DFIXTURE=<plain database text> -DWORK=<scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/encoded_database.cmake)
 
+# The program and this script's own idea of today must share one time zone: the evening in UTC
+# is already the next day in Moscow.
+set(ENV{TZ} Europe/Moscow)
+
 function(expect expected_exit expected_out expected_err)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=Europe/Moscow ${CLI} ${ARGN}
+  execute_process(COMMAND ${CLI} ${ARGN}
                   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT code EQUAL expected_exit)
     message(FATAL_ERROR "plendra-cli ${ARGN}: exit ${code}, expected ${expected_exit}\n${out}${err}")
@@ -30,15 +34,24 @@ expect(0 "Календарь\tЗарядка\t104\nЗадача\tКупить м
        "" agenda ${db} --date 31.3.2006)
 expect(0 "Календарь\tЗарядка\t104\n" "" agenda ${db} --date 1.1.2006)
 # Without a date the day is today: a one-off entry of today (in ASCII, added to the fixture)
-# is listed after the daily one, with the tasks that are due by then.
-string(TIMESTAMP day "%d")
-string(TIMESTAMP month "%m")
-string(TIMESTAMP year "%Y")
+# is listed after the daily one, with the tasks that are due by then. A day that turns while
+# the program runs is tried again with the new one.
 file(READ ${FIXTURE} plain)
-file(WRITE ${WORK}/today.txt "${plain}<calendar>\r\n201\r\n1\r\n1\r\n2000\r\n\r\n\r\nto do today\r\n\r\n\r\n\r\n\r\nn\r\n\r\n\r\n0\r\n${day}\r\n${month}\r\n${year}\r\n</calendar>\r\n")
-execute_process(COMMAND ${CLI} encode ${WORK}/today.txt -o ${WORK}/today.tdb)
-expect(0 "Календарь\tЗарядка\t104\nКалендарь\tto do today\t201\nЗадача\tКупить молоко\t108\nЗадача\tПозвонить\t109\nЗадача\tОтчёт за февраль\t110\nЗадача\tОтчёт за март\t110\n"
-       "" agenda ${WORK}/today.tdb)
+set(day_before "")
+string(TIMESTAMP day_after "%d.%m.%Y")
+while(NOT day_before STREQUAL day_after)
+  set(day_before "${day_after}")
+  string(REPLACE "." ";" day_parts "${day_before}")
+  list(JOIN day_parts "\r\n" day_lines)
+  file(WRITE ${WORK}/today.txt "${plain}<calendar>\r\n201\r\n1\r\n1\r\n2000\r\n\r\n\r\nto do today\r\n\r\n\r\n\r\n\r\nn\r\n\r\n\r\n0\r\n${day_lines}\r\n</calendar>\r\n")
+  execute_process(COMMAND ${CLI} encode ${WORK}/today.txt -o ${WORK}/today.tdb)
+  execute_process(COMMAND ${CLI} agenda ${WORK}/today.tdb RESULT_VARIABLE today_code
+                  OUTPUT_VARIABLE today_out ERROR_VARIABLE today_err)
+  string(TIMESTAMP day_after "%d.%m.%Y")
+endwhile()
+if(NOT today_code EQUAL 0 OR NOT today_err STREQUAL "" OR NOT today_out STREQUAL "Календарь\tЗарядка\t104\nКалендарь\tto do today\t201\nЗадача\tКупить молоко\t108\nЗадача\tПозвонить\t109\nЗадача\tОтчёт за февраль\t110\nЗадача\tОтчёт за март\t110\n")
+  message(FATAL_ERROR "plendra-cli agenda of today (${day_before}): exit ${today_code}\n${today_out}${today_err}")
+endif()
 
 set(usage_agenda "Использование: plendra-cli agenda ФАЙЛ [--date Д.М.ГГГГ]\n")
 foreach(date "31.2.2006" "15-3-2006" "15.3.06" "15.3.2006." "0.3.2006" "15.13.2006" "a.3.2006")
