@@ -9,9 +9,20 @@
 namespace plendra {
 namespace {
 
+std::atomic<std::uint64_t> lastRevision{0};
+
 std::uint64_t NextRevision() {
-    static std::atomic<std::uint64_t> last{0};
-    return ++last;
+    return ++lastRevision;
+}
+
+// The first of count new revisions in a row.
+std::uint64_t NextRevisions(std::size_t count) {
+    return lastRevision.fetch_add(count) + 1;
+}
+
+// The stamp of a new block of kind.
+std::uint64_t NewStamp(std::size_t kind) {
+    return kRecordSpans[kind] == 0 ? 0 : NextRevision();
 }
 
 // Whether lines holds a tag line from first to last (both included, first may lie before 0).
@@ -85,6 +96,13 @@ void TagIndex::Build(const DatabaseText& text) {
         for (const std::uint32_t line : tags.lines) {
             tags.numbers.push_back(NumberAfter(text, line));
         }
+        tags.stamps.resize(tags.lines.size());
+        if (kRecordSpans[kind] != 0 && !tags.lines.empty()) {
+            const std::uint64_t first = NextRevisions(tags.lines.size());
+            for (std::size_t place = 0; place < tags.stamps.size(); ++place) {
+                tags.stamps[place] = first + place;
+            }
+        }
         lines_[kind] = std::make_shared<KindTags>(std::move(tags));
         revisions_[kind] = NextRevision();
     }
@@ -101,6 +119,18 @@ TagIndex::KindTags& TagIndex::Own(std::size_t kind) {
 
 void TagIndex::Renew(std::size_t kind) {
     revisions_[kind] = NextRevision();
+}
+
+void TagIndex::Restamp(std::size_t kind, std::int64_t first, std::int64_t last) {
+    if (kRecordSpans[kind] == 0 || !AnyIn(lines_[kind]->lines, first, last)) {
+        return;
+    }
+    KindTags& tags = Own(kind);
+    auto line = std::lower_bound(tags.lines.begin(), tags.lines.end(),
+                                 std::uint64_t(std::max<std::int64_t>(first, 0)));
+    for (; line != tags.lines.end() && std::int64_t(*line) <= last; ++line) {
+        tags.stamps[std::size_t(line - tags.lines.begin())] = NextRevision();
+    }
 }
 
 void TagIndex::Renumber(const DatabaseText& text, std::size_t kind, std::size_t line) {
@@ -139,6 +169,7 @@ void TagIndex::LineSet(const DatabaseText& text, std::size_t index, std::string_
             const auto found =
                 std::lower_bound(tags.lines.begin(), tags.lines.end(), std::uint32_t(index));
             tags.numbers.erase(tags.numbers.begin() + (found - tags.lines.begin()));
+            tags.stamps.erase(tags.stamps.begin() + (found - tags.lines.begin()));
             tags.lines.erase(found);
         }
         if (is) {
@@ -147,8 +178,12 @@ void TagIndex::LineSet(const DatabaseText& text, std::size_t index, std::string_
                 std::lower_bound(tags.lines.begin(), tags.lines.end(), std::uint32_t(index));
             tags.numbers.insert(tags.numbers.begin() + (found - tags.lines.begin()),
                                 NumberAfter(text, index));
+            tags.stamps.insert(tags.stamps.begin() + (found - tags.lines.begin()), NewStamp(*is));
             tags.lines.insert(found, std::uint32_t(index));
         }
+    }
+    for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
+        Restamp(kind, ReachFrom(kind, index), std::int64_t(index));
     }
     RenumberBefore(text, index);
 }
@@ -174,7 +209,10 @@ void TagIndex::Erased(const DatabaseText& text, std::size_t first, std::size_t c
                            [count](std::uint32_t line) { return std::uint32_t(line - count); });
             tags.lines.resize(tags.lines.size() - std::size_t(gone));
             tags.numbers.erase(tags.numbers.begin() + at, tags.numbers.begin() + at + gone);
+            tags.stamps.erase(tags.stamps.begin() + at, tags.stamps.begin() + at + gone);
         }
+        // A block before the erased lines that reached into them now holds others.
+        Restamp(kind, ReachFrom(kind, first), std::int64_t(first) - 1);
     }
     // The tag line before the erased lines now has another line after it.
     RenumberBefore(text, first);
@@ -203,10 +241,12 @@ void TagIndex::ErasedRanges(const DatabaseText& text, const std::vector<LineRang
         if (touched) {
             Renew(kind);
         }
-        // From the tag line before the first range: it may have another line after it.
-        const std::size_t start = ranges.front().first;
-        const auto from =
-            std::lower_bound(seen.begin(), seen.end(), std::uint32_t(start > 0 ? start - 1 : 0));
+        // From the tag line before the first range, which may have another line after it, or
+        // from the first block that may reach into it.
+        const std::int64_t start = std::int64_t(ranges.front().first);
+        const std::int64_t reach = std::max<std::int64_t>(
+            0, std::min(start - 1, kRecordSpans[kind] == 0 ? start - 1 : ReachFrom(kind, start)));
+        const auto from = std::lower_bound(seen.begin(), seen.end(), std::uint32_t(reach));
         if (from == seen.end()) {
             continue;
         }
@@ -232,10 +272,17 @@ void TagIndex::ErasedRanges(const DatabaseText& text, const std::vector<LineRang
             }
             tags.lines[to] = std::uint32_t(line - removed);
             tags.numbers[to] = tags.numbers[i];
+            // A block that reached into the next range now holds other lines.
+            const std::size_t span = kRecordSpans[kind];
+            tags.stamps[to] =
+                span != 0 && range < ranges.size() && ranges[range].first - line < span
+                    ? NextRevision()
+                    : tags.stamps[i];
             ++to;
         }
         tags.lines.resize(to);
         tags.numbers.resize(to);
+        tags.stamps.resize(to);
         for (const std::size_t place : renumbered) {
             tags.numbers[place] = NumberAfter(text, tags.lines[place]);
         }
@@ -271,7 +318,14 @@ void TagIndex::Inserted(const DatabaseText& text, std::size_t at, std::size_t co
                 numbers.push_back(NumberAfter(text, line));
             }
             tags.numbers.insert(tags.numbers.begin() + place, numbers.begin(), numbers.end());
+            std::vector<std::uint64_t> stamps(added[kind].size());
+            for (std::uint64_t& stamp : stamps) {
+                stamp = NewStamp(kind);
+            }
+            tags.stamps.insert(tags.stamps.begin() + place, stamps.begin(), stamps.end());
         }
+        // A block before the inserted lines that reached over them now holds them.
+        Restamp(kind, ReachFrom(kind, at), std::int64_t(at) - 1);
     }
     // The tag line before the inserted lines now has the first of them after it.
     RenumberBefore(text, at);
