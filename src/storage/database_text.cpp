@@ -214,6 +214,7 @@ DatabaseText::DatabaseText(const DatabaseText& other)
         other.tags_.Build(other);
     }
     tags_ = other.tags_;
+    digests_ = other.digests_;
     bytes_.reserve(std::size_t(other.liveBytes_));
     index_.reserve(other.index_.size());
     for (const Entry entry : other.index_) {
@@ -338,6 +339,43 @@ void DatabaseText::SetLine(std::size_t index, std::string_view text) {
     liveBytes_ = liveBytes_ - LengthOf(entry) + LengthOf(stored);
     entry = stored;
     KeepTags(tags_, [&] { tags_.LineSet(*this, index, before); });
+    Touch();
+}
+
+void DatabaseText::SetLines(const std::vector<std::pair<std::size_t, std::string>>& lines) {
+    for (const auto& [index, line] : lines) {
+        if (index >= index_.size()) {
+            throw std::out_of_range("DatabaseText::SetLines past the end");
+        }
+    }
+    if (lines.empty()) {
+        return;
+    }
+    UndoStep* step = nullptr;
+    if (journal_) {
+        // The step first, with room for every line, so that no line set is left without it.
+        journal_->steps.push_back({UndoStep::Kind::ReplacedMany, 0, 0, {}, {}, {}, {}, 0});
+        step = &journal_->steps.back();
+        step->entries.reserve(lines.size());
+        step->ranges.reserve(lines.size());
+    }
+    try {
+        for (const auto& [index, line] : lines) {
+            Entry& entry = index_[index];
+            const Entry stored = Store(line);
+            const std::string_view before = At(entry);
+            if (step) {
+                step->entries.push_back(entry);
+                step->ranges.push_back({index, 1});
+            }
+            liveBytes_ = liveBytes_ - LengthOf(entry) + LengthOf(stored);
+            entry = stored;
+            KeepTags(tags_, [&] { tags_.LineSet(*this, index, before); });
+        }
+    } catch (...) {
+        Touch();
+        throw;
+    }
     Touch();
 }
 
@@ -496,6 +534,11 @@ void DatabaseText::UndoChange() {
         switch (step->kind) {
             case UndoStep::Kind::Replaced:
                 index_[step->at] = step->entries.front();
+                break;
+            case UndoStep::Kind::ReplacedMany:
+                for (std::size_t k = step->entries.size(); k-- > 0;) {
+                    index_[step->ranges[k].first] = step->entries[k];
+                }
                 break;
             case UndoStep::Kind::Erased:
                 index_.insert(index_.begin() + Offset(step->at), step->entries.begin(),
