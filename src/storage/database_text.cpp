@@ -360,7 +360,10 @@ void DatabaseText::SetLines(const std::vector<std::pair<std::size_t, std::string
         step->ranges.reserve(lines.size());
     }
     try {
-        for (const auto& [index, line] : lines) {
+        for (const auto& set : lines) {
+            // Not a structured binding: clang 14 cannot capture one in the lambda below.
+            const std::size_t index = set.first;
+            const std::string& line = set.second;
             Entry& entry = index_[index];
             const Entry stored = Store(line);
             const std::string_view before = At(entry);
@@ -462,9 +465,10 @@ void DatabaseText::EraseRanges(const std::vector<LineRange>& ranges) {
             liveBytes_ -= LengthOf(index_[i]);
         }
         const std::size_t keptEnd = k + 1 < ranges.size() ? ranges[k + 1].first : index_.size();
-        for (std::size_t from = range.first + range.count; from < keptEnd; ++from) {
-            index_[to++] = index_[from];
-        }
+        const std::size_t keptFirst = range.first + range.count;
+        std::copy(index_.begin() + Offset(keptFirst), index_.begin() + Offset(keptEnd),
+                  index_.begin() + Offset(to));
+        to += keptEnd - keptFirst;
     }
     index_.resize(to);
     KeepTags(tags_, [&] { tags_.ErasedRanges(*this, ranges); });
