@@ -229,62 +229,92 @@ void TagIndex::ErasedRanges(const DatabaseText& text, const std::vector<LineRang
         return;
     }
     for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
+        const std::size_t span = kRecordSpans[kind];
         const TagLines& seen = lines_[kind]->lines;
-        bool touched = false;
-        for (const LineRange& range : ranges) {
-            if (AnyIn(seen, ReachFrom(kind, range.first),
-                      std::int64_t(range.first + range.count) - 1)) {
-                touched = true;
-                break;
+        if (span == 0) {
+            // Every edit below a note's tag line may change the note.
+            if (!seen.empty() && seen.front() < ranges.back().first + ranges.back().count) {
+                Renew(kind);
             }
-        }
-        if (touched) {
-            Renew(kind);
         }
         // From the tag line before the first range, which may have another line after it, or
         // from the first block that may reach into it.
         const std::int64_t start = std::int64_t(ranges.front().first);
         const std::int64_t reach = std::max<std::int64_t>(
-            0, std::min(start - 1, kRecordSpans[kind] == 0 ? start - 1 : ReachFrom(kind, start)));
+            0, std::min(start - 1, span == 0 ? start - 1 : ReachFrom(kind, start)));
         const auto from = std::lower_bound(seen.begin(), seen.end(), std::uint32_t(reach));
         if (from == seen.end()) {
             continue;
         }
         const std::size_t at = std::size_t(from - seen.begin());
         KindTags& tags = Own(kind);
-        // One pass: every kept tag line moves up by the lines of the ranges before it; one
-        // right before a range reads its number again.
+        // Run by run of the kept tag lines between two ranges: each moves up by the lines of the
+        // ranges before it, in one go; the last few before a range, whose blocks may reach into
+        // it, are looked at one by one (a new stamp, the number after the one right before it).
         std::vector<std::size_t> renumbered;
+        bool touched = false;
         std::size_t to = at;
-        std::size_t range = 0;
+        std::size_t i = at;
         std::size_t removed = 0;
-        for (std::size_t i = at; i < tags.lines.size(); ++i) {
-            const std::size_t line = tags.lines[i];
-            while (range < ranges.size() && ranges[range].first + ranges[range].count <= line) {
+        const auto begin = tags.lines.begin();
+        for (std::size_t range = 0; range <= ranges.size() && i < tags.lines.size(); ++range) {
+            const bool last = range == ranges.size();
+            const std::size_t first = last ? 0 : ranges[range].first;
+            const std::size_t kept =
+                last ? tags.lines.size()
+                     : std::size_t(std::lower_bound(begin + std::ptrdiff_t(i), tags.lines.end(),
+                                                    std::uint32_t(first)) -
+                                   begin);
+            if (!last) {
+                // The blocks right before the range, from the back while they reach into it.
+                for (std::size_t k = kept; k-- > i;) {
+                    const std::size_t line = tags.lines[k];
+                    const bool reaches = span != 0 && first - line < span;
+                    if (line + 1 == first) {
+                        renumbered.push_back(to + (k - i));
+                    }
+                    if (!reaches) {
+                        break;
+                    }
+                    tags.stamps[k] = NextRevision();
+                    touched = true;
+                }
+            }
+            if (to != i) {
+                std::copy(tags.numbers.begin() + std::ptrdiff_t(i),
+                          tags.numbers.begin() + std::ptrdiff_t(kept),
+                          tags.numbers.begin() + std::ptrdiff_t(to));
+                std::copy(tags.stamps.begin() + std::ptrdiff_t(i),
+                          tags.stamps.begin() + std::ptrdiff_t(kept),
+                          tags.stamps.begin() + std::ptrdiff_t(to));
+            }
+            if (to != i || removed != 0) {
+                for (std::size_t k = i; k < kept; ++k) {
+                    tags.lines[to + (k - i)] = std::uint32_t(tags.lines[k] - removed);
+                }
+            }
+            to += kept - i;
+            i = kept;
+            if (!last) {
+                // The tag lines inside the range go.
+                const std::size_t end = ranges[range].first + ranges[range].count;
+                const std::size_t after = std::size_t(
+                    std::lower_bound(begin + std::ptrdiff_t(i), tags.lines.end(),
+                                     std::uint32_t(std::min<std::size_t>(end, UINT32_MAX))) -
+                    begin);
+                touched = touched || after != i;
+                i = after;
                 removed += ranges[range].count;
-                ++range;
             }
-            if (range < ranges.size() && line >= ranges[range].first) {
-                continue;  // inside a removed range
-            }
-            if (range < ranges.size() && line + 1 == ranges[range].first) {
-                renumbered.push_back(to);
-            }
-            tags.lines[to] = std::uint32_t(line - removed);
-            tags.numbers[to] = tags.numbers[i];
-            // A block that reached into the next range now holds other lines.
-            const std::size_t span = kRecordSpans[kind];
-            tags.stamps[to] =
-                span != 0 && range < ranges.size() && ranges[range].first - line < span
-                    ? NextRevision()
-                    : tags.stamps[i];
-            ++to;
         }
         tags.lines.resize(to);
         tags.numbers.resize(to);
         tags.stamps.resize(to);
         for (const std::size_t place : renumbered) {
             tags.numbers[place] = NumberAfter(text, tags.lines[place]);
+        }
+        if (touched && span != 0) {
+            Renew(kind);
         }
     }
 }
