@@ -43,6 +43,7 @@ struct CalendarDigestEntry {
     std::int32_t nextYear = 0;
 
     bool Has(Flag flag) const { return (flags & flag) != 0; }
+    bool operator==(const CalendarDigestEntry&) const = default;
     CalendarDay EntryDay() const { return {day, month, year}; }
     CalendarDay NextDay() const { return {nextDay, nextMonth, nextYear}; }
 };
