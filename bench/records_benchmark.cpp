@@ -12,6 +12,7 @@
 #include "overviews/today_filters.h"
 #include "records/link_records.h"
 #include "records/note_records.h"
+#include "records/record_export.h"
 #include "records/task_records.h"
 #include "search/complex_search.h"
 #include "storage/blocks.h"
@@ -351,6 +352,23 @@ void BM_ImportLegacyContacts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ImportLegacyContacts)->Apply(Sizes)->Iterations(1);
+
+// Every note and link exported as files (a fifth and a twentieth of the records): one file
+// each, replaced whole, and one sync at the end.
+void BM_ExportNotesAndLinks(benchmark::State& state) {
+    Scratch scratch("export");
+    const DatabaseText& text = Database(state.range(0));
+    for (auto _ : state) {
+        const Result<int> notes = ExportNotes(text, scratch.Folder());
+        const Result<int> links = ExportLinks(text, scratch.Folder());
+        if (!notes || !links) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+        state.counters["files"] = double(*notes + *links);
+    }
+}
+BENCHMARK(BM_ExportNotesAndLinks)->Apply(Sizes)->Iterations(1);
 
 }  // namespace
 }  // namespace plendra::bench
