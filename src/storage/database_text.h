@@ -110,8 +110,9 @@ class TextLines {
 // by line, at fixed offsets from tag lines. Lines 0 to 62 are the header block.
 //
 // The bytes are held contiguously: the decoded file as it was read (its line ends stay in it,
-// unread) and, for lines written since, an
-// arena of fixed blocks that never move; an index of 8 bytes per line says where each line lies. An
+// unread; a packed text has CR LF after every line) and, for lines written since, an arena of
+// fixed blocks that never move, each line there with CR LF after it, so that lines that lie
+// together go to a save as one run; an index of 8 bytes per line says where each line lies. An
 // edit changes the index and adds the new lines' bytes to the arena; the bytes it replaced stay
 // until the text is packed, which a kept change does once they outweigh the lines in use. A line is
 // at most 2 GiB and the text at most 4 GiB (std::length_error beyond).
@@ -155,8 +156,8 @@ class DatabaseText {
 
     // The bytes of count lines from first as they lie in the bytes read, with the line ends
     // between them, when every one of them is still there in order with only a line end (CR LF,
-    // CR or LF) before the next: a text to search in one go for what holds no line end. None
-    // otherwise (a line written since, a packed text).
+    // CR or LF) before the next (in a packed text, CR LF after every line): a text to search in
+    // one go for what holds no line end. None otherwise (a line written since).
     std::optional<std::string_view> ReadSpan(std::size_t first, std::size_t count) const;
 
     // Hands the bytes of the lines with CR LF after each, in order, to take: lines that lie
@@ -238,6 +239,7 @@ class DatabaseText {
         std::string bytes;
         Arena arena;
         std::uint64_t liveBytes = 0;
+        bool crLfEnds = true;
     };
     struct Journal {
         std::vector<UndoStep> steps;
@@ -254,6 +256,10 @@ class DatabaseText {
                 entry.length & ~kInArena};
     }
     static std::uint64_t LengthOf(Entry entry) { return entry.length & ~kInArena; }
+    // Hands over the lines in runs that lie together, each line with CR LF after it: take(first
+    // line, count, bytes, true); a line that has no CR LF after it alone, without one (false).
+    void ForEachRun(
+        const std::function<void(std::size_t, std::size_t, std::string_view, bool)>& take) const;
     Entry Store(std::string_view line);
     std::vector<Entry> StoreAll(const plendra::Lines& block);
     void Record(UndoStep step);
@@ -261,6 +267,9 @@ class DatabaseText {
     void Touch();
 
     std::string bytes_;  // the bytes read, line ends included
+    // Whether every line in bytes_ but one ending them has CR LF after it there (a packed text,
+    // a file read that ended its lines so), so that runs are found from the index alone.
+    bool crLfEnds_ = true;
     Arena arena_;
     std::vector<Entry> index_;
     std::uint64_t liveBytes_ = 0;  // the bytes of the lines in the index
@@ -288,6 +297,7 @@ class DatabaseText::Splitter {
 
     std::vector<Entry> index_;
     std::uint64_t liveBytes_ = 0;
+    bool crLfEnds_ = true;
     std::size_t start_ = 0;    // where the line being split starts
     std::size_t scanned_ = 0;  // up to where the line ends are found
 };
