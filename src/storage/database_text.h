@@ -2,6 +2,7 @@
 
 #include "storage/tag_index.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -147,6 +148,19 @@ class DatabaseText {
     bool Empty() const { return index_.empty(); }
     // std::out_of_range past the end.
     TextLine Line(std::size_t index) const { return At(index_.at(index)); }
+
+    // Asks the processor for the index entries of count lines from first (those past the end
+    // left out), ahead of reading them: a hint that reads and changes nothing. Always inlined:
+    // the compiler drops a call to a function that only prefetches, as one without effects.
+    [[gnu::always_inline]] void PrefetchIndex(std::size_t first, std::size_t count) const {
+        const std::size_t end = std::min(index_.size(), first + count);
+        for (std::size_t i = first; i < end; i += 8) {
+            __builtin_prefetch(index_.data() + i);
+        }
+        if (first < end) {
+            __builtin_prefetch(index_.data() + end - 1);
+        }
+    }
 
     // A database text with fewer lines than the header block cannot be worked on.
     bool HasHeader() const { return index_.size() >= kHeaderLines; }
