@@ -3,7 +3,12 @@
 // as after a login, and the refill of the one list a change touched, as after saving a note.
 
 #include "app/main_form.h"
+#include "calendar/calendar_page.h"
+#include "contacts/contacts_page.h"
 #include "large_database.h"
+#include "records/links_page.h"
+#include "records/notes_page.h"
+#include "records/tasks_page.h"
 #include "storage/line_file.h"
 #include "support/program_fixture.h"
 
@@ -35,10 +40,21 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }
 
+// The lists of hidden pages make their rows only when asked for them: asked here, so that every
+// list is filled in each iteration.
+void MakeEveryList(const TForm1& main) {
+    main.ContactsPage().View();
+    main.NotesPage().View();
+    main.CalendarPage().View();
+    main.LinksPage().View();
+    main.TasksPage().View();
+}
+
 void BM_FillAllListModels(benchmark::State& state) {
     TForm1& main = MainWithRecords(state.range(0));
     for (auto _ : state) {
         main.RefreshAllLists();
+        MakeEveryList(main);
     }
 }
 BENCHMARK(BM_FillAllListModels)->Apply(Sizes);
@@ -47,6 +63,7 @@ void BM_RefillNotesList(benchmark::State& state) {
     TForm1& main = MainWithRecords(state.range(0));
     for (auto _ : state) {
         main.RefreshLists({RecordKind::Note});
+        main.NotesPage().View();
     }
 }
 BENCHMARK(BM_RefillNotesList)->Apply(Sizes);

@@ -4,6 +4,7 @@
 
 #include "alarms/alarm_file.h"
 #include "alarms/calendar_signals.h"
+#include "calendar/calendar_digest.h"
 #include "calendar/calendar_records.h"
 #include "contacts/contact_record.h"
 #include "import/legacy_contacts.h"
@@ -12,6 +13,7 @@
 #include "overviews/today_filters.h"
 #include "records/link_records.h"
 #include "records/note_records.h"
+#include "records/record_export.h"
 #include "records/task_records.h"
 #include "search/complex_search.h"
 #include "storage/blocks.h"
@@ -207,6 +209,41 @@ void BM_CalendarSignalScan(benchmark::State& state) {
 }
 BENCHMARK(BM_CalendarSignalScan)->Apply(Sizes);
 
+// The digest of the calendar made from the lines of every entry: what the first of its readers
+// after the login pays.
+void BM_CalendarDigestOfAFreshText(benchmark::State& state) {
+    const DatabaseText& full = Database(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        DatabaseText text = full;
+        text.KeepKindDigest(std::size_t(RecordKind::Calendar), nullptr);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(CalendarDigestOf(text)->Entries().size());
+        state.PauseTiming();
+        text = DatabaseText();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CalendarDigestOfAFreshText)->Apply(Sizes);
+
+// The tick after the signal of an entry in the middle was switched: the watch takes the entries
+// by signal time again from the digest, which reads again only that entry.
+void BM_FirstTickAfterACalendarEdit(benchmark::State& state) {
+    DatabaseText text = Database(state.range(0));
+    const std::shared_ptr<const TagIndex::TagLines> tags =
+        text.TagLines(std::size_t(RecordKind::Calendar));
+    const std::size_t entry = (*tags)[tags->size() / 2];
+    CalendarSignalWatch watch;
+    watch.Check(text, CalendarDay{21, 12, 2026}, TimeOfDay{12, 0});
+    bool flip = false;
+    for (auto _ : state) {
+        text.SetLine(entry + calendar_line::kSignalStatus, (flip = !flip) ? "1" : "0");
+        benchmark::DoNotOptimize(
+            watch.Check(text, CalendarDay{21, 12, 2026}, TimeOfDay{12, 0}).size());
+    }
+}
+BENCHMARK(BM_FirstTickAfterACalendarEdit)->Apply(Sizes);
+
 // The tick after an edit of a contact: the watch reads the calendar entries again only when an
 // edit may have changed one of them.
 void BM_FirstTickAfterAContactEdit(benchmark::State& state) {
@@ -270,8 +307,11 @@ void BM_DeleteInTheMiddle(benchmark::State& state) {
 BENCHMARK(BM_DeleteInTheMiddle)->Apply(Sizes);
 
 // The calendar's auto-delete: every one-off entry of a past date removed, many blocks at once.
+// The digest of the calendar is there, as in the program, where the signal tick keeps it up to
+// date (CalendarDigestOfAFreshText measures making it).
 void BM_DeletePastEntries(benchmark::State& state) {
     const DatabaseText& full = Database(state.range(0));
+    CalendarDigestOf(full);
     for (auto _ : state) {
         state.PauseTiming();
         DatabaseText text = full;
@@ -351,6 +391,23 @@ void BM_ImportLegacyContacts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ImportLegacyContacts)->Apply(Sizes)->Iterations(1);
+
+// Every note and link exported as files (a fifth and a twentieth of the records): one file
+// each, replaced whole, and one sync at the end.
+void BM_ExportNotesAndLinks(benchmark::State& state) {
+    Scratch scratch("export");
+    const DatabaseText& text = Database(state.range(0));
+    for (auto _ : state) {
+        const Result<int> notes = ExportNotes(text, scratch.Folder());
+        const Result<int> links = ExportLinks(text, scratch.Folder());
+        if (!notes || !links) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+        state.counters["files"] = double(*notes + *links);
+    }
+}
+BENCHMARK(BM_ExportNotesAndLinks)->Apply(Sizes)->Iterations(1);
 
 }  // namespace
 }  // namespace plendra::bench

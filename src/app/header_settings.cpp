@@ -217,32 +217,32 @@ bool TForm1::ApplyHeaderSettings() {
     closeMinimizes_ = database_.Line(header::kCloseToTray) != "0";
 
     HeaderReader header(database_, services_.messages, this);
-    return ApplyList(header, contactsPage_->View(),
+    return ApplyList(header, contactsPage_->ViewAsIs(),
                      {.widths = header::kContactsWidths,
                       .columns = header::kContactsColumns,
                       .text = header::kContactsText,
                       .background = header::kContactsBackground,
                       .grid = header::kContactsGrid}) &&
-           ApplyList(header, notesPage_->View(),
+           ApplyList(header, notesPage_->ViewAsIs(),
                      {.widths = 0,
                       .columns = 0,
                       .text = header::kNoteText,
                       .background = header::kNoteBackground,
                       .grid = std::nullopt}) &&
-           ApplyList(header, calendarPage_->View(),
+           ApplyList(header, calendarPage_->ViewAsIs(),
                      {.widths = header::kCalendarWidths,
                       .columns = header::kCalendarColumns,
                       .text = header::kCalendarText,
                       .background = header::kCalendarBackground,
                       .grid = header::kCalendarGrid}) &&
            ApplyMonthCalendarColours(header, calendarPage_->Calendar()) &&
-           ApplyList(header, linksPage_->View(),
+           ApplyList(header, linksPage_->ViewAsIs(),
                      {.widths = header::kLinksWidths,
                       .columns = header::kLinksColumns,
                       .text = header::kLinksText,
                       .background = header::kLinksBackground,
                       .grid = header::kLinksGrid}) &&
-           ApplyList(header, tasksPage_->View(),
+           ApplyList(header, tasksPage_->ViewAsIs(),
                      {.widths = header::kTasksWidths,
                       .columns = header::kTasksColumns,
                       .text = header::kTasksText,

@@ -16,6 +16,7 @@
 #include "records/newtodo.h"
 #include "records/notes_page.h"
 #include "records/tasks_page.h"
+#include "storage/blocks.h"
 #include "storage/saved_change.h"
 #include "storage/user_database.h"
 #include "widgets/cp1251.h"
@@ -30,9 +31,9 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <algorithm>
 
 #include <algorithm>
+#include <utility>
 
 namespace plendra {
 
@@ -187,7 +188,7 @@ void TForm1::StartSpreadsheetImporter() {
 }
 
 void TForm1::ShowContactRows(std::vector<ReportRow> rows) {
-    contactsPage_->View().SetRows(std::move(rows));
+    contactsPage_->ViewAsIs().SetRows(std::move(rows));
     contactsShowOtherRows_ = true;
 }
 
@@ -220,9 +221,22 @@ void TForm1::RefreshLists(const std::vector<RecordKind>& kinds) {
 
 void TForm1::SelectRecord(RecordNumber number) {
     // Record numbers are unique across all kinds: only the list of the record's kind has it.
+    // A list whose rows wait to be made is made only when the text holds a record of its kind
+    // with that number; made for nothing, it would cost a whole fill.
     const QString key = QString::number(number);
-    for (ReportView* list : {&contactsPage_->View(), &notesPage_->View(), &calendarPage_->View(),
-                             &linksPage_->View(), &tasksPage_->View()}) {
+    const std::pair<RecordKind, ReportView*> lists[] = {
+        {RecordKind::Contact, &contactsPage_->ViewAsIs()},
+        {RecordKind::Note, &notesPage_->ViewAsIs()},
+        {RecordKind::Calendar, &calendarPage_->ViewAsIs()},
+        {RecordKind::Link, &linksPage_->ViewAsIs()},
+        {RecordKind::Task, &tasksPage_->ViewAsIs()}};
+    for (const auto& [kind, list] : lists) {
+        if (list->RowsWaiting()) {
+            const Result<std::optional<std::size_t>> found = FindRecord(database_, kind, number);
+            if (found && !found->has_value()) {
+                continue;
+            }
+        }
         if (list->SelectKey(key)) {
             return;
         }

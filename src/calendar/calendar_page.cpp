@@ -15,6 +15,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace plendra {
 
 namespace {
@@ -24,6 +26,13 @@ const QString kNoneSelected = QStringLiteral("Ни одна запись не в
 CalendarDay Today(const MainContext& main) {
     const QDate today = main.Services().clock.Now().date();
     return {today.day(), today.month(), today.year()};
+}
+
+// The rows of the list, in the locale's order of their date texts.
+ReportTable SortedRows(RecordRows rows) {
+    ReportTable table = ReportRows(std::move(rows));
+    SortByFirstColumn(table);
+    return table;
 }
 
 }  // namespace
@@ -92,9 +101,12 @@ CalendarPage::CalendarPage(QWidget* tab, MainContext& main) : main_(main) {
 }
 
 void CalendarPage::Fill() {
-    ReportTable rows = ReportRows(CalendarRows(main_.Database()));
-    SortByFirstColumn(rows);
-    CalendarView->SetRows(std::move(rows));
+    CalendarView->SetRowsWhenNeeded([this] { return SortedRows(CalendarRows(main_.Database())); });
+}
+
+ReportView& CalendarPage::View() const {
+    CalendarView->MakeWaitingRows();
+    return *CalendarView;
 }
 
 void CalendarPage::EditSelected() {
@@ -159,6 +171,13 @@ void CalendarPage::AdvanceAllNextSignalDates() {
     }
     if (moves->empty()) {
         return;
+    }
+    if (CalendarView->RowsWaiting()) {
+        // The list shows the dates from before the move until its next fill, as a list filled
+        // at the login does: the texts of its rows are taken now, and only their sort and the
+        // model wait until the list is needed.
+        auto texts = std::make_shared<RecordRows>(CalendarRows(main_.Database()));
+        CalendarView->SetRowsWhenNeeded([texts] { return SortedRows(std::move(*texts)); });
     }
     main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
         ApplyNextSignalDates(text, *moves);

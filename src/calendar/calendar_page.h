@@ -22,7 +22,10 @@ class CalendarPage : public QObject {
 
     // FillCalendarList: one row per entry, sorted by the date text in the locale's order.
     void Fill();
-    ReportView& View() const { return *CalendarView; }
+    // The list, with its rows made if a refill left them waiting (ReportView::SetRowsWhenNeeded).
+    ReportView& View() const;
+    // The list as it is, rows waiting or not: for what reads no rows (widths, colours, grid).
+    ReportView& ViewAsIs() const { return *CalendarView; }
     QCalendarWidget& Calendar() const { return *MainCalendar; }
 
     void EditSelected();

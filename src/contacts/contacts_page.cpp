@@ -98,16 +98,16 @@ ContactsPage::ContactsPage(QWidget* tab, MainContext& main) : main_(main) {
                         [this] { EditSelected(); });
 }
 
-void ContactsPage::ShowContacts(const QString* group) {
+ReportTable ContactsPage::Contacts(const QString* group) const {
     const std::string name = group ? ToCp1251(*group) : std::string();
     ReportTable rows = ReportRows(ContactRows(
         main_.Database(), group ? std::optional<std::string_view>(name) : std::nullopt));
     SortByFirstColumn(rows);
-    ContactsView->SetRows(std::move(rows));
+    return rows;
 }
 
 void ContactsPage::Fill() {
-    ShowContacts(nullptr);
+    ContactsView->SetRowsWhenNeeded([this] { return Contacts(nullptr); });
     GroupsList->clear();
     for (const std::string& group : GroupNames(main_.Database())) {
         GroupsList->addItem(FromCp1251(group));
@@ -115,8 +115,13 @@ void ContactsPage::Fill() {
     GroupsList->setCurrentIndex(-1);
 }
 
+ReportView& ContactsPage::View() const {
+    ContactsView->MakeWaitingRows();
+    return *ContactsView;
+}
+
 void ContactsPage::FilterByGroup(const QString& group) {
-    ShowContacts(&group);
+    ContactsView->SetRows(Contacts(&group));
 }
 
 void ContactsPage::EditSelected() {

@@ -8,6 +8,7 @@ class QWidget;
 namespace plendra {
 
 class MainContext;
+class ReportTable;
 class ReportView;
 
 // The contacts tab: ContactsView sorted by surname with its two toolbars, the group filter
@@ -22,7 +23,10 @@ class ContactsPage : public QObject {
     void Fill();
     // FilterContactsByGroup: the contacts whose group is exactly group (empty: no group).
     void FilterByGroup(const QString& group);
-    ReportView& View() const { return *ContactsView; }
+    // The list, with its rows made if a refill left them waiting (ReportView::SetRowsWhenNeeded).
+    ReportView& View() const;
+    // The list as it is, rows waiting or not: for what reads no rows (widths, colours, grid).
+    ReportView& ViewAsIs() const { return *ContactsView; }
 
     void EditSelected();
     void DeleteSelected();
@@ -39,8 +43,8 @@ class ContactsPage : public QObject {
     void ExtendedSearchAsked();
 
   private:
-    // Shows rows for the contacts of group, or of every contact, sorted by surname.
-    void ShowContacts(const QString* group);
+    // The rows of the contacts of group, or of every contact, sorted by surname.
+    ReportTable Contacts(const QString* group) const;
     void OpenSelectedField(std::size_t offset, const QString& scheme);
 
     MainContext& main_;

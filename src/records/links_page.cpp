@@ -39,9 +39,16 @@ LinksPage::LinksPage(QWidget* tab, MainContext& main)
 }
 
 void LinksPage::Fill() {
-    ReportTable rows = ReportRows(LinkRows(main_.Database()));
-    SortByFirstColumn(rows);
-    LinkView->SetRows(std::move(rows));
+    LinkView->SetRowsWhenNeeded([this] {
+        ReportTable rows = ReportRows(LinkRows(main_.Database()));
+        SortByFirstColumn(rows);
+        return rows;
+    });
+}
+
+ReportView& LinksPage::View() const {
+    LinkView->MakeWaitingRows();
+    return *LinkView;
 }
 
 void LinksPage::OpenSelected() {

@@ -18,7 +18,10 @@ class LinksPage : public QObject {
 
     // FillLinksList: one row per link, sorted by name.
     void Fill();
-    ReportView& View() const { return *LinkView; }
+    // The list, with its rows made if a refill left them waiting (ReportView::SetRowsWhenNeeded).
+    ReportView& View() const;
+    // The list as it is, rows waiting or not: for what reads no rows (widths, colours, grid).
+    ReportView& ViewAsIs() const { return *LinkView; }
 
     // Hands the selected link's full address to the shell; nothing without a selection.
     void OpenSelected();

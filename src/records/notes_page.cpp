@@ -37,11 +37,19 @@ NotesPage::NotesPage(QWidget* tab, MainContext& main)
 }
 
 void NotesPage::Fill() {
-    ReportTable rows = ReportRows(NoteRows(main_.Database()));
-    if (NotesListSorted(main_.Database())) {
-        SortByFirstColumn(rows);
-    }
-    NoteShow->SetRows(std::move(rows));
+    // Header line 14 as it is now: a later change of it shows from the next fill.
+    NoteShow->SetRowsWhenNeeded([this, sorted = NotesListSorted(main_.Database())] {
+        ReportTable rows = ReportRows(NoteRows(main_.Database()));
+        if (sorted) {
+            SortByFirstColumn(rows);
+        }
+        return rows;
+    });
+}
+
+ReportView& NotesPage::View() const {
+    NoteShow->MakeWaitingRows();
+    return *NoteShow;
 }
 
 void NotesPage::EditSelected() {

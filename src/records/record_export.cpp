@@ -2,6 +2,7 @@
 
 #include "records/link_records.h"
 #include "records/note_records.h"
+#include "storage/atomic_write.h"
 #include "storage/cp1251_text.h"
 #include "storage/line_file.h"
 
@@ -28,7 +29,8 @@ Result<void> MakeFolder(const std::filesystem::path& folder) {
 
 // Writes one file per record into folder, named by nameOf (made safe) with extension and
 // holding bytesOf; in order, so that of two records with one name the later wins. Stops at
-// the first file that cannot be written; the number of files written.
+// the first file that cannot be written; the number of files written. The files are synced
+// together at the end, also those written before a stop: one sync instead of two per file.
 template <typename Content, typename NameOf, typename BytesOf>
 Result<int> ExportEach(const Result<std::vector<Content>>& records,
                        const std::filesystem::path& folder, std::string_view extension,
@@ -39,18 +41,27 @@ Result<int> ExportEach(const Result<std::vector<Content>>& records,
     if (const Result<void> made = MakeFolder(folder); !made) {
         return made.Error();
     }
+    const AtomicWrite syncedAtTheEnd{.syncNow = false};
     int written = 0;
     const int total = int(records->size());
+    Result<void> saved;
     for (const Content& record : *records) {
         if (!GoOn(progress, written, total)) {
             break;
         }
         const std::filesystem::path file =
             folder / PathFromCp1251(SafeFileName(nameOf(record)) + std::string(extension));
-        if (const Result<void> saved = WriteFileAtomically(file, bytesOf(record)); !saved) {
-            return saved.Error();
+        if (saved = WriteFileAtomically(file, bytesOf(record), syncedAtTheEnd); !saved) {
+            break;
         }
         ++written;
+    }
+    const Result<void> synced = written > 0 ? SyncFileSystemOf(folder) : Result<void>();
+    if (!saved) {
+        return saved.Error();
+    }
+    if (!synced) {
+        return synced.Error();
     }
     return written;
 }

@@ -36,7 +36,12 @@ TasksPage::TasksPage(QWidget* tab, MainContext& main)
 }
 
 void TasksPage::Fill() {
-    TodoView->SetRows(ReportRows(TaskRows(main_.Database())));
+    TodoView->SetRowsWhenNeeded([this] { return ReportRows(TaskRows(main_.Database())); });
+}
+
+ReportView& TasksPage::View() const {
+    TodoView->MakeWaitingRows();
+    return *TodoView;
 }
 
 void TasksPage::EditSelected() {

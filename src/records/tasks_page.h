@@ -18,7 +18,10 @@ class TasksPage : public QObject {
 
     // FillTasksList: open tasks by priority, then done tasks by priority.
     void Fill();
-    ReportView& View() const { return *TodoView; }
+    // The list, with its rows made if a refill left them waiting (ReportView::SetRowsWhenNeeded).
+    ReportView& View() const;
+    // The list as it is, rows waiting or not: for what reads no rows (widths, colours, grid).
+    ReportView& ViewAsIs() const { return *TodoView; }
 
     void EditSelected();
     void DeleteSelected();

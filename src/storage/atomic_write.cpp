@@ -185,13 +185,28 @@ Result<void> WriteFileAtomicallyFrom(const std::filesystem::path& named,
     }
     const int fd = temporary->fd;
     const auto write = [fd](std::string_view piece) { return WriteAll(fd, piece); };
-    const bool written = ::fchmod(fd, mode) == 0 && content(write) && ::fsync(fd) == 0;
+    const bool written =
+        ::fchmod(fd, mode) == 0 && content(write) && (!how.syncNow || ::fsync(fd) == 0);
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || std::rename(temporary->path.c_str(), file.c_str()) != 0) {
         ::unlink(temporary->path.c_str());
         return CannotWrite(named);
     }
-    SyncFolder(folder);
+    if (how.syncNow) {
+        SyncFolder(folder);
+    }
+    return {};
+}
+
+Result<void> SyncFileSystemOf(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!synced) {
+        return Failure("Не удалось записать на диск файлы папки " + folder.string() + ".");
+    }
     return {};
 }
 

@@ -24,6 +24,10 @@ struct AtomicWrite {
     // When set, the file's previous content becomes this file (replaced atomically) before
     // the new content replaces the file; a missing previous file leaves it alone.
     std::optional<std::filesystem::path> keepPreviousAs;
+    // False for one file of many written in a row (an export, which is rewritten from the
+    // database whenever it runs): the file is still renamed complete over its name, but neither
+    // it nor its folder is synced; SyncFileSystemOf syncs them all once at the end.
+    bool syncNow = true;
 };
 inline const AtomicWrite kPrivateFile{FileAccess::Private, std::nullopt};
 
@@ -49,6 +53,10 @@ using ContentWriter = std::function<bool(const std::function<bool(std::string_vi
 // cannot be made.
 Result<void> WriteFileAtomicallyFrom(const std::filesystem::path& file,
                                      const ContentWriter& content, const AtomicWrite& how = {});
+
+// Writes to disk everything written so far on the file system that holds folder (the files of
+// a row written without syncNow), in one sync.
+Result<void> SyncFileSystemOf(const std::filesystem::path& folder);
 
 // Writes bytes, complete and synced, as a new file under the first of the names nameFor(1),
 // nameFor(2), ... that does not exist yet (all in one folder); never replaces a file. Returns

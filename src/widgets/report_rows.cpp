@@ -12,10 +12,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace plendra {
 
@@ -50,13 +53,71 @@ struct CollatorCloser {
     void operator()(UCollator* collator) const { ucol_close(collator); }
 };
 
+// A collator of each worker's own: an ICU collator is not to be used by two threads at once.
+using OwnCollator = std::unique_ptr<UCollator, CollatorCloser>;
+
+// Rows per thread below which making the sort keys is left to one thread: starting a thread
+// costs more than the keys of a few thousand short texts.
+constexpr std::size_t kRowsPerThread = 4096;
+constexpr unsigned kMostThreads = 4;
+
+// The first sixteen bytes of each sort key, as two numbers, and the row the key belongs to.
+struct KeyEntry {
+    std::uint64_t high;
+    std::uint64_t low;
+    std::uint32_t index;
+};
+constexpr std::size_t kPrefix = 16;
+
+// The sort keys of a run of rows, one after another, with the end of each.
+struct KeyRun {
+    std::string keys;
+    std::vector<std::uint32_t> ends;
+};
+
+// Writes the keys of shown[first] .. shown[first + count - 1] into run and their entries into
+// entries[first ..].
+void MakeKeys(const UCollator* collator, const std::vector<QStringView>& shown, std::size_t first,
+              std::size_t count, KeyRun& run, std::vector<KeyEntry>& entries) {
+    std::string& keys = run.keys;
+    run.ends.reserve(count);
+    keys.reserve(count * 32);
+    for (std::size_t i = first; i < first + count; ++i) {
+        const QStringView text = shown[i];
+        const std::size_t start = keys.size();
+        std::size_t room = std::size_t(text.size()) * 4 + 16;
+        keys.resize(start + room);
+        const auto write = [&] {
+            return ucol_getSortKey(collator, text.utf16(), int32_t(text.size()),
+                                   reinterpret_cast<std::uint8_t*>(keys.data() + start),
+                                   int32_t(room));
+        };
+        std::size_t length = std::size_t(std::max(write(), 0));
+        if (length > room) {
+            room = length;
+            keys.resize(start + room);
+            length = std::size_t(std::max(write(), 0));
+        }
+        // The terminating zero is no part of the comparison.
+        keys.resize(start + (length > 0 ? length - 1 : 0));
+        run.ends.push_back(std::uint32_t(keys.size()));
+        std::uint64_t prefix[2] = {0, 0};
+        for (std::size_t byte = 0; byte < kPrefix; ++byte) {
+            const std::size_t at = start + byte;
+            std::uint64_t& part = prefix[byte / 8];
+            part = (part << 8) | (at < keys.size() ? std::uint8_t(keys[at]) : 0u);
+        }
+        entries[i] = {prefix[0], prefix[1], std::uint32_t(i)};
+    }
+}
+
 // The order, as indices, in which count texts stand in the lists' string order; equal texts
-// keep their order. text(i) gives the i-th text.
+// keep their order. text(i) gives the i-th text; it is called on this thread only.
 template <class Text>
 std::vector<std::uint32_t> ListOrder(std::size_t count, const Text& text) {
     std::vector<std::uint32_t> order(count);
     std::iota(order.begin(), order.end(), std::uint32_t(0));
-    const std::unique_ptr<UCollator, CollatorCloser> collator(OpenListCollator(QLocale()));
+    const OwnCollator collator(OpenListCollator(QLocale()));
     if (!collator) {
         const QCollator fallback;
         std::vector<QCollatorSortKey> keys;
@@ -70,57 +131,68 @@ std::vector<std::uint32_t> ListOrder(std::size_t count, const Text& text) {
         return order;
     }
 
-    // Every key is written into one buffer; keys hold no zero byte, so comparing them as bytes,
-    // a shorter key first when one begins the other, is the comparison of QCollatorSortKey.
-    // The first sixteen bytes of each key, as two numbers, decide most comparisons without
-    // touching the buffer; the row index decides between equal keys, which keeps their order.
-    std::string keys;
-    std::vector<std::uint32_t> ends;
-    ends.reserve(count);
-    keys.reserve(count * 32);
-    constexpr std::size_t kPrefix = 16;
-    struct Entry {
-        std::uint64_t high;
-        std::uint64_t low;
-        std::uint32_t index;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(count);
+    std::vector<QStringView> shown;
+    shown.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const QStringView shown = text(i);
-        const std::size_t start = keys.size();
-        std::size_t room = std::size_t(shown.size()) * 4 + 16;
-        keys.resize(start + room);
-        const auto write = [&] {
-            return ucol_getSortKey(collator.get(), shown.utf16(), int32_t(shown.size()),
-                                   reinterpret_cast<std::uint8_t*>(keys.data() + start),
-                                   int32_t(room));
-        };
-        std::size_t length = std::size_t(std::max(write(), 0));
-        if (length > room) {
-            room = length;
-            keys.resize(start + room);
-            length = std::size_t(std::max(write(), 0));
-        }
-        // The terminating zero is no part of the comparison.
-        keys.resize(start + (length > 0 ? length - 1 : 0));
-        ends.push_back(std::uint32_t(keys.size()));
-        std::uint64_t prefix[2] = {0, 0};
-        for (std::size_t byte = 0; byte < kPrefix; ++byte) {
-            const std::size_t at = start + byte;
-            std::uint64_t& part = prefix[byte / 8];
-            part = (part << 8) | (at < keys.size() ? std::uint8_t(keys[at]) : 0u);
-        }
-        entries.push_back({prefix[0], prefix[1], std::uint32_t(i)});
+        shown.push_back(text(i));
     }
-    // The key past its prefix; keys that differ within the prefix never get here.
+    // Keys of a long list are made on several threads, each over a run of rows with a clone of
+    // the collator; this thread makes the first run.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads =
+        std::clamp<std::size_t>(count / kRowsPerThread, 1, std::min(cores, kMostThreads));
+    const std::size_t perRun = std::max<std::size_t>((count + threads - 1) / threads, 1);
+    std::vector<KeyRun> runs(threads);
+    std::vector<KeyEntry> entries(count);
+    std::vector<std::exception_ptr> failures(threads);
+    {
+        // The runs this thread makes: the first, and any whose clone could not be made.
+        std::vector<std::size_t> here{0};
+        std::vector<std::jthread> workers;
+        for (std::size_t run = 1; run < threads && run * perRun < count; ++run) {
+            UErrorCode status = U_ZERO_ERROR;
+            OwnCollator clone(ucol_clone(collator.get(), &status));
+            if (U_FAILURE(status) || !clone) {
+                here.push_back(run);
+                continue;
+            }
+            workers.emplace_back([&, run, clone = std::move(clone)] {
+                try {
+                    const std::size_t first = run * perRun;
+                    MakeKeys(clone.get(), shown, first, std::min(perRun, count - first), runs[run],
+                             entries);
+                } catch (...) {
+                    failures[run] = std::current_exception();
+                }
+            });
+        }
+        for (const std::size_t run : here) {
+            const std::size_t first = run * perRun;
+            MakeKeys(collator.get(), shown, first, std::min(perRun, count - first), runs[run],
+                     entries);
+        }
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+
+    // Keys hold no zero byte, so comparing them as bytes, a shorter key first when one begins
+    // the other, is the comparison of QCollatorSortKey. The prefixes decide most comparisons
+    // without touching the keys; the row index decides between equal keys, which keeps their
+    // order. The key past its prefix; keys that differ within the prefix never get here.
     const auto rest = [&](std::uint32_t index) {
-        const std::uint32_t start = index == 0 ? 0 : ends[index - 1];
-        const std::uint32_t length = ends[index] - start;
-        return length <= kPrefix ? std::string_view()
-                                 : std::string_view(keys).substr(start + kPrefix, length - kPrefix);
+        const std::size_t run = index / perRun;
+        const std::size_t local = index - run * perRun;
+        const std::vector<std::uint32_t>& ends = runs[run].ends;
+        const std::uint32_t start = local == 0 ? 0 : ends[local - 1];
+        const std::uint32_t length = ends[local] - start;
+        return length <= kPrefix
+                   ? std::string_view()
+                   : std::string_view(runs[run].keys).substr(start + kPrefix, length - kPrefix);
     };
-    std::sort(entries.begin(), entries.end(), [&rest](const Entry& a, const Entry& b) {
+    std::sort(entries.begin(), entries.end(), [&rest](const KeyEntry& a, const KeyEntry& b) {
         if (a.high != b.high) {
             return a.high < b.high;
         }

@@ -4,6 +4,8 @@
 
 #include <QHeaderView>
 
+#include <utility>
+
 namespace plendra {
 
 namespace {
@@ -157,6 +159,11 @@ ReportView::ReportView(const QString& objectName, const QStringList& columnTitle
 }
 
 void ReportView::SetRows(ReportTable rows) {
+    waiting_ = nullptr;
+    ShowRows(std::move(rows));
+}
+
+void ReportView::ShowRows(ReportTable rows) {
     // Column widths survive a model reset; the selection is found again by its key, since the
     // row index may have moved. Rows without a key name no record and are not followed.
     const std::optional<QString> selected = SelectedKey();
@@ -166,11 +173,41 @@ void ReportView::SetRows(ReportTable rows) {
     }
 }
 
+void ReportView::SetRowsWhenNeeded(std::function<ReportTable()> make) {
+    waiting_ = std::move(make);
+    if (isVisible()) {
+        MakeWaitingRows();
+    }
+}
+
+void ReportView::MakeWaitingRows() const {
+    if (!waiting_) {
+        return;
+    }
+    // Taken out first: what the rows are made from may ask this list for its rows again.
+    const std::function<ReportTable()> make = std::exchange(waiting_, nullptr);
+    // The rows stand in for those a const reader asked for; no ReportView is ever const itself.
+    const_cast<ReportView*>(this)->ShowRows(make());
+}
+
+void ReportView::showEvent(QShowEvent* event) {
+    // Before the first paint: a list never shows rows older than its last refill.
+    MakeWaitingRows();
+    QTableView::showEvent(event);
+}
+
 int ReportView::RowCount() const {
+    MakeWaitingRows();
     return model_->rowCount();
 }
 
+ReportRow ReportView::Row(int row) const {
+    MakeWaitingRows();
+    return model_->Rows().Row(row);
+}
+
 std::optional<int> ReportView::SelectedRow() const {
+    MakeWaitingRows();
     const QModelIndexList rows = selectionModel()->selectedRows();
     if (rows.isEmpty()) {
         return std::nullopt;
@@ -187,10 +224,12 @@ std::optional<QString> ReportView::SelectedKey() const {
 }
 
 void ReportView::SelectRow(int row) {
+    MakeWaitingRows();
     selectRow(row);
 }
 
 bool ReportView::SelectKey(const QString& key) {
+    MakeWaitingRows();
     for (int row = 0; row < model_->rowCount(); ++row) {
         if (model_->Rows().Key(row) == key) {
             const QModelIndex first = model_->index(row, 0);

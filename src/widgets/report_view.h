@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,9 +90,19 @@ class ReportView : public QTableView {
     // Shows rows in place of the rows shown; the selection stays on the row with the key that
     // was selected, wherever the new order puts it (a switched flag, a refill after a save).
     void SetRows(ReportTable rows);
+    // Shows the rows make gives in place of the rows shown, as SetRows, but makes them only
+    // when they are needed: at once while the list is shown, otherwise when it is next shown or
+    // when anything asks for its rows or its selection (every function below). A refill of a
+    // list the user does not see costs nothing until then, and the rows it gets are those of
+    // the moment they are made, never older than the refill.
+    void SetRowsWhenNeeded(std::function<ReportTable()> make);
+    // Makes the rows that SetRowsWhenNeeded left waiting, if any.
+    void MakeWaitingRows() const;
+    bool RowsWaiting() const { return bool(waiting_); }
+
     int RowCount() const;
     // A copy of the row's texts: the list holds them packed.
-    ReportRow Row(int row) const { return model_->Rows().Row(row); }
+    ReportRow Row(int row) const;
     std::optional<int> SelectedRow() const;
     // The key of the selected row, if a row is selected.
     std::optional<QString> SelectedKey() const;
@@ -106,8 +117,16 @@ class ReportView : public QTableView {
     void SetTextColour(const QColor& colour);
     void SetBackgroundColour(const QColor& colour);
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
+    void ShowRows(ReportTable rows);
+
     ReportModel* model_;
+    // The rows to make when they are needed (SetRowsWhenNeeded); empty when the rows shown are
+    // up to date. Made from const functions, which read the rows they stand for.
+    mutable std::function<ReportTable()> waiting_;
 };
 
 }  // namespace plendra

@@ -98,6 +98,22 @@ TEST(AtomicWrite, ContentGivenInPiecesIsWrittenInOrderOrNotAtAll) {
     EXPECT_EQ(FileNames(folder.Db()), std::vector<std::string>{"anna.tdb"});
 }
 
+TEST(AtomicWrite, FilesOfARowAreWholeUnderTheirNamesAndSyncedTogether) {
+    TempFolder folder;
+    const AtomicWrite syncedLater{.syncNow = false};
+    ASSERT_TRUE(WriteFileAtomically(folder.Db() / "a.txt", "old", syncedLater).Ok());
+    ASSERT_TRUE(WriteFileAtomically(folder.Db() / "a.txt", "new", syncedLater).Ok());
+    ASSERT_TRUE(WriteFileAtomically(folder.Db() / "b.txt", "b", syncedLater).Ok());
+    EXPECT_TRUE(SyncFileSystemOf(folder.Db()).Ok());
+    EXPECT_EQ(ReadBytes(folder.Db() / "a.txt"), "new");
+    EXPECT_EQ(FileNames(folder.Db()), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+    const Result<void> missing = SyncFileSystemOf(folder.Db() / "gone");
+    ASSERT_FALSE(missing.Ok());
+    EXPECT_EQ(missing.Error().message,
+              "Не удалось записать на диск файлы папки " + (folder.Db() / "gone").string() + ".");
+}
+
 TEST(AtomicWrite, ALongNameThatFitsTheFolderCanBeWritten) {
     TempFolder folder;
     // 250 bytes: a temporary name that grows with the target would pass the 255-byte limit.

@@ -112,6 +112,9 @@ class ExchangeTest : public LoggedInTest {
         const QString ics = Program().folder.File(QStringLiteral("out.ics"));
         Dialogs().files = {ics};
         MenuItem(Main(), "ExportICalendar").trigger();
+        // The notes list of the hidden page makes its rows when they are first asked for: asked
+        // now, before the text changes under it.
+        QCOMPARE(Main().NotesPage().View().RowCount(), 0);
         AppendRecord(Main().Database(), RecordKind::Note, 504, {"1", "title", "body"});
         Main().ShowContactRows(
             {{{QStringLiteral("из файла")}, QString()}, {{QStringLiteral("из файла")}, QString()}});

@@ -114,6 +114,48 @@ class ListSelectionTest : public LoggedInTest {
             QCOMPARE(Calendar().SelectedKey(), c.selected);
         }
     }
+
+    // The login opens on the contacts page; a refill of a hidden list waits until the list is
+    // shown or read, and then shows the rows of that moment, the selection still on its key.
+    void aHiddenListShowsItsRowsWhenShownWithItsSelection() {
+        QCOMPARE(Main().CurrentPage(), int(TForm1::kContactsPage));
+        Program().AddRecord(RecordKind::Note, 1, {"1", "Вишня", "x"});
+        Program().AddRecord(RecordKind::Note, 2, {"1", "Яблоко", "x"});
+        QVERIFY(Notes().SelectKey(QStringLiteral("2")));
+        Program().AddRecord(RecordKind::Note, 3, {"1", "Арбуз", "x"});
+        ReportView& hidden = Main().NotesPage().ViewAsIs();
+        QVERIFY(hidden.RowsWaiting());
+
+        // Shown: made before the page paints, read here without asking for them.
+        Main().ShowPage(TForm1::kNotesPage);
+        QVERIFY(!hidden.RowsWaiting());
+        QCOMPARE(hidden.model()->rowCount(), 3);
+        QCOMPARE(hidden.model()->index(0, 0).data().toString(), QStringLiteral("Арбуз"));
+        QCOMPARE(hidden.SelectedKey(), std::optional(QStringLiteral("2")));
+
+        // A shown list is refilled at once.
+        Program().AddRecord(RecordKind::Note, 4, {"1", "Банан", "x"});
+        QVERIFY(!hidden.RowsWaiting());
+        QCOMPARE(hidden.model()->rowCount(), 4);
+    }
+
+    // A note saved from the editor while another page is shown is selected in the notes list;
+    // the hidden lists of other kinds stay waiting, as no row of theirs can have its number.
+    void aRecordSavedOnAHiddenPageIsSelectedInItsList() {
+        Program().AddRecord(RecordKind::Note, 1, {"1", "Вишня", "x"});
+        Program().AddRecord(RecordKind::Calendar, 11, EntryOn("30"));
+        Program().folder.Write("db/counter.tpc", "41\r\n");
+        auto& editor = Program().Windows().NoteEditor();
+        EditorControls controls(editor);
+        editor.OpenForNew();
+        Control<QLineEdit>(editor, QStringLiteral("Caption")).setText(QStringLiteral("Арбуз"));
+        Control<QPlainTextEdit>(editor, QStringLiteral("Note")).setPlainText(QStringLiteral("y"));
+        controls.Save();
+        QCOMPARE(Main().CurrentPage(), int(TForm1::kContactsPage));
+        QVERIFY(Main().CalendarPage().ViewAsIs().RowsWaiting());
+        QCOMPARE(Notes().SelectedKey(), std::optional(QStringLiteral("42")));
+        QCOMPARE(SelectedTitle(Notes()), std::optional(QStringLiteral("Арбуз")));
+    }
 };
 
 QTEST_MAIN(ListSelectionTest)

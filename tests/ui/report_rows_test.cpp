@@ -89,42 +89,55 @@ class ReportRowsTest : public QObject {
     void cleanup() { PinRussianLocale(); }
 
     // The packed keys give the order QCollator gives, with equal texts in their first order;
-    // each row's other cells and its key stay with it.
+    // each row's other cells and its key stay with it. A long list has its keys made on several
+    // threads, in runs of rows: its texts are mixed so that equal ones lie in different runs.
     void sortsInTheOrderOfTheCollator_data() {
         QTest::addColumn<QLocale>("locale");
-        QTest::newRow("ru_RU") << RussianLocale();
-        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
-        QTest::newRow("C") << QLocale::c();
+        QTest::addColumn<int>("copies");
+        QTest::newRow("ru_RU") << RussianLocale() << 1;
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << 1;
+        QTest::newRow("C") << QLocale::c() << 1;
+        QTest::newRow("ru_RU, a long list") << RussianLocale() << 300;
     }
     void sortsInTheOrderOfTheCollator() {
         QFETCH(QLocale, locale);
+        QFETCH(int, copies);
         QLocale::setDefault(locale);
+        QStringList texts;
+        for (int copy = 0; copy < copies; ++copy) {
+            texts << kTexts;
+        }
+        // The same texts in a fixed mixed order (the step is prime to the count).
+        QStringList mixed;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            mixed << texts[(i * 7919) % texts.size()];
+        }
         RecordRows rows;
-        for (qsizetype i = 0; i < kTexts.size(); ++i) {
+        for (qsizetype i = 0; i < mixed.size(); ++i) {
             const std::string number = std::to_string(i);
-            rows.Add({ToCp1251(kTexts[i]), "x" + number}, number);
+            rows.Add({ToCp1251(mixed[i]), "x" + number}, number);
         }
         ReportTable table = ReportRows(rows);
         SortByFirstColumn(table);
 
-        std::vector<qsizetype> expected(std::size_t(kTexts.size()));
+        std::vector<qsizetype> expected(std::size_t(mixed.size()));
         std::iota(expected.begin(), expected.end(), qsizetype(0));
         const QCollator collator;
         std::stable_sort(expected.begin(), expected.end(), [&](qsizetype a, qsizetype b) {
-            return collator.compare(kTexts[a], kTexts[b]) < 0;
+            return collator.compare(mixed[a], mixed[b]) < 0;
         });
-        QCOMPARE(table.RowCount(), int(kTexts.size()));
+        QCOMPARE(table.RowCount(), int(mixed.size()));
         for (int row = 0; row < table.RowCount(); ++row) {
             const QString number = QString::number(expected[std::size_t(row)]);
             QCOMPARE(table.Key(row).toString(), number);
             QCOMPARE(table.Row(row).cells,
-                     (QStringList{kTexts[expected[std::size_t(row)]], "x" + number, number}));
+                     (QStringList{mixed[expected[std::size_t(row)]], "x" + number, number}));
         }
 
         // The rows the other windows give as Unicode sort the same way.
         std::vector<ReportRow> given;
-        for (qsizetype i = 0; i < kTexts.size(); ++i) {
-            given.push_back({{kTexts[i]}, QString::number(i)});
+        for (qsizetype i = 0; i < mixed.size(); ++i) {
+            given.push_back({{mixed[i]}, QString::number(i)});
         }
         SortByFirstColumn(given);
         for (std::size_t row = 0; row < given.size(); ++row) {
