@@ -4,6 +4,7 @@
 
 #include "alarms/alarm_file.h"
 #include "alarms/calendar_signals.h"
+#include "calendar/calendar_digest.h"
 #include "calendar/calendar_records.h"
 #include "contacts/contact_record.h"
 #include "import/legacy_contacts.h"
@@ -208,6 +209,41 @@ void BM_CalendarSignalScan(benchmark::State& state) {
 }
 BENCHMARK(BM_CalendarSignalScan)->Apply(Sizes);
 
+// The digest of the calendar made from the lines of every entry: what the first of its readers
+// after the login pays.
+void BM_CalendarDigestOfAFreshText(benchmark::State& state) {
+    const DatabaseText& full = Database(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        DatabaseText text = full;
+        text.KeepKindDigest(std::size_t(RecordKind::Calendar), nullptr);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(CalendarDigestOf(text)->Entries().size());
+        state.PauseTiming();
+        text = DatabaseText();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CalendarDigestOfAFreshText)->Apply(Sizes);
+
+// The tick after the signal of an entry in the middle was switched: the watch takes the entries
+// by signal time again from the digest, which reads again only that entry.
+void BM_FirstTickAfterACalendarEdit(benchmark::State& state) {
+    DatabaseText text = Database(state.range(0));
+    const std::shared_ptr<const TagIndex::TagLines> tags =
+        text.TagLines(std::size_t(RecordKind::Calendar));
+    const std::size_t entry = (*tags)[tags->size() / 2];
+    CalendarSignalWatch watch;
+    watch.Check(text, CalendarDay{21, 12, 2026}, TimeOfDay{12, 0});
+    bool flip = false;
+    for (auto _ : state) {
+        text.SetLine(entry + calendar_line::kSignalStatus, (flip = !flip) ? "1" : "0");
+        benchmark::DoNotOptimize(
+            watch.Check(text, CalendarDay{21, 12, 2026}, TimeOfDay{12, 0}).size());
+    }
+}
+BENCHMARK(BM_FirstTickAfterACalendarEdit)->Apply(Sizes);
+
 // The tick after an edit of a contact: the watch reads the calendar entries again only when an
 // edit may have changed one of them.
 void BM_FirstTickAfterAContactEdit(benchmark::State& state) {
@@ -271,8 +307,11 @@ void BM_DeleteInTheMiddle(benchmark::State& state) {
 BENCHMARK(BM_DeleteInTheMiddle)->Apply(Sizes);
 
 // The calendar's auto-delete: every one-off entry of a past date removed, many blocks at once.
+// The digest of the calendar is there, as in the program, where the signal tick keeps it up to
+// date (CalendarDigestOfAFreshText measures making it).
 void BM_DeletePastEntries(benchmark::State& state) {
     const DatabaseText& full = Database(state.range(0));
+    CalendarDigestOf(full);
     for (auto _ : state) {
         state.PauseTiming();
         DatabaseText text = full;

@@ -1,8 +1,11 @@
 #include "alarms/calendar_signals.h"
 
+#include "calendar/calendar_digest.h"
 #include "calendar/calendar_entry.h"
 #include "storage/cp1251_text.h"
 #include "storage/integer_text.h"
+
+#include <algorithm>
 
 namespace plendra {
 namespace {
@@ -35,6 +38,27 @@ bool SignalDue(const DatabaseText& text, std::size_t tagLine, CalendarDay today,
     return next && next->day == today.day && next->month == today.month && next->year == today.year;
 }
 
+constexpr std::size_t kCalendar = std::size_t(RecordKind::Calendar);
+
+// SignalDue from the digest of an entry that is not unusual and whose signal is on.
+bool DueByDigest(const CalendarDigestEntry& entry, CalendarDay today, TimeOfDay now) {
+    return entry.Has(CalendarDigestEntry::kSignalTime) &&
+           entry.Has(CalendarDigestEntry::kNextDate) && entry.signalHour == now.hour &&
+           entry.signalMinute == now.minute && entry.nextDay == today.day &&
+           entry.nextMonth == today.month && entry.nextYear == today.year;
+}
+
+// The minute of the day of a switched-on signal of an entry that is not unusual; none for one
+// whose time is no time of a day (or no number).
+std::optional<std::size_t> MinuteOfDay(const CalendarDigestEntry& entry) {
+    if (!entry.Has(CalendarDigestEntry::kSignalTime) || entry.Has(CalendarDigestEntry::kUnusual) ||
+        entry.signalHour < 0 || entry.signalHour >= 24 || entry.signalMinute < 0 ||
+        entry.signalMinute >= 60) {
+        return std::nullopt;
+    }
+    return std::size_t(entry.signalHour * 60 + entry.signalMinute);
+}
+
 Notification SignalNotification(const CalendarEntry& entry) {
     static const std::string signal = Cp1251FromUtf8("Сигнал:");
     static const std::string category = Cp1251FromUtf8("Категория: ");
@@ -55,40 +79,72 @@ Notification SignalNotification(const CalendarEntry& entry) {
 
 std::vector<Notification> CheckCalendarSignals(const DatabaseText& text, CalendarDay today,
                                                TimeOfDay now) {
+    const std::shared_ptr<const CalendarDigest> digest = CalendarDigestOf(text);
+    const std::shared_ptr<const TagIndex::TagLines> tags = text.TagLines(kCalendar);
     std::vector<Notification> due;
-    ForEachCalendarBlock(text, [&](std::size_t tagLine) {
-        if (SignalDue(text, tagLine, today, now)) {
+    for (std::size_t place = 0; place < digest->Entries().size(); ++place) {
+        const CalendarDigestEntry& entry = digest->Entries()[place];
+        if (!entry.Has(CalendarDigestEntry::kSignalOn)) {
+            continue;
+        }
+        const std::size_t tagLine = (*tags)[place];
+        if (entry.Has(CalendarDigestEntry::kUnusual) ? SignalDue(text, tagLine, today, now)
+                                                     : DueByDigest(entry, today, now)) {
             due.push_back(SignalNotification(CalendarEntryAt(text.Lines(), tagLine)));
         }
-    });
+    }
     return due;
 }
 
 std::vector<Notification> CalendarSignalWatch::Check(const DatabaseText& text, CalendarDay today,
                                                      TimeOfDay now) {
-    constexpr std::size_t kCalendar = std::size_t(RecordKind::Calendar);
     const std::uint64_t revision = text.TagRevision(kCalendar);
     const std::shared_ptr<const TagIndex::TagLines> tags = text.TagLines(kCalendar);
     if (revision_ != revision) {
-        bySignalTime_.clear();
-        const std::size_t size = text.Size();
-        for (std::size_t place = 0; place < tags->size(); ++place) {
-            const std::size_t tagLine = (*tags)[place];
-            if (tagLine + calendar_line::kLength > size) {
-                continue;  // not a whole entry
+        const std::shared_ptr<const CalendarDigest> digest = CalendarDigestOf(text);
+        const std::vector<CalendarDigestEntry>& entries = digest->Entries();
+        // Sorted by minute of the day in two passes, keeping database order within a minute.
+        std::vector<std::uint32_t> minutes(entries.size(), kMinutesPerDay);
+        byMinuteStart_.assign(kMinutesPerDay + 2, 0);
+        unusual_.clear();
+        for (std::size_t place = 0; place < entries.size(); ++place) {
+            const CalendarDigestEntry& entry = entries[place];
+            if (!entry.Has(CalendarDigestEntry::kSignalOn)) {
+                continue;
             }
-            if (const auto time = SignalTimeOn(text, tagLine)) {
-                bySignalTime_[*time].push_back(place);
+            if (const std::optional<std::size_t> minute = MinuteOfDay(entry)) {
+                minutes[place] = std::uint32_t(*minute);
+                ++byMinuteStart_[*minute + 1];
+            } else if (entry.Has(CalendarDigestEntry::kUnusual) ||
+                       entry.Has(CalendarDigestEntry::kSignalTime)) {
+                unusual_.push_back(std::uint32_t(place));
+            }
+        }
+        for (std::size_t minute = 1; minute < byMinuteStart_.size(); ++minute) {
+            byMinuteStart_[minute] += byMinuteStart_[minute - 1];
+        }
+        byMinute_.assign(byMinuteStart_[kMinutesPerDay], 0);
+        std::vector<std::uint32_t> filled(byMinuteStart_.begin(), byMinuteStart_.end() - 1);
+        for (std::size_t place = 0; place < entries.size(); ++place) {
+            if (minutes[place] < kMinutesPerDay) {
+                byMinute_[filled[minutes[place]]++] = std::uint32_t(place);
             }
         }
         revision_ = revision;
     }
-    std::vector<Notification> due;
-    const auto found = bySignalTime_.find({now.hour, now.minute});
-    if (found == bySignalTime_.end()) {
-        return due;
+    // The entries of this minute and the unusual ones, merged in database order; each is read
+    // from its lines.
+    std::vector<std::uint32_t> candidates(unusual_);
+    if (now.hour >= 0 && now.hour < 24 && now.minute >= 0 && now.minute < 60) {
+        const std::size_t minute = std::size_t(now.hour * 60 + now.minute);
+        const auto first = byMinute_.begin() + std::ptrdiff_t(byMinuteStart_[minute]);
+        const auto last = byMinute_.begin() + std::ptrdiff_t(byMinuteStart_[minute + 1]);
+        candidates.insert(candidates.end(), first, last);
+        std::inplace_merge(candidates.begin(), candidates.begin() + std::ptrdiff_t(unusual_.size()),
+                           candidates.end());
     }
-    for (const std::size_t place : found->second) {
+    std::vector<Notification> due;
+    for (const std::uint32_t place : candidates) {
         const std::size_t tagLine = (*tags)[place];
         if (SignalDue(text, tagLine, today, now)) {
             due.push_back(SignalNotification(CalendarEntryAt(text.Lines(), tagLine)));

@@ -8,7 +8,6 @@
 #include "storage/result.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -24,19 +23,26 @@ std::vector<Notification> CheckCalendarSignals(const DatabaseText& text, Calenda
                                                TimeOfDay now);
 
 // CheckCalendarSignals for the one-second tick: the entries whose signal is switched on, by
-// signal time, are taken from the text again only when an edit may have changed a calendar
-// entry (the revision of the calendar blocks), so that a tick reads only the entries of the
-// current minute, also after a change elsewhere. What it gives is what CheckCalendarSignals
-// gives.
+// signal time, are taken again from the calendar's digest (which reads only the entries an edit
+// changed) only when an edit may have changed a calendar entry (the revision of the calendar
+// blocks), so that a tick reads only the entries of the current minute, also after a change
+// elsewhere. What it gives is what CheckCalendarSignals gives.
 class CalendarSignalWatch {
   public:
     std::vector<Notification> Check(const DatabaseText& text, CalendarDay today, TimeOfDay now);
 
   private:
+    static constexpr std::size_t kMinutesPerDay = 24 * 60;
+
     std::optional<std::uint64_t> revision_;
-    // By signal hour and minute, the entries' places among the calendar tag lines, in database
-    // order: edits elsewhere move the tag lines but not their places.
-    std::map<std::pair<long long, long long>, std::vector<std::size_t>> bySignalTime_;
+    // The entries' places among the calendar tag lines, in database order (edits elsewhere move
+    // the tag lines but not their places): those of minute m of the day from byMinuteStart_[m]
+    // to byMinuteStart_[m + 1] - 1 in byMinute_.
+    std::vector<std::uint32_t> byMinuteStart_;
+    std::vector<std::uint32_t> byMinute_;
+    // Switched-on entries with a signal time outside the day or numbers beyond the digest's,
+    // looked at in every tick from their lines.
+    std::vector<std::uint32_t> unusual_;
 };
 
 // Postpones the signal of the entry with number by five minutes on the same day: the minute

@@ -1,5 +1,6 @@
 #include "calendar/calendar_records.h"
 
+#include "calendar/calendar_digest.h"
 #include "calendar/next_signal_date.h"
 #include "records/record_reading.h"
 #include "storage/integer_text.h"
@@ -50,12 +51,6 @@ Result<std::vector<std::size_t>> EntriesWithNumber(const DatabaseText& text, Rec
         return *failure;
     }
     return found;
-}
-
-void WriteNextSignalDate(DatabaseText& text, std::size_t tagLine, CalendarDay date) {
-    text.SetLine(tagLine + calendar_line::kNextDay, std::to_string(date.day));
-    text.SetLine(tagLine + calendar_line::kNextMonth, std::to_string(date.month));
-    text.SetLine(tagLine + calendar_line::kNextYear, std::to_string(date.year));
 }
 
 }  // namespace
@@ -131,22 +126,32 @@ Result<bool> ToggleCalendarSignal(DatabaseText& text, RecordNumber number) {
 Result<int> DeletePastCalendarEntries(DatabaseText& text, CalendarDay today) {
     using namespace calendar_line;
     std::vector<LineRange> past;
-    std::optional<Error> failure;
-    ForEachCalendarBlock(text, [&](std::size_t tagLine) {
-        if (failure || RepeatOfCode(EntryLine(text, tagLine, kRepeat)) != Repeat::None) {
-            return;
+    const std::shared_ptr<const CalendarDigest> digest = CalendarDigestOf(text);
+    const std::shared_ptr<const TagIndex::KindTags> tags =
+        text.Tags(std::size_t(RecordKind::Calendar));
+    for (std::size_t place = 0; place < digest->Entries().size(); ++place) {
+        const CalendarDigestEntry& entry = digest->Entries()[place];
+        const std::size_t tagLine = tags->lines[place];
+        if (!entry.Has(CalendarDigestEntry::kWhole) || entry.repeat != std::uint8_t(Repeat::None)) {
+            continue;
         }
+        if (entry.Has(CalendarDigestEntry::kEntryDate) &&
+            !entry.Has(CalendarDigestEntry::kUnusual)) {
+            if (IsPastDay(entry.EntryDay(), today)) {
+                past.push_back({tagLine, kLength});
+            }
+            continue;
+        }
+        // From the lines: a date with a line that is no number stops with its error.
         const Result<CalendarDay> date =
             DayFromLines(EntryLine(text, tagLine, kDay), EntryLine(text, tagLine, kMonth),
                          EntryLine(text, tagLine, kYear));
         if (!date) {
-            failure = date.Error();
-        } else if (IsPastDay(*date, today)) {
+            return date.Error();
+        }
+        if (IsPastDay(*date, today)) {
             past.push_back({tagLine, kLength});
         }
-    });
-    if (failure) {
-        return *failure;
     }
     // A hand-edited or cut block can run into the next one, so that two past entries share
     // lines; the lines of every past entry are removed once, as one range where they meet.
@@ -192,35 +197,48 @@ Result<int> AdvanceNextSignalDate(DatabaseText& text, RecordNumber number, Calen
 Result<std::vector<SignalDateMove>> PlanNextSignalDates(const DatabaseText& text,
                                                         CalendarDay today) {
     std::vector<SignalDateMove> moves;
-    std::optional<Error> failure;
-    ForEachCalendarBlock(text, [&](std::size_t tagLine) {
-        const std::optional<Repeat> repeat =
-            RepeatOfCode(EntryLine(text, tagLine, calendar_line::kRepeat));
-        if (failure || !repeat || *repeat == Repeat::None) {
-            return;
+    const std::shared_ptr<const CalendarDigest> digest = CalendarDigestOf(text);
+    const std::shared_ptr<const TagIndex::KindTags> tags =
+        text.Tags(std::size_t(RecordKind::Calendar));
+    for (std::size_t place = 0; place < digest->Entries().size(); ++place) {
+        const CalendarDigestEntry& entry = digest->Entries()[place];
+        if (!entry.Has(CalendarDigestEntry::kWhole) ||
+            entry.repeat == CalendarDigestEntry::kUnknownRepeat ||
+            entry.repeat == std::uint8_t(Repeat::None)) {
+            continue;
         }
-        const Result<CalendarDay> next = NextSignalDateAt(text, tagLine);
-        if (!next) {
-            failure = next.Error();
-            return;
+        const std::size_t tagLine = tags->lines[place];
+        CalendarDay next = entry.NextDay();
+        if (!entry.Has(CalendarDigestEntry::kNextDate) ||
+            entry.Has(CalendarDigestEntry::kUnusual)) {
+            // From the lines: a date with a line that is no number stops with its error.
+            const Result<CalendarDay> read = NextSignalDateAt(text, tagLine);
+            if (!read) {
+                return read.Error();
+            }
+            next = *read;
         }
-        if (!IsPastDay(*next, today)) {
-            return;
+        if (!IsPastDay(next, today)) {
+            continue;
         }
-        if (const std::optional<CalendarDay> moved = AdvancedSignalDate(*next, *repeat, today)) {
+        if (const std::optional<CalendarDay> moved =
+                AdvancedSignalDate(next, Repeat(entry.repeat), today)) {
             moves.push_back({tagLine, *moved});
         }
-    });
-    if (failure) {
-        return *failure;
     }
     return moves;
 }
 
 void ApplyNextSignalDates(DatabaseText& text, const std::vector<SignalDateMove>& moves) {
+    // One edit for all of them: an edit per line costs more than writing the line.
+    std::vector<std::pair<std::size_t, std::string>> lines;
+    lines.reserve(3 * moves.size());
     for (const SignalDateMove& move : moves) {
-        WriteNextSignalDate(text, move.tagLine, move.to);
+        lines.emplace_back(move.tagLine + calendar_line::kNextDay, std::to_string(move.to.day));
+        lines.emplace_back(move.tagLine + calendar_line::kNextMonth, std::to_string(move.to.month));
+        lines.emplace_back(move.tagLine + calendar_line::kNextYear, std::to_string(move.to.year));
     }
+    text.SetLines(lines);
 }
 
 Result<int> AdvanceAllNextSignalDates(DatabaseText& text, const DatabaseSaver& save,

@@ -214,6 +214,7 @@ DatabaseText::DatabaseText(const DatabaseText& other)
         other.tags_.Build(other);
     }
     tags_ = other.tags_;
+    digests_ = other.digests_;
     bytes_.reserve(std::size_t(other.liveBytes_));
     index_.reserve(other.index_.size());
     for (const Entry entry : other.index_) {
@@ -341,6 +342,46 @@ void DatabaseText::SetLine(std::size_t index, std::string_view text) {
     Touch();
 }
 
+void DatabaseText::SetLines(const std::vector<std::pair<std::size_t, std::string>>& lines) {
+    for (const auto& [index, line] : lines) {
+        if (index >= index_.size()) {
+            throw std::out_of_range("DatabaseText::SetLines past the end");
+        }
+    }
+    if (lines.empty()) {
+        return;
+    }
+    UndoStep* step = nullptr;
+    if (journal_) {
+        // The step first, with room for every line, so that no line set is left without it.
+        journal_->steps.push_back({UndoStep::Kind::ReplacedMany, 0, 0, {}, {}, {}, {}, 0});
+        step = &journal_->steps.back();
+        step->entries.reserve(lines.size());
+        step->ranges.reserve(lines.size());
+    }
+    try {
+        for (const auto& set : lines) {
+            // Not a structured binding: clang 14 cannot capture one in the lambda below.
+            const std::size_t index = set.first;
+            const std::string& line = set.second;
+            Entry& entry = index_[index];
+            const Entry stored = Store(line);
+            const std::string_view before = At(entry);
+            if (step) {
+                step->entries.push_back(entry);
+                step->ranges.push_back({index, 1});
+            }
+            liveBytes_ = liveBytes_ - LengthOf(entry) + LengthOf(stored);
+            entry = stored;
+            KeepTags(tags_, [&] { tags_.LineSet(*this, index, before); });
+        }
+    } catch (...) {
+        Touch();
+        throw;
+    }
+    Touch();
+}
+
 void DatabaseText::Clear() {
     Assign(DatabaseText());
 }
@@ -424,9 +465,10 @@ void DatabaseText::EraseRanges(const std::vector<LineRange>& ranges) {
             liveBytes_ -= LengthOf(index_[i]);
         }
         const std::size_t keptEnd = k + 1 < ranges.size() ? ranges[k + 1].first : index_.size();
-        for (std::size_t from = range.first + range.count; from < keptEnd; ++from) {
-            index_[to++] = index_[from];
-        }
+        const std::size_t keptFirst = range.first + range.count;
+        std::copy(index_.begin() + Offset(keptFirst), index_.begin() + Offset(keptEnd),
+                  index_.begin() + Offset(to));
+        to += keptEnd - keptFirst;
     }
     index_.resize(to);
     KeepTags(tags_, [&] { tags_.ErasedRanges(*this, ranges); });
@@ -496,6 +538,11 @@ void DatabaseText::UndoChange() {
         switch (step->kind) {
             case UndoStep::Kind::Replaced:
                 index_[step->at] = step->entries.front();
+                break;
+            case UndoStep::Kind::ReplacedMany:
+                for (std::size_t k = step->entries.size(); k-- > 0;) {
+                    index_[step->ranges[k].first] = step->entries[k];
+                }
                 break;
             case UndoStep::Kind::Erased:
                 index_.insert(index_.begin() + Offset(step->at), step->entries.begin(),

@@ -2,6 +2,7 @@
 
 #include "storage/tag_index.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plendra {
@@ -164,6 +166,10 @@ class DatabaseText {
     void ForEachPiece(const std::function<void(std::string_view)>& take) const;
 
     void SetLine(std::size_t index, std::string_view text);
+    // SetLine of every (index, text) given, in that order, as one edit: for a change that
+    // rewrites a few lines of many blocks, which would otherwise pay for an edit per line.
+    // std::out_of_range past the end (nothing set then).
+    void SetLines(const std::vector<std::pair<std::size_t, std::string>>& lines);
     void Clear();
     void Assign(const plendra::Lines& lines);
     void Assign(DatabaseText&& other);
@@ -199,6 +205,33 @@ class DatabaseText {
     // one of them, not with edits elsewhere.
     std::uint64_t TagRevision(std::size_t kind) const;
 
+    // What a reader found in the blocks of kind, kept with the text so that every reader shares
+    // it (the calendar's digest of its entries): none until one is kept; a copy shares the
+    // original's, as it shares its tag lines. The text never looks at it; its reader checks it
+    // against the kind's revision and stamps (TagIndex) before using it.
+    std::shared_ptr<const void> KindDigest(std::size_t kind) const { return digests_.at(kind); }
+    void KeepKindDigest(std::size_t kind, std::shared_ptr<const void> digest) const {
+        digests_.at(kind) = std::move(digest);
+    }
+
+    // Asks the processor for where the lines from first to first + count - 1 lie (FetchPlaces),
+    // and for the bytes of line index (FetchLine, best asked for after its place): for scans that
+    // read a few lines of many blocks far apart, so that they do not wait on memory for each one
+    // in turn. Lines past the end are passed over.
+    void FetchPlaces(std::size_t first, std::size_t count) const {
+        for (std::size_t line = first; line < first + count && line < index_.size(); line += 8) {
+            __builtin_prefetch(&index_[line]);
+        }
+        if (count > 0 && first + count - 1 < index_.size()) {
+            __builtin_prefetch(&index_[first + count - 1]);
+        }
+    }
+    void FetchLine(std::size_t index) const {
+        if (index < index_.size()) {
+            __builtin_prefetch(At(index_[index]).data());
+        }
+    }
+
   private:
     friend class TextLines;
 
@@ -228,7 +261,9 @@ class DatabaseText {
 
     // One edit and what undoes it.
     struct UndoStep {
-        enum class Kind { Replaced, Erased, ErasedRanges, Inserted, Reassigned } kind;
+        // ReplacedMany: the lines SetLines set, in ranges (each of one line) with the entries
+        // they had.
+        enum class Kind { Replaced, ReplacedMany, Erased, ErasedRanges, Inserted, Reassigned } kind;
         std::size_t at = 0;
         std::size_t count = 0;
         // The entries the edit replaced or removed; Reassigned: the whole index before, with
@@ -268,6 +303,7 @@ class DatabaseText {
     std::uint64_t revision_ = 0;
     // Built by the first reader of tag lines, which may be a const one.
     mutable TagIndex tags_;
+    mutable std::array<std::shared_ptr<const void>, kTaggedKinds> digests_{};
 };
 
 // FromBytes of bytes that grow as they are decoded: each new piece is split while it is still

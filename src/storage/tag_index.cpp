@@ -9,9 +9,20 @@
 namespace plendra {
 namespace {
 
+std::atomic<std::uint64_t> lastRevision{0};
+
 std::uint64_t NextRevision() {
-    static std::atomic<std::uint64_t> last{0};
-    return ++last;
+    return ++lastRevision;
+}
+
+// The first of count new revisions in a row.
+std::uint64_t NextRevisions(std::size_t count) {
+    return lastRevision.fetch_add(count) + 1;
+}
+
+// The stamp of a new block of kind.
+std::uint64_t NewStamp(std::size_t kind) {
+    return kRecordSpans[kind] == 0 ? 0 : NextRevision();
 }
 
 // Whether lines holds a tag line from first to last (both included, first may lie before 0).
@@ -85,6 +96,13 @@ void TagIndex::Build(const DatabaseText& text) {
         for (const std::uint32_t line : tags.lines) {
             tags.numbers.push_back(NumberAfter(text, line));
         }
+        tags.stamps.resize(tags.lines.size());
+        if (kRecordSpans[kind] != 0 && !tags.lines.empty()) {
+            const std::uint64_t first = NextRevisions(tags.lines.size());
+            for (std::size_t place = 0; place < tags.stamps.size(); ++place) {
+                tags.stamps[place] = first + place;
+            }
+        }
         lines_[kind] = std::make_shared<KindTags>(std::move(tags));
         revisions_[kind] = NextRevision();
     }
@@ -101,6 +119,18 @@ TagIndex::KindTags& TagIndex::Own(std::size_t kind) {
 
 void TagIndex::Renew(std::size_t kind) {
     revisions_[kind] = NextRevision();
+}
+
+void TagIndex::Restamp(std::size_t kind, std::int64_t first, std::int64_t last) {
+    if (kRecordSpans[kind] == 0 || !AnyIn(lines_[kind]->lines, first, last)) {
+        return;
+    }
+    KindTags& tags = Own(kind);
+    auto line = std::lower_bound(tags.lines.begin(), tags.lines.end(),
+                                 std::uint64_t(std::max<std::int64_t>(first, 0)));
+    for (; line != tags.lines.end() && std::int64_t(*line) <= last; ++line) {
+        tags.stamps[std::size_t(line - tags.lines.begin())] = NextRevision();
+    }
 }
 
 void TagIndex::Renumber(const DatabaseText& text, std::size_t kind, std::size_t line) {
@@ -139,6 +169,7 @@ void TagIndex::LineSet(const DatabaseText& text, std::size_t index, std::string_
             const auto found =
                 std::lower_bound(tags.lines.begin(), tags.lines.end(), std::uint32_t(index));
             tags.numbers.erase(tags.numbers.begin() + (found - tags.lines.begin()));
+            tags.stamps.erase(tags.stamps.begin() + (found - tags.lines.begin()));
             tags.lines.erase(found);
         }
         if (is) {
@@ -147,8 +178,12 @@ void TagIndex::LineSet(const DatabaseText& text, std::size_t index, std::string_
                 std::lower_bound(tags.lines.begin(), tags.lines.end(), std::uint32_t(index));
             tags.numbers.insert(tags.numbers.begin() + (found - tags.lines.begin()),
                                 NumberAfter(text, index));
+            tags.stamps.insert(tags.stamps.begin() + (found - tags.lines.begin()), NewStamp(*is));
             tags.lines.insert(found, std::uint32_t(index));
         }
+    }
+    for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
+        Restamp(kind, ReachFrom(kind, index), std::int64_t(index));
     }
     RenumberBefore(text, index);
 }
@@ -174,7 +209,10 @@ void TagIndex::Erased(const DatabaseText& text, std::size_t first, std::size_t c
                            [count](std::uint32_t line) { return std::uint32_t(line - count); });
             tags.lines.resize(tags.lines.size() - std::size_t(gone));
             tags.numbers.erase(tags.numbers.begin() + at, tags.numbers.begin() + at + gone);
+            tags.stamps.erase(tags.stamps.begin() + at, tags.stamps.begin() + at + gone);
         }
+        // A block before the erased lines that reached into them now holds others.
+        Restamp(kind, ReachFrom(kind, first), std::int64_t(first) - 1);
     }
     // The tag line before the erased lines now has another line after it.
     RenumberBefore(text, first);
@@ -191,53 +229,92 @@ void TagIndex::ErasedRanges(const DatabaseText& text, const std::vector<LineRang
         return;
     }
     for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
+        const std::size_t span = kRecordSpans[kind];
         const TagLines& seen = lines_[kind]->lines;
-        bool touched = false;
-        for (const LineRange& range : ranges) {
-            if (AnyIn(seen, ReachFrom(kind, range.first),
-                      std::int64_t(range.first + range.count) - 1)) {
-                touched = true;
-                break;
+        if (span == 0) {
+            // Every edit below a note's tag line may change the note.
+            if (!seen.empty() && seen.front() < ranges.back().first + ranges.back().count) {
+                Renew(kind);
             }
         }
-        if (touched) {
-            Renew(kind);
-        }
-        // From the tag line before the first range: it may have another line after it.
-        const std::size_t start = ranges.front().first;
-        const auto from =
-            std::lower_bound(seen.begin(), seen.end(), std::uint32_t(start > 0 ? start - 1 : 0));
+        // From the tag line before the first range, which may have another line after it, or
+        // from the first block that may reach into it.
+        const std::int64_t start = std::int64_t(ranges.front().first);
+        const std::int64_t reach = std::max<std::int64_t>(
+            0, std::min(start - 1, span == 0 ? start - 1 : ReachFrom(kind, start)));
+        const auto from = std::lower_bound(seen.begin(), seen.end(), std::uint32_t(reach));
         if (from == seen.end()) {
             continue;
         }
         const std::size_t at = std::size_t(from - seen.begin());
         KindTags& tags = Own(kind);
-        // One pass: every kept tag line moves up by the lines of the ranges before it; one
-        // right before a range reads its number again.
+        // Run by run of the kept tag lines between two ranges: each moves up by the lines of the
+        // ranges before it, in one go; the last few before a range, whose blocks may reach into
+        // it, are looked at one by one (a new stamp, the number after the one right before it).
         std::vector<std::size_t> renumbered;
+        bool touched = false;
         std::size_t to = at;
-        std::size_t range = 0;
+        std::size_t i = at;
         std::size_t removed = 0;
-        for (std::size_t i = at; i < tags.lines.size(); ++i) {
-            const std::size_t line = tags.lines[i];
-            while (range < ranges.size() && ranges[range].first + ranges[range].count <= line) {
+        const auto begin = tags.lines.begin();
+        for (std::size_t range = 0; range <= ranges.size() && i < tags.lines.size(); ++range) {
+            const bool last = range == ranges.size();
+            const std::size_t first = last ? 0 : ranges[range].first;
+            const std::size_t kept =
+                last ? tags.lines.size()
+                     : std::size_t(std::lower_bound(begin + std::ptrdiff_t(i), tags.lines.end(),
+                                                    std::uint32_t(first)) -
+                                   begin);
+            if (!last) {
+                // The blocks right before the range, from the back while they reach into it.
+                for (std::size_t k = kept; k-- > i;) {
+                    const std::size_t line = tags.lines[k];
+                    const bool reaches = span != 0 && first - line < span;
+                    if (line + 1 == first) {
+                        renumbered.push_back(to + (k - i));
+                    }
+                    if (!reaches) {
+                        break;
+                    }
+                    tags.stamps[k] = NextRevision();
+                    touched = true;
+                }
+            }
+            if (to != i) {
+                std::copy(tags.numbers.begin() + std::ptrdiff_t(i),
+                          tags.numbers.begin() + std::ptrdiff_t(kept),
+                          tags.numbers.begin() + std::ptrdiff_t(to));
+                std::copy(tags.stamps.begin() + std::ptrdiff_t(i),
+                          tags.stamps.begin() + std::ptrdiff_t(kept),
+                          tags.stamps.begin() + std::ptrdiff_t(to));
+            }
+            if (to != i || removed != 0) {
+                for (std::size_t k = i; k < kept; ++k) {
+                    tags.lines[to + (k - i)] = std::uint32_t(tags.lines[k] - removed);
+                }
+            }
+            to += kept - i;
+            i = kept;
+            if (!last) {
+                // The tag lines inside the range go.
+                const std::size_t end = ranges[range].first + ranges[range].count;
+                const std::size_t after = std::size_t(
+                    std::lower_bound(begin + std::ptrdiff_t(i), tags.lines.end(),
+                                     std::uint32_t(std::min<std::size_t>(end, UINT32_MAX))) -
+                    begin);
+                touched = touched || after != i;
+                i = after;
                 removed += ranges[range].count;
-                ++range;
             }
-            if (range < ranges.size() && line >= ranges[range].first) {
-                continue;  // inside a removed range
-            }
-            if (range < ranges.size() && line + 1 == ranges[range].first) {
-                renumbered.push_back(to);
-            }
-            tags.lines[to] = std::uint32_t(line - removed);
-            tags.numbers[to] = tags.numbers[i];
-            ++to;
         }
         tags.lines.resize(to);
         tags.numbers.resize(to);
+        tags.stamps.resize(to);
         for (const std::size_t place : renumbered) {
             tags.numbers[place] = NumberAfter(text, tags.lines[place]);
+        }
+        if (touched && span != 0) {
+            Renew(kind);
         }
     }
 }
@@ -271,7 +348,14 @@ void TagIndex::Inserted(const DatabaseText& text, std::size_t at, std::size_t co
                 numbers.push_back(NumberAfter(text, line));
             }
             tags.numbers.insert(tags.numbers.begin() + place, numbers.begin(), numbers.end());
+            std::vector<std::uint64_t> stamps(added[kind].size());
+            for (std::uint64_t& stamp : stamps) {
+                stamp = NewStamp(kind);
+            }
+            tags.stamps.insert(tags.stamps.begin() + place, stamps.begin(), stamps.end());
         }
+        // A block before the inserted lines that reached over them now holds them.
+        Restamp(kind, ReachFrom(kind, at), std::int64_t(at) - 1);
     }
     // The tag line before the inserted lines now has the first of them after it.
     RenumberBefore(text, at);

@@ -43,9 +43,16 @@ class TagIndex {
     using TagLines = std::vector<std::uint32_t>;
     // The tag lines of a kind and, for each, the record number on the line after it: none when
     // that line is no integer or there is none.
+    //
+    // For a kind whose blocks span a fixed number of lines, each block also has a stamp, a number
+    // unique within the run that changes whenever its revision would (an edit of a line from its
+    // tag line over the span, or of whether the text holds all of them): a reader that keeps what
+    // it found in a block knows by the stamp whether that block still holds it, wherever edits
+    // elsewhere have moved it. Two blocks with one stamp hold the same lines. Notes have stamp 0.
     struct KindTags {
         TagLines lines;
         std::vector<std::optional<long long>> numbers;
+        std::vector<std::uint64_t> stamps;
     };
 
     TagIndex() = default;
@@ -79,6 +86,9 @@ class TagIndex {
     void Renumber(const DatabaseText& text, std::size_t kind, std::size_t line);
     // Renumber for the line before line, whose next line an edit changed.
     void RenumberBefore(const DatabaseText& text, std::size_t line);
+    // New stamps for the blocks of kind whose tag lines are from first to last (both included,
+    // first may lie before 0), for a kind with a fixed span.
+    void Restamp(std::size_t kind, std::int64_t first, std::int64_t last);
 
     bool built_ = false;
     std::array<std::shared_ptr<KindTags>, kTaggedKinds> lines_{};

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ std::vector<Lines> BlocksOf(const DatabaseText& text, std::size_t kind) {
 struct Seen {
     std::uint64_t revision;
     std::vector<Lines> blocks;
+    std::vector<std::uint64_t> stamps;
 };
 
 std::vector<Seen> Look(const DatabaseText& text) {
@@ -60,7 +62,8 @@ std::vector<Seen> Look(const DatabaseText& text) {
             numbers.push_back(number ? std::optional<long long>(*number) : std::nullopt);
         }
         EXPECT_EQ(tags->numbers, numbers) << "kind " << kind;
-        seen.push_back({text.TagRevision(kind), BlocksOf(text, kind)});
+        EXPECT_EQ(tags->stamps.size(), tags->lines.size()) << "kind " << kind;
+        seen.push_back({text.TagRevision(kind), BlocksOf(text, kind), tags->stamps});
     }
     return seen;
 }
@@ -73,6 +76,21 @@ void ExpectKept(const DatabaseText& text, const std::vector<Seen>& before,
     for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
         if (now[kind].revision == before[kind].revision) {
             EXPECT_EQ(now[kind].blocks, before[kind].blocks) << "kind " << kind;
+        }
+        if (kRecordSpans[kind] == 0) {
+            continue;
+        }
+        // A block that kept its stamp kept its lines, wherever it moved.
+        std::map<std::uint64_t, const Lines*> stamped;
+        for (std::size_t place = 0; place < before[kind].stamps.size(); ++place) {
+            stamped[before[kind].stamps[place]] = &before[kind].blocks[place];
+        }
+        for (std::size_t place = 0; place < now[kind].stamps.size(); ++place) {
+            const auto found = stamped.find(now[kind].stamps[place]);
+            if (found != stamped.end()) {
+                EXPECT_EQ(now[kind].blocks[place], *found->second)
+                    << "kind " << kind << ", block " << place;
+            }
         }
     }
 }
@@ -102,12 +120,21 @@ TEST(TagIndex, RandomEditsUndoAndCopiesKeepTheTagLinesOfAFreshPass) {
                 at == size ? 0 : random() % std::min<std::size_t>(size - at, 30);
             const std::string name = "round " + std::to_string(round) + " step " +
                                      std::to_string(step) + " at " + std::to_string(at);
-            switch (random() % 11) {
+            switch (random() % 12) {
                 case 0:
                     if (at < size) {
                         text.SetLine(at, RandomLines(random, 1).front());
                     }
                     break;
+                case 11: {
+                    std::vector<std::pair<std::size_t, std::string>> lines;
+                    for (std::size_t line = at; line < size && lines.size() < 5;
+                         line += 1 + random() % 8) {
+                        lines.emplace_back(line, RandomLines(random, 1).front());
+                    }
+                    text.SetLines(lines);
+                    break;
+                }
                 case 1:
                     text.Erase(at, count);
                     break;

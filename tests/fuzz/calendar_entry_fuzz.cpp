@@ -9,6 +9,7 @@
 // (number, then the 17 fields in block order).
 
 #include "alarms/calendar_signals.h"
+#include "calendar/calendar_digest.h"
 #include "calendar/calendar_editing.h"
 #include "calendar/calendar_entry.h"
 #include "calendar/calendar_records.h"
@@ -151,6 +152,39 @@ long long Minutes(const std::string& hour, const std::string& minute) {
     return *Number(hour) * 60 + *Number(minute);
 }
 
+// The calendar's digest kept with the text is what its lines give now, and the signals due by it
+// are those its lines make due.
+void CheckDigest(const plendra::DatabaseText& text, plendra::CalendarDay today,
+                 plendra::TimeOfDay now) {
+    using namespace plendra;
+    const auto digest = CalendarDigestOf(text);
+    const auto tags = text.TagLines(std::size_t(RecordKind::Calendar));
+    FUZZ_CHECK(digest->Entries().size() == tags->size());
+    std::vector<std::string> due;
+    for (std::size_t place = 0; place < tags->size(); ++place) {
+        const std::size_t tag = (*tags)[place];
+        const CalendarDigestEntry& kept = digest->Entries()[place];
+        const CalendarDigestEntry read = ReadCalendarDigestEntry(text, tag);
+        FUZZ_CHECK(kept == read);
+        if (tag + calendar_line::kLength > text.Size() ||
+            text.Line(tag + calendar_line::kSignalStatus) != kSignalOn) {
+            continue;
+        }
+        const auto hour = TryParseInteger(text.Line(tag + calendar_line::kSignalHour));
+        const auto minute = TryParseInteger(text.Line(tag + calendar_line::kSignalMinute));
+        const auto next = NextSignalDateAt(text, tag);
+        if (hour && minute && *hour == now.hour && *minute == now.minute && next &&
+            next->day == today.day && next->month == today.month && next->year == today.year) {
+            due.emplace_back(text.Line(tag + calendar_line::kNumber));
+        }
+    }
+    const auto signals = CheckCalendarSignals(text, today, now);
+    FUZZ_CHECK(signals.size() == due.size());
+    for (std::size_t k = 0; k < due.size(); ++k) {
+        FUZZ_CHECK(signals[k].number == due[k]);
+    }
+}
+
 void CheckOverlap(const plendra::DatabaseText& text, const plendra::CalendarEntry& entry) {
     const auto found = plendra::FindOverlappingEntry(text, entry);
     if (!found || !*found) {
@@ -214,6 +248,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(Number((*found)->number) == (long long)number);
     }
     FUZZ_CHECK(CheckCalendarSignals(text, today, TimeOfDay{hour, minute}).size() <= visited);
+    const TimeOfDay now{hour, minute};
+    CheckDigest(text, today, now);
 
     const CalendarEntry entry = EntryOfLines(text.Lines().Copy());
     const auto checked = ValidateCalendarEntry(entry, today, HourMinute{hour, minute});
@@ -264,8 +300,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        *afterMinute <= 59);
         }
     }
+    CheckDigest(text, today, now);
     text.UndoChange();
     FUZZ_CHECK(text.Lines() == original);
+    CheckDigest(text, today, now);
 
     // Moving past next-signal dates: what is planned is then no longer past.
     const auto moves = PlanNextSignalDates(text, today);
@@ -278,13 +316,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ApplyNextSignalDates(text, *moves);
         const auto again = PlanNextSignalDates(text, today);
         FUZZ_CHECK(again && again->empty());
+        CheckDigest(text, today, now);
         text.UndoChange();
+        CheckDigest(text, today, now);
     }
     text.BeginChange();
     if (!DeletePastCalendarEntries(text, today)) {
         FUZZ_CHECK(text.Lines() == original);
     }
+    CheckDigest(text, today, now);
     text.UndoChange();
     FUZZ_CHECK(text.Lines() == original);
+    CheckDigest(text, today, now);
     return 0;
 }
