@@ -63,6 +63,7 @@ std::string RepeatListText(std::string_view code) {
 RecordRows CalendarRows(const DatabaseText& text) {
     using namespace calendar_line;
     RecordRows rows;
+    ReserveRows(rows, text, RecordKind::Calendar, 10, 128);
     const TextLines lines = text.Lines();
     // Cells are written straight from the entry's lines: no entry, and no string per cell.
     ForEachWholeRecordFetchedAhead(

@@ -50,6 +50,7 @@ ContactContent ContactAt(TextLines lines, std::size_t tagLine) {
 
 RecordRows ContactRows(const DatabaseText& text, std::optional<std::string_view> group) {
     RecordRows rows;
+    ReserveRows(rows, text, RecordKind::Contact, 3, 48);
     const TextLines lines = text.Lines();
     ForEachWholeRecordFetchedAhead(
         text, RecordKind::Contact, TagsOf(RecordKind::Contact).fixedLength,

@@ -57,6 +57,7 @@ std::string FullAddress(const LinkContent& link) {
 
 RecordRows LinkRows(const DatabaseText& text) {
     RecordRows rows;
+    ReserveRows(rows, text, RecordKind::Link, 3, 96);
     const TextLines lines = text.Lines();
     ForEachWholeRecordFetchedAhead(text, RecordKind::Link, TagsOf(RecordKind::Link).fixedLength,
                                    [&](std::size_t tagLine, std::size_t) {

@@ -25,6 +25,7 @@ NoteContent ReadNote(const DatabaseText& text, std::size_t tagLine, std::size_t 
 
 RecordRows NoteRows(const DatabaseText& text) {
     RecordRows rows;
+    ReserveRows(rows, text, RecordKind::Note, 1, 48);
     const TextLines lines = text.Lines();
     ForEachRecordFetchedAhead(text, RecordKind::Note, kTitleOffset + 1, [&](std::size_t tagLine) {
         if (tagLine + kTitleOffset < lines.size()) {

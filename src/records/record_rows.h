@@ -75,34 +75,54 @@ class RecordRows {
     std::vector<std::uint32_t> firsts_{0};
 };
 
+// Room in rows for a row of cells cells per record of kind and about bytesPerRow bytes each, so
+// that a list is built without its buffers growing and being copied on the way.
+inline void ReserveRows(RecordRows& rows, const DatabaseText& text, RecordKind kind,
+                        std::size_t cells, std::size_t bytesPerRow) {
+    const std::size_t records = text.TagLines(std::size_t(kind))->size();
+    rows.Reserve(records, cells, records * bytesPerRow);
+}
+
 // ForEachRecord for the lists, which read a few lines of every record: visit(tagLine) runs a
 // few records behind the record whose first span lines are asked for from memory. In a large
 // text a record's lines are far from the last one's, and reading them one record at a time
-// would wait on memory for every record.
+// would wait on memory for every record. Fetching takes two steps, because where a line's bytes
+// lie is only known from its index entry: a record's index entries are asked for first, and its
+// bytes some records later, once the entries have come.
 template <typename Visit>
 void ForEachRecordFetchedAhead(const DatabaseText& text, RecordKind kind, std::size_t span,
                                Visit visit) {
-    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kBytesAhead = 8;
+    constexpr std::size_t kIndexAhead = 2 * kBytesAhead;
     // Eight index entries share a cache line; 128 bytes of text cover most records' lines.
     constexpr std::size_t kEntriesPerFetch = 8;
-    std::array<std::size_t, kAhead> waiting{};
-    std::size_t count = 0;
     const std::size_t size = text.Size();
-    ForEachRecord(text, kind, [&](std::size_t tagLine) {
+    const TextLines lines = text.Lines();
+    // Inlined for the reason PrefetchIndex is.
+    const auto fetchBytes = [&](std::size_t tagLine) __attribute__((always_inline)) {
         for (std::size_t offset = 0; offset < span && tagLine + offset < size;
              offset += kEntriesPerFetch) {
-            const char* bytes = text.Line(tagLine + offset).data();
+            const char* bytes = lines[tagLine + offset].data();
             __builtin_prefetch(bytes);
             __builtin_prefetch(bytes + 64);
         }
-        if (count >= kAhead) {
-            visit(waiting[count % kAhead]);
+    };
+    const auto tags = text.TagLines(std::size_t(kind));
+    const std::size_t count = tags->size();
+    for (std::size_t i = 0; i < count && i < kIndexAhead; ++i) {
+        text.PrefetchIndex((*tags)[i], span);
+    }
+    for (std::size_t i = 0; i < count && i < kBytesAhead; ++i) {
+        fetchBytes((*tags)[i]);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kIndexAhead < count) {
+            text.PrefetchIndex((*tags)[i + kIndexAhead], span);
         }
-        waiting[count % kAhead] = tagLine;
-        ++count;
-    });
-    for (std::size_t i = count > kAhead ? count - kAhead : 0; i < count; ++i) {
-        visit(waiting[i % kAhead]);
+        if (i + kBytesAhead < count) {
+            fetchBytes((*tags)[i + kBytesAhead]);
+        }
+        visit(std::size_t((*tags)[i]));
     }
 }
 

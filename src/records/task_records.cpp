@@ -82,6 +82,13 @@ RecordRows TaskRows(const DatabaseText& text) {
             group.EndRow(lines[tagLine + 1]);
         });
     RecordRows rows;
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+    for (const RecordRows& group : groups) {
+        count += group.size();
+        bytes += group.Text().size();
+    }
+    rows.Reserve(count, 4, bytes);
     for (const RecordRows& group : groups) {
         rows.Append(group);
     }

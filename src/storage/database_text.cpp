@@ -37,6 +37,17 @@ std::size_t CountLineFeeds(const char* at, const char* end) {
     return count + std::size_t(std::count(at, end, '\n'));
 }
 
+// Writes line and, when end is 2, CR LF after it; returns where the next line goes.
+char* AppendLine(char* to, std::string_view line, std::size_t end) {
+    std::memcpy(to, line.data(), line.size());
+    to += line.size();
+    if (end == 2) {
+        to[0] = '\r';
+        to[1] = '\n';
+    }
+    return to + end;
+}
+
 // Runs an update of the kept tag lines for an edit of the text; when it cannot finish (no
 // memory), the tag lines are dropped, to be found again by the next reader.
 template <typename Update>
@@ -83,11 +94,16 @@ DatabaseText::DatabaseText(const plendra::Lines& lines) {
     if (total > kMostTextBytes) {
         throw std::length_error("DatabaseText: more than 4 GiB of text");
     }
-    bytes_.reserve(std::size_t(total));
+    // Each line with CR LF after it, as in the file form, so that a save encodes the text in
+    // runs of many lines; without them only where they would not fit the offsets.
+    const std::size_t end = total + 2 * lines.size() <= kMostTextBytes ? 2 : 0;
+    crLfEnds_ = end == 2;
+    bytes_.resize(std::size_t(total) + end * lines.size());
     index_.reserve(lines.size());
+    char* to = bytes_.data();
     for (const std::string& line : lines) {
-        index_.push_back({std::uint32_t(bytes_.size()), std::uint32_t(line.size())});
-        bytes_ += line;
+        index_.push_back({std::uint32_t(to - bytes_.data()), std::uint32_t(line.size())});
+        to = AppendLine(to, line, end);
     }
     liveBytes_ = total;
     Touch();
@@ -133,6 +149,7 @@ DatabaseText DatabaseText::Splitter::Finish(std::string bytes) {
     }
     text.index_ = std::move(index_);
     text.liveBytes_ = liveBytes_;
+    text.crLfEnds_ = crLfEnds_;
     *this = Splitter();
     text.Touch();
     return text;
@@ -159,6 +176,7 @@ void DatabaseText::Splitter::Scan(std::string_view bytes, std::size_t end) {
         }
         index_.push_back({std::uint32_t(start - begin), std::uint32_t(length)});
         liveBytes_ += length;
+        crLfEnds_ = crLfEnds_ && crLf == 1;
         start = at + 1;
     };
     const char* at = begin + scanned_;
@@ -215,13 +233,32 @@ DatabaseText::DatabaseText(const DatabaseText& other)
     }
     tags_ = other.tags_;
     digests_ = other.digests_;
-    bytes_.reserve(std::size_t(other.liveBytes_));
-    index_.reserve(other.index_.size());
-    for (const Entry entry : other.index_) {
-        const std::string_view line = other.At(entry);
-        index_.push_back({std::uint32_t(bytes_.size()), std::uint32_t(line.size())});
-        bytes_ += line;
-    }
+    // Packed as a file reads: every line with CR LF after it (without, where the offsets could
+    // not hold them), runs of lines that lie together copied at once.
+    const std::size_t end = other.TextBytes() <= kMostTextBytes ? 2 : 0;
+    crLfEnds_ = end == 2;
+    bytes_.resize(std::size_t(other.liveBytes_) + end * other.index_.size());
+    index_.resize(other.index_.size());
+    char* const base = bytes_.data();
+    char* to = base;
+    other.ForEachRun([&](std::size_t first, std::size_t count, std::string_view run, bool ended) {
+        if (end == 2 && ended) {
+            const char* const from = run.data();
+            std::memcpy(to, from, run.size());
+            for (std::size_t i = first; i < first + count; ++i) {
+                const std::string_view line = other.At(other.index_[i]);
+                index_[i] = {std::uint32_t(to - base + (line.data() - from)),
+                             std::uint32_t(line.size())};
+            }
+            to += run.size();
+            return;
+        }
+        for (std::size_t i = first; i < first + count; ++i) {
+            const std::string_view line = other.At(other.index_[i]);
+            index_[i] = {std::uint32_t(to - base), std::uint32_t(line.size())};
+            to = AppendLine(to, line, end);
+        }
+    });
 }
 
 DatabaseText& DatabaseText::operator=(const DatabaseText& other) {
@@ -232,16 +269,16 @@ DatabaseText& DatabaseText::operator=(const DatabaseText& other) {
 }
 
 DatabaseText::Entry DatabaseText::Store(std::string_view line) {
-    if (line.empty()) {
-        return {};
-    }
     if (line.size() >= kInArena) {
         throw std::length_error("DatabaseText: a line of more than 2 GiB");
     }
+    // Every line with CR LF after it, so that lines stored one after another are handed to a
+    // save as one run (ForEachRun).
+    const std::size_t stored = line.size() + 2;
     Arena& arena = arena_;
     const std::uint64_t place = arena.used & (kBlockBytes - 1);
-    if ((arena.used >> kBlockShift) >= arena.blocks.size() || line.size() > kBlockBytes - place) {
-        const std::size_t count = (line.size() + kBlockBytes - 1) / kBlockBytes;
+    if ((arena.used >> kBlockShift) >= arena.blocks.size() || stored > kBlockBytes - place) {
+        const std::size_t count = (stored + kBlockBytes - 1) / kBlockBytes;
         const std::uint64_t first = arena.blocks.size();
         if ((first + count) << kBlockShift > kMostTextBytes + 1) {
             throw std::length_error("DatabaseText: more than 4 GiB of text");
@@ -256,9 +293,9 @@ DatabaseText::Entry DatabaseText::Store(std::string_view line) {
         arena.used = first << kBlockShift;
     }
     char* const to = arena.blocks[arena.used >> kBlockShift] + (arena.used & (kBlockBytes - 1));
-    std::memcpy(to, line.data(), line.size());
+    AppendLine(to, line, 2);
     const Entry entry{std::uint32_t(arena.used), std::uint32_t(line.size()) | kInArena};
-    arena.used += line.size();
+    arena.used += stored;
     return entry;
 }
 
@@ -298,29 +335,75 @@ std::optional<std::string_view> DatabaseText::ReadSpan(std::size_t first, std::s
     return std::string_view(bytes_.data() + start.offset, end - start.offset);
 }
 
-void DatabaseText::ForEachPiece(const std::function<void(std::string_view)>& take) const {
-    // Whether CR LF follows the line in the bytes read.
-    const auto endsWithCrLf = [this](Entry entry) {
-        const std::size_t end = std::size_t(entry.offset) + entry.length;
-        return (entry.length & kInArena) == 0 && end + 2 <= bytes_.size() && bytes_[end] == '\r' &&
-               bytes_[end + 1] == '\n';
+void DatabaseText::ForEachRun(
+    const std::function<void(std::size_t, std::size_t, std::string_view, bool)>& take) const {
+    // Whether CR LF follows a line as read: always in a text that ended every line so, which is
+    // then known from the index alone; a stored line always has it.
+    const auto readWithCrLf = [this](std::uint64_t end) {
+        return end <= bytes_.size() &&
+               (crLfEnds_ || (bytes_[end - 2] == '\r' && bytes_[end - 1] == '\n'));
     };
     const std::size_t size = index_.size();
     std::size_t i = 0;
     while (i < size) {
         const Entry first = index_[i];
-        if (!endsWithCrLf(first)) {
-            take(At(first));
-            take("\r\n");
+        const std::string_view line = At(first);
+        const bool stored = (first.length & kInArena) != 0;
+        // The address after the line and its CR LF; the run goes on while the next line starts
+        // there.
+        std::uint64_t end = std::uint64_t(first.offset) + line.size() + 2;
+        if (!stored && !readWithCrLf(end)) {
+            take(i, 1, line, false);
             ++i;
             continue;
         }
-        std::size_t end = std::size_t(first.offset) + first.length + 2;
-        for (++i; i < size && index_[i].offset == end && endsWithCrLf(index_[i]); ++i) {
-            end += index_[i].length + 2;
+        const std::size_t start = i;
+        if (stored) {
+            // Never from one arena block into the next, which may lie elsewhere.
+            const std::uint64_t block = first.offset >> kBlockShift;
+            for (++i; i < size; ++i) {
+                const Entry next = index_[i];
+                if (next.offset != end || (next.length & kInArena) == 0 ||
+                    (next.offset >> kBlockShift) != block) {
+                    break;
+                }
+                end += LengthOf(next) + 2;
+            }
+        } else if (crLfEnds_) {
+            for (++i; i < size; ++i) {
+                const Entry next = index_[i];
+                if (next.offset != end || next.length >= kInArena) {
+                    break;
+                }
+                end += next.length + 2;
+            }
+            if (end > bytes_.size()) {
+                // The last line read, with nothing after it, goes on its own.
+                --i;
+                end -= index_[i].length + 2;
+            }
+        } else {
+            for (++i; i < size; ++i) {
+                const Entry next = index_[i];
+                if (next.offset != end || next.length >= kInArena ||
+                    !readWithCrLf(end + next.length + 2)) {
+                    break;
+                }
+                end += next.length + 2;
+            }
         }
-        take(std::string_view(bytes_.data() + first.offset, end - first.offset));
+        take(start, i - start, std::string_view(line.data(), std::size_t(end - first.offset)),
+             true);
     }
+}
+
+void DatabaseText::ForEachPiece(const std::function<void(std::string_view)>& take) const {
+    ForEachRun([&take](std::size_t, std::size_t, std::string_view run, bool ended) {
+        take(run);
+        if (!ended) {
+            take("\r\n");
+        }
+    });
 }
 
 void DatabaseText::Record(UndoStep step) {
@@ -399,12 +482,14 @@ void DatabaseText::Assign(DatabaseText&& other) {
                 {},
                 std::move(bytes_),
                 std::move(arena_),
-                liveBytes_});
+                liveBytes_,
+                crLfEnds_});
     }
     bytes_ = std::move(other.bytes_);
     arena_ = std::move(other.arena_);
     index_ = std::move(other.index_);
     liveBytes_ = other.liveBytes_;
+    crLfEnds_ = other.crLfEnds_;
     tags_ = std::move(other.tags_);
     other = DatabaseText();
     Touch();
@@ -513,7 +598,7 @@ void DatabaseText::KeepChange() {
     // The bytes of replaced and removed lines stay until they outweigh those in use; packing
     // then costs as much as the edits that made the waste, spread over them.
     const std::uint64_t stored = bytes_.size() + arena_.used;
-    if (stored > 2 * liveBytes_ + kBlockBytes) {
+    if (stored > 2 * TextBytes() + kBlockBytes) {
         try {
             Pack();
         } catch (const std::bad_alloc&) {
@@ -579,6 +664,7 @@ void DatabaseText::UndoChange() {
                 index_ = std::move(step->entries);
                 bytes_ = std::move(step->bytes);
                 arena_ = std::move(step->arena);
+                crLfEnds_ = step->crLfEnds;
                 break;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "storage/tag_index.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -112,8 +113,9 @@ class TextLines {
 // by line, at fixed offsets from tag lines. Lines 0 to 62 are the header block.
 //
 // The bytes are held contiguously: the decoded file as it was read (its line ends stay in it,
-// unread) and, for lines written since, an
-// arena of fixed blocks that never move; an index of 8 bytes per line says where each line lies. An
+// unread; a packed text has CR LF after every line) and, for lines written since, an arena of
+// fixed blocks that never move, each line there with CR LF after it, so that lines that lie
+// together go to a save as one run; an index of 8 bytes per line says where each line lies. An
 // edit changes the index and adds the new lines' bytes to the arena; the bytes it replaced stay
 // until the text is packed, which a kept change does once they outweigh the lines in use. A line is
 // at most 2 GiB and the text at most 4 GiB (std::length_error beyond).
@@ -149,6 +151,19 @@ class DatabaseText {
     // std::out_of_range past the end.
     TextLine Line(std::size_t index) const { return At(index_.at(index)); }
 
+    // Asks the processor for the index entries of count lines from first (those past the end
+    // left out), ahead of reading them: a hint that reads and changes nothing. Always inlined:
+    // the compiler drops a call to a function that only prefetches, as one without effects.
+    [[gnu::always_inline]] void PrefetchIndex(std::size_t first, std::size_t count) const {
+        const std::size_t end = std::min(index_.size(), first + count);
+        for (std::size_t i = first; i < end; i += 8) {
+            __builtin_prefetch(index_.data() + i);
+        }
+        if (first < end) {
+            __builtin_prefetch(index_.data() + end - 1);
+        }
+    }
+
     // A database text with fewer lines than the header block cannot be worked on.
     bool HasHeader() const { return index_.size() >= kHeaderLines; }
 
@@ -157,8 +172,8 @@ class DatabaseText {
 
     // The bytes of count lines from first as they lie in the bytes read, with the line ends
     // between them, when every one of them is still there in order with only a line end (CR LF,
-    // CR or LF) before the next: a text to search in one go for what holds no line end. None
-    // otherwise (a line written since, a packed text).
+    // CR or LF) before the next (in a packed text, CR LF after every line): a text to search in
+    // one go for what holds no line end. None otherwise (a line written since).
     std::optional<std::string_view> ReadSpan(std::size_t first, std::size_t count) const;
 
     // Hands the bytes of the lines with CR LF after each, in order, to take: lines that lie
@@ -273,6 +288,7 @@ class DatabaseText {
         std::string bytes;
         Arena arena;
         std::uint64_t liveBytes = 0;
+        bool crLfEnds = true;
     };
     struct Journal {
         std::vector<UndoStep> steps;
@@ -289,6 +305,10 @@ class DatabaseText {
                 entry.length & ~kInArena};
     }
     static std::uint64_t LengthOf(Entry entry) { return entry.length & ~kInArena; }
+    // Hands over the lines in runs that lie together, each line with CR LF after it: take(first
+    // line, count, bytes, true); a line that has no CR LF after it alone, without one (false).
+    void ForEachRun(
+        const std::function<void(std::size_t, std::size_t, std::string_view, bool)>& take) const;
     Entry Store(std::string_view line);
     std::vector<Entry> StoreAll(const plendra::Lines& block);
     void Record(UndoStep step);
@@ -296,6 +316,9 @@ class DatabaseText {
     void Touch();
 
     std::string bytes_;  // the bytes read, line ends included
+    // Whether every line in bytes_ but one ending them has CR LF after it there (a packed text,
+    // a file read that ended its lines so), so that runs are found from the index alone.
+    bool crLfEnds_ = true;
     Arena arena_;
     std::vector<Entry> index_;
     std::uint64_t liveBytes_ = 0;  // the bytes of the lines in the index
@@ -324,6 +347,7 @@ class DatabaseText::Splitter {
 
     std::vector<Entry> index_;
     std::uint64_t liveBytes_ = 0;
+    bool crLfEnds_ = true;
     std::size_t start_ = 0;    // where the line being split starts
     std::size_t scanned_ = 0;  // up to where the line ends are found
 };

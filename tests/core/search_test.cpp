@@ -148,7 +148,8 @@ TEST(ComplexSearch, TheTextAsReadIsSearchedAsItsLines) {
     DatabaseText read = DatabaseText::FromBytes(bytes);
     ASSERT_EQ(read.Lines(), lines.Lines());
     EXPECT_EQ(read.ReadSpan(0, 3), std::optional<std::string_view>("h\r\nh\nh"));
-    EXPECT_FALSE(DatabaseText(read).ReadSpan(0, 3));
+    // A packed copy has CR LF after every line.
+    EXPECT_EQ(DatabaseText(read).ReadSpan(0, 3), std::optional<std::string_view>("h\r\nh\r\nh"));
     for (const std::string_view query :
          {"meeting", "room", "Petr", "5", "5meeting", "ng\r\nro", "ng\nro", "h\nh", "6\r\n"}) {
         EXPECT_EQ(Found(read, query), Found(lines, query)) << query;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <stdexcept>
 
@@ -84,83 +85,95 @@ TEST(DatabaseText, EditsKeptOrUndoneMatchTheSameEditsOnStrings) {
         }
         return lines;
     };
-    Lines model;
-    for (int i = 0; i < 30; ++i) {
-        model.push_back(someLine());
-    }
-    DatabaseText text = DatabaseText::FromBytes(JoinLines(model));
-    for (int round = 0; round < 300; ++round) {
-        const Lines before = model;
-        const bool keep = random() % 3 != 0;
-        text.BeginChange();
-        for (int edit = 0; edit < 4; ++edit) {
-            const std::size_t at = model.empty() ? 0 : random() % model.size();
-            const std::size_t count = std::min<std::size_t>(random() % 3, model.size() - at);
-            switch (random() % 6) {
-                case 0:
-                    if (!model.empty()) {
-                        const std::string line = someLine();
-                        text.SetLine(at, line);
-                        model[at] = line;
+    // Read with CR LF after every line, with LF, or with both: the runs a save encodes at once
+    // are found from the index alone only in the first.
+    for (const char* const ends : {"\r\n", "\n", "mixed"}) {
+        Lines model;
+        std::string bytes;
+        for (int i = 0; i < 30; ++i) {
+            model.push_back(someLine());
+            bytes += model.back() + (ends[0] != 'm' ? ends : i % 2 == 0 ? "\r\n" : "\n");
+        }
+        DatabaseText text = DatabaseText::FromBytes(bytes);
+        for (int round = 0; round < 300; ++round) {
+            const Lines before = model;
+            const bool keep = random() % 3 != 0;
+            text.BeginChange();
+            for (int edit = 0; edit < 4; ++edit) {
+                const std::size_t at = model.empty() ? 0 : random() % model.size();
+                const std::size_t count = std::min<std::size_t>(random() % 3, model.size() - at);
+                switch (random() % 6) {
+                    case 0:
+                        if (!model.empty()) {
+                            const std::string line = someLine();
+                            text.SetLine(at, line);
+                            model[at] = line;
+                        }
+                        break;
+                    case 1: {
+                        const Lines block = someLines();
+                        text.Insert(at, block);
+                        model.insert(model.begin() + std::ptrdiff_t(at), block.begin(),
+                                     block.end());
+                        break;
                     }
-                    break;
-                case 1: {
-                    const Lines block = someLines();
-                    text.Insert(at, block);
-                    model.insert(model.begin() + std::ptrdiff_t(at), block.begin(), block.end());
-                    break;
-                }
-                case 2:
-                    text.Erase(at, count);
-                    model.erase(model.begin() + std::ptrdiff_t(at),
-                                model.begin() + std::ptrdiff_t(at + count));
-                    break;
-                case 3: {
-                    const Lines block = someLines();
-                    text.Replace(at, count, block);
-                    model.erase(model.begin() + std::ptrdiff_t(at),
-                                model.begin() + std::ptrdiff_t(at + count));
-                    model.insert(model.begin() + std::ptrdiff_t(at), block.begin(), block.end());
-                    break;
-                }
-                case 4: {
-                    const Lines block = someLines();
-                    text.Append(block);
-                    model.insert(model.end(), block.begin(), block.end());
-                    break;
-                }
-                case 5: {
-                    // Up to three runs from the top, some empty, some touching.
-                    std::vector<LineRange> ranges;
-                    std::size_t from = 0;
-                    for (int k = 0; k < 3 && from <= model.size(); ++k) {
-                        const std::size_t first = from + random() % (model.size() - from + 1);
-                        const std::size_t length =
-                            std::min<std::size_t>(random() % 4, model.size() - first);
-                        ranges.push_back({first, length});
-                        from = first + length;
+                    case 2:
+                        text.Erase(at, count);
+                        model.erase(model.begin() + std::ptrdiff_t(at),
+                                    model.begin() + std::ptrdiff_t(at + count));
+                        break;
+                    case 3: {
+                        const Lines block = someLines();
+                        text.Replace(at, count, block);
+                        model.erase(model.begin() + std::ptrdiff_t(at),
+                                    model.begin() + std::ptrdiff_t(at + count));
+                        model.insert(model.begin() + std::ptrdiff_t(at), block.begin(),
+                                     block.end());
+                        break;
                     }
-                    text.EraseRanges(ranges);
-                    for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
-                        model.erase(model.begin() + std::ptrdiff_t(range->first),
-                                    model.begin() + std::ptrdiff_t(range->first + range->count));
+                    case 4: {
+                        const Lines block = someLines();
+                        text.Append(block);
+                        model.insert(model.end(), block.begin(), block.end());
+                        break;
                     }
-                    break;
+                    case 5: {
+                        // Up to three runs from the top, some empty, some touching.
+                        std::vector<LineRange> ranges;
+                        std::size_t from = 0;
+                        for (int k = 0; k < 3 && from <= model.size(); ++k) {
+                            const std::size_t first = from + random() % (model.size() - from + 1);
+                            const std::size_t length =
+                                std::min<std::size_t>(random() % 4, model.size() - first);
+                            ranges.push_back({first, length});
+                            from = first + length;
+                        }
+                        text.EraseRanges(ranges);
+                        for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+                            model.erase(
+                                model.begin() + std::ptrdiff_t(range->first),
+                                model.begin() + std::ptrdiff_t(range->first + range->count));
+                        }
+                        break;
+                    }
                 }
             }
+            ASSERT_EQ(text.Lines(), model) << "round " << round;
+            if (keep) {
+                text.KeepChange();
+            } else {
+                text.UndoChange();
+                model = before;
+            }
+            ASSERT_EQ(text.Lines(), model) << "round " << round;
+            ASSERT_EQ(text.TextBytes(), JoinLines(model).size()) << "round " << round;
+            ASSERT_EQ(EncodeDatabaseText(text), EncodeDatabaseFile(JoinLines(model)))
+                << "round " << round;
         }
-        ASSERT_EQ(text.Lines(), model) << "round " << round;
-        if (keep) {
-            text.KeepChange();
-        } else {
-            text.UndoChange();
-            model = before;
-        }
-        ASSERT_EQ(text.Lines(), model) << "round " << round;
-        ASSERT_EQ(text.TextBytes(), JoinLines(model).size()) << "round " << round;
+        const DatabaseText copy = text;
+        EXPECT_EQ(copy.Lines(), model);
+        EXPECT_EQ(EncodeDatabaseText(copy), EncodeDatabaseFile(JoinLines(model)));
     }
-    const DatabaseText copy = text;
-    EXPECT_EQ(copy.Lines(), model);
 }
 
 TEST(DatabaseText, AReassignedTextIsRestoredByUndo) {
@@ -211,6 +224,46 @@ TEST(DatabaseText, EncodingStraightFromTheTextMatchesEncodingTheJoinedBytes) {
         EXPECT_EQ(EncodeDatabaseText(DatabaseText::FromBytes(bytes)),
                   EncodeDatabaseFile(JoinLines(SplitLines(bytes))))
             << bytes;
+    }
+
+    // Lines written since, where runs of lines that lie together end: a line that fills an
+    // arena block to its last byte, one longer than a block, empty lines, and the last line
+    // read, which has no line end after it.
+    struct Edit {
+        const char* name;
+        std::string read;
+        std::function<void(DatabaseText&)> edit;
+    };
+    const Edit edits[] = {
+        {"block filled exactly", "a\r\nb\r\n",
+         [](DatabaseText& t) {
+             t.Append({std::string(65534, 'f'), "next", "", ""});
+         }},
+        {"longer than a block", "a\r\nb\r\n",
+         [](DatabaseText& t) {
+             t.Insert(1, {"x", std::string(140000, 'l'), "y"});
+         }},
+        {"after the last line read", "a\r\nlast",
+         [](DatabaseText& t) {
+             t.Append({"c", ""});
+         }},
+        {"erased between lines", "a\n\nb\n",
+         [](DatabaseText& t) {
+             t.Erase(1, 1);
+             t.Append({"c"});
+         }},
+        {"empty lines set", "a\r\n\r\nb\r\n",
+         [](DatabaseText& t) {
+             t.SetLine(0, "");
+             t.SetLine(2, "");
+         }},
+    };
+    for (const Edit& edit : edits) {
+        DatabaseText edited = DatabaseText::FromBytes(edit.read);
+        edit.edit(edited);
+        const std::string expected = EncodeDatabaseFile(JoinLines(edited.Lines()));
+        EXPECT_EQ(EncodeDatabaseText(edited), expected) << edit.name;
+        EXPECT_EQ(EncodeDatabaseText(DatabaseText(edited)), expected) << edit.name;
     }
 
     // A sink that refuses is handed nothing more, and the refusal is reported.
