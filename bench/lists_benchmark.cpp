@@ -36,8 +36,10 @@ TForm1& MainWithRecords(std::int64_t n) {
     return program->Main();
 }
 
+// Wall time: the sort keys of a long list are made on several threads, whose time the CPU
+// time of this one leaves out.
 void Sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 // The lists of hidden pages make their rows only when asked for them: asked here, so that every

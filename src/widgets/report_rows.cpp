@@ -136,8 +136,8 @@ std::vector<std::uint32_t> ListOrder(std::size_t count, const Text& text) {
     for (std::size_t i = 0; i < count; ++i) {
         shown.push_back(text(i));
     }
-    // Keys of a long list are made on several threads, each over a run of rows with a clone of
-    // the collator; this thread makes the first run.
+    // Keys of a long list are made and sorted on several threads, each over a run of rows with
+    // a clone of the collator; this thread does the first run, then merges the sorted runs.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t threads =
         std::clamp<std::size_t>(count / kRowsPerThread, 1, std::min(cores, kMostThreads));
@@ -145,38 +145,6 @@ std::vector<std::uint32_t> ListOrder(std::size_t count, const Text& text) {
     std::vector<KeyRun> runs(threads);
     std::vector<KeyEntry> entries(count);
     std::vector<std::exception_ptr> failures(threads);
-    {
-        // The runs this thread makes: the first, and any whose clone could not be made.
-        std::vector<std::size_t> here{0};
-        std::vector<std::jthread> workers;
-        for (std::size_t run = 1; run < threads && run * perRun < count; ++run) {
-            UErrorCode status = U_ZERO_ERROR;
-            OwnCollator clone(ucol_clone(collator.get(), &status));
-            if (U_FAILURE(status) || !clone) {
-                here.push_back(run);
-                continue;
-            }
-            workers.emplace_back([&, run, clone = std::move(clone)] {
-                try {
-                    const std::size_t first = run * perRun;
-                    MakeKeys(clone.get(), shown, first, std::min(perRun, count - first), runs[run],
-                             entries);
-                } catch (...) {
-                    failures[run] = std::current_exception();
-                }
-            });
-        }
-        for (const std::size_t run : here) {
-            const std::size_t first = run * perRun;
-            MakeKeys(collator.get(), shown, first, std::min(perRun, count - first), runs[run],
-                     entries);
-        }
-    }
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-    }
 
     // Keys hold no zero byte, so comparing them as bytes, a shorter key first when one begins
     // the other, is the comparison of QCollatorSortKey. The prefixes decide most comparisons
@@ -192,7 +160,7 @@ std::vector<std::uint32_t> ListOrder(std::size_t count, const Text& text) {
                    ? std::string_view()
                    : std::string_view(runs[run].keys).substr(start + kPrefix, length - kPrefix);
     };
-    std::sort(entries.begin(), entries.end(), [&rest](const KeyEntry& a, const KeyEntry& b) {
+    const auto before = [&rest](const KeyEntry& a, const KeyEntry& b) {
         if (a.high != b.high) {
             return a.high < b.high;
         }
@@ -203,7 +171,52 @@ std::vector<std::uint32_t> ListOrder(std::size_t count, const Text& text) {
             return order < 0;
         }
         return a.index < b.index;
-    });
+    };
+    // A run's keys and their order among themselves; a run reads only its own keys.
+    const auto sortRun = [&](const UCollator* with, std::size_t run) {
+        const std::size_t first = run * perRun;
+        const std::size_t length = std::min(perRun, count - first);
+        MakeKeys(with, shown, first, length, runs[run], entries);
+        const auto start = entries.begin() + std::ptrdiff_t(first);
+        std::sort(start, start + std::ptrdiff_t(length), before);
+    };
+    {
+        // The runs this thread does: the first, and any whose clone could not be made.
+        std::vector<std::size_t> here{0};
+        std::vector<std::jthread> workers;
+        for (std::size_t run = 1; run < threads && run * perRun < count; ++run) {
+            UErrorCode status = U_ZERO_ERROR;
+            OwnCollator clone(ucol_clone(collator.get(), &status));
+            if (U_FAILURE(status) || !clone) {
+                here.push_back(run);
+                continue;
+            }
+            workers.emplace_back([&, run, clone = std::move(clone)] {
+                try {
+                    sortRun(clone.get(), run);
+                } catch (...) {
+                    failures[run] = std::current_exception();
+                }
+            });
+        }
+        for (const std::size_t run : here) {
+            sortRun(collator.get(), run);
+        }
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+    // Neighbouring sorted runs merged, pairs of runs, then pairs of pairs.
+    for (std::size_t width = perRun; width < count; width *= 2) {
+        for (std::size_t low = 0; low + width < count; low += 2 * width) {
+            const auto start = entries.begin() + std::ptrdiff_t(low);
+            std::inplace_merge(start, start + std::ptrdiff_t(width),
+                               entries.begin() + std::ptrdiff_t(std::min(low + 2 * width, count)),
+                               before);
+        }
+    }
     for (std::size_t i = 0; i < count; ++i) {
         order[i] = entries[i].index;
     }
