@@ -461,6 +461,14 @@ void DatabaseText::SetLines(const std::vector<std::pair<std::size_t, std::string
     if (lines.empty()) {
         return;
     }
+    // Lines given from the top that neither are nor become tag lines (the usual case: fields of
+    // many blocks) leave the tag lines where they are: the kept tag lines are told of them all
+    // at once.
+    bool plain = true;
+    for (std::size_t k = 0; k < lines.size() && plain; ++k) {
+        plain = (k == 0 || lines[k].first > lines[k - 1].first) && !TaggedKindOf(lines[k].second) &&
+                !TaggedKindOf(At(index_[lines[k].first]));
+    }
     UndoStep* step = nullptr;
     if (journal_) {
         // The step first, with room for every line, so that no line set is left without it.
@@ -483,11 +491,26 @@ void DatabaseText::SetLines(const std::vector<std::pair<std::size_t, std::string
             }
             liveBytes_ = liveBytes_ - LengthOf(entry) + LengthOf(stored);
             entry = stored;
-            KeepTags(tags_, [&] { tags_.LineSet(*this, index, before); });
+            if (!plain) {
+                KeepTags(tags_, [&] { tags_.LineSet(*this, index, before); });
+            }
         }
     } catch (...) {
+        if (plain) {
+            tags_.Drop();  // found again by the next reader
+        }
         Touch();
         throw;
+    }
+    if (plain) {
+        KeepTags(tags_, [&] {
+            std::vector<std::size_t> indices;
+            indices.reserve(lines.size());
+            for (const auto& set : lines) {
+                indices.push_back(set.first);
+            }
+            tags_.LinesSet(*this, indices);
+        });
     }
     Touch();
 }
