@@ -6,6 +6,9 @@
 #include "storage/integer_text.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
+#include <utility>
 
 namespace plendra {
 namespace {
@@ -40,25 +43,6 @@ bool SignalDue(const DatabaseText& text, std::size_t tagLine, CalendarDay today,
 
 constexpr std::size_t kCalendar = std::size_t(RecordKind::Calendar);
 
-// SignalDue from the digest of an entry that is not unusual and whose signal is on.
-bool DueByDigest(const CalendarDigestEntry& entry, CalendarDay today, TimeOfDay now) {
-    return entry.Has(CalendarDigestEntry::kSignalTime) &&
-           entry.Has(CalendarDigestEntry::kNextDate) && entry.signalHour == now.hour &&
-           entry.signalMinute == now.minute && entry.nextDay == today.day &&
-           entry.nextMonth == today.month && entry.nextYear == today.year;
-}
-
-// The minute of the day of a switched-on signal of an entry that is not unusual; none for one
-// whose time is no time of a day (or no number).
-std::optional<std::size_t> MinuteOfDay(const CalendarDigestEntry& entry) {
-    if (!entry.Has(CalendarDigestEntry::kSignalTime) || entry.Has(CalendarDigestEntry::kUnusual) ||
-        entry.signalHour < 0 || entry.signalHour >= 24 || entry.signalMinute < 0 ||
-        entry.signalMinute >= 60) {
-        return std::nullopt;
-    }
-    return std::size_t(entry.signalHour * 60 + entry.signalMinute);
-}
-
 Notification SignalNotification(const CalendarEntry& entry) {
     static const std::string signal = Cp1251FromUtf8("Сигнал:");
     static const std::string category = Cp1251FromUtf8("Категория: ");
@@ -81,66 +65,15 @@ std::vector<Notification> CheckCalendarSignals(const DatabaseText& text, Calenda
                                                TimeOfDay now) {
     const std::shared_ptr<const CalendarDigest> digest = CalendarDigestOf(text);
     const std::shared_ptr<const TagIndex::TagLines> tags = text.TagLines(kCalendar);
-    std::vector<Notification> due;
-    for (std::size_t place = 0; place < digest->Entries().size(); ++place) {
-        const CalendarDigestEntry& entry = digest->Entries()[place];
-        if (!entry.Has(CalendarDigestEntry::kSignalOn)) {
-            continue;
-        }
-        const std::size_t tagLine = (*tags)[place];
-        if (entry.Has(CalendarDigestEntry::kUnusual) ? SignalDue(text, tagLine, today, now)
-                                                     : DueByDigest(entry, today, now)) {
-            due.push_back(SignalNotification(CalendarEntryAt(text.Lines(), tagLine)));
-        }
-    }
-    return due;
-}
-
-std::vector<Notification> CalendarSignalWatch::Check(const DatabaseText& text, CalendarDay today,
-                                                     TimeOfDay now) {
-    const std::uint64_t revision = text.TagRevision(kCalendar);
-    const std::shared_ptr<const TagIndex::TagLines> tags = text.TagLines(kCalendar);
-    if (revision_ != revision) {
-        const std::shared_ptr<const CalendarDigest> digest = CalendarDigestOf(text);
-        const std::vector<CalendarDigestEntry>& entries = digest->Entries();
-        // Sorted by minute of the day in two passes, keeping database order within a minute.
-        std::vector<std::uint32_t> minutes(entries.size(), kMinutesPerDay);
-        byMinuteStart_.assign(kMinutesPerDay + 2, 0);
-        unusual_.clear();
-        for (std::size_t place = 0; place < entries.size(); ++place) {
-            const CalendarDigestEntry& entry = entries[place];
-            if (!entry.Has(CalendarDigestEntry::kSignalOn)) {
-                continue;
-            }
-            if (const std::optional<std::size_t> minute = MinuteOfDay(entry)) {
-                minutes[place] = std::uint32_t(*minute);
-                ++byMinuteStart_[*minute + 1];
-            } else if (entry.Has(CalendarDigestEntry::kUnusual) ||
-                       entry.Has(CalendarDigestEntry::kSignalTime)) {
-                unusual_.push_back(std::uint32_t(place));
-            }
-        }
-        for (std::size_t minute = 1; minute < byMinuteStart_.size(); ++minute) {
-            byMinuteStart_[minute] += byMinuteStart_[minute - 1];
-        }
-        byMinute_.assign(byMinuteStart_[kMinutesPerDay], 0);
-        std::vector<std::uint32_t> filled(byMinuteStart_.begin(), byMinuteStart_.end() - 1);
-        for (std::size_t place = 0; place < entries.size(); ++place) {
-            if (minutes[place] < kMinutesPerDay) {
-                byMinute_[filled[minutes[place]]++] = std::uint32_t(place);
-            }
-        }
-        revision_ = revision;
-    }
-    // The entries of this minute and the unusual ones, merged in database order; each is read
-    // from its lines.
-    std::vector<std::uint32_t> candidates(unusual_);
+    // The entries of this minute and the others that may ring, merged in database order; each
+    // is read from its lines.
+    std::vector<std::uint32_t> candidates(digest->OtherSignals());
     if (now.hour >= 0 && now.hour < 24 && now.minute >= 0 && now.minute < 60) {
-        const std::size_t minute = std::size_t(now.hour * 60 + now.minute);
-        const auto first = byMinute_.begin() + std::ptrdiff_t(byMinuteStart_[minute]);
-        const auto last = byMinute_.begin() + std::ptrdiff_t(byMinuteStart_[minute + 1]);
-        candidates.insert(candidates.end(), first, last);
-        std::inplace_merge(candidates.begin(), candidates.begin() + std::ptrdiff_t(unusual_.size()),
+        const std::span<const std::uint32_t> ofMinute =
+            digest->SignalsAt(std::size_t(now.hour * 60 + now.minute));
+        candidates.insert(candidates.end(), ofMinute.begin(), ofMinute.end());
+        std::inplace_merge(candidates.begin(),
+                           candidates.begin() + std::ptrdiff_t(digest->OtherSignals().size()),
                            candidates.end());
     }
     std::vector<Notification> due;
@@ -151,6 +84,11 @@ std::vector<Notification> CalendarSignalWatch::Check(const DatabaseText& text, C
         }
     }
     return due;
+}
+
+std::vector<Notification> CalendarSignalWatch::Check(const DatabaseText& text, CalendarDay today,
+                                                     TimeOfDay now) {
+    return CheckCalendarSignals(text, today, now);
 }
 
 Result<void> SnoozeCalendarSignal(DatabaseText& text, RecordNumber number) {

@@ -7,9 +7,6 @@
 #include "storage/database_text.h"
 #include "storage/result.h"
 
-#include <cstdint>
-#include <optional>
-#include <utility>
 #include <vector>
 
 namespace plendra {
@@ -19,30 +16,17 @@ namespace plendra {
 // and minute. An entry whose signal time or next-signal date is empty or no number is never
 // due. Each notification reads: "Сигнал:", the next-signal date, "Категория: " category,
 // "Место: " place, "Начало в " start ", конец в " end, the text, "Время сигнала: " signal time.
+//
+// Only the entries of the current minute are read: the calendar's digest kept with the text
+// has the switched-on entries by signal minute, and an edit of the text reads again only the
+// calendar entries it changed (CalendarDigestOf).
 std::vector<Notification> CheckCalendarSignals(const DatabaseText& text, CalendarDay today,
                                                TimeOfDay now);
 
-// CheckCalendarSignals for the one-second tick: the entries whose signal is switched on, by
-// signal time, are taken again from the calendar's digest (which reads only the entries an edit
-// changed) only when an edit may have changed a calendar entry (the revision of the calendar
-// blocks), so that a tick reads only the entries of the current minute, also after a change
-// elsewhere. What it gives is what CheckCalendarSignals gives.
+// The calendar signals of the one-second tick: what CheckCalendarSignals gives.
 class CalendarSignalWatch {
   public:
     std::vector<Notification> Check(const DatabaseText& text, CalendarDay today, TimeOfDay now);
-
-  private:
-    static constexpr std::size_t kMinutesPerDay = 24 * 60;
-
-    std::optional<std::uint64_t> revision_;
-    // The entries' places among the calendar tag lines, in database order (edits elsewhere move
-    // the tag lines but not their places): those of minute m of the day from byMinuteStart_[m]
-    // to byMinuteStart_[m + 1] - 1 in byMinute_.
-    std::vector<std::uint32_t> byMinuteStart_;
-    std::vector<std::uint32_t> byMinute_;
-    // Switched-on entries with a signal time outside the day or numbers beyond the digest's,
-    // looked at in every tick from their lines.
-    std::vector<std::uint32_t> unusual_;
 };
 
 // Postpones the signal of the entry with number by five minutes on the same day: the minute

@@ -111,6 +111,41 @@ CalendarDigestEntry ReadCalendarDigestEntry(const DatabaseText& text, std::size_
     return entry;
 }
 
+void CalendarDigest::IndexSignals() {
+    // Sorted by minute of the day in two passes, keeping database order within a minute.
+    std::vector<std::uint32_t> minutes(entries_.size(), kMinutesPerDay);
+    byMinuteStart_.assign(kMinutesPerDay + 1, 0);
+    otherSignals_.clear();
+    for (std::size_t place = 0; place < entries_.size(); ++place) {
+        const CalendarDigestEntry& entry = entries_[place];
+        if (!entry.Has(CalendarDigestEntry::kSignalOn)) {
+            continue;
+        }
+        if (entry.Has(CalendarDigestEntry::kUnusual)) {
+            otherSignals_.push_back(std::uint32_t(place));
+        } else if (entry.Has(CalendarDigestEntry::kSignalTime)) {
+            if (entry.signalHour >= 0 && entry.signalHour < 24 && entry.signalMinute >= 0 &&
+                entry.signalMinute < 60) {
+                minutes[place] = std::uint32_t(entry.signalHour * 60 + entry.signalMinute);
+                ++byMinuteStart_[minutes[place] + 1];
+            } else {
+                otherSignals_.push_back(std::uint32_t(place));
+            }
+        }
+        // A signal time that is no number never rings.
+    }
+    for (std::size_t minute = 1; minute <= kMinutesPerDay; ++minute) {
+        byMinuteStart_[minute] += byMinuteStart_[minute - 1];
+    }
+    byMinute_.resize(byMinuteStart_[kMinutesPerDay]);
+    std::vector<std::uint32_t> filled(byMinuteStart_.begin(), byMinuteStart_.end() - 1);
+    for (std::size_t place = 0; place < entries_.size(); ++place) {
+        if (minutes[place] < kMinutesPerDay) {
+            byMinute_[filled[minutes[place]]++] = std::uint32_t(place);
+        }
+    }
+}
+
 std::shared_ptr<const CalendarDigest> CalendarDigestOf(const DatabaseText& text) {
     const std::uint64_t revision = text.TagRevision(kCalendar);
     const std::shared_ptr<const CalendarDigest> kept =
@@ -154,6 +189,7 @@ std::shared_ptr<const CalendarDigest> CalendarDigestOf(const DatabaseText& text)
         unread.push_back(std::uint32_t(place));
     }
     ReadEntries(text, tags->lines, unread, made->entries_);
+    made->IndexSignals();
     text.KeepKindDigest(kCalendar, made);
     return made;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace plendra {
@@ -57,11 +58,27 @@ CalendarDigestEntry ReadCalendarDigestEntry(const DatabaseText& text, std::size_
 // stay valid while edits elsewhere move the blocks.
 class CalendarDigest {
   public:
+    static constexpr std::size_t kMinutesPerDay = 24 * 60;
+
     const std::vector<CalendarDigestEntry>& Entries() const { return entries_; }
     std::uint64_t Revision() const { return revision_; }
 
+    // The places of the entries whose signal is switched on for minute minuteOfDay (below
+    // kMinutesPerDay, hour × 60 + minute), in database order; an entry that is unusual or whose
+    // signal time is outside a day is in none of them but in OtherSignals.
+    std::span<const std::uint32_t> SignalsAt(std::size_t minuteOfDay) const {
+        return std::span<const std::uint32_t>(byMinute_).subspan(
+            byMinuteStart_[minuteOfDay],
+            byMinuteStart_[minuteOfDay + 1] - byMinuteStart_[minuteOfDay]);
+    }
+    // The switched-on entries a scan for signals reads from their lines, in database order.
+    const std::vector<std::uint32_t>& OtherSignals() const { return otherSignals_; }
+
   private:
     friend std::shared_ptr<const CalendarDigest> CalendarDigestOf(const DatabaseText& text);
+
+    // Fills the three above from the entries.
+    void IndexSignals();
 
     std::uint64_t revision_ = 0;
     std::vector<CalendarDigestEntry> entries_;
@@ -69,6 +86,10 @@ class CalendarDigest {
     // largest of them.
     std::vector<std::uint64_t> stamps_;
     std::uint64_t newestStamp_ = 0;
+    // Minute m's places are byMinute_[byMinuteStart_[m]] to byMinute_[byMinuteStart_[m + 1] - 1].
+    std::vector<std::uint32_t> byMinuteStart_;
+    std::vector<std::uint32_t> byMinute_;
+    std::vector<std::uint32_t> otherSignals_;
 };
 
 // The digest of text's calendar entries as they are now: the one kept with the text while the

@@ -166,17 +166,39 @@ void DatabaseText::Splitter::Scan(std::string_view bytes, std::size_t end) {
     const char* const stop = begin + end;
     const char* const last = begin + bytes.size();
     const char* start = begin + start_;  // where the next line starts
+    // The entries are written through a pointer into room made a chunk at a time (kept in
+    // the processor's caches as they are written), the totals kept in locals; the index is cut
+    // to what was written at the end.
+    constexpr std::size_t kRoomChunk = 16384;
+    Entry* to = index_.data() + index_.size();
+    Entry* roomEnd = to;
+    std::uint64_t live = liveBytes_;
+    unsigned allCrLf = crLfEnds_ ? 1 : 0;
+    const auto makeRoom = [&](std::size_t needed) {
+        if (std::size_t(roomEnd - to) < needed) {
+            const std::size_t written = std::size_t(to - index_.data());
+            // Within the room reserved while it lasts; past it the index grows as a vector does.
+            std::size_t room = written + kRoomChunk;
+            if (index_.capacity() >= written + needed) {
+                room = std::min(room, index_.capacity());
+            }
+            index_.resize(room);
+            to = index_.data() + written;
+            roomEnd = index_.data() + index_.size();
+        }
+    };
     // Every LF ends a line, and every CR but one followed by an LF. The line ending at `at`
     // ends before the CR of a CR LF. A CR's LF is looked for in all the bytes: Add keeps a CR at
     // the end back, so no CR is taken for lone that an LF follows later.
     const auto lineEnd = [&](const char* at, std::size_t crLf) {
         const std::size_t length = std::size_t(at - start) - crLf;
         if (length >= kInArena) {
+            index_.resize(std::size_t(to - index_.data()));
             throw std::length_error("DatabaseText: a line of more than 2 GiB");
         }
-        index_.push_back({std::uint32_t(start - begin), std::uint32_t(length)});
-        liveBytes_ += length;
-        crLfEnds_ = crLfEnds_ && crLf == 1;
+        *to++ = {std::uint32_t(start - begin), std::uint32_t(length)};
+        live += length;
+        allCrLf &= unsigned(crLf);
         start = at + 1;
     };
     const char* at = begin + scanned_;
@@ -198,6 +220,7 @@ void DatabaseText::Splitter::Scan(std::string_view bytes, std::size_t end) {
         }
     };
     for (; stop - at >= 64; at += 64) {
+        makeRoom(64);
         std::uint64_t crs = 0;
         std::uint64_t lfs = 0;
         masks(at, crs, lfs);
@@ -213,6 +236,7 @@ void DatabaseText::Splitter::Scan(std::string_view bytes, std::size_t end) {
         }
     }
 #endif
+    makeRoom(64);
     for (; at < stop; ++at) {
         if (*at == '\n') {
             lineEnd(at, std::size_t(at > begin && at[-1] == '\r'));
@@ -220,6 +244,9 @@ void DatabaseText::Splitter::Scan(std::string_view bytes, std::size_t end) {
             lineEnd(at, 0);
         }
     }
+    index_.resize(std::size_t(to - index_.data()));
+    liveBytes_ = live;
+    crLfEnds_ = allCrLf != 0;
     start_ = std::size_t(start - begin);
     scanned_ = end;
 }
@@ -434,6 +461,14 @@ void DatabaseText::SetLines(const std::vector<std::pair<std::size_t, std::string
     if (lines.empty()) {
         return;
     }
+    // Lines given from the top that neither are nor become tag lines (the usual case: fields of
+    // many blocks) leave the tag lines where they are: the kept tag lines are told of them all
+    // at once.
+    bool plain = true;
+    for (std::size_t k = 0; k < lines.size() && plain; ++k) {
+        plain = (k == 0 || lines[k].first > lines[k - 1].first) && !TaggedKindOf(lines[k].second) &&
+                !TaggedKindOf(At(index_[lines[k].first]));
+    }
     UndoStep* step = nullptr;
     if (journal_) {
         // The step first, with room for every line, so that no line set is left without it.
@@ -456,11 +491,26 @@ void DatabaseText::SetLines(const std::vector<std::pair<std::size_t, std::string
             }
             liveBytes_ = liveBytes_ - LengthOf(entry) + LengthOf(stored);
             entry = stored;
-            KeepTags(tags_, [&] { tags_.LineSet(*this, index, before); });
+            if (!plain) {
+                KeepTags(tags_, [&] { tags_.LineSet(*this, index, before); });
+            }
         }
     } catch (...) {
+        if (plain) {
+            tags_.Drop();  // found again by the next reader
+        }
         Touch();
         throw;
+    }
+    if (plain) {
+        KeepTags(tags_, [&] {
+            std::vector<std::size_t> indices;
+            indices.reserve(lines.size());
+            for (const auto& set : lines) {
+                indices.push_back(set.first);
+            }
+            tags_.LinesSet(*this, indices);
+        });
     }
     Touch();
 }

@@ -47,6 +47,21 @@ std::optional<long long> NumberAfter(const DatabaseText& text, std::size_t line)
     return line + 1 < text.Size() ? TryParseInteger(text.Line(line + 1)) : std::nullopt;
 }
 
+// The first place from at whose tag line is value or after it, all before at being before it:
+// a few steps from at and then a binary search, for searches that move down the text.
+std::size_t SeekFrom(const TagIndex::TagLines& lines, std::size_t at, std::uint64_t value) {
+    std::size_t step = 1;
+    std::size_t bound = at;
+    while (bound < lines.size() && lines[bound] < value) {
+        at = bound + 1;
+        bound += step;
+        step *= 2;
+    }
+    const auto end = lines.begin() + std::ptrdiff_t(std::min(bound, lines.size()));
+    return std::size_t(std::lower_bound(lines.begin() + std::ptrdiff_t(at), end, value) -
+                       lines.begin());
+}
+
 // Lengths of the opening tags, to pass over a line of another length without its bytes.
 constexpr std::size_t kLongestTag = 10;
 
@@ -186,6 +201,42 @@ void TagIndex::LineSet(const DatabaseText& text, std::size_t index, std::string_
         Restamp(kind, ReachFrom(kind, index), std::int64_t(index));
     }
     RenumberBefore(text, index);
+}
+
+void TagIndex::LinesSet(const DatabaseText& text, const std::vector<std::size_t>& lines) {
+    if (!built_ || lines.empty()) {
+        return;
+    }
+    for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
+        const std::size_t span = kRecordSpans[kind];
+        const TagLines& seen = lines_[kind]->lines;
+        if (span == 0) {
+            // Every edit below a note's tag line may change the note.
+            if (!seen.empty() && seen.front() <= lines.back()) {
+                Renew(kind);
+            }
+            continue;
+        }
+        bool touched = false;
+        std::size_t place = 0;
+        for (const std::size_t line : lines) {
+            const std::int64_t reach = ReachFrom(kind, line);
+            place = SeekFrom(lines_[kind]->lines, place,
+                             std::uint64_t(std::max<std::int64_t>(reach, 0)));
+            // The blocks that reach the line get new stamps.
+            for (std::size_t at = place;
+                 at < lines_[kind]->lines.size() && lines_[kind]->lines[at] <= line; ++at) {
+                Own(kind).stamps[at] = NextRevision();
+                touched = true;
+            }
+        }
+        if (touched) {
+            Renew(kind);
+        }
+    }
+    for (const std::size_t line : lines) {
+        RenumberBefore(text, line);
+    }
 }
 
 void TagIndex::Erased(const DatabaseText& text, std::size_t first, std::size_t count) {

@@ -74,6 +74,9 @@ class TagIndex {
     // The edits of DatabaseText, told once text shows them (before: what line index held);
     // nothing when not built.
     void LineSet(const DatabaseText& text, std::size_t index, std::string_view before);
+    // LineSet for each of lines, given from the top without repeats, when none of them was or
+    // is a tag line: the tag lines of each kind are walked once instead of searched per line.
+    void LinesSet(const DatabaseText& text, const std::vector<std::size_t>& lines);
     void Erased(const DatabaseText& text, std::size_t first, std::size_t count);
     void ErasedRanges(const DatabaseText& text, const std::vector<LineRange>& ranges);
     void Inserted(const DatabaseText& text, std::size_t at, std::size_t count);

@@ -49,6 +49,9 @@ TEST(DatabaseText, SplittingInPiecesMatchesSplittingWhole) {
             const DatabaseText text = splitter.Finish(bytes);
             EXPECT_EQ(text.Lines(), whole) << pieceSize;
             EXPECT_EQ(text.TextBytes(), JoinLines(whole).size()) << pieceSize;
+            // Whether every line ended with CR LF is known across the pieces: a save relies
+            // on it to hand over runs of lines as they lie.
+            EXPECT_EQ(EncodeDatabaseText(text), EncodeDatabaseFile(JoinLines(whole))) << pieceSize;
         }
     }
 }
