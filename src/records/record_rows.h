@@ -98,7 +98,7 @@ void ForEachRecordFetchedAhead(const DatabaseText& text, RecordKind kind, std::s
     constexpr std::size_t kEntriesPerFetch = 8;
     const std::size_t size = text.Size();
     const TextLines lines = text.Lines();
-    // Inlined for the reason PrefetchIndex is.
+    // Inlined for the reason FetchPlaces is.
     const auto fetchBytes = [&](std::size_t tagLine) __attribute__((always_inline)) {
         for (std::size_t offset = 0; offset < span && tagLine + offset < size;
              offset += kEntriesPerFetch) {
@@ -110,14 +110,14 @@ void ForEachRecordFetchedAhead(const DatabaseText& text, RecordKind kind, std::s
     const auto tags = text.TagLines(std::size_t(kind));
     const std::size_t count = tags->size();
     for (std::size_t i = 0; i < count && i < kIndexAhead; ++i) {
-        text.PrefetchIndex((*tags)[i], span);
+        text.FetchPlaces((*tags)[i], span);
     }
     for (std::size_t i = 0; i < count && i < kBytesAhead; ++i) {
         fetchBytes((*tags)[i]);
     }
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kIndexAhead < count) {
-            text.PrefetchIndex((*tags)[i + kIndexAhead], span);
+            text.FetchPlaces((*tags)[i + kIndexAhead], span);
         }
         if (i + kBytesAhead < count) {
             fetchBytes((*tags)[i + kBytesAhead]);

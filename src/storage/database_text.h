@@ -2,7 +2,6 @@
 
 #include "storage/tag_index.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -151,19 +150,6 @@ class DatabaseText {
     // std::out_of_range past the end.
     TextLine Line(std::size_t index) const { return At(index_.at(index)); }
 
-    // Asks the processor for the index entries of count lines from first (those past the end
-    // left out), ahead of reading them: a hint that reads and changes nothing. Always inlined:
-    // the compiler drops a call to a function that only prefetches, as one without effects.
-    [[gnu::always_inline]] void PrefetchIndex(std::size_t first, std::size_t count) const {
-        const std::size_t end = std::min(index_.size(), first + count);
-        for (std::size_t i = first; i < end; i += 8) {
-            __builtin_prefetch(index_.data() + i);
-        }
-        if (first < end) {
-            __builtin_prefetch(index_.data() + end - 1);
-        }
-    }
-
     // A database text with fewer lines than the header block cannot be worked on.
     bool HasHeader() const { return index_.size() >= kHeaderLines; }
 
@@ -232,8 +218,9 @@ class DatabaseText {
     // Asks the processor for where the lines from first to first + count - 1 lie (FetchPlaces),
     // and for the bytes of line index (FetchLine, best asked for after its place): for scans that
     // read a few lines of many blocks far apart, so that they do not wait on memory for each one
-    // in turn. Lines past the end are passed over.
-    void FetchPlaces(std::size_t first, std::size_t count) const {
+    // in turn. Lines past the end are passed over. Both are always inlined: the compiler drops
+    // a call to a function that only prefetches, as one without effects.
+    [[gnu::always_inline]] void FetchPlaces(std::size_t first, std::size_t count) const {
         for (std::size_t line = first; line < first + count && line < index_.size(); line += 8) {
             __builtin_prefetch(&index_[line]);
         }
@@ -241,7 +228,7 @@ class DatabaseText {
             __builtin_prefetch(&index_[first + count - 1]);
         }
     }
-    void FetchLine(std::size_t index) const {
+    [[gnu::always_inline]] void FetchLine(std::size_t index) const {
         if (index < index_.size()) {
             __builtin_prefetch(At(index_[index]).data());
         }

@@ -138,7 +138,8 @@ std::vector<std::uint32_t> ListOrder(std::size_t count, const Text& text) {
     }
     // Keys of a long list are made and sorted on several threads, each over a run of rows with
     // a clone of the collator; this thread does the first run, then merges the sorted runs.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // Asked once: the system reads it from a file.
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t threads =
         std::clamp<std::size_t>(count / kRowsPerThread, 1, std::min(cores, kMostThreads));
     const std::size_t perRun = std::max<std::size_t>((count + threads - 1) / threads, 1);
