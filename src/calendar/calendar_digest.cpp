@@ -111,6 +111,60 @@ CalendarDigestEntry ReadCalendarDigestEntry(const DatabaseText& text, std::size_
     return entry;
 }
 
+void KeepCalendarDigestWithNextDates(
+    const DatabaseText& text, const CalendarDigest& before,
+    const std::vector<std::pair<std::size_t, CalendarDay>>& written) {
+    const std::shared_ptr<const TagIndex::KindTags> tags = text.Tags(kCalendar);
+    const std::size_t count = tags->lines.size();
+    if (count != before.entries_.size()) {
+        return;
+    }
+    const auto fits = [](long long value) {
+        return value >= std::numeric_limits<std::int32_t>::min() &&
+               value <= std::numeric_limits<std::int32_t>::max();
+    };
+    auto made = std::make_shared<CalendarDigest>(before);
+    made->revision_ = text.TagRevision(kCalendar);
+    made->stamps_ = tags->stamps;
+    if (!tags->stamps.empty()) {
+        made->newestStamp_ = std::max(before.newestStamp_,
+                                      *std::max_element(tags->stamps.begin(), tags->stamps.end()));
+    }
+    // Block by block: one whose stamp changed must be the next one written.
+    std::size_t next = 0;
+    for (std::size_t place = 0; place < count; ++place) {
+        const bool isWritten = next < written.size() && tags->lines[place] == written[next].first;
+        if (!isWritten) {
+            if (tags->stamps[place] != before.stamps_[place]) {
+                return;
+            }
+            continue;
+        }
+        // Blocks that share lines with a written one changed with it in other fields.
+        const std::size_t tagLine = tags->lines[place];
+        if ((place > 0 && tagLine - tags->lines[place - 1] < calendar_line::kLength) ||
+            (place + 1 < count && tags->lines[place + 1] - tagLine < calendar_line::kLength)) {
+            return;
+        }
+        const CalendarDay date = written[next].second;
+        CalendarDigestEntry& entry = made->entries_[place];
+        if (!entry.Has(CalendarDigestEntry::kWhole) || entry.Has(CalendarDigestEntry::kUnusual) ||
+            !fits(date.day) || !fits(date.month) || !fits(date.year)) {
+            return;
+        }
+        entry.nextDay = std::int32_t(date.day);
+        entry.nextMonth = std::int32_t(date.month);
+        entry.nextYear = std::int32_t(date.year);
+        entry.flags |= CalendarDigestEntry::kNextDate;
+        ++next;
+    }
+    if (next != written.size()) {
+        return;
+    }
+    made->IndexSignals();
+    text.KeepKindDigest(kCalendar, made);
+}
+
 void CalendarDigest::IndexSignals() {
     // Sorted by minute of the day in two passes, keeping database order within a minute.
     std::vector<std::uint32_t> minutes(entries_.size(), kMinutesPerDay);

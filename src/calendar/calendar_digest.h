@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace plendra {
@@ -76,6 +77,9 @@ class CalendarDigest {
 
   private:
     friend std::shared_ptr<const CalendarDigest> CalendarDigestOf(const DatabaseText& text);
+    friend void KeepCalendarDigestWithNextDates(
+        const DatabaseText& text, const CalendarDigest& before,
+        const std::vector<std::pair<std::size_t, CalendarDay>>& written);
 
     // Fills the three above from the entries.
     void IndexSignals();
@@ -97,5 +101,13 @@ class CalendarDigest {
 // whose stamps changed (all of them the first time, a few records ahead of the one being read
 // so as not to wait on memory for each), kept with the text for the next reader.
 std::shared_ptr<const CalendarDigest> CalendarDigestOf(const DatabaseText& text);
+
+// After one edit wrote next-signal dates (written: tag line and date, from the top) into entries
+// of text, whose digest before that edit was before: keeps for the text the digest with those
+// dates, without reading the entries again, when the edit changed no other block (by the stamps)
+// and every date fits. Otherwise nothing is kept, and the next reader reads the changed entries.
+void KeepCalendarDigestWithNextDates(
+    const DatabaseText& text, const CalendarDigest& before,
+    const std::vector<std::pair<std::size_t, CalendarDay>>& written);
 
 }  // namespace plendra

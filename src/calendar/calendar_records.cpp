@@ -6,6 +6,7 @@
 #include "storage/integer_text.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
 namespace plendra {
@@ -234,12 +235,27 @@ void ApplyNextSignalDates(DatabaseText& text, const std::vector<SignalDateMove>&
     // One edit for all of them: an edit per line costs more than writing the line.
     std::vector<std::pair<std::size_t, std::string>> lines;
     lines.reserve(3 * moves.size());
+    std::vector<std::pair<std::size_t, CalendarDay>> written;
+    written.reserve(moves.size());
     for (const SignalDateMove& move : moves) {
         lines.emplace_back(move.tagLine + calendar_line::kNextDay, std::to_string(move.to.day));
         lines.emplace_back(move.tagLine + calendar_line::kNextMonth, std::to_string(move.to.month));
         lines.emplace_back(move.tagLine + calendar_line::kNextYear, std::to_string(move.to.year));
+        written.emplace_back(move.tagLine, move.to);
     }
+    constexpr std::size_t kCalendar = std::size_t(RecordKind::Calendar);
+    const auto kept = std::static_pointer_cast<const CalendarDigest>(text.KindDigest(kCalendar));
+    const bool current = kept && kept->Revision() == text.TagRevision(kCalendar);
     text.SetLines(lines);
+    // The digest learns the dates written, so that its next reader (the first tick after the
+    // login's advance) need not read every moved entry again.
+    if (current) {
+        try {
+            KeepCalendarDigestWithNextDates(text, *kept, written);
+        } catch (const std::bad_alloc&) {
+            // The next reader reads the moved entries again.
+        }
+    }
 }
 
 Result<int> AdvanceAllNextSignalDates(DatabaseText& text, const DatabaseSaver& save,

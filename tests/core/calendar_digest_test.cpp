@@ -265,6 +265,14 @@ TEST(CalendarDigest, FollowsEveryEditAsAFreshReadingWould) {
                     ExpectDigestAsTheLinesAre(copy, name + " (copy)");
                     break;
                 }
+                case 2: {
+                    // The planned dates written, which the digest learns without reading.
+                    ExpectDigestAsTheLinesAre(text, name + " (before the advance)");
+                    if (const auto moves = PlanNextSignalDates(text, today)) {
+                        ApplyNextSignalDates(text, *moves);
+                    }
+                    break;
+                }
                 default:
                     random.Edit(text);
             }
@@ -322,6 +330,29 @@ TEST(CalendarDigest, AnEditElsewhereKeepsItAndAnEntryEditRenewsThatEntry) {
     ASSERT_NE(after, before);
     EXPECT_EQ(after->Entries()[2].signalHour, 23);
     ExpectDigestAsTheLinesAre(text, "one entry edited");
+}
+
+// Moving next-signal dates of entries whose blocks share lines (a hand-edited file) changes other
+// fields of the block that starts inside another one: the digest reads those entries again.
+TEST(CalendarDigest, AdvancingEntriesThatShareLinesReadsThemAgain) {
+    const CalendarDay today{21, 12, 2026};
+    for (const std::size_t inside : {std::size_t(14), std::size_t(15)}) {
+        SCOPED_TRACE(inside);
+        DatabaseText text(Lines(DatabaseText::kHeaderLines, "h"));
+        // A weekly entry whose line at offset inside is the tag line of another weekly one.
+        Lines lines = {"<calendar>", "1", "1", "12", "2025", "c", "p", "t",  "9",    "0",
+                       "10",         "0", "w", "",   "",     "0", "1", "12", "2025", "</calendar>"};
+        Lines second = lines;
+        second[1] = "2";
+        lines.resize(inside);
+        lines.insert(lines.end(), second.begin(), second.end());
+        text.Append(lines);
+        ExpectDigestAsTheLinesAre(text, "before");
+        const auto moves = PlanNextSignalDates(text, today);
+        ASSERT_TRUE(moves.Ok());
+        ApplyNextSignalDates(text, *moves);
+        ExpectDigestAsTheLinesAre(text, "after");
+    }
 }
 
 }  // namespace
