@@ -59,6 +59,11 @@ void KeepTags(TagIndex& tags, Update update) noexcept {
     }
 }
 
+// Whether a line of length bytes from line may be a record's opening tag.
+inline bool MayBeTag(const char* line, std::size_t length) {
+    return length - kMinTagLength <= kMaxTagLength - kMinTagLength && *line == '<';
+}
+
 }  // namespace
 
 void DatabaseText::Touch() {
@@ -144,12 +149,16 @@ DatabaseText DatabaseText::Splitter::Finish(std::string bytes) {
         if (length >= kInArena) {
             throw std::length_error("DatabaseText: a line of more than 2 GiB");
         }
+        if (MayBeTag(text.bytes_.data() + start_, length)) {
+            maybeTags_.push_back(std::uint32_t(index_.size()));
+        }
         index_.push_back({std::uint32_t(start_), std::uint32_t(length)});
         liveBytes_ += length;
     }
     text.index_ = std::move(index_);
     text.liveBytes_ = liveBytes_;
     text.crLfEnds_ = crLfEnds_;
+    text.tags_.Build(text, &maybeTags_);
     *this = Splitter();
     text.Touch();
     return text;
@@ -195,6 +204,9 @@ void DatabaseText::Splitter::Scan(std::string_view bytes, std::size_t end) {
         if (length >= kInArena) {
             index_.resize(std::size_t(to - index_.data()));
             throw std::length_error("DatabaseText: a line of more than 2 GiB");
+        }
+        if (MayBeTag(start, length)) {
+            maybeTags_.push_back(std::uint32_t(to - index_.data()));
         }
         *to++ = {std::uint32_t(start - begin), std::uint32_t(length)};
         live += length;

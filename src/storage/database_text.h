@@ -333,6 +333,9 @@ class DatabaseText::Splitter {
     void Scan(std::string_view bytes, std::size_t end);
 
     std::vector<Entry> index_;
+    // The lines that may be tag lines, noted while their bytes are in the caches, so that the
+    // tag lines are found without a second pass over the text.
+    TagIndex::TagLines maybeTags_;
     std::uint64_t liveBytes_ = 0;
     bool crLfEnds_ = true;
     std::size_t start_ = 0;    // where the line being split starts

@@ -62,13 +62,11 @@ std::size_t SeekFrom(const TagIndex::TagLines& lines, std::size_t at, std::uint6
                        lines.begin());
 }
 
-// Lengths of the opening tags, to pass over a line of another length without its bytes.
-constexpr std::size_t kLongestTag = 10;
-
 }  // namespace
 
 std::optional<std::size_t> TaggedKindOf(std::string_view line) {
-    if (line.size() > kLongestTag || line.size() < 6 || line.front() != '<') {
+    // A line of another length is passed over without its bytes.
+    if (line.size() > kMaxTagLength || line.size() < kMinTagLength || line.front() != '<') {
         return std::nullopt;
     }
     for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
@@ -96,13 +94,22 @@ TagIndex& TagIndex::operator=(TagIndex&& other) noexcept {
     return *this;
 }
 
-void TagIndex::Build(const DatabaseText& text) {
+void TagIndex::Build(const DatabaseText& text, const TagLines* candidates) {
     std::array<KindTags, kTaggedKinds> found;
     const TextLines lines = text.Lines();
-    const std::size_t size = lines.size();
-    for (std::size_t i = 0; i < size; ++i) {
+    const auto lookAt = [&](std::size_t i) {
         if (const std::optional<std::size_t> kind = TaggedKindOf(lines[i])) {
             found[*kind].lines.push_back(std::uint32_t(i));
+        }
+    };
+    if (candidates) {
+        for (const std::uint32_t i : *candidates) {
+            lookAt(i);
+        }
+    } else {
+        const std::size_t size = lines.size();
+        for (std::size_t i = 0; i < size; ++i) {
+            lookAt(i);
         }
     }
     for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {

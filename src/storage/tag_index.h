@@ -38,6 +38,10 @@ std::optional<std::size_t> TaggedKindOf(std::string_view line);
 // The lines of a kind are shared between copies and with the scans that hold them: an edit
 // copies them first when they are shared, so that a scan goes on over the lines it started
 // with whatever is edited meanwhile.
+// The lengths between which a line may be a record's opening tag.
+inline constexpr std::size_t kMinTagLength = 6;
+inline constexpr std::size_t kMaxTagLength = 10;
+
 class TagIndex {
   public:
     using TagLines = std::vector<std::uint32_t>;
@@ -63,8 +67,10 @@ class TagIndex {
     TagIndex& operator=(TagIndex&& other) noexcept;
 
     bool Built() const { return built_; }
-    // Finds the tag lines of every kind in one pass over text.
-    void Build(const DatabaseText& text);
+    // Finds the tag lines of every kind in one pass over text; with candidates (ascending), only
+    // those lines are looked at: they must include every line that may be a tag line, one of
+    // kMinTagLength to kMaxTagLength bytes starting with '<'.
+    void Build(const DatabaseText& text, const TagLines* candidates = nullptr);
     // Forgets everything: the next reader builds it again.
     void Drop() { *this = TagIndex(); }
 

@@ -56,6 +56,37 @@ TEST(DatabaseText, SplittingInPiecesMatchesSplittingWhole) {
     }
 }
 
+// The tag lines noted while splitting are those a pass over the lines finds, wherever the
+// pieces end: tags of every kind, near misses, numbers after them and none.
+TEST(DatabaseText, TagLinesFoundWhileSplittingMatchAPassOverTheLines) {
+    const std::vector<std::string> words = {
+        "<note>",  "<todo>", "<contact>", "<calendar>", "<link>", "<notes>", "<note",
+        "x<note>", "<",      "17",        "-3",         "a",      "",        "<calendar>x"};
+    const std::vector<std::string> ends = {"\r\n", "\n", "\r"};
+    std::mt19937 random(11);
+    for (int round = 0; round < 60; ++round) {
+        std::string bytes;
+        for (std::size_t n = random() % 60; n > 0; --n) {
+            bytes += words[random() % words.size()] + ends[random() % ends.size()];
+        }
+        if (random() % 2 == 0) {
+            bytes += words[random() % words.size()];  // a last line without a line end
+        }
+        const DatabaseText whole(SplitLines(bytes));
+        for (const std::size_t pieceSize : {1, 7, 64, 1000}) {
+            DatabaseText::Splitter splitter;
+            for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
+                splitter.Add(std::string_view(bytes).substr(0, at + pieceSize));
+            }
+            const DatabaseText text = splitter.Finish(bytes);
+            for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
+                EXPECT_EQ(text.Tags(kind)->lines, whole.Tags(kind)->lines) << bytes;
+                EXPECT_EQ(text.Tags(kind)->numbers, whole.Tags(kind)->numbers) << bytes;
+            }
+        }
+    }
+}
+
 TEST(DatabaseText, ReadingAndIndexingPastTheEnd) {
     DatabaseText text(Lines{"a", "b"});
     EXPECT_EQ(text.Line(1), "b");
