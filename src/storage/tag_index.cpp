@@ -100,11 +100,24 @@ void TagIndex::Build(const DatabaseText& text, const TagLines* candidates) {
     const auto lookAt = [&](std::size_t i) {
         if (const std::optional<std::size_t> kind = TaggedKindOf(lines[i])) {
             found[*kind].lines.push_back(std::uint32_t(i));
+            found[*kind].numbers.push_back(NumberAfter(text, i));
         }
     };
     if (candidates) {
-        for (const std::uint32_t i : *candidates) {
-            lookAt(i);
+        // Candidates lie far apart: their places and bytes, and the number lines after them,
+        // are asked for some candidates ahead, so that the loop does not wait on each in turn.
+        constexpr std::size_t kPlacesAhead = 16;
+        constexpr std::size_t kBytesAhead = 8;
+        const std::size_t count = candidates->size();
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k + kPlacesAhead < count) {
+                text.FetchPlaces((*candidates)[k + kPlacesAhead], 2);
+            }
+            if (k + kBytesAhead < count) {
+                text.FetchLine((*candidates)[k + kBytesAhead]);
+                text.FetchLine((*candidates)[k + kBytesAhead] + 1);
+            }
+            lookAt((*candidates)[k]);
         }
     } else {
         const std::size_t size = lines.size();
@@ -114,10 +127,6 @@ void TagIndex::Build(const DatabaseText& text, const TagLines* candidates) {
     }
     for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
         KindTags& tags = found[kind];
-        tags.numbers.reserve(tags.lines.size());
-        for (const std::uint32_t line : tags.lines) {
-            tags.numbers.push_back(NumberAfter(text, line));
-        }
         tags.stamps.resize(tags.lines.size());
         if (kRecordSpans[kind] != 0 && !tags.lines.empty()) {
             const std::uint64_t first = NextRevisions(tags.lines.size());
