@@ -111,6 +111,24 @@ void BM_Encode(benchmark::State& state) {
 }
 BENCHMARK(BM_Encode)->Apply(Sizes);
 
+// The same encoding written into the user's database file, replaced whole, with nothing synced
+// and no backup: what a save costs besides its undo record, its .bak and its syncs.
+void BM_EncodeIntoTheFile(benchmark::State& state) {
+    Scratch scratch("encode");
+    const DatabaseText& text = Database(state.range(0));
+    const fs::path file = UserDatabasePath(scratch.Folder(), "bench");
+    const ContentWriter content = [&text](const std::function<bool(std::string_view)>& write) {
+        return WriteEncodedText(text, write);
+    };
+    for (auto _ : state) {
+        if (!WriteFileAtomicallyFrom(file, content, AtomicWrite{.syncNow = false})) {
+            state.SkipWithError("the file cannot be written");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_EncodeIntoTheFile)->Apply(Sizes);
+
 // The save of one changed line as a window does it: the change, the encoded text written
 // atomically with the previous file kept as .bak, the undo record dropped.
 void BM_SaveAfterOneChange(benchmark::State& state) {

@@ -239,7 +239,7 @@ TEST(TagIndex, AKindsRevisionChangesOnlyWithItsBlocks) {
     };
     const Case cases[] = {
         {"a contact deleted before it",
-         [](DatabaseText& t) { DeleteRecord(t, RecordKind::Contact, 2); }, false},
+         [](DatabaseText& t) { ASSERT_TRUE(DeleteRecord(t, RecordKind::Contact, 2).Ok()); }, false},
         {"a line of the header", [](DatabaseText& t) { t.SetLine(1, "x"); }, false},
         {"lines inserted right before its tag",
          [](DatabaseText& t) {
@@ -291,7 +291,7 @@ TEST(TagIndex, AFailedSaveGivesBackTheTagLinesOfTheTextBefore) {
     const Result<int> failed = ChangeAndSave(
         text, [](const DatabaseText&) { return Result<void>(Refusal("Ошибка!")); },
         [](DatabaseText& changed) {
-            DeleteRecord(changed, RecordKind::Link, 2);
+            EXPECT_TRUE(DeleteRecord(changed, RecordKind::Link, 2).Ok());
             changed.Insert(0, {"<link>", "9"});
             return Result<int>(1);
         });
