@@ -314,8 +314,8 @@ std::vector<std::size_t> HoldingLines(const DatabaseText& text, std::string_view
             const auto start = reinterpret_cast<std::uintptr_t>(line.data());
             // Two bytes or fewer between them: the text says whether they are a line end of the
             // bytes as read (and so safe to read).
-            follows = start == previousEnd ||
-                      (start > previousEnd && start - previousEnd <= 2 && text.ReadSpan(i - 1, 2));
+            follows = start == previousEnd || (start > previousEnd && start - previousEnd <= 2 &&
+                                               text.FollowsWithLineEnd(i));
         }
         if (!follows || run.size() == kRunLines) {
             searchRun();

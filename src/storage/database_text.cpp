@@ -353,7 +353,18 @@ std::optional<std::string_view> DatabaseText::ReadSpan(std::size_t first, std::s
     }
     const Entry start = index_[first];
     if ((start.length & kInArena) != 0) {
-        return std::nullopt;
+        // Lines stored one after another in one arena block, each with its CR LF.
+        const std::uint64_t block = start.offset >> kBlockShift;
+        std::uint64_t end = std::uint64_t(start.offset) + LengthOf(start);
+        for (std::size_t i = first + 1; i < first + count; ++i) {
+            const Entry entry = index_[i];
+            if ((entry.length & kInArena) == 0 || entry.offset != end + 2 ||
+                (entry.offset >> kBlockShift) != block) {
+                return std::nullopt;
+            }
+            end = std::uint64_t(entry.offset) + LengthOf(entry);
+        }
+        return std::string_view(At(start).data(), std::size_t(end - start.offset));
     }
     std::size_t end = std::size_t(start.offset) + start.length;
     for (std::size_t i = first + 1; i < first + count; ++i) {

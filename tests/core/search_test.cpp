@@ -145,6 +145,9 @@ TEST(ComplexSearch, TheTextAsReadIsSearchedAsItsLines) {
     for (std::size_t i = 0; i < lines.Size(); ++i) {
         bytes += std::string(lines.Line(i)) + (i % 2 == 0 ? "\r\n" : "\n");
     }
+    // Lines written one after another lie together too, CR LF after each.
+    const std::size_t contact = **FindRecord(lines, RecordKind::Contact, 1);
+    EXPECT_EQ(lines.ReadSpan(contact, 2), std::optional<std::string_view>("<contact>\r\n1"));
     DatabaseText read = DatabaseText::FromBytes(bytes);
     ASSERT_EQ(read.Lines(), lines.Lines());
     EXPECT_EQ(read.ReadSpan(0, 3), std::optional<std::string_view>("h\r\nh\nh"));
