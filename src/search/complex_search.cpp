@@ -381,34 +381,39 @@ std::vector<std::size_t> HoldingLines(const DatabaseText& text, std::string_view
         return holding;
     }
     // Lines that lie together with a line end after each are searched in one go: what holds no
-    // line end, found there, lies inside one line.
-    text.ForEachRun([&](std::size_t first, std::size_t count, std::string_view run, bool) {
-        const char* const end = run.data() + run.size();
-        const std::size_t stop = first + count;
-        std::size_t line = first;
-        const char* at = run.data();
-        while (const char* place = FindQuery(at, end, query)) {
-            // The last line of the run that starts at or before the find, galloping from the
-            // line searched from: finds are few and far apart.
-            std::size_t step = 1;
-            while (line + step < stop && lines[line + step].data() <= place) {
-                line += step;
-                step *= 2;
-            }
-            while (step > 1) {
-                step /= 2;
-                if (line + step < stop && lines[line + step].data() <= place) {
+    // line end, found there, lies inside one line. A long run (a whole text as read) comes a
+    // part at a time, so that the lines of the finds and the notes' counts are read while that
+    // part is still in the caches.
+    constexpr std::size_t kRunLines = 4096;
+    text.ForEachRun(
+        [&](std::size_t first, std::size_t count, std::string_view run, bool) {
+            const char* const end = run.data() + run.size();
+            const std::size_t stop = first + count;
+            std::size_t line = first;
+            const char* at = run.data();
+            while (const char* place = FindQuery(at, end, query)) {
+                // The last line of the run that starts at or before the find, galloping from
+                // the line searched from: finds are few and far apart.
+                std::size_t step = 1;
+                while (line + step < stop && lines[line + step].data() <= place) {
                     line += step;
+                    step *= 2;
                 }
+                while (step > 1) {
+                    step /= 2;
+                    if (line + step < stop && lines[line + step].data() <= place) {
+                        line += step;
+                    }
+                }
+                found(line);
+                if (++line == stop) {
+                    break;
+                }
+                at = lines[line].data();
             }
-            found(line);
-            if (++line == stop) {
-                break;
-            }
-            at = lines[line].data();
-        }
-        readCounts(stop);
-    });
+            readCounts(stop);
+        },
+        kRunLines);
     return holding;
 }
 

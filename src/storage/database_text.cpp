@@ -408,7 +408,8 @@ std::optional<std::string_view> DatabaseText::ReadSpan(std::size_t first, std::s
 }
 
 void DatabaseText::ForEachRun(
-    const std::function<void(std::size_t, std::size_t, std::string_view, bool)>& take) const {
+    const std::function<void(std::size_t, std::size_t, std::string_view, bool)>& take,
+    std::size_t most) const {
     // Whether CR LF follows a line as read: always in a text that ended every line so, which is
     // then known from the index alone; a stored line always has it.
     const auto readWithCrLf = [this](std::uint64_t end) {
@@ -433,7 +434,7 @@ void DatabaseText::ForEachRun(
         if (stored) {
             // Never from one arena block into the next, which may lie elsewhere.
             const std::uint64_t block = first.offset >> kBlockShift;
-            for (++i; i < size; ++i) {
+            for (++i; i < size && i - start < most; ++i) {
                 const Entry next = index_[i];
                 if (next.offset != end || (next.length & kInArena) == 0 ||
                     (next.offset >> kBlockShift) != block) {
@@ -442,7 +443,7 @@ void DatabaseText::ForEachRun(
                 end += LengthOf(next) + 2;
             }
         } else if (crLfEnds_) {
-            for (++i; i < size; ++i) {
+            for (++i; i < size && i - start < most; ++i) {
                 const Entry next = index_[i];
                 if (next.offset != end || next.length >= kInArena) {
                     break;
@@ -455,7 +456,7 @@ void DatabaseText::ForEachRun(
                 end -= index_[i].length + 2;
             }
         } else {
-            for (++i; i < size; ++i) {
+            for (++i; i < size && i - start < most; ++i) {
                 const Entry next = index_[i];
                 if (next.offset != end || next.length >= kInArena ||
                     !readWithCrLf(end + next.length + 2)) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -171,9 +172,11 @@ class DatabaseText {
     void ForEachPiece(const std::function<void(std::string_view)>& take) const;
     // Hands over the lines in runs that lie together, each line with CR LF after it: take(first
     // line, count, bytes, true); a line that has no CR LF after it alone, without one (false).
-    // For a scan that reads the bytes of many lines in one go.
+    // A run has at most `most` lines, so that a scan that reads the bytes of many lines in one
+    // go can read more of each run while it is still in the caches.
     void ForEachRun(
-        const std::function<void(std::size_t, std::size_t, std::string_view, bool)>& take) const;
+        const std::function<void(std::size_t, std::size_t, std::string_view, bool)>& take,
+        std::size_t most = std::numeric_limits<std::size_t>::max()) const;
 
     void SetLine(std::size_t index, std::string_view text);
     // SetLine of every (index, text) given, in that order, as one edit: for a change that

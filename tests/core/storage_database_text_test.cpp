@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -304,6 +305,39 @@ TEST(DatabaseText, EncodingStraightFromTheTextMatchesEncodingTheJoinedBytes) {
     int pieces = 0;
     EXPECT_FALSE(WriteEncodedText(text, [&pieces](std::string_view) { return ++pieces < 2; }));
     EXPECT_EQ(pieces, 2);
+}
+
+// Runs hand over every line once, in order, each with CR LF after it (a line without one alone),
+// and never more lines at once than asked for.
+TEST(DatabaseText, RunsOfLinesHoldEveryLineOnceAndAtMostTheCountAsked) {
+    DatabaseText appended;
+    appended.Append({"a", "", "bb", std::string(70000, 'l'), "c", "d"});
+    DatabaseText edited = DatabaseText::FromBytes("a\r\nb\r\nc\r\nd\r\ne");
+    edited.SetLine(2, "C");
+    const DatabaseText texts[] = {DatabaseText::FromBytes("a\r\nb\r\n\r\nc\r\nd\r\n"),
+                                  DatabaseText::FromBytes("a\nb\r\nc\rd\r\ne"), appended, edited,
+                                  DatabaseText(edited)};
+    for (const DatabaseText& text : texts) {
+        for (const std::size_t most : {std::size_t(1), std::size_t(2), std::size_t(3),
+                                       std::numeric_limits<std::size_t>::max()}) {
+            std::size_t next = 0;
+            text.ForEachRun(
+                [&](std::size_t first, std::size_t count, std::string_view run, bool ended) {
+                    ASSERT_EQ(first, next);
+                    ASSERT_GE(count, 1u);
+                    ASSERT_LE(count, most);
+                    std::string expected;
+                    for (std::size_t i = first; i < first + count; ++i) {
+                        expected += std::string(text.Line(i)) + (ended ? "\r\n" : "");
+                    }
+                    EXPECT_EQ(run, expected) << first;
+                    EXPECT_TRUE(ended || count == 1);
+                    next = first + count;
+                },
+                most);
+            EXPECT_EQ(next, text.Size());
+        }
+    }
 }
 
 TEST(DatabaseText, ReadingAFileInPiecesDecodesAsReadingItWhole) {
