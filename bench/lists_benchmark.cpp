@@ -6,6 +6,7 @@
 #include "calendar/calendar_page.h"
 #include "contacts/contacts_page.h"
 #include "large_database.h"
+#include "record_counts.h"
 #include "records/links_page.h"
 #include "records/notes_page.h"
 #include "records/tasks_page.h"
@@ -39,7 +40,7 @@ TForm1& MainWithRecords(std::int64_t n) {
 // Wall time: the sort keys of a long list are made on several threads, whose time the CPU
 // time of this one leaves out.
 void Sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+    AtRecordCounts(b)->UseRealTime();
 }
 
 // The lists of hidden pages make their rows only when asked for them: asked here, so that every

@@ -11,6 +11,7 @@
 #include "import/legacy_files.h"
 #include "large_database.h"
 #include "overviews/today_filters.h"
+#include "record_counts.h"
 #include "records/link_records.h"
 #include "records/note_records.h"
 #include "records/record_export.h"
@@ -76,7 +77,7 @@ class Scratch {
 };
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+    AtRecordCounts(b);
 }
 
 void CountBytes(benchmark::State& state, std::size_t bytes) {

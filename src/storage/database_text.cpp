@@ -1,5 +1,7 @@
 #include "storage/database_text.h"
 
+#include "storage/integer_text.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -149,19 +151,34 @@ DatabaseText DatabaseText::Splitter::Finish(std::string bytes) {
         if (length >= kInArena) {
             throw std::length_error("DatabaseText: a line of more than 2 GiB");
         }
-        if (MayBeTag(text.bytes_.data() + start_, length)) {
-            maybeTags_.push_back(std::uint32_t(index_.size()));
-        }
+        NoteTag(index_.size(), text.bytes_.data() + start_, length);
         index_.push_back({std::uint32_t(start_), std::uint32_t(length)});
         liveBytes_ += length;
     }
     text.index_ = std::move(index_);
     text.liveBytes_ = liveBytes_;
     text.crLfEnds_ = crLfEnds_;
-    text.tags_.Build(text, &maybeTags_);
+    if (numberOf_ < kTaggedKinds) {
+        tags_[numberOf_].numbers.emplace_back();  // a tag line ends the text
+    }
+    text.tags_.Adopt(std::move(tags_));
     *this = Splitter();
     text.Touch();
     return text;
+}
+
+void DatabaseText::Splitter::NoteTag(std::size_t line, const char* bytes, std::size_t length) {
+    const std::string_view text(bytes, length);
+    if (numberOf_ < kTaggedKinds) {
+        tags_[numberOf_].numbers.push_back(TryParseInteger(text));
+        numberOf_ = kTaggedKinds;
+    }
+    if (MayBeTag(bytes, length)) {
+        if (const std::optional<std::size_t> kind = TaggedKindOf(text)) {
+            tags_[*kind].lines.push_back(std::uint32_t(line));
+            numberOf_ = *kind;
+        }
+    }
 }
 
 void DatabaseText::Splitter::Scan(std::string_view bytes, std::size_t end) {
@@ -205,8 +222,8 @@ void DatabaseText::Splitter::Scan(std::string_view bytes, std::size_t end) {
             index_.resize(std::size_t(to - index_.data()));
             throw std::length_error("DatabaseText: a line of more than 2 GiB");
         }
-        if (MayBeTag(start, length)) {
-            maybeTags_.push_back(std::uint32_t(to - index_.data()));
+        if (numberOf_ < kTaggedKinds || MayBeTag(start, length)) {
+            NoteTag(std::size_t(to - index_.data()), start, length);
         }
         *to++ = {std::uint32_t(start - begin), std::uint32_t(length)};
         live += length;

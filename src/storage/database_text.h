@@ -337,9 +337,15 @@ class DatabaseText::Splitter {
     void Scan(std::string_view bytes, std::size_t end);
 
     std::vector<Entry> index_;
-    // The lines that may be tag lines, noted while their bytes are in the caches, so that the
-    // tag lines are found without a second pass over the text.
-    TagIndex::TagLines maybeTags_;
+    // Notes line (split from bytes) when it is a tag line, and the number of the tag line
+    // before it when it is its line; while their bytes are in the caches, so that the tag
+    // lines and their numbers are found without a second pass over the text.
+    void NoteTag(std::size_t line, const char* bytes, std::size_t length);
+
+    TagIndex::FoundTags tags_;
+    // The kind of the tag line just split, whose number is on the next line; kTaggedKinds when
+    // the line just split was no tag line.
+    std::size_t numberOf_ = kTaggedKinds;
     std::uint64_t liveBytes_ = 0;
     bool crLfEnds_ = true;
     std::size_t start_ = 0;    // where the line being split starts

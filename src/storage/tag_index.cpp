@@ -95,40 +95,27 @@ TagIndex& TagIndex::operator=(TagIndex&& other) noexcept {
     return *this;
 }
 
-void TagIndex::Build(const DatabaseText& text, const TagLines* candidates) {
-    std::array<KindTags, kTaggedKinds> found;
+void TagIndex::Build(const DatabaseText& text) {
+    FoundTags found;
     const TextLines lines = text.Lines();
-    const auto lookAt = [&](std::size_t i) {
+    const std::size_t size = lines.size();
+    for (std::size_t i = 0; i < size; ++i) {
         if (const std::optional<std::size_t> kind = TaggedKindOf(lines[i])) {
             found[*kind].lines.push_back(std::uint32_t(i));
             found[*kind].numbers.push_back(NumberAfter(text, i));
         }
-    };
-    if (candidates) {
-        // Candidates lie far apart: their places and bytes, and the number lines after them,
-        // are asked for some candidates ahead, so that the loop does not wait on each in turn.
-        constexpr std::size_t kPlacesAhead = 16;
-        constexpr std::size_t kBytesAhead = 8;
-        const std::size_t count = candidates->size();
-        for (std::size_t k = 0; k < count; ++k) {
-            if (k + kPlacesAhead < count) {
-                text.FetchPlaces((*candidates)[k + kPlacesAhead], 2);
-            }
-            if (k + kBytesAhead < count) {
-                text.FetchLine((*candidates)[k + kBytesAhead]);
-                text.FetchLine((*candidates)[k + kBytesAhead] + 1);
-            }
-            lookAt((*candidates)[k]);
-        }
-    } else {
-        const std::size_t size = lines.size();
-        for (std::size_t i = 0; i < size; ++i) {
-            lookAt(i);
-        }
     }
+    Keep(found);
+}
+
+void TagIndex::Adopt(FoundTags&& found) {
+    Keep(found);
+}
+
+void TagIndex::Keep(FoundTags& found) {
     for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
         KindTags& tags = found[kind];
-        tags.stamps.resize(tags.lines.size());
+        tags.stamps.assign(tags.lines.size(), 0);
         if (kRecordSpans[kind] != 0 && !tags.lines.empty()) {
             const std::uint64_t first = NextRevisions(tags.lines.size());
             for (std::size_t place = 0; place < tags.stamps.size(); ++place) {

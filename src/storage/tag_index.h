@@ -67,10 +67,15 @@ class TagIndex {
     TagIndex& operator=(TagIndex&& other) noexcept;
 
     bool Built() const { return built_; }
-    // Finds the tag lines of every kind in one pass over text; with candidates (ascending), only
-    // those lines are looked at: they must include every line that may be a tag line, one of
-    // kMinTagLength to kMaxTagLength bytes starting with '<'.
-    void Build(const DatabaseText& text, const TagLines* candidates = nullptr);
+    // Finds the tag lines of every kind in one pass over text.
+    void Build(const DatabaseText& text);
+    // What Build finds, found instead by a reader that saw every line of the text in order
+    // (the splitter of a text read from a file, while each line's bytes were in the caches):
+    // every line equal to a kind's opening tag and the record number on the line after each
+    // (none when that line is no integer or the tag line is the text's last).
+    using FoundTags = std::array<KindTags, kTaggedKinds>;
+    // Build from found (its stamps are ignored and made anew).
+    void Adopt(FoundTags&& found);
     // Forgets everything: the next reader builds it again.
     void Drop() { *this = TagIndex(); }
 
@@ -88,6 +93,7 @@ class TagIndex {
     void Inserted(const DatabaseText& text, std::size_t at, std::size_t count);
 
   private:
+    void Keep(FoundTags& found);
     // The tags of kind, copied first when a copy or a scan shares them.
     KindTags& Own(std::size_t kind);
     void Renew(std::size_t kind);
