@@ -27,6 +27,7 @@
 #include "storage/user_database.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -85,9 +86,15 @@ void CountBytes(benchmark::State& state, std::size_t bytes) {
 }
 
 // The login's work without the password check: the file's bytes decoded and split into lines.
+// A login decodes into memory its process has never used, whose pages the system must first
+// clear; without the memory of the round before given back, the allocator would hand that
+// back with its pages still in place, and every round after the first would skip that work.
 void BM_DecodeAndSplit(benchmark::State& state) {
     const std::string file = EncodeDatabaseText(Database(state.range(0)));
     for (auto _ : state) {
+        state.PauseTiming();
+        ::malloc_trim(0);
+        state.ResumeTiming();
         const DecodedText decoded = DecodeDatabaseText(file);
         benchmark::DoNotOptimize(decoded.text.Size());
     }

@@ -41,22 +41,6 @@ std::optional<bool> WriteIntoSpecialFile(const std::string& file, std::string_vi
     return ::close(fd) == 0 && written;
 }
 
-// Whether the bytes split into at least the lines of the header block (as
-// DatabaseText::FromBytes splits them), counted no further than that.
-bool HoldsHeaderLines(std::string_view bytes) {
-    std::size_t lines = 0;
-    std::size_t at = 0;
-    while (at < bytes.size() && lines < DatabaseText::kHeaderLines) {
-        const std::size_t end = std::min(bytes.find_first_of("\r\n", at), bytes.size());
-        ++lines;
-        at = end + 1;
-        if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') {
-            ++at;
-        }
-    }
-    return lines >= DatabaseText::kHeaderLines;
-}
-
 // Says on standard error when a file was read only up to a group it could not decode (what was
 // decoded is still used); false, said as well, when a whole file holds no user database.
 bool Usable(const std::string& file, bool complete, const std::function<bool()>& holdsHeader) {
@@ -148,18 +132,29 @@ bool WriteOutput(const std::optional<std::string>& file, std::string_view bytes)
     return true;
 }
 
-std::optional<DecodedDatabase> ReadDatabaseBytes(const std::string& file) {
-    // Decoded as the file is read.
-    Result<DecodedFile> decoded = plendra::ReadDatabaseFile(file);
-    if (!decoded) {
-        std::cerr << decoded.Error().message << "\n";
+std::optional<bool> DecodeDatabaseInPieces(const std::string& file,
+                                           const std::function<void(std::string_view)>& take) {
+    // The pieces of the file, read into one buffer, and their decoded bytes, written into one
+    // room, stay in the processor's caches.
+    constexpr std::size_t kPieceBytes = std::size_t(1) << 18;
+    DatabaseFileDecoder decoder;
+    const auto decodePiece = [&](std::string_view piece) {
+        decoder.FeedPiece(piece);
+        take(decoder.Decoded());
+        decoder.DropDecoded();
+        return !decoder.Finished();
+    };
+    if (!ReadInputInPieces(file, kPieceBytes, decodePiece)) {
         return std::nullopt;
     }
-    DecodedDatabase read{std::move((*decoded).bytes), decoded->ok};
-    if (!Usable(file, read.complete, [&read] { return HoldsHeaderLines(read.bytes); })) {
-        return std::nullopt;
-    }
-    return read;
+    decoder.FeedLastPiece();
+    const DecodedFile rest = decoder.TakeResult();
+    take(rest.bytes);
+    return rest.ok;
+}
+
+bool DecodedDatabaseUsable(const std::string& file, bool complete, std::size_t lines) {
+    return Usable(file, complete, [lines] { return lines >= DatabaseText::kHeaderLines; });
 }
 
 std::optional<ReadDatabase> ReadDatabaseFile(const std::string& file) {

@@ -48,14 +48,17 @@ struct ReadDatabase {
     bool complete = true;
 };
 
-// The decoded bytes of a user database file, unsplit, for a command that reads them in one pass.
-struct DecodedDatabase {
-    std::string bytes;
-    bool complete = true;  // as ReadDatabase::complete
-};
+// Reads and decodes the user database file a piece at a time, handing the bytes decoded from
+// each piece to take, which must not keep them: neither the file nor its decoded bytes are held
+// whole. Whether decoding went to the end (as ReadDatabase::complete); std::nullopt after
+// printing a message naming the file when it cannot be read.
+std::optional<bool> DecodeDatabaseInPieces(const std::string& file,
+                                           const std::function<void(std::string_view)>& take);
 
-// ReadDatabaseFile without splitting the bytes into lines: the same messages and refusals.
-std::optional<DecodedDatabase> ReadDatabaseBytes(const std::string& file);
+// After DecodeDatabaseInPieces: the warning of a file decoded in part, or the refusal of a file
+// whose decoded bytes hold fewer lines than the header block (lines), as ReadDatabaseFile gives
+// them; false after the refusal.
+bool DecodedDatabaseUsable(const std::string& file, bool complete, std::size_t lines);
 
 // Reads and decodes the user database file; std::nullopt after printing a message naming the
 // file when it cannot be read or decodes completely to fewer lines than the header block. A

@@ -80,13 +80,17 @@ int RunSearch(const std::vector<std::string>& args) {
         std::cerr << "Запрос содержит символы, которых не может быть в базе данных.\n";
         return kExitUsage;
     }
-    // Searched in the decoded bytes as they lie, in one pass: the text is never split.
-    const std::optional<DecodedDatabase> database = ReadDatabaseBytes(positional[0]);
-    if (!database) {
+    // Each piece of the decoded bytes is searched as it comes: the text is never held whole.
+    ComplexSearchInPieces search(queryCp1251, kinds);
+    const std::optional<bool> complete = DecodeDatabaseInPieces(
+        positional[0], [&search](std::string_view piece) { search.Add(piece); });
+    if (!complete) {
         return kExitUsage;
     }
-    const Result<std::vector<SearchRow>> rows =
-        RunComplexSearchInBytes(database->bytes, queryCp1251, kinds);
+    const Result<std::vector<SearchRow>> rows = search.Finish();
+    if (!DecodedDatabaseUsable(positional[0], *complete, search.LineCount())) {
+        return kExitUsage;
+    }
     if (!rows) {
         std::cerr << rows.Error().message << "\n";
         return kExitUsage;
@@ -102,7 +106,7 @@ int RunSearch(const std::vector<std::string>& args) {
     if (!PrintRows(cells)) {
         return kExitUsage;
     }
-    return database->complete ? kExitDone : kExitProblems;
+    return *complete ? kExitDone : kExitProblems;
 }
 
 }  // namespace plendra::cli

@@ -13,6 +13,10 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <stdexcept>
 
 namespace plendra {
 namespace {
@@ -43,44 +47,77 @@ bool HoldsLineEnd(std::string_view query) {
 }
 
 // Where query starts in the bytes from at to end, at or after at; nullptr when nowhere. The
-// first and last bytes of the query are compared sixteen places at a time, the rest only where
-// both agree.
+// first two and the last bytes of the query are compared many places at a time (in Russian text
+// the first and last alone agree often), the rest only where all three agree.
+#if defined(PLENDRA_SCAN_AVX2)
+// FindQuery for a query of three bytes or more, thirty-two places at a time, as long as the
+// bytes last; at is left where it stopped when it found nothing.
+__attribute__((target("avx2"))) const char* FindQueryAvx2(const char*& at, const char* end,
+                                                          std::string_view query) {
+    const std::size_t n = query.size();
+    const __m256i first = _mm256_set1_epi8(query[0]);
+    const __m256i second = _mm256_set1_epi8(query[1]);
+    const __m256i last = _mm256_set1_epi8(query[n - 1]);
+    for (; std::size_t(end - at) >= n + 31; at += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + n - 1));
+        const __m256i all = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, second)),
+            _mm256_cmpeq_epi8(c, last));
+        for (auto both = std::uint32_t(_mm256_movemask_epi8(all)); both != 0; both &= both - 1) {
+            const char* candidate = at + __builtin_ctz(both);
+            if (::memcmp(candidate + 2, query.data() + 2, n - 3) == 0) {
+                return candidate;
+            }
+        }
+    }
+    return nullptr;
+}
+#endif
+
 const char* FindQuery(const char* at, const char* end, std::string_view query) {
     const std::size_t n = query.size();
     if (std::size_t(end - at) < n) {
         return nullptr;
     }
-#if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(query.front());
-    const __m128i last = _mm_set1_epi8(query.back());
-    for (; std::size_t(end - at) >= n + 15; at += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + n - 1));
-        for (unsigned both = unsigned(_mm_movemask_epi8(
-                 _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-             both != 0; both &= both - 1) {
-            const char* candidate = at + __builtin_ctz(both);
-            if (n <= 2 || ::memcmp(candidate + 1, query.data() + 1, n - 2) == 0) {
-                return candidate;
+    if (n >= 3) {
+#if defined(PLENDRA_SCAN_AVX2)
+        static const bool kAvx2 = __builtin_cpu_supports("avx2");
+        if (kAvx2) {
+            if (const char* found = FindQueryAvx2(at, end, query)) {
+                return found;
             }
         }
-    }
 #endif
+#if defined(__SSE2__)
+        const __m128i first = _mm_set1_epi8(query[0]);
+        const __m128i second = _mm_set1_epi8(query[1]);
+        const __m128i last = _mm_set1_epi8(query[n - 1]);
+        for (; std::size_t(end - at) >= n + 15; at += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + n - 1));
+            const __m128i all =
+                _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second)),
+                              _mm_cmpeq_epi8(c, last));
+            for (auto both = unsigned(_mm_movemask_epi8(all)); both != 0; both &= both - 1) {
+                const char* candidate = at + __builtin_ctz(both);
+                if (::memcmp(candidate + 2, query.data() + 2, n - 3) == 0) {
+                    return candidate;
+                }
+            }
+        }
+#endif
+    }
     const void* found = ::memmem(at, std::size_t(end - at), query.data(), n);
     return static_cast<const char*>(found);
 }
 
-// A tag line of a kind: its line, and its number line and (for a note) count line when the text
-// has them.
-struct TagLine {
-    std::size_t line;
-    std::string_view number;
-    // A note's count of body lines, read with the number: none when it is no number.
-    std::optional<long long> count;
-    // Of the number, taken with it: the pass that names the found records compares hashes and
-    // reads only the numbers whose hash agrees, as a text larger than the caches has long left
-    // them by then.
-    std::uint64_t numberHash = 0;
+// A number line and its hash, taken with it: the rows of a kind compare hashes first.
+struct NumberLine {
+    std::string_view text;
+    std::uint64_t hash = 0;
 };
 
 std::uint64_t NumberHash(std::string_view number) {
@@ -91,241 +128,380 @@ std::uint64_t NumberHash(std::string_view number) {
     return hash ^ (hash >> 29);
 }
 
-// A whole block of a kind: which of the kind's tag lines opens it, and its number line.
-struct WholeBlock {
-    std::size_t tag;
-    std::string_view number;
-    std::uint64_t numberHash;
-};
+NumberLine NumberLineOf(std::string_view text) {
+    return {text, NumberHash(text)};
+}
 
 // The found numbers of a kind in order of first finding, each once, with an open-addressed
 // table from a number to its place in that order.
 class FoundNumbers {
   public:
-    explicit FoundNumbers(const std::vector<WholeBlock>& candidates) {
+    explicit FoundNumbers(std::size_t most) {
         std::size_t capacity = 16;
-        while (capacity < 2 * candidates.size()) {
+        while (capacity < 2 * most) {
             capacity *= 2;
         }
         slots_.assign(capacity, 0);
         mask_ = capacity - 1;
-        for (const WholeBlock& candidate : candidates) {
-            std::uint32_t& slot = Slot(candidate.number, candidate.numberHash);
-            if (slot == 0) {
-                numbers_.push_back(candidate.number);
-                hashes_.push_back(candidate.numberHash);
-                slot = std::uint32_t(numbers_.size());
-            }
+        numbers_.reserve(most);
+    }
+
+    void Add(const NumberLine& number) {
+        std::uint32_t& slot = Slot(number);
+        if (slot == 0) {
+            numbers_.push_back(number);
+            slot = std::uint32_t(numbers_.size());
         }
     }
 
-    const std::vector<std::string_view>& Numbers() const { return numbers_; }
+    const std::vector<NumberLine>& Numbers() const { return numbers_; }
 
     // The place of number in the order of finding, if it was found.
-    std::optional<std::size_t> PlaceOf(std::string_view number, std::uint64_t hash) {
-        const std::uint32_t slot = Slot(number, hash);
+    std::optional<std::size_t> PlaceOf(const NumberLine& number) {
+        const std::uint32_t slot = Slot(number);
         return slot == 0 ? std::nullopt : std::optional<std::size_t>(slot - 1);
     }
 
   private:
     // The slot that holds number, or the empty slot where it would go.
-    std::uint32_t& Slot(std::string_view number, std::uint64_t hash) {
-        for (std::size_t i = std::size_t(hash) & mask_;; i = (i + 1) & mask_) {
-            if (slots_[i] == 0 ||
-                (hashes_[slots_[i] - 1] == hash && numbers_[slots_[i] - 1] == number)) {
+    std::uint32_t& Slot(const NumberLine& number) {
+        for (std::size_t i = std::size_t(number.hash) & mask_;; i = (i + 1) & mask_) {
+            const std::uint32_t slot = slots_[i];
+            if (slot == 0 || (numbers_[slot - 1].hash == number.hash &&
+                              numbers_[slot - 1].text == number.text)) {
                 return slots_[i];
             }
         }
     }
 
-    std::vector<std::string_view> numbers_;
-    std::vector<std::uint64_t> hashes_;
+    std::vector<NumberLine> numbers_;
     std::vector<std::uint32_t> slots_;
     std::size_t mask_ = 0;
 };
 
-// The rows of one kind, from its tag lines (ascending), the count of lines of the text and the
-// lines that hold the query (ascending, each once). readLine(i, offset) is the line offset lines
-// after the kind's i-th tag line; it is asked only for lines of whole blocks.
-template <class ReadLine>
-std::vector<SearchRow> SearchKind(RecordKind kind, const std::vector<TagLine>& tagLines,
-                                  std::size_t lineCount, const std::vector<std::size_t>& holding,
-                                  const ReadLine& readLine) {
-    std::vector<WholeBlock> blocks;
-    blocks.reserve(tagLines.size());
-    std::vector<WholeBlock> candidates;
-    const std::size_t fixedLength = TagsOf(kind).fixedLength;
+// The whole blocks of a kind and those of them that hold the query, by place among the kind's
+// tag lines, ascending.
+struct KindBlocks {
+    std::vector<std::uint32_t> whole;
+    std::vector<std::uint32_t> holding;
+};
+
+// The count of lines of the block of kind at tag in a text of lineCount lines when the block is
+// whole; count is a note's count line as a number (asked for only when the text has the line).
+template <class Count>
+std::optional<std::size_t> WholeLength(RecordKind kind, std::size_t tag, std::size_t lineCount,
+                                       const Count& count) {
+    std::size_t length = TagsOf(kind).fixedLength;
+    if (kind == RecordKind::Note) {
+        if (tag + kNoteCountOffset >= lineCount) {
+            return std::nullopt;
+        }
+        const std::optional<long long> lines = count();
+        if (!lines || *lines < 0 || std::size_t(*lines) > lineCount) {
+            return std::nullopt;
+        }
+        length = kNoteFrameLines + std::size_t(*lines);
+    }
+    // A block that runs past the end of the text is not whole.
+    return tag + length <= lineCount ? std::optional<std::size_t>(length) : std::nullopt;
+}
+
+// The blocks of a kind from its tag lines (tagLineOf(i) of the i-th, ascending), the count of
+// lines of the text and the lines that hold the query (ascending, each once). noteCount(i) is
+// the count line of a note as a number, asked for in order and only where the text has the line.
+template <class TagLineOf, class NoteCount>
+KindBlocks BlocksOf(RecordKind kind, std::size_t tags, std::size_t lineCount,
+                    const std::vector<std::size_t>& holding, const TagLineOf& tagLineOf,
+                    const NoteCount& noteCount) {
+    KindBlocks blocks;
+    blocks.whole.reserve(tags);
     auto hit = holding.begin();
-    for (std::size_t i = 0; i < tagLines.size(); ++i) {
-        const TagLine& tag = tagLines[i];
-        std::size_t length = fixedLength;
-        if (kind == RecordKind::Note) {
-            if (tag.line + kNoteCountOffset >= lineCount) {
-                continue;
-            }
-            const std::optional<long long>& count = tag.count;
-            if (!count || *count < 0 || std::size_t(*count) > lineCount) {
-                continue;
-            }
-            length = kNoteFrameLines + std::size_t(*count);
+    for (std::size_t i = 0; i < tags; ++i) {
+        const std::size_t line = tagLineOf(i);
+        const std::optional<std::size_t> whole =
+            WholeLength(kind, line, lineCount, [&] { return noteCount(i); });
+        if (!whole) {
+            continue;
         }
-        if (tag.line + length > lineCount) {
-            continue;  // runs past the end of the text: not whole
-        }
-        blocks.push_back({i, tag.number, tag.numberHash});
+        const std::size_t length = *whole;
+        blocks.whole.push_back(std::uint32_t(i));
         // The tested lines run from the number line to the line before the closing tag; the tag
         // lines only grow, so the first holding line at or after the number line does too.
-        hit = std::lower_bound(hit, holding.end(), tag.line + 1);
-        if (hit != holding.end() && *hit <= tag.line + length - 2) {
-            candidates.push_back(blocks.back());
+        while (hit != holding.end() && *hit <= line) {
+            ++hit;
+        }
+        if (hit != holding.end() && *hit <= line + length - 2) {
+            blocks.holding.push_back(std::uint32_t(i));
         }
     }
-    if (candidates.empty()) {
+    return blocks;
+}
+
+// The rows of a kind from its blocks: numberOf(i) is the number line of the i-th tag line,
+// mayBeFound(i) false only where that number is surely none of those found, and nameOf(i) the
+// text that names its record.
+template <class NumberOf, class MayBeFound, class NameOf>
+std::vector<SearchRow> KindRows(RecordKind kind, const KindBlocks& blocks, const NumberOf& numberOf,
+                                const MayBeFound& mayBeFound, const NameOf& nameOf) {
+    if (blocks.holding.empty()) {
         return {};
     }
-    FoundNumbers found(candidates);
+    FoundNumbers found(blocks.holding.size());
+    for (const std::uint32_t i : blocks.holding) {
+        found.Add(numberOf(i));
+    }
     std::vector<SearchRow> rows;
     rows.reserve(found.Numbers().size());
-    for (const std::string_view number : found.Numbers()) {
-        rows.push_back({kind, {}, std::string(number)});
+    for (const NumberLine& number : found.Numbers()) {
+        rows.push_back({kind, {}, std::string(number.text)});
     }
     // Every whole block of a found number names the record, the ones that do not hold the query
     // too, in the order of the text.
-    const std::size_t naming = kNamingOffset[std::size_t(kind)];
-    for (const WholeBlock& block : blocks) {
-        const std::optional<std::size_t> row = found.PlaceOf(block.number, block.numberHash);
-        if (!row) {
+    for (const std::uint32_t i : blocks.whole) {
+        if (!mayBeFound(i)) {
             continue;
         }
-        std::string text(readLine(block.tag, naming));
-        if (kind == RecordKind::Contact) {
-            text += ' ';
-            text += readLine(block.tag, kContactFirstNameOffset);
+        const std::optional<std::size_t> row = found.PlaceOf(numberOf(i));
+        if (row) {
+            rows[*row].texts.push_back(nameOf(i));
         }
-        rows[*row].texts.push_back(std::move(text));
     }
     return rows;
 }
 
-template <class ReadLine>
-std::vector<SearchRow> SearchKinds(
-    const std::vector<RecordKind>& kinds, std::size_t lineCount,
-    const std::vector<std::size_t>& holding,
-    const std::array<std::vector<TagLine>, kRecordKinds.size()>& tagLines,
-    const ReadLine& readLine) {
-    std::vector<SearchRow> rows;
-    if (holding.empty()) {
-        return rows;
+// The text that names a record from its naming line and, for a contact, the first name line.
+std::string NameText(RecordKind kind, std::string_view naming, std::string_view firstName) {
+    std::string text;
+    if (kind != RecordKind::Contact) {
+        return text.assign(naming);
     }
-    for (const RecordKind kind : kRecordKinds) {
-        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
-            continue;
-        }
-        std::vector<SearchRow> kindRows = SearchKind(
-            kind, tagLines[std::size_t(kind)], lineCount, holding,
-            [&](std::size_t tag, std::size_t offset) { return readLine(kind, tag, offset); });
-        rows.insert(rows.end(), std::make_move_iterator(kindRows.begin()),
-                    std::make_move_iterator(kindRows.end()));
-    }
-    return rows;
+    text.reserve(naming.size() + 1 + firstName.size());
+    return text.append(naming).append(1, ' ').append(firstName);
+}
+
+bool Wanted(const std::vector<RecordKind>& kinds, RecordKind kind) {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
 // ---- A database text held as lines.
 
-// The lines of the text that hold query, ascending. Lines whose bytes follow one another in
-// memory (with nothing or only a line end between them) are searched in one go, in runs of up to
-// kRunLines; a find that does not lie inside one line of the run is passed over.
-// A line the search reads for a tag line: where it goes.
-struct WantedLine {
-    std::size_t line;
-    TagLine* tag;
-    bool count;  // the note's count line, else the number line
+// What the rows take from a block, copied as the search passes the block: its number line and
+// the text that names its record.
+struct BlockReads {
+    std::uint32_t place;  // among the kind's tag lines
+    std::uint64_t numberHash;
+    std::string number;
+    std::string name;
 };
 
-void Take(const WantedLine& want, std::string_view line) {
-    if (want.count) {
-        want.tag->count = TryParseInteger(line);
-    } else {
-        want.tag->number = line;
-        want.tag->numberHash = NumberHash(line);
+// One wanted kind during the search: its tag lines, the notes' counts, and the lines read of the
+// blocks that seemed to hold the query, by place.
+struct KindScan {
+    RecordKind kind;
+    std::shared_ptr<const TagIndex::KindTags> tags;
+    std::vector<std::optional<long long>> counts;  // a note's count line as a number
+    std::size_t counted = 0;                       // the notes whose count has been read
+    std::size_t last = 0;  // the tag line at or before the last find, plus one; 0 for none
+    std::vector<BlockReads> reads;
+};
+
+BlockReads ReadBlock(const DatabaseText& text, RecordKind kind, std::uint32_t place,
+                     std::size_t tag) {
+    const TextLines lines = text.Lines();
+    const std::string_view number = lines[tag + kNumberOffset];
+    return {place, NumberHash(number), std::string(number),
+            NameText(kind, lines[tag + kNamingOffset[std::size_t(kind)]],
+                     kind == RecordKind::Contact
+                         ? std::string_view(lines[tag + kContactFirstNameOffset])
+                         : std::string_view())};
+}
+
+// What a find in line tells the scan: the block of the kind whose tag line is the last one
+// before line, when it is whole and holds line between its tags, has its lines read now, while
+// they are near the lines just searched. Such blocks are what the rows are made of; any other
+// block that the rows need (one among blocks that overlap, one sharing a found number) is read
+// afterwards.
+void NoteFind(const DatabaseText& text, KindScan& scan, std::size_t line) {
+    const TagIndex::TagLines& tagLines = scan.tags->lines;
+    std::size_t next = scan.last;
+    while (next < tagLines.size() && tagLines[next] < line) {
+        ++next;
+    }
+    scan.last = next;
+    if (next == 0) {
+        return;
+    }
+    const auto place = std::uint32_t(next - 1);
+    if (!scan.reads.empty() && scan.reads.back().place == place) {
+        return;
+    }
+    const std::size_t tag = tagLines[place];
+    const std::optional<std::size_t> length = WholeLength(scan.kind, tag, text.Size(), [&] {
+        return TryParseInteger(text.Lines()[tag + kNoteCountOffset]);
+    });
+    if (length && line <= tag + *length - 2) {
+        scan.reads.push_back(ReadBlock(text, scan.kind, place, tag));
     }
 }
 
-// The lines of the text that hold query, ascending; on the way, every wanted line (ascending)
-// is read into its place.
+// The lines of the text that hold query, ascending, each once, with what the scans note on the
+// way: every note's count, read while its bytes are at hand, and the blocks of each find.
 std::vector<std::size_t> HoldingLines(const DatabaseText& text, std::string_view query,
-                                      const std::vector<WantedLine>& wanted) {
+                                      std::vector<KindScan>& scans) {
     std::vector<std::size_t> holding;
-    const std::size_t count = text.Size();
-    auto want = wanted.begin();
+    const TextLines lines = text.Lines();
+    const auto readCounts = [&](std::size_t stop) {
+        for (KindScan& scan : scans) {
+            if (scan.kind != RecordKind::Note) {
+                continue;
+            }
+            const TagIndex::TagLines& notes = scan.tags->lines;
+            for (; scan.counted < notes.size() && notes[scan.counted] + kNoteCountOffset < stop;
+                 ++scan.counted) {
+                scan.counts[scan.counted] =
+                    TryParseInteger(lines[notes[scan.counted] + kNoteCountOffset]);
+            }
+        }
+    };
+    const auto found = [&](std::size_t line) {
+        holding.push_back(line);
+        for (KindScan& scan : scans) {
+            NoteFind(text, scan, line);
+        }
+    };
     if (HoldsLineEnd(query)) {
         // Only a line written with a line end in it can hold such a query.
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::string_view line = text.Line(i);
-            for (; want != wanted.end() && want->line == i; ++want) {
-                Take(*want, line);
-            }
-            if (line.find(query) != std::string_view::npos) {
-                holding.push_back(i);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].find(query) != std::string_view::npos) {
+                found(i);
             }
         }
+        readCounts(lines.size());
         return holding;
     }
-    constexpr std::size_t kRunLines = 4096;
-    std::vector<std::string_view> run;
-    run.reserve(kRunLines);
-    std::size_t runFirst = 0;
-    const auto searchRun = [&] {
-        if (run.empty()) {
-            return;
-        }
-        const char* const begin = run.front().data();
-        const char* const end = run.back().data() + run.back().size();
-        std::size_t line = 0;
-        const char* at = begin;
-        while (const char* found = FindQuery(at, end, query)) {
-            // The last line of the run that starts at or before the find.
-            while (line + 1 < run.size() && run[line + 1].data() <= found) {
-                ++line;
+    // Lines that lie together with a line end after each are searched in one go: what holds no
+    // line end, found there, lies inside one line.
+    text.ForEachRun([&](std::size_t first, std::size_t count, std::string_view run, bool) {
+        const char* const end = run.data() + run.size();
+        const std::size_t stop = first + count;
+        std::size_t line = first;
+        const char* at = run.data();
+        while (const char* place = FindQuery(at, end, query)) {
+            // The last line of the run that starts at or before the find, galloping from the
+            // line searched from: finds are few and far apart.
+            std::size_t step = 1;
+            while (line + step < stop && lines[line + step].data() <= place) {
+                line += step;
+                step *= 2;
             }
-            const std::string_view inLine = run[line];
-            if (found >= inLine.data() && found + query.size() <= inLine.data() + inLine.size()) {
-                holding.push_back(runFirst + line);
-                if (++line == run.size()) {
-                    break;
+            while (step > 1) {
+                step /= 2;
+                if (line + step < stop && lines[line + step].data() <= place) {
+                    line += step;
                 }
-                at = run[line].data();
-            } else {
-                at = found + 1;
             }
+            found(line);
+            if (++line == stop) {
+                break;
+            }
+            at = lines[line].data();
         }
-        // The wanted lines of the run, now that its bytes have just been read.
-        for (; want != wanted.end() && want->line < runFirst + run.size(); ++want) {
-            Take(*want, run[want->line - runFirst]);
-        }
-        run.clear();
-    };
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view line = text.Line(i);
-        bool follows = false;
-        if (!run.empty()) {
-            const auto previousEnd =
-                reinterpret_cast<std::uintptr_t>(run.back().data()) + run.back().size();
-            const auto start = reinterpret_cast<std::uintptr_t>(line.data());
-            // Two bytes or fewer between them: the text says whether they are a line end of the
-            // bytes as read (and so safe to read).
-            follows = start == previousEnd || (start > previousEnd && start - previousEnd <= 2 &&
-                                               text.FollowsWithLineEnd(i));
-        }
-        if (!follows || run.size() == kRunLines) {
-            searchRun();
-            runFirst = i;
-        }
-        run.push_back(line);
-    }
-    searchRun();
+        readCounts(stop);
+    });
     return holding;
 }
+
+// The record numbers of the found blocks of a kind, as the text's tag lines keep them: a block
+// whose kept number is none of these cannot have one of their number lines, as equal lines give
+// equal numbers. Kept as 32-bit keys, so that the table stays in the nearest caches while every
+// block is asked about; a key shared by chance only lets a block through to the exact test.
+class KeptNumberFilter {
+  public:
+    KeptNumberFilter(const std::vector<std::optional<long long>>& numbers,
+                     const std::vector<std::uint32_t>& found) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * found.size()) {
+            capacity *= 2;
+        }
+        keys_.assign(capacity, 0);
+        mask_ = capacity - 1;
+        for (const std::uint32_t i : found) {
+            const std::uint32_t key = KeyOf(numbers[i]);
+            std::size_t at = key & mask_;
+            for (; keys_[at] != 0 && keys_[at] != key; at = (at + 1) & mask_) {
+            }
+            keys_[at] = key;
+        }
+    }
+
+    bool MayHold(const std::optional<long long>& number) const {
+        const std::uint32_t key = KeyOf(number);
+        for (std::size_t at = key & mask_; keys_[at] != 0; at = (at + 1) & mask_) {
+            if (keys_[at] == key) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    // Never 0, which marks an empty slot; a block without a number has a key of its own.
+    static std::uint32_t KeyOf(const std::optional<long long>& number) {
+        if (!number) {
+            return 1;
+        }
+        const std::uint64_t mixed = std::uint64_t(*number) * 0x9E3779B97F4A7C15ull;
+        return std::uint32_t(mixed >> 32) | 2u;
+    }
+
+    std::vector<std::uint32_t> keys_;
+    std::size_t mask_ = 0;
+};
+
+// The copies of a kind's blocks, looked up by place, mostly in ascending order; a block not
+// copied during the scan is read from the text when asked for.
+class ReadBlocks {
+  public:
+    ReadBlocks(const DatabaseText& text, KindScan& scan) : text_(text), scan_(scan) {}
+
+    NumberLine NumberOf(std::uint32_t place) {
+        if (BlockReads* reads = Copied(place)) {
+            return {reads->number, reads->numberHash};
+        }
+        return NumberLineOf(text_.Lines()[TagLine(place) + kNumberOffset]);
+    }
+
+    // Asked for once per block.
+    std::string NameOf(std::uint32_t place) {
+        if (BlockReads* reads = Copied(place)) {
+            return std::move(reads->name);
+        }
+        const TextLines lines = text_.Lines();
+        const std::size_t tag = TagLine(place);
+        return NameText(scan_.kind, lines[tag + kNamingOffset[std::size_t(scan_.kind)]],
+                        scan_.kind == RecordKind::Contact
+                            ? std::string_view(lines[tag + kContactFirstNameOffset])
+                            : std::string_view());
+    }
+
+  private:
+    std::size_t TagLine(std::uint32_t place) const { return scan_.tags->lines[place]; }
+
+    BlockReads* Copied(std::uint32_t place) {
+        std::vector<BlockReads>& reads = scan_.reads;
+        if (next_ > 0 && (next_ > reads.size() || reads[next_ - 1].place > place)) {
+            next_ = 0;  // asked for an earlier block: from the top again
+        }
+        while (next_ < reads.size() && reads[next_].place < place) {
+            ++next_;
+        }
+        return next_ < reads.size() && reads[next_].place == place ? &reads[next_] : nullptr;
+    }
+
+    const DatabaseText& text_;
+    KindScan& scan_;
+    std::size_t next_ = 0;
+};
 
 // ---- A text given as the bytes of a file: lines end at CR LF, a lone CR or a lone LF, and a
 // last line without a line end counts when it is not empty (as DatabaseText::FromBytes splits).
@@ -349,36 +525,43 @@ std::string_view LineAt(const char* at, const char* end) {
     return {at, std::size_t(stop - at)};
 }
 
-struct ScannedBytes {
-    // By RecordKind: the tag lines of each wanted kind and where they start.
-    std::array<std::vector<TagLine>, kRecordKinds.size()> tagLines;
-    std::array<std::vector<const char*>, kRecordKinds.size()> tagStarts;
-    std::vector<std::size_t> holding;
-    std::size_t lineCount = 0;
+// An opening tag of a wanted kind.
+struct OpenTag {
+    RecordKind kind;
+    std::string_view line;
+};
+
+// What one pass over some bytes finds: the lines that hold the query and the tag lines, with
+// where each starts.
+struct ScanFinds {
+    struct Tag {
+        RecordKind kind;
+        std::size_t line;
+        const char* at;
+    };
+    std::vector<std::size_t> holding;  // ascending, each once
+    std::vector<Tag> tags;             // from the top
 };
 
 // One pass over the bytes: every line end, every line that equals a wanted kind's opening tag
 // and every line that holds query (none when query is empty).
 class ByteScan {
   public:
-    ByteScan(std::string_view bytes, std::string_view query,
-             const std::array<bool, kRecordKinds.size()>& wanted)
-        : begin_(bytes.data()), end_(bytes.data() + bytes.size()), query_(query) {
-        for (const RecordKind kind : kRecordKinds) {
-            if (wanted[std::size_t(kind)]) {
-                tags_.push_back({kind, TagsOf(kind).open});
-                // Room for a block every 128 bytes: more than a database of records has, and
-                // memory that is reserved but never written costs nothing, where regrowing
-                // copies the tags and touches fresh memory again.
-                result_.tagLines[std::size_t(kind)].reserve(bytes.size() / 128);
-                result_.tagStarts[std::size_t(kind)].reserve(bytes.size() / 128);
-            }
-        }
-    }
+    // bytes start a line, which is line firstLine of the text.
+    ByteScan(std::string_view bytes, std::string_view query, const std::vector<OpenTag>& tags,
+             std::size_t firstLine, ScanFinds& finds)
+        : begin_(bytes.data()),
+          end_(bytes.data() + bytes.size()),
+          query_(query),
+          tags_(tags),
+          firstLine_(firstLine),
+          finds_(finds) {}
 
-    ScannedBytes Run() {
+    // The count of lines of the bytes: their line ends, and a last line without one when it is
+    // not empty.
+    std::size_t Run() {
         const char* at = begin_;
-        std::size_t line = 0;
+        std::size_t line = firstLine_;
         unsigned previousCr = 0;   // the byte before the chunk is a CR
         unsigned previousEnd = 1;  // the chunk starts a line
 #if defined(PLENDRA_SCAN_AVX2)
@@ -437,16 +620,10 @@ class ByteScan {
             }
         }
         // A last line without a line end counts when it is not empty.
-        result_.lineCount = line + (begin_ < end_ && !IsLineEnd(end_[-1]) ? 1 : 0);
-        return std::move(result_);
+        return line - firstLine_ + (begin_ < end_ && !IsLineEnd(end_[-1]) ? 1 : 0);
     }
 
   private:
-    struct Tag {
-        RecordKind kind;
-        std::string_view line;
-    };
-
 #if defined(PLENDRA_SCAN_AVX2)
     // The loop of Run thirty-two bytes at a time, where the processor has the instructions;
     // returns where it stopped, with the line and the state of the last byte carried on.
@@ -517,8 +694,8 @@ class ByteScan {
     }
 
     void AddHolding(std::size_t line) {
-        if (result_.holding.empty() || result_.holding.back() != line) {
-            result_.holding.push_back(line);
+        if (finds_.holding.empty() || finds_.holding.back() != line) {
+            finds_.holding.push_back(line);
         }
     }
 
@@ -527,7 +704,7 @@ class ByteScan {
         if (left < 2) {
             return;
         }
-        for (const Tag& tag : tags_) {
+        for (const OpenTag& tag : tags_) {
             // The opening tags differ in their second or third byte.
             if (tag.line[1] != at[1] || (left > 2 && tag.line[2] != at[2])) {
                 continue;
@@ -535,16 +712,7 @@ class ByteScan {
             const std::size_t n = tag.line.size();
             if (left >= n && ::memcmp(at, tag.line.data(), n) == 0 &&
                 (left == n || IsLineEnd(at[n]))) {
-                // The number and count lines are read now, while their bytes are at hand.
-                const char* const numberAt = NextLineStart(at, end_);
-                const std::string_view number = LineAt(numberAt, end_);
-                result_.tagLines[std::size_t(tag.kind)].push_back(
-                    {line, number,
-                     tag.kind == RecordKind::Note
-                         ? TryParseInteger(LineAt(NextLineStart(numberAt, end_), end_))
-                         : std::nullopt,
-                     NumberHash(number)});
-                result_.tagStarts[std::size_t(tag.kind)].push_back(at);
+                finds_.tags.push_back({tag.kind, line, at});
                 return;
             }
         }
@@ -553,11 +721,227 @@ class ByteScan {
     const char* begin_;
     const char* end_;
     std::string_view query_;
-    std::vector<Tag> tags_;
-    ScannedBytes result_;
+    const std::vector<OpenTag>& tags_;
+    std::size_t firstLine_;
+    ScanFinds& finds_;
 };
 
+// The lines after a tag line that the rows are made of: the number line, a note's count line,
+// the naming line and a contact's first name.
+std::size_t LastReadOffset(RecordKind kind) {
+    return std::max(kind == RecordKind::Contact ? kContactFirstNameOffset : kNoteCountOffset,
+                    kNamingOffset[std::size_t(kind)]);
+}
+
 }  // namespace
+
+// What the search keeps of every tag line of a wanted kind: its line, its number line, a note's
+// count and the lines that name the record, copied while their bytes are at hand (the bytes
+// given to Add do not stay).
+struct ComplexSearchInPieces::KindTags {
+    struct Tag {
+        std::size_t line;
+        std::uint64_t numberHash = 0;
+        std::optional<long long> count;
+        // Places in the kept bytes: the number, naming and first-name lines.
+        std::array<std::uint32_t, 3> start{};
+        std::array<std::uint32_t, 3> length{};
+    };
+    std::vector<Tag> tags;
+    std::size_t read = 0;  // the tags before it have all their lines read
+};
+
+struct ComplexSearchInPieces::State {
+    std::string query;
+    std::vector<OpenTag> open;
+    std::array<KindTags, kRecordKinds.size()> kinds;
+    std::string kept;     // the bytes of the lines copied for the rows
+    std::string carried;  // the start of a line that a piece cut off
+    std::vector<std::size_t> holding;
+    ScanFinds finds;
+    std::size_t lines = 0;  // the lines of the bytes scanned so far
+    bool finished = false;
+};
+
+namespace {
+
+// Copies line, the offset-th line after the tag line of tag, into the kept bytes where the
+// search needs it.
+void KeepLine(ComplexSearchInPieces::State& state, RecordKind kind,
+              ComplexSearchInPieces::KindTags::Tag& tag, std::size_t offset,
+              std::string_view line) {
+    const auto keep = [&](std::size_t slot) {
+        if (state.kept.size() + line.size() > std::numeric_limits<std::uint32_t>::max()) {
+            throw std::length_error("ComplexSearchInPieces: more than 4 GiB of kept lines");
+        }
+        tag.start[slot] = std::uint32_t(state.kept.size());
+        tag.length[slot] = std::uint32_t(line.size());
+        state.kept.append(line);
+    };
+    if (offset == kNumberOffset) {
+        tag.numberHash = NumberHash(line);
+        keep(0);
+    }
+    if (kind == RecordKind::Note && offset == kNoteCountOffset) {
+        tag.count = TryParseInteger(line);
+    }
+    if (offset == kNamingOffset[std::size_t(kind)]) {
+        keep(1);
+    }
+    if (kind == RecordKind::Contact && offset == kContactFirstNameOffset) {
+        keep(2);
+    }
+}
+
+// Reads, for the tags whose lines run into bytes (the lines from first, first + count of them),
+// the lines that lie there.
+void ReadTagLines(ComplexSearchInPieces::State& state, std::string_view bytes, std::size_t first,
+                  std::size_t count) {
+    const char* const end = bytes.data() + bytes.size();
+    for (const RecordKind kind : kRecordKinds) {
+        ComplexSearchInPieces::KindTags& kindTags = state.kinds[std::size_t(kind)];
+        const std::size_t last = LastReadOffset(kind);
+        for (std::size_t i = kindTags.read; i < kindTags.tags.size(); ++i) {
+            ComplexSearchInPieces::KindTags::Tag& tag = kindTags.tags[i];
+            if (tag.line >= first) {
+                break;  // found in these bytes: read with them below
+            }
+            // From the first of its lines that lies in these bytes.
+            const char* at = bytes.data();
+            for (std::size_t offset = first - tag.line; offset <= last; ++offset) {
+                if (offset - (first - tag.line) >= count) {
+                    break;
+                }
+                KeepLine(state, kind, tag, offset, LineAt(at, end));
+                at = NextLineStart(at, end);
+            }
+        }
+    }
+    for (const ScanFinds::Tag& found : state.finds.tags) {
+        ComplexSearchInPieces::KindTags& kindTags = state.kinds[std::size_t(found.kind)];
+        ComplexSearchInPieces::KindTags::Tag& tag =
+            kindTags.tags.emplace_back(ComplexSearchInPieces::KindTags::Tag{found.line});
+        const std::size_t last = LastReadOffset(found.kind);
+        const char* at = NextLineStart(found.at, end);
+        for (std::size_t offset = 1; offset <= last && found.line + offset < first + count;
+             ++offset) {
+            KeepLine(state, found.kind, tag, offset, LineAt(at, end));
+            at = NextLineStart(at, end);
+        }
+    }
+    // A tag whose last line lies beyond these bytes waits for the next ones.
+    for (const RecordKind kind : kRecordKinds) {
+        ComplexSearchInPieces::KindTags& kindTags = state.kinds[std::size_t(kind)];
+        const std::size_t last = LastReadOffset(kind);
+        while (kindTags.read < kindTags.tags.size() &&
+               kindTags.tags[kindTags.read].line + last < first + count) {
+            ++kindTags.read;
+        }
+    }
+}
+
+// Scans bytes that start a line: what they hold and the lines the rows may need of them.
+void ScanLines(ComplexSearchInPieces::State& state, std::string_view bytes) {
+    if (bytes.empty()) {
+        return;
+    }
+    state.finds.holding.clear();
+    state.finds.tags.clear();
+    const std::size_t count =
+        ByteScan(bytes, state.query, state.open, state.lines, state.finds).Run();
+    for (const std::size_t line : state.finds.holding) {
+        if (state.holding.empty() || state.holding.back() != line) {
+            state.holding.push_back(line);
+        }
+    }
+    ReadTagLines(state, bytes, state.lines, count);
+    state.lines += count;
+}
+
+}  // namespace
+
+ComplexSearchInPieces::ComplexSearchInPieces(std::string_view query,
+                                             const std::vector<RecordKind>& kinds)
+    : state_(std::make_unique<State>()) {
+    // No line of such a text holds a line end: the bytes are only counted into lines.
+    if (!HoldsLineEnd(query)) {
+        state_->query = query;
+    }
+    state_->finished = query.empty();
+    for (const RecordKind kind : kRecordKinds) {
+        if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) {
+            state_->open.push_back({kind, TagsOf(kind).open});
+        }
+    }
+}
+
+ComplexSearchInPieces::~ComplexSearchInPieces() = default;
+ComplexSearchInPieces::ComplexSearchInPieces(ComplexSearchInPieces&&) noexcept = default;
+ComplexSearchInPieces& ComplexSearchInPieces::operator=(ComplexSearchInPieces&&) noexcept = default;
+
+void ComplexSearchInPieces::Add(std::string_view piece) {
+    State& state = *state_;
+    if (!state.carried.empty()) {
+        // Only the end of the line cut off joins what is kept; the rest of the piece is scanned
+        // where it lies.
+        const auto* lf = static_cast<const char*>(::memchr(piece.data(), '\n', piece.size()));
+        if (lf == nullptr) {
+            state.carried.append(piece);
+            return;
+        }
+        const std::size_t lineEnd = std::size_t(lf - piece.data()) + 1;
+        state.carried.append(piece.substr(0, lineEnd));
+        ScanLines(state, state.carried);
+        state.carried.clear();
+        piece.remove_prefix(lineEnd);
+    }
+    // Up to the last LF: a CR at the end of a piece may be the first half of a CR LF.
+    const auto* lf = static_cast<const char*>(::memrchr(piece.data(), '\n', piece.size()));
+    const std::size_t whole = lf == nullptr ? 0 : std::size_t(lf - piece.data()) + 1;
+    ScanLines(state, piece.substr(0, whole));
+    state.carried.assign(piece.substr(whole));
+}
+
+Result<std::vector<SearchRow>> ComplexSearchInPieces::Finish() {
+    State& state = *state_;
+    ScanLines(state, state.carried);
+    state.carried.clear();
+    if (state.finished) {
+        return Refusal(kEmptyQuery);
+    }
+    state.finished = true;
+    std::vector<SearchRow> rows;
+    if (state.holding.empty()) {
+        return rows;
+    }
+    const auto lineOf = [&](const KindTags::Tag& tag, std::size_t slot) {
+        return std::string_view(state.kept.data() + tag.start[slot], tag.length[slot]);
+    };
+    for (const OpenTag& open : state.open) {
+        const RecordKind kind = open.kind;
+        const std::vector<KindTags::Tag>& tags = state.kinds[std::size_t(kind)].tags;
+        const KindBlocks blocks = BlocksOf(
+            kind, tags.size(), state.lines, state.holding,
+            [&](std::size_t i) { return tags[i].line; },
+            [&](std::size_t i) { return tags[i].count; });
+        std::vector<SearchRow> kindRows = KindRows(
+            kind, blocks,
+            [&](std::uint32_t i) {
+                return NumberLine{lineOf(tags[i], 0), tags[i].numberHash};
+            },
+            [](std::uint32_t) { return true; },
+            [&](std::uint32_t i) {
+                return NameText(kind, lineOf(tags[i], 1), lineOf(tags[i], 2));
+            });
+        rows.insert(rows.end(), std::make_move_iterator(kindRows.begin()),
+                    std::make_move_iterator(kindRows.end()));
+    }
+    return rows;
+}
+
+std::size_t ComplexSearchInPieces::LineCount() const {
+    return state_->lines;
+}
 
 const std::string& SearchKindWord(RecordKind kind) {
     return kKindWords.at(std::size_t(kind));
@@ -577,70 +961,46 @@ Result<std::vector<SearchRow>> RunComplexSearch(const DatabaseText& text, std::s
     if (query.empty()) {
         return Refusal(kEmptyQuery);
     }
-    std::vector<std::pair<RecordKind, std::size_t>> order;  // the tag lines from the top
-    ForEachRecordOf(text, kinds, [&](RecordKind kind, std::size_t tagLine) {
-        order.push_back({kind, tagLine});
-    });
-    std::array<std::vector<TagLine>, kRecordKinds.size()> tagLines;
-    {
-        std::array<std::size_t, kRecordKinds.size()> counts{};
-        for (const auto& [kind, tagLine] : order) {
-            ++counts[std::size_t(kind)];
-        }
-        for (std::size_t kind = 0; kind < counts.size(); ++kind) {
-            tagLines[kind].reserve(counts[kind]);
-        }
-        for (const auto& [kind, tagLine] : order) {
-            tagLines[std::size_t(kind)].push_back({tagLine, {}, std::nullopt});
+    std::vector<KindScan> scans;
+    for (const RecordKind kind : kRecordKinds) {
+        if (Wanted(kinds, kind)) {
+            KindScan& scan = scans.emplace_back();
+            scan.kind = kind;
+            scan.tags = text.Tags(std::size_t(kind));
+            if (kind == RecordKind::Note) {
+                scan.counts.resize(scan.tags->lines.size());
+            }
         }
     }
-    // The number and count lines are read as the search passes them, from the top.
-    std::vector<WantedLine> wanted;
-    wanted.reserve(order.size() + tagLines[std::size_t(RecordKind::Note)].size());
-    std::array<std::size_t, kRecordKinds.size()> next{};
-    for (const auto& [kind, tagLine] : order) {
-        TagLine& tag = tagLines[std::size_t(kind)][next[std::size_t(kind)]++];
-        wanted.push_back({tag.line + kNumberOffset, &tag, false});
-        if (kind == RecordKind::Note) {
-            wanted.push_back({tag.line + kNoteCountOffset, &tag, true});
-        }
+    std::vector<SearchRow> rows;
+    const std::vector<std::size_t> holding = HoldingLines(text, query, scans);
+    if (holding.empty()) {
+        return rows;
     }
-    // Out of order only where a tag line follows a note's tag line at once.
-    const auto byLine = [](const WantedLine& a, const WantedLine& b) { return a.line < b.line; };
-    if (!std::is_sorted(wanted.begin(), wanted.end(), byLine)) {
-        std::stable_sort(wanted.begin(), wanted.end(), byLine);
+    for (KindScan& scan : scans) {
+        const TagIndex::TagLines& tagLines = scan.tags->lines;
+        const KindBlocks blocks = BlocksOf(
+            scan.kind, tagLines.size(), text.Size(), holding,
+            [&](std::size_t i) { return std::size_t(tagLines[i]); },
+            [&](std::size_t i) { return scan.counts[i]; });
+        const KeptNumberFilter filter(scan.tags->numbers, blocks.holding);
+        ReadBlocks read(text, scan);
+        std::vector<SearchRow> kindRows = KindRows(
+            scan.kind, blocks, [&](std::uint32_t i) { return read.NumberOf(i); },
+            [&](std::uint32_t i) { return filter.MayHold(scan.tags->numbers[i]); },
+            [&](std::uint32_t i) { return read.NameOf(i); });
+        rows.insert(rows.end(), std::make_move_iterator(kindRows.begin()),
+                    std::make_move_iterator(kindRows.end()));
     }
-    const std::vector<std::size_t> holding = HoldingLines(text, query, wanted);
-    return SearchKinds(
-        kinds, text.Size(), holding, tagLines,
-        [&](RecordKind kind, std::size_t tag, std::size_t offset) {
-            return std::string_view(text.Line(tagLines[std::size_t(kind)][tag].line + offset));
-        });
+    return rows;
 }
 
 Result<std::vector<SearchRow>> RunComplexSearchInBytes(std::string_view bytes,
                                                        std::string_view query,
                                                        const std::vector<RecordKind>& kinds) {
-    if (query.empty()) {
-        return Refusal(kEmptyQuery);
-    }
-    if (HoldsLineEnd(query)) {
-        return std::vector<SearchRow>();  // no line of such a text holds a line end
-    }
-    std::array<bool, kRecordKinds.size()> wanted{};
-    for (const RecordKind kind : kinds) {
-        wanted[std::size_t(kind)] = true;
-    }
-    const ScannedBytes scanned = ByteScan(bytes, query, wanted).Run();
-    const char* const end = bytes.data() + bytes.size();
-    return SearchKinds(kinds, scanned.lineCount, scanned.holding, scanned.tagLines,
-                       [&](RecordKind kind, std::size_t tag, std::size_t offset) {
-                           const char* at = scanned.tagStarts[std::size_t(kind)][tag];
-                           for (std::size_t i = 0; i < offset; ++i) {
-                               at = NextLineStart(at, end);
-                           }
-                           return LineAt(at, end);
-                       });
+    ComplexSearchInPieces search(query, kinds);
+    search.Add(bytes);
+    return search.Finish();
 }
 
 }  // namespace plendra

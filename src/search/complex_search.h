@@ -4,6 +4,7 @@
 #include "storage/database_text.h"
 #include "storage/result.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,5 +45,31 @@ Result<std::vector<SearchRow>> RunComplexSearch(const DatabaseText& text, std::s
 Result<std::vector<SearchRow>> RunComplexSearchInBytes(std::string_view bytes,
                                                        std::string_view query,
                                                        const std::vector<RecordKind>& kinds);
+
+// RunComplexSearchInBytes of bytes given a piece at a time, cut anywhere (inside a line, inside
+// the query, between a CR and its LF): each piece is scanned as it comes and only the lines the
+// rows may be made of are kept (the number and naming lines after every tag line of a wanted
+// kind), so that the bytes are never held whole.
+class ComplexSearchInPieces {
+  public:
+    ComplexSearchInPieces(std::string_view query, const std::vector<RecordKind>& kinds);
+    ~ComplexSearchInPieces();
+    ComplexSearchInPieces(ComplexSearchInPieces&&) noexcept;
+    ComplexSearchInPieces& operator=(ComplexSearchInPieces&&) noexcept;
+
+    // The bytes after those given before.
+    void Add(std::string_view piece);
+    // The rows of all the bytes given, as RunComplexSearchInBytes of them joined; asked for
+    // once, after the last piece.
+    Result<std::vector<SearchRow>> Finish();
+    // After Finish: the count of lines of the bytes (as DatabaseText::FromBytes splits them).
+    std::size_t LineCount() const;
+
+    struct KindTags;
+    struct State;
+
+  private:
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace plendra

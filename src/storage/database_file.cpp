@@ -338,9 +338,13 @@ void DatabaseFileDecoder::FeedLastPiece() {
 
 void DatabaseFileDecoder::Reserve(std::size_t fileBytes) {
     out_.bytes.reserve(out_.bytes.size() + fileBytes / 4 * 3 + 3 + base64::kDecodeSlack);
-    // All of it is written as the file is decoded.
-    ProvidePagesForWriting(out_.bytes.data() + out_.bytes.size(),
-                           out_.bytes.data() + out_.bytes.capacity());
+}
+
+void DatabaseFileDecoder::ProvideRoom(std::size_t pieceBytes) {
+    char* const decoded = out_.bytes.data() + out_.bytes.size();
+    const std::size_t room = out_.bytes.capacity() - out_.bytes.size();
+    ProvidePagesForWriting(decoded,
+                           decoded + std::min(room, pieceBytes / 4 * 3 + 3 + base64::kDecodeSlack));
 }
 
 namespace {
@@ -361,6 +365,7 @@ Result<void> ReadInto(const std::filesystem::path& file, DatabaseFileDecoder& de
         }
     }
     const auto decodePiece = [&](std::string_view piece) {
+        decoder.ProvideRoom(piece.size());
         decoder.FeedPiece(piece);
         if (splitter != nullptr) {
             splitter->Add(decoder.Decoded());
@@ -413,6 +418,7 @@ DecodedText DecodeDatabaseText(std::string_view fileBytes, base64::Kernel kernel
     std::size_t piece = kReadPieceBytes;
     while (at < fileBytes.size() && !decoder.Finished()) {
         const bool last = fileBytes.size() - at <= piece;
+        decoder.ProvideRoom(std::min(piece, fileBytes.size() - at));
         const std::size_t taken = decoder.Feed(fileBytes.substr(at, piece), last);
         // A line longer than the piece: take more of the file at once.
         piece = taken == 0 ? piece * 2 : kReadPieceBytes;

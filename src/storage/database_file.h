@@ -102,6 +102,12 @@ class DatabaseFileDecoder {
     // Makes room at once for what a file of fileBytes can give, so that decoding it whole
     // never moves the bytes decoded so far.
     void Reserve(std::size_t fileBytes);
+    // Asks the system, within the room reserved, for the pages the next pieceBytes of the file
+    // decode into, just before they are decoded: each page is cleared by the system while the
+    // decoder is about to write it and stays in the caches for that, where asking for the whole
+    // room at once would clear tens of megabytes that have left the caches again by the time
+    // the decoder reaches them, and one page fault at a time costs more than the clearing.
+    void ProvideRoom(std::size_t pieceBytes);
     // The bytes decoded since the last TakeResult or DropDecoded, as they stand.
     std::string_view Decoded() const { return out_.bytes; }
     // Forgets the bytes decoded so far (once they are written out), keeping their room for the

@@ -1,6 +1,7 @@
 #include "storage/database_text.h"
 
 #include "storage/integer_text.h"
+#include "storage/memory_pages.h"
 
 #include <algorithm>
 #include <atomic>
@@ -207,6 +208,10 @@ void DatabaseText::Splitter::Scan(std::string_view bytes, std::size_t end) {
             std::size_t room = written + kRoomChunk;
             if (index_.capacity() >= written + needed) {
                 room = std::min(room, index_.capacity());
+                // Pages of the reserved room are asked for a chunk at a time, in one call,
+                // instead of one page fault each as the chunk is first written.
+                char* const chunk = reinterpret_cast<char*>(index_.data() + index_.size());
+                ProvidePagesForWriting(chunk, reinterpret_cast<char*>(index_.data() + room));
             }
             index_.resize(room);
             to = index_.data() + written;

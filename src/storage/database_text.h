@@ -169,6 +169,11 @@ class DatabaseText {
     // Hands the bytes of the lines with CR LF after each, in order, to take: lines that lie
     // together as read with CR LF between them go as one piece.
     void ForEachPiece(const std::function<void(std::string_view)>& take) const;
+    // Hands over the lines in runs that lie together, each line with CR LF after it: take(first
+    // line, count, bytes, true); a line that has no CR LF after it alone, without one (false).
+    // For a scan that reads the bytes of many lines in one go.
+    void ForEachRun(
+        const std::function<void(std::size_t, std::size_t, std::string_view, bool)>& take) const;
 
     void SetLine(std::size_t index, std::string_view text);
     // SetLine of every (index, text) given, in that order, as one edit: for a change that
@@ -296,10 +301,6 @@ class DatabaseText {
                 entry.length & ~kInArena};
     }
     static std::uint64_t LengthOf(Entry entry) { return entry.length & ~kInArena; }
-    // Hands over the lines in runs that lie together, each line with CR LF after it: take(first
-    // line, count, bytes, true); a line that has no CR LF after it alone, without one (false).
-    void ForEachRun(
-        const std::function<void(std::size_t, std::size_t, std::string_view, bool)>& take) const;
     Entry Store(std::string_view line);
     std::vector<Entry> StoreAll(const plendra::Lines& block);
     void Record(UndoStep step);

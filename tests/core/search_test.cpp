@@ -166,6 +166,62 @@ TEST(ComplexSearch, TheTextAsReadIsSearchedAsItsLines) {
     EXPECT_EQ(Found(read, "5meeting"), Rows{});
 }
 
+// The bytes of a file searched as they come, in pieces cut anywhere (inside a tag line, inside
+// the query, between a CR and its LF, inside the lines a row is made of), give the rows and the
+// count of lines of the text read whole.
+TEST(ComplexSearch, BytesGivenInPiecesGiveTheRowsOfTheWhole) {
+    DatabaseText lines = EmptyDatabase();
+    AppendContact(lines, 1, "Ivanov", "Petr", "meeting friend");
+    AppendNote(lines, 2, "plans", {"meeting", "", "more"});
+    AppendEntry(lines, 3, "meeting day", "room");
+    AppendLink(lines, 4, "meeting site", "x.example");
+    AppendTask(lines, 5, "call");
+    AppendTask(lines, 1, "meeting again");
+    AppendContact(lines, 1, "Sidorov", "Ivan");
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    for (const bool endsLast : {true, false}) {
+        std::string bytes;
+        for (std::size_t i = 0; i < lines.Size(); ++i) {
+            bytes += std::string(lines.Line(i));
+            if (endsLast || i + 1 < lines.Size()) {
+                bytes += ends[i % 3];
+            }
+        }
+        const DatabaseText read = DatabaseText::FromBytes(bytes);
+        for (const std::string_view query : {"meeting", "Ivan", "1", "</todo>"}) {
+            const std::vector<std::string> whole = Found(read, query);
+            ASSERT_EQ(whole, Found(lines, query)) << query;
+            for (const std::size_t size : {1, 2, 3, 5, 7, 16, 61, 4096}) {
+                ComplexSearchInPieces search(query, kAllKinds);
+                for (std::size_t at = 0; at < bytes.size(); at += size) {
+                    search.Add(std::string_view(bytes).substr(at, size));
+                }
+                const Result<std::vector<SearchRow>> rows = search.Finish();
+                ASSERT_TRUE(rows.Ok());
+                std::vector<std::string> shown;
+                for (const SearchRow& row : *rows) {
+                    std::string text = SearchKindWord(row.kind);
+                    for (const std::string& t : row.texts) {
+                        text += " " + t;
+                    }
+                    shown.push_back(text + " #" + row.number);
+                }
+                EXPECT_EQ(shown, whole) << query << " in pieces of " << size;
+                EXPECT_EQ(search.LineCount(), read.Size()) << size;
+            }
+        }
+    }
+    EXPECT_EQ(Found(lines, "meeting"),
+              (Rows{kContact + " Ivanov Petr Sidorov Ivan #1", kNote + " plans #2",
+                    kEntry + " meeting day #3", kLink + " meeting site #4",
+                    kTask + " meeting again #1"}));
+    ComplexSearchInPieces empty("", kAllKinds);
+    empty.Add("<todo>\r\n");
+    const Result<std::vector<SearchRow>> refused = empty.Finish();
+    ASSERT_FALSE(refused.Ok());
+    EXPECT_EQ(refused.Error().message, "Задан пустой поисковый запрос!");
+}
+
 TEST(ComplexSearch, SharedNumbersGiveOneRowWithEveryText) {
     DatabaseText text = EmptyDatabase();
     AppendTask(text, 7, "first");

@@ -2,7 +2,8 @@
 // refused; otherwise rows come kind by kind in the fixed order, only of the chosen kinds, one
 // per number within a kind, each naming a whole block of its kind that holds the query; and
 // searching more kinds finds every row of fewer. The text built from its lines, the text as read
-// from a file and the bytes searched as they lie give the same rows.
+// from a file, the text written line by line and the bytes searched as they lie give the same
+// rows as a plain reading of every whole block.
 //
 // Input: one byte choosing the kinds, then the query up to the first line end, then the text.
 
@@ -39,6 +40,48 @@ bool BlockHolds(const plendra::DatabaseText& text, plendra::RecordKind kind,
     return holds;
 }
 
+// The rows read block by block: for each chosen kind in the fixed order, the numbers of the whole
+// blocks that hold query in order of first finding, each with the naming text of every whole
+// block of the kind with that number.
+std::vector<plendra::SearchRow> PlainRows(const plendra::DatabaseText& text, std::string_view query,
+                                          const std::vector<plendra::RecordKind>& kinds) {
+    using namespace plendra;
+    constexpr std::size_t kNaming[] = {3, 3, 7, 2, 3};
+    std::vector<SearchRow> rows;
+    for (const RecordKind kind : kRecordKinds) {
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
+            continue;
+        }
+        std::vector<std::pair<std::string, std::string>> blocks;  // number, name
+        std::vector<std::string> found;
+        ForEachWholeRecord(text, kind, [&](std::size_t tagLine, std::size_t length) {
+            const std::string number(text.Line(tagLine + 1));
+            std::string name(text.Line(tagLine + kNaming[std::size_t(kind)]));
+            if (kind == RecordKind::Contact) {
+                name += " " + std::string(text.Line(tagLine + 4));
+            }
+            blocks.push_back({number, name});
+            bool holds = false;
+            for (std::size_t i = tagLine + 1; i + 1 < tagLine + length; ++i) {
+                holds = holds || text.Line(i).find(query) != std::string::npos;
+            }
+            if (holds && std::find(found.begin(), found.end(), number) == found.end()) {
+                found.push_back(number);
+            }
+        });
+        for (const std::string& number : found) {
+            SearchRow row{kind, {}, number};
+            for (const auto& [blockNumber, name] : blocks) {
+                if (blockNumber == number) {
+                    row.texts.push_back(name);
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
 std::vector<plendra::RecordKind> KindsOf(unsigned bits) {
     std::vector<plendra::RecordKind> kinds;
     // In reverse order: the order given must not matter.
@@ -61,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::size_t end = std::min(rest.find_first_of("\r\n"), rest.size());
     const std::string query(rest.substr(0, end));
-    const DatabaseText text(SplitLines(rest));
+    const Lines split = SplitLines(rest);
+    const DatabaseText text(split);
 
     const std::vector<RecordKind> kinds = KindsOf(bits);
     const Result<std::vector<SearchRow>> rows = RunComplexSearch(text, query, kinds);
@@ -70,17 +114,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(rows.Ok());
-    // The text as read from a file and its bytes searched as they lie give the same rows.
+    // The text as read from a file, the text written line by line (every line in the store of
+    // written lines) and the bytes searched as they lie give the rows of the plain reading.
     const Result<std::vector<SearchRow>> read =
         RunComplexSearch(DatabaseText::FromBytes(std::string(rest)), query, kinds);
+    DatabaseText written;
+    written.Append(split);
+    const Result<std::vector<SearchRow>> appended = RunComplexSearch(written, query, kinds);
     const Result<std::vector<SearchRow>> inBytes = RunComplexSearchInBytes(rest, query, kinds);
-    FUZZ_CHECK(read.Ok() && inBytes.Ok() && read->size() == rows->size() &&
-               inBytes->size() == rows->size());
-    for (std::size_t i = 0; i < rows->size(); ++i) {
-        for (const std::vector<SearchRow>* other : {&*read, &*inBytes}) {
-            FUZZ_CHECK((*other)[i].kind == (*rows)[i].kind &&
-                       (*other)[i].number == (*rows)[i].number &&
-                       (*other)[i].texts == (*rows)[i].texts);
+    // The bytes in pieces of 1 to 13 bytes.
+    ComplexSearchInPieces search(query, kinds);
+    const std::size_t piece = 1 + rest.size() % 13;
+    for (std::size_t at = 0; at < rest.size(); at += piece) {
+        search.Add(rest.substr(at, piece));
+    }
+    const Result<std::vector<SearchRow>> inPieces = search.Finish();
+    FUZZ_CHECK(search.LineCount() == split.size());
+    FUZZ_CHECK(read.Ok() && appended.Ok() && inBytes.Ok() && inPieces.Ok());
+    const std::vector<SearchRow> plain = PlainRows(text, query, kinds);
+    for (const std::vector<SearchRow>* found :
+         {&*rows, &*read, &*appended, &*inBytes, &*inPieces}) {
+        FUZZ_CHECK(found->size() == plain.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            FUZZ_CHECK((*found)[i].kind == plain[i].kind && (*found)[i].number == plain[i].number &&
+                       (*found)[i].texts == plain[i].texts);
         }
     }
     std::set<std::pair<RecordKind, std::string>> seen;
