@@ -3,7 +3,9 @@
 #include "search/complex_search.h"
 #include "storage/cp1251_text.h"
 
+#include <filesystem>
 #include <iostream>
+#include <iterator>
 
 namespace plendra::cli {
 namespace {
@@ -82,12 +84,16 @@ int RunSearch(const std::vector<std::string>& args) {
     }
     // Each piece of the decoded bytes is searched as it comes: the text is never held whole.
     ComplexSearchInPieces search(queryCp1251, kinds);
+    std::error_code unknown;
+    if (const std::uintmax_t size = std::filesystem::file_size(positional[0], unknown); !unknown) {
+        search.Reserve(std::size_t(size / 4 * 3));
+    }
     const std::optional<bool> complete = DecodeDatabaseInPieces(
         positional[0], [&search](std::string_view piece) { search.Add(piece); });
     if (!complete) {
         return kExitUsage;
     }
-    const Result<std::vector<SearchRow>> rows = search.Finish();
+    Result<std::vector<SearchRow>> rows = search.Finish();
     if (!DecodedDatabaseUsable(positional[0], *complete, search.LineCount())) {
         return kExitUsage;
     }
@@ -97,10 +103,13 @@ int RunSearch(const std::vector<std::string>& args) {
     }
     std::vector<Lines> cells;
     cells.reserve(rows->size());
-    for (const SearchRow& row : *rows) {
-        Lines line{SearchKindWord(row.kind)};
-        line.insert(line.end(), row.texts.begin(), row.texts.end());
-        line.push_back(row.number);
+    for (SearchRow& row : *rows) {
+        Lines line;
+        line.reserve(row.texts.size() + 2);
+        line.push_back(SearchKindWord(row.kind));
+        line.insert(line.end(), std::make_move_iterator(row.texts.begin()),
+                    std::make_move_iterator(row.texts.end()));
+        line.push_back(std::move(row.number));
         cells.push_back(std::move(line));
     }
     if (!PrintRows(cells)) {

@@ -1,6 +1,7 @@
 #include "search/complex_search.h"
 
 #include "storage/integer_text.h"
+#include "storage/memory_pages.h"
 
 #include <string.h>
 
@@ -506,23 +507,35 @@ class ReadBlocks {
 // ---- A text given as the bytes of a file: lines end at CR LF, a lone CR or a lone LF, and a
 // last line without a line end counts when it is not empty (as DatabaseText::FromBytes splits).
 
-// The line after the one starting at or running through at.
-const char* NextLineStart(const char* at, const char* end) {
+// Where the line running through at ends: its CR or LF, or end.
+const char* LineEndAt(const char* at, const char* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - at >= 16; at += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto ends =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(a, lf))));
+        if (ends != 0) {
+            return at + __builtin_ctz(ends);
+        }
+    }
+#endif
     while (at < end && !IsLineEnd(*at)) {
         ++at;
-    }
-    if (at < end) {
-        at += (*at == '\r' && at + 1 < end && at[1] == '\n') ? 2 : 1;
     }
     return at;
 }
 
-std::string_view LineAt(const char* at, const char* end) {
-    const char* stop = at;
-    while (stop < end && !IsLineEnd(*stop)) {
-        ++stop;
+// The line starting at at; at moves on to the start of the next line.
+std::string_view TakeLine(const char*& at, const char* end) {
+    const char* const start = at;
+    const char* const stop = LineEndAt(at, end);
+    at = stop;
+    if (at < end) {
+        at += (*at == '\r' && at + 1 < end && at[1] == '\n') ? 2 : 1;
     }
-    return {at, std::size_t(stop - at)};
+    return {start, std::size_t(stop - start)};
 }
 
 // An opening tag of a wanted kind.
@@ -740,23 +753,28 @@ std::size_t LastReadOffset(RecordKind kind) {
 // given to Add do not stay).
 struct ComplexSearchInPieces::KindTags {
     struct Tag {
-        std::size_t line;
         std::uint64_t numberHash = 0;
-        std::optional<long long> count;
+        std::uint32_t line = 0;
         // Places in the kept bytes: the number, naming and first-name lines.
         std::array<std::uint32_t, 3> start{};
         std::array<std::uint32_t, 3> length{};
     };
     std::vector<Tag> tags;
-    std::size_t read = 0;  // the tags before it have all their lines read
+    std::vector<std::optional<long long>> counts;  // of a note, by tag
+    std::size_t read = 0;                          // the tags before it have all their lines read
+    // The pages of the room of tags asked for so far (ProvideAhead).
+    std::size_t provided = 0;
+    char* base = nullptr;
 };
 
 struct ComplexSearchInPieces::State {
     std::string query;
     std::vector<OpenTag> open;
     std::array<KindTags, kRecordKinds.size()> kinds;
-    std::string kept;     // the bytes of the lines copied for the rows
-    std::string carried;  // the start of a line that a piece cut off
+    std::string kept;              // the bytes of the lines copied for the rows
+    std::string carried;           // the start of a line that a piece cut off
+    std::size_t keptProvided = 0;  // the pages of the room of kept asked for (ProvideAhead)
+    char* keptBase = nullptr;
     std::vector<std::size_t> holding;
     ScanFinds finds;
     std::size_t lines = 0;  // the lines of the bytes scanned so far
@@ -768,8 +786,9 @@ namespace {
 // Copies line, the offset-th line after the tag line of tag, into the kept bytes where the
 // search needs it.
 void KeepLine(ComplexSearchInPieces::State& state, RecordKind kind,
-              ComplexSearchInPieces::KindTags::Tag& tag, std::size_t offset,
+              ComplexSearchInPieces::KindTags& kindTags, std::size_t i, std::size_t offset,
               std::string_view line) {
+    ComplexSearchInPieces::KindTags::Tag& tag = kindTags.tags[i];
     const auto keep = [&](std::size_t slot) {
         if (state.kept.size() + line.size() > std::numeric_limits<std::uint32_t>::max()) {
             throw std::length_error("ComplexSearchInPieces: more than 4 GiB of kept lines");
@@ -783,7 +802,7 @@ void KeepLine(ComplexSearchInPieces::State& state, RecordKind kind,
         keep(0);
     }
     if (kind == RecordKind::Note && offset == kNoteCountOffset) {
-        tag.count = TryParseInteger(line);
+        kindTags.counts[i] = TryParseInteger(line);
     }
     if (offset == kNamingOffset[std::size_t(kind)]) {
         keep(1);
@@ -797,46 +816,65 @@ void KeepLine(ComplexSearchInPieces::State& state, RecordKind kind,
 // the lines that lie there.
 void ReadTagLines(ComplexSearchInPieces::State& state, std::string_view bytes, std::size_t first,
                   std::size_t count) {
+    using KindTags = ComplexSearchInPieces::KindTags;
     const char* const end = bytes.data() + bytes.size();
-    for (const RecordKind kind : kRecordKinds) {
-        ComplexSearchInPieces::KindTags& kindTags = state.kinds[std::size_t(kind)];
-        const std::size_t last = LastReadOffset(kind);
+    for (const OpenTag& open : state.open) {
+        KindTags& kindTags = state.kinds[std::size_t(open.kind)];
+        const std::size_t last = LastReadOffset(open.kind);
         for (std::size_t i = kindTags.read; i < kindTags.tags.size(); ++i) {
-            ComplexSearchInPieces::KindTags::Tag& tag = kindTags.tags[i];
-            if (tag.line >= first) {
-                break;  // found in these bytes: read with them below
-            }
+            const std::size_t line = kindTags.tags[i].line;
             // From the first of its lines that lies in these bytes.
             const char* at = bytes.data();
-            for (std::size_t offset = first - tag.line; offset <= last; ++offset) {
-                if (offset - (first - tag.line) >= count) {
-                    break;
-                }
-                KeepLine(state, kind, tag, offset, LineAt(at, end));
-                at = NextLineStart(at, end);
+            for (std::size_t offset = first - line; offset <= last && line + offset < first + count;
+                 ++offset) {
+                KeepLine(state, open.kind, kindTags, i, offset, TakeLine(at, end));
             }
         }
     }
     for (const ScanFinds::Tag& found : state.finds.tags) {
-        ComplexSearchInPieces::KindTags& kindTags = state.kinds[std::size_t(found.kind)];
-        ComplexSearchInPieces::KindTags::Tag& tag =
-            kindTags.tags.emplace_back(ComplexSearchInPieces::KindTags::Tag{found.line});
+        KindTags& kindTags = state.kinds[std::size_t(found.kind)];
+        if (found.line > std::numeric_limits<std::uint32_t>::max()) {
+            throw std::length_error("ComplexSearchInPieces: more than 4 G lines");
+        }
+        const std::size_t i = kindTags.tags.size();
+        kindTags.tags.push_back({0, std::uint32_t(found.line), {}, {}});
+        if (found.kind == RecordKind::Note) {
+            kindTags.counts.emplace_back();
+        }
         const std::size_t last = LastReadOffset(found.kind);
-        const char* at = NextLineStart(found.at, end);
+        const char* at = found.at;
+        TakeLine(at, end);
         for (std::size_t offset = 1; offset <= last && found.line + offset < first + count;
              ++offset) {
-            KeepLine(state, found.kind, tag, offset, LineAt(at, end));
-            at = NextLineStart(at, end);
+            KeepLine(state, found.kind, kindTags, i, offset, TakeLine(at, end));
         }
     }
     // A tag whose last line lies beyond these bytes waits for the next ones.
-    for (const RecordKind kind : kRecordKinds) {
-        ComplexSearchInPieces::KindTags& kindTags = state.kinds[std::size_t(kind)];
-        const std::size_t last = LastReadOffset(kind);
+    for (const OpenTag& open : state.open) {
+        KindTags& kindTags = state.kinds[std::size_t(open.kind)];
+        const std::size_t last = LastReadOffset(open.kind);
         while (kindTags.read < kindTags.tags.size() &&
                kindTags.tags[kindTags.read].line + last < first + count) {
             ++kindTags.read;
         }
+    }
+}
+
+// Asks for the pages of the next part of the room of a growing buffer (data, size bytes in use
+// of capacity) in one go, a chunk ahead of what is used, instead of a fault per page as it
+// fills; provided is how far that has gone.
+void ProvideAhead(const void* data, std::size_t size, std::size_t capacity, std::size_t& provided,
+                  char*& base) {
+    constexpr std::size_t kAhead = std::size_t(1) << 17;
+    char* const start = static_cast<char*>(const_cast<void*>(data));
+    if (start != base) {
+        base = start;  // a new room: what was asked for before lies elsewhere
+        provided = size;
+    }
+    if (provided < size + kAhead / 2 && provided < capacity) {
+        const std::size_t to = std::min(capacity, std::max(provided, size) + kAhead);
+        ProvidePagesForWriting(start + std::max(provided, size), start + to);
+        provided = to;
     }
 }
 
@@ -845,6 +883,14 @@ void ScanLines(ComplexSearchInPieces::State& state, std::string_view bytes) {
     if (bytes.empty()) {
         return;
     }
+    for (const OpenTag& open : state.open) {
+        ComplexSearchInPieces::KindTags& kindTags = state.kinds[std::size_t(open.kind)];
+        using Tag = ComplexSearchInPieces::KindTags::Tag;
+        ProvideAhead(kindTags.tags.data(), kindTags.tags.size() * sizeof(Tag),
+                     kindTags.tags.capacity() * sizeof(Tag), kindTags.provided, kindTags.base);
+    }
+    ProvideAhead(state.kept.data(), state.kept.size(), state.kept.capacity(), state.keptProvided,
+                 state.keptBase);
     state.finds.holding.clear();
     state.finds.tags.clear();
     const std::size_t count =
@@ -878,6 +924,19 @@ ComplexSearchInPieces::ComplexSearchInPieces(std::string_view query,
 ComplexSearchInPieces::~ComplexSearchInPieces() = default;
 ComplexSearchInPieces::ComplexSearchInPieces(ComplexSearchInPieces&&) noexcept = default;
 ComplexSearchInPieces& ComplexSearchInPieces::operator=(ComplexSearchInPieces&&) noexcept = default;
+
+void ComplexSearchInPieces::Reserve(std::size_t bytes) {
+    // A block every 128 bytes is more than a database of records has; room that is never
+    // written costs nothing, where growing copies what was kept and touches fresh memory again.
+    for (const OpenTag& open : state_->open) {
+        KindTags& kindTags = state_->kinds[std::size_t(open.kind)];
+        kindTags.tags.reserve(bytes / 128);
+        if (open.kind == RecordKind::Note) {
+            kindTags.counts.reserve(bytes / 128);
+        }
+    }
+    state_->kept.reserve(bytes / 4);
+}
 
 void ComplexSearchInPieces::Add(std::string_view piece) {
     State& state = *state_;
@@ -920,10 +979,11 @@ Result<std::vector<SearchRow>> ComplexSearchInPieces::Finish() {
     for (const OpenTag& open : state.open) {
         const RecordKind kind = open.kind;
         const std::vector<KindTags::Tag>& tags = state.kinds[std::size_t(kind)].tags;
+        const std::vector<std::optional<long long>>& counts = state.kinds[std::size_t(kind)].counts;
         const KindBlocks blocks = BlocksOf(
             kind, tags.size(), state.lines, state.holding,
-            [&](std::size_t i) { return tags[i].line; },
-            [&](std::size_t i) { return tags[i].count; });
+            [&](std::size_t i) { return std::size_t(tags[i].line); },
+            [&](std::size_t i) { return counts[i]; });
         std::vector<SearchRow> kindRows = KindRows(
             kind, blocks,
             [&](std::uint32_t i) {

@@ -57,6 +57,8 @@ class ComplexSearchInPieces {
     ComplexSearchInPieces(ComplexSearchInPieces&&) noexcept;
     ComplexSearchInPieces& operator=(ComplexSearchInPieces&&) noexcept;
 
+    // Makes room for what is kept of about this many bytes.
+    void Reserve(std::size_t bytes);
     // The bytes after those given before.
     void Add(std::string_view piece);
     // The rows of all the bytes given, as RunComplexSearchInBytes of them joined; asked for
