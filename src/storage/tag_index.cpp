@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 namespace plendra {
 namespace {
@@ -301,7 +302,21 @@ void TagIndex::ErasedRanges(const DatabaseText& text, const std::vector<LineRang
             continue;
         }
         const std::size_t at = std::size_t(from - seen.begin());
-        KindTags& tags = Own(kind);
+        // Tags that a copy, a scan or an open change shares are not copied first and then moved:
+        // the kept ones are written once, straight into new lists; tags held alone move in place.
+        const KindTags& source = *lines_[kind];
+        std::shared_ptr<KindTags> made;
+        if (lines_[kind].use_count() > 1) {
+            made = std::make_shared<KindTags>();
+            made->lines.reserve(source.lines.size());
+            made->numbers.reserve(source.numbers.size());
+            made->stamps.reserve(source.stamps.size());
+            made->lines.assign(source.lines.begin(), source.lines.begin() + std::ptrdiff_t(at));
+            made->numbers.assign(source.numbers.begin(),
+                                 source.numbers.begin() + std::ptrdiff_t(at));
+            made->stamps.assign(source.stamps.begin(), source.stamps.begin() + std::ptrdiff_t(at));
+        }
+        KindTags& tags = made ? *made : *lines_[kind];
         // Run by run of the kept tag lines between two ranges: each moves up by the lines of the
         // ranges before it, in one go; the last few before a range, whose blocks may reach into
         // it, are looked at one by one (a new stamp, the number after the one right before it).
@@ -310,41 +325,53 @@ void TagIndex::ErasedRanges(const DatabaseText& text, const std::vector<LineRang
         std::size_t to = at;
         std::size_t i = at;
         std::size_t removed = 0;
-        const auto begin = tags.lines.begin();
-        for (std::size_t range = 0; range <= ranges.size() && i < tags.lines.size(); ++range) {
+        const std::size_t count = source.lines.size();
+        const auto begin = source.lines.begin();
+        for (std::size_t range = 0; range <= ranges.size() && i < count; ++range) {
             const bool last = range == ranges.size();
             const std::size_t first = last ? 0 : ranges[range].first;
-            const std::size_t kept =
-                last ? tags.lines.size()
-                     : std::size_t(std::lower_bound(begin + std::ptrdiff_t(i), tags.lines.end(),
-                                                    std::uint32_t(first)) -
-                                   begin);
+            // Ranges lie close together: the next place is looked for near the last one.
+            const std::size_t kept = last ? count : SeekFrom(source.lines, i, first);
+            const auto moved = [removed](std::uint32_t line) {
+                return std::uint32_t(line - removed);
+            };
+            if (made) {
+                std::transform(begin + std::ptrdiff_t(i), begin + std::ptrdiff_t(kept),
+                               std::back_inserter(tags.lines), moved);
+                tags.numbers.insert(tags.numbers.end(), source.numbers.begin() + std::ptrdiff_t(i),
+                                    source.numbers.begin() + std::ptrdiff_t(kept));
+                tags.stamps.insert(tags.stamps.end(), source.stamps.begin() + std::ptrdiff_t(i),
+                                   source.stamps.begin() + std::ptrdiff_t(kept));
+            } else {
+                if (to != i) {
+                    std::copy(tags.numbers.begin() + std::ptrdiff_t(i),
+                              tags.numbers.begin() + std::ptrdiff_t(kept),
+                              tags.numbers.begin() + std::ptrdiff_t(to));
+                    std::copy(tags.stamps.begin() + std::ptrdiff_t(i),
+                              tags.stamps.begin() + std::ptrdiff_t(kept),
+                              tags.stamps.begin() + std::ptrdiff_t(to));
+                }
+                if (to != i || removed != 0) {
+                    std::transform(tags.lines.begin() + std::ptrdiff_t(i),
+                                   tags.lines.begin() + std::ptrdiff_t(kept),
+                                   tags.lines.begin() + std::ptrdiff_t(to), moved);
+                }
+            }
             if (!last) {
                 // The blocks right before the range, from the back while they reach into it.
                 for (std::size_t k = kept; k-- > i;) {
-                    const std::size_t line = tags.lines[k];
-                    const bool reaches = span != 0 && first - line < span;
-                    if (line + 1 == first) {
-                        renumbered.push_back(to + (k - i));
+                    const std::size_t place = to + (k - i);
+                    // Where the tag line was before this edit.
+                    const std::size_t was = std::size_t(tags.lines[place]) + removed;
+                    const bool reaches = span != 0 && first - was < span;
+                    if (was + 1 == first) {
+                        renumbered.push_back(place);
                     }
                     if (!reaches) {
                         break;
                     }
-                    tags.stamps[k] = NextRevision();
+                    tags.stamps[place] = NextRevision();
                     touched = true;
-                }
-            }
-            if (to != i) {
-                std::copy(tags.numbers.begin() + std::ptrdiff_t(i),
-                          tags.numbers.begin() + std::ptrdiff_t(kept),
-                          tags.numbers.begin() + std::ptrdiff_t(to));
-                std::copy(tags.stamps.begin() + std::ptrdiff_t(i),
-                          tags.stamps.begin() + std::ptrdiff_t(kept),
-                          tags.stamps.begin() + std::ptrdiff_t(to));
-            }
-            if (to != i || removed != 0) {
-                for (std::size_t k = i; k < kept; ++k) {
-                    tags.lines[to + (k - i)] = std::uint32_t(tags.lines[k] - removed);
                 }
             }
             to += kept - i;
@@ -352,10 +379,7 @@ void TagIndex::ErasedRanges(const DatabaseText& text, const std::vector<LineRang
             if (!last) {
                 // The tag lines inside the range go.
                 const std::size_t end = ranges[range].first + ranges[range].count;
-                const std::size_t after = std::size_t(
-                    std::lower_bound(begin + std::ptrdiff_t(i), tags.lines.end(),
-                                     std::uint32_t(std::min<std::size_t>(end, UINT32_MAX))) -
-                    begin);
+                const std::size_t after = SeekFrom(source.lines, i, end);
                 touched = touched || after != i;
                 i = after;
                 removed += ranges[range].count;
@@ -366,6 +390,9 @@ void TagIndex::ErasedRanges(const DatabaseText& text, const std::vector<LineRang
         tags.stamps.resize(to);
         for (const std::size_t place : renumbered) {
             tags.numbers[place] = NumberAfter(text, tags.lines[place]);
+        }
+        if (made) {
+            lines_[kind] = std::move(made);
         }
         if (touched && span != 0) {
             Renew(kind);

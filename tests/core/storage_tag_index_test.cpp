@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,7 +156,22 @@ TEST(TagIndex, RandomEditsUndoAndCopiesKeepTheTagLinesOfAFreshPass) {
                         ranges.push_back({first, length});
                         first += length + random() % 6;
                     }
+                    // Tags a scan or an open change holds stay as they were while the text's
+                    // own are written anew; tags held by none are moved in place.
+                    std::vector<std::shared_ptr<const TagIndex::KindTags>> held;
+                    std::vector<TagIndex::KindTags> copies;
+                    for (std::size_t kind = 0; kind < kTaggedKinds; ++kind) {
+                        if (random() % 2 == 0) {
+                            held.push_back(text.Tags(kind));
+                            copies.push_back(*held.back());
+                        }
+                    }
                     text.EraseRanges(ranges);
+                    for (std::size_t k = 0; k < held.size(); ++k) {
+                        EXPECT_EQ(held[k]->lines, copies[k].lines) << name;
+                        EXPECT_EQ(held[k]->numbers, copies[k].numbers) << name;
+                        EXPECT_EQ(held[k]->stamps, copies[k].stamps) << name;
+                    }
                     break;
                 }
                 case 6: {
@@ -176,6 +192,10 @@ TEST(TagIndex, RandomEditsUndoAndCopiesKeepTheTagLinesOfAFreshPass) {
                             }
                             changed.Insert(random() % (changed.Size() + 1),
                                            RandomLines(random, random() % 8));
+                            if (changed.Size() > 8 && random() % 2 == 0) {
+                                const std::size_t first = random() % (changed.Size() - 8);
+                                changed.EraseRanges({{first, 2}, {first + 3 + random() % 3, 3}});
+                            }
                         }
                         if (random() % 3 == 0) {
                             changed.Assign(RandomLines(random, 10));
