@@ -655,6 +655,10 @@ class ByteScan {
         const __m256i first = _mm256_set1_epi8(query_.empty() ? '\0' : query_.front());
         const __m256i last = _mm256_set1_epi8(query_.empty() ? '\0' : query_.back());
         const std::size_t lastAt = query_.empty() ? 0 : query_.size() - 1;
+        // The second byte too, where the query has three or more (in Russian text the first and
+        // last alone agree often).
+        const std::size_t secondAt = query_.size() >= 3 ? 1 : 0;
+        const __m256i second = _mm256_set1_epi8(query_.empty() ? '\0' : query_[secondAt]);
         const auto below = [](std::uint32_t bits, unsigned place) {
             return std::size_t(__builtin_popcount(bits & ((std::uint32_t(1) << place) - 1u)));
         };
@@ -668,9 +672,13 @@ class ByteScan {
             previousEnd = (crs | lfs) >> 31;
             if (!query_.empty()) {
                 const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + lastAt));
-                for (auto both = std::uint32_t(_mm256_movemask_epi8(_mm256_and_si256(
-                         _mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
-                     both != 0; both &= both - 1) {
+                const __m256i c =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + secondAt));
+                const __m256i all = _mm256_and_si256(
+                    _mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last)),
+                    _mm256_cmpeq_epi8(c, second));
+                for (auto both = std::uint32_t(_mm256_movemask_epi8(all)); both != 0;
+                     both &= both - 1) {
                     const auto place = unsigned(__builtin_ctz(both));
                     if (Holds(at + place)) {
                         AddHolding(line + below(ends, place));
