@@ -433,7 +433,7 @@ class KeptNumberFilter {
         mask_ = capacity - 1;
         for (const std::uint32_t i : found) {
             const std::uint32_t key = KeyOf(numbers[i]);
-            std::size_t at = key & mask_;
+            std::size_t at = SlotOf(key);
             for (; keys_[at] != 0 && keys_[at] != key; at = (at + 1) & mask_) {
             }
             keys_[at] = key;
@@ -442,7 +442,7 @@ class KeptNumberFilter {
 
     bool MayHold(const std::optional<long long>& number) const {
         const std::uint32_t key = KeyOf(number);
-        for (std::size_t at = key & mask_; keys_[at] != 0; at = (at + 1) & mask_) {
+        for (std::size_t at = SlotOf(key); keys_[at] != 0; at = (at + 1) & mask_) {
             if (keys_[at] == key) {
                 return true;
             }
@@ -459,6 +459,9 @@ class KeptNumberFilter {
         const std::uint64_t mixed = std::uint64_t(*number) * 0x9E3779B97F4A7C15ull;
         return std::uint32_t(mixed >> 32) | 2u;
     }
+
+    // The low bits of a key mark it as a number or none.
+    std::size_t SlotOf(std::uint32_t key) const { return std::size_t(key >> 2) & mask_; }
 
     std::vector<std::uint32_t> keys_;
     std::size_t mask_ = 0;
