@@ -302,6 +302,24 @@ void BM_ComplexSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_ComplexSearch)->Apply(Sizes);
 
+// The same search over the text as a login leaves it: the lines where the file's bytes were
+// decoded, not written one by one.
+void BM_ComplexSearchAfterALogin(benchmark::State& state) {
+    static std::map<std::int64_t, DatabaseText> read;
+    auto found = read.find(state.range(0));
+    if (found == read.end()) {
+        DecodedText decoded = DecodeDatabaseText(EncodeDatabaseText(Database(state.range(0))));
+        found = read.emplace(state.range(0), std::move(decoded.text)).first;
+    }
+    const std::string query = Cp1251FromUtf8("договор");
+    const std::vector<RecordKind> kinds(kRecordKinds.begin(), kRecordKinds.end());
+    for (auto _ : state) {
+        const auto rows = RunComplexSearch(found->second, query, kinds);
+        benchmark::DoNotOptimize(rows.Value().size());
+    }
+}
+BENCHMARK(BM_ComplexSearchAfterALogin)->Apply(Sizes);
+
 void BM_TodayFilters(benchmark::State& state) {
     const DatabaseText& text = Database(state.range(0));
     for (auto _ : state) {
