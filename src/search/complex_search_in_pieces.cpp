@@ -1,18 +1,11 @@
 #include "search/complex_search.h"
 
+#include "search/scan_instructions.h"
 #include "search/search_rows.h"
 #include "storage/integer_text.h"
 #include "storage/memory_pages.h"
 
 #include <string.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define PLENDRA_SCAN_AVX2 1
-#endif
 
 #include <algorithm>
 #include <cstdint>
