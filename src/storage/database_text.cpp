@@ -369,44 +369,6 @@ std::vector<DatabaseText::Entry> DatabaseText::StoreAll(const plendra::Lines& bl
     return entries;
 }
 
-std::optional<std::string_view> DatabaseText::ReadSpan(std::size_t first, std::size_t count) const {
-    if (count == 0 || first > index_.size() || count > index_.size() - first) {
-        return std::nullopt;
-    }
-    const Entry start = index_[first];
-    if ((start.length & kInArena) != 0) {
-        // Lines stored one after another in one arena block, each with its CR LF.
-        const std::uint64_t block = start.offset >> kBlockShift;
-        std::uint64_t end = std::uint64_t(start.offset) + LengthOf(start);
-        for (std::size_t i = first + 1; i < first + count; ++i) {
-            const Entry entry = index_[i];
-            if ((entry.length & kInArena) == 0 || entry.offset != end + 2 ||
-                (entry.offset >> kBlockShift) != block) {
-                return std::nullopt;
-            }
-            end = std::uint64_t(entry.offset) + LengthOf(entry);
-        }
-        return std::string_view(At(start).data(), std::size_t(end - start.offset));
-    }
-    std::size_t end = std::size_t(start.offset) + start.length;
-    for (std::size_t i = first + 1; i < first + count; ++i) {
-        const Entry entry = index_[i];
-        if ((entry.length & kInArena) != 0 || entry.offset < end || entry.offset - end > 2) {
-            return std::nullopt;
-        }
-        for (std::size_t gap = end; gap < entry.offset; ++gap) {
-            if (bytes_[gap] != '\r' && bytes_[gap] != '\n') {
-                return std::nullopt;
-            }
-        }
-        if (entry.offset == end) {
-            return std::nullopt;
-        }
-        end = std::size_t(entry.offset) + entry.length;
-    }
-    return std::string_view(bytes_.data() + start.offset, end - start.offset);
-}
-
 void DatabaseText::ForEachRun(
     const std::function<void(std::size_t, std::size_t, std::string_view, bool)>& take,
     std::size_t most) const {

@@ -157,16 +157,6 @@ class DatabaseText {
     // The bytes of the lines with CR LF after each: the size of the file form's decoded text.
     std::size_t TextBytes() const { return liveBytes_ + 2 * index_.size(); }
 
-    // The bytes of count lines from first as they lie in the bytes read, with the line ends
-    // between them, when every one of them is still there in order with only a line end (CR LF,
-    // CR or LF) before the next (in a packed text, CR LF after every line), or when all of them
-    // were written one after another into one block of the arena (CR LF after each): a text to
-    // search in one go for what holds no line end. None otherwise.
-    std::optional<std::string_view> ReadSpan(std::size_t first, std::size_t count) const;
-    // Whether ReadSpan(index - 1, 2) would give the two lines, asked for line after line by a
-    // scan: lines written one after another are told from the index alone.
-    bool FollowsWithLineEnd(std::size_t index) const;
-
     // Hands the bytes of the lines with CR LF after each, in order, to take: lines that lie
     // together as read with CR LF between them go as one piece.
     void ForEachPiece(const std::function<void(std::string_view)>& take) const;
@@ -355,19 +345,6 @@ class DatabaseText::Splitter {
     std::size_t start_ = 0;    // where the line being split starts
     std::size_t scanned_ = 0;  // up to where the line ends are found
 };
-
-inline bool DatabaseText::FollowsWithLineEnd(std::size_t index) const {
-    if (index == 0 || index >= index_.size()) {
-        return false;
-    }
-    const Entry before = index_[index - 1];
-    const Entry entry = index_[index];
-    if ((before.length & entry.length & kInArena) != 0) {
-        return entry.offset == std::uint64_t(before.offset) + LengthOf(before) + 2 &&
-               (entry.offset >> kBlockShift) == (before.offset >> kBlockShift);
-    }
-    return ReadSpan(index - 1, 2).has_value();
-}
 
 inline TextLine TextLines::Iterator::operator*() const {
     return text_->Lines()[index_];

@@ -133,6 +133,23 @@ TEST(ComplexSearch, MatchesAreExactRunsOfBytes) {
     EXPECT_EQ(Found(text, "m"), (Rows{kEntry + " meeting #2", kTask + " meeting room #3"}));
 }
 
+// The run of lines that a text hands a scan with line in it.
+struct LineRun {
+    std::string bytes;
+    bool crLf = false;
+    bool operator==(const LineRun&) const = default;
+};
+
+LineRun RunWith(const DatabaseText& text, std::size_t line) {
+    LineRun found;
+    text.ForEachRun([&](std::size_t first, std::size_t count, std::string_view bytes, bool crLf) {
+        if (first <= line && line < first + count) {
+            found = {std::string(bytes), crLf};
+        }
+    });
+    return found;
+}
+
 // A text as read from a file keeps its lines where they lie, with the line ends between them;
 // searching it finds what its lines hold, never a run across a line end, and an edited line
 // is searched where it now is.
@@ -147,12 +164,13 @@ TEST(ComplexSearch, TheTextAsReadIsSearchedAsItsLines) {
     }
     // Lines written one after another lie together too, CR LF after each.
     const std::size_t contact = **FindRecord(lines, RecordKind::Contact, 1);
-    EXPECT_EQ(lines.ReadSpan(contact, 2), std::optional<std::string_view>("<contact>\r\n1"));
+    EXPECT_NE(RunWith(lines, contact).bytes.find("<contact>\r\n1\r\n"), std::string::npos);
     DatabaseText read = DatabaseText::FromBytes(bytes);
     ASSERT_EQ(read.Lines(), lines.Lines());
-    EXPECT_EQ(read.ReadSpan(0, 3), std::optional<std::string_view>("h\r\nh\nh"));
+    EXPECT_EQ(RunWith(read, 0), (LineRun{"h\r\n", true}));
+    EXPECT_EQ(RunWith(read, 1), (LineRun{"h", false}));
     // A packed copy has CR LF after every line.
-    EXPECT_EQ(DatabaseText(read).ReadSpan(0, 3), std::optional<std::string_view>("h\r\nh\r\nh"));
+    EXPECT_TRUE(RunWith(DatabaseText(read), 0).bytes.starts_with("h\r\nh\r\nh\r\n"));
     for (const std::string_view query :
          {"meeting", "room", "Petr", "5", "5meeting", "ng\r\nro", "ng\nro", "h\nh", "6\r\n"}) {
         EXPECT_EQ(Found(read, query), Found(lines, query)) << query;
@@ -161,7 +179,7 @@ TEST(ComplexSearch, TheTextAsReadIsSearchedAsItsLines) {
 
     const std::size_t entry = **FindRecord(read, RecordKind::Calendar, 2);
     read.SetLine(entry + 7, "meeting at 5");
-    EXPECT_FALSE(read.ReadSpan(entry + 1, 18));
+    EXPECT_EQ(RunWith(read, entry + 7), (LineRun{"meeting at 5\r\n", true}));
     EXPECT_EQ(Found(read, "at 5"), (Rows{kEntry + " meeting at 5 #2"}));
     EXPECT_EQ(Found(read, "5meeting"), Rows{});
 }
