@@ -46,11 +46,11 @@ void Sizes(benchmark::internal::Benchmark* b) {
 // The lists of hidden pages make their rows only when asked for them: asked here, so that every
 // list is filled in each iteration.
 void MakeEveryList(const TForm1& main) {
-    main.ContactsPage().View();
-    main.NotesPage().View();
-    main.CalendarPage().View();
-    main.LinksPage().View();
-    main.TasksPage().View();
+    main.ContactsPage().ViewWithRows();
+    main.NotesPage().ViewWithRows();
+    main.CalendarPage().ViewWithRows();
+    main.LinksPage().ViewWithRows();
+    main.TasksPage().ViewWithRows();
 }
 
 void BM_FillAllListModels(benchmark::State& state) {
@@ -66,7 +66,7 @@ void BM_RefillNotesList(benchmark::State& state) {
     TForm1& main = MainWithRecords(state.range(0));
     for (auto _ : state) {
         main.RefreshLists({RecordKind::Note});
-        main.NotesPage().View();
+        main.NotesPage().ViewWithRows();
     }
 }
 BENCHMARK(BM_RefillNotesList)->Apply(Sizes);

@@ -16,7 +16,7 @@
 #include "records/note_records.h"
 #include "records/record_export.h"
 #include "records/task_records.h"
-#include "search/complex_search.h"
+#include "search/record_search.h"
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
 #include "storage/database_file.h"

@@ -217,32 +217,32 @@ bool TForm1::ApplyHeaderSettings() {
     closeMinimizes_ = database_.Line(header::kCloseToTray) != "0";
 
     HeaderReader header(database_, services_.messages, this);
-    return ApplyList(header, contactsPage_->ViewAsIs(),
+    return ApplyList(header, contactsPage_->ViewWithoutMakingRows(),
                      {.widths = header::kContactsWidths,
                       .columns = header::kContactsColumns,
                       .text = header::kContactsText,
                       .background = header::kContactsBackground,
                       .grid = header::kContactsGrid}) &&
-           ApplyList(header, notesPage_->ViewAsIs(),
+           ApplyList(header, notesPage_->ViewWithoutMakingRows(),
                      {.widths = 0,
                       .columns = 0,
                       .text = header::kNoteText,
                       .background = header::kNoteBackground,
                       .grid = std::nullopt}) &&
-           ApplyList(header, calendarPage_->ViewAsIs(),
+           ApplyList(header, calendarPage_->ViewWithoutMakingRows(),
                      {.widths = header::kCalendarWidths,
                       .columns = header::kCalendarColumns,
                       .text = header::kCalendarText,
                       .background = header::kCalendarBackground,
                       .grid = header::kCalendarGrid}) &&
            ApplyMonthCalendarColours(header, calendarPage_->Calendar()) &&
-           ApplyList(header, linksPage_->ViewAsIs(),
+           ApplyList(header, linksPage_->ViewWithoutMakingRows(),
                      {.widths = header::kLinksWidths,
                       .columns = header::kLinksColumns,
                       .text = header::kLinksText,
                       .background = header::kLinksBackground,
                       .grid = header::kLinksGrid}) &&
-           ApplyList(header, tasksPage_->ViewAsIs(),
+           ApplyList(header, tasksPage_->ViewWithoutMakingRows(),
                      {.widths = header::kTasksWidths,
                       .columns = header::kTasksColumns,
                       .text = header::kTasksText,

@@ -188,7 +188,7 @@ void TForm1::StartSpreadsheetImporter() {
 }
 
 void TForm1::ShowContactRows(std::vector<ReportRow> rows) {
-    contactsPage_->ViewAsIs().SetRows(std::move(rows));
+    contactsPage_->ViewWithoutMakingRows().SetRows(std::move(rows));
     contactsShowOtherRows_ = true;
 }
 
@@ -225,11 +225,11 @@ void TForm1::SelectRecord(RecordNumber number) {
     // with that number; made for nothing, it would cost a whole fill.
     const QString key = QString::number(number);
     const std::pair<RecordKind, ReportView*> lists[] = {
-        {RecordKind::Contact, &contactsPage_->ViewAsIs()},
-        {RecordKind::Note, &notesPage_->ViewAsIs()},
-        {RecordKind::Calendar, &calendarPage_->ViewAsIs()},
-        {RecordKind::Link, &linksPage_->ViewAsIs()},
-        {RecordKind::Task, &tasksPage_->ViewAsIs()}};
+        {RecordKind::Contact, &contactsPage_->ViewWithoutMakingRows()},
+        {RecordKind::Note, &notesPage_->ViewWithoutMakingRows()},
+        {RecordKind::Calendar, &calendarPage_->ViewWithoutMakingRows()},
+        {RecordKind::Link, &linksPage_->ViewWithoutMakingRows()},
+        {RecordKind::Task, &tasksPage_->ViewWithoutMakingRows()}};
     for (const auto& [kind, list] : lists) {
         if (list->RowsWaiting()) {
             const Result<std::optional<std::size_t>> found = FindRecord(database_, kind, number);

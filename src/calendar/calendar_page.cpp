@@ -104,7 +104,7 @@ void CalendarPage::Fill() {
     CalendarView->SetRowsWhenNeeded([this] { return SortedRows(CalendarRows(main_.Database())); });
 }
 
-ReportView& CalendarPage::View() const {
+ReportView& CalendarPage::ViewWithRows() const {
     CalendarView->MakeWaitingRows();
     return *CalendarView;
 }

@@ -23,9 +23,9 @@ class CalendarPage : public QObject {
     // FillCalendarList: one row per entry, sorted by the date text in the locale's order.
     void Fill();
     // The list, with its rows made if a refill left them waiting (ReportView::SetRowsWhenNeeded).
-    ReportView& View() const;
+    ReportView& ViewWithRows() const;
     // The list as it is, rows waiting or not: for what reads no rows (widths, colours, grid).
-    ReportView& ViewAsIs() const { return *CalendarView; }
+    ReportView& ViewWithoutMakingRows() const { return *CalendarView; }
     QCalendarWidget& Calendar() const { return *MainCalendar; }
 
     void EditSelected();

@@ -1,6 +1,6 @@
 #include "cli/cli_io.h"
 #include "cli/commands.h"
-#include "search/complex_search.h"
+#include "search/record_search.h"
 #include "storage/cp1251_text.h"
 
 #include <filesystem>

@@ -115,7 +115,7 @@ void ContactsPage::Fill() {
     GroupsList->setCurrentIndex(-1);
 }
 
-ReportView& ContactsPage::View() const {
+ReportView& ContactsPage::ViewWithRows() const {
     ContactsView->MakeWaitingRows();
     return *ContactsView;
 }

@@ -24,9 +24,9 @@ class ContactsPage : public QObject {
     // FilterContactsByGroup: the contacts whose group is exactly group (empty: no group).
     void FilterByGroup(const QString& group);
     // The list, with its rows made if a refill left them waiting (ReportView::SetRowsWhenNeeded).
-    ReportView& View() const;
+    ReportView& ViewWithRows() const;
     // The list as it is, rows waiting or not: for what reads no rows (widths, colours, grid).
-    ReportView& ViewAsIs() const { return *ContactsView; }
+    ReportView& ViewWithoutMakingRows() const { return *ContactsView; }
 
     void EditSelected();
     void DeleteSelected();

@@ -46,7 +46,7 @@ void LinksPage::Fill() {
     });
 }
 
-ReportView& LinksPage::View() const {
+ReportView& LinksPage::ViewWithRows() const {
     LinkView->MakeWaitingRows();
     return *LinkView;
 }

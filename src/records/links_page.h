@@ -19,9 +19,9 @@ class LinksPage : public QObject {
     // FillLinksList: one row per link, sorted by name.
     void Fill();
     // The list, with its rows made if a refill left them waiting (ReportView::SetRowsWhenNeeded).
-    ReportView& View() const;
+    ReportView& ViewWithRows() const;
     // The list as it is, rows waiting or not: for what reads no rows (widths, colours, grid).
-    ReportView& ViewAsIs() const { return *LinkView; }
+    ReportView& ViewWithoutMakingRows() const { return *LinkView; }
 
     // Hands the selected link's full address to the shell; nothing without a selection.
     void OpenSelected();

@@ -47,7 +47,7 @@ void NotesPage::Fill() {
     });
 }
 
-ReportView& NotesPage::View() const {
+ReportView& NotesPage::ViewWithRows() const {
     NoteShow->MakeWaitingRows();
     return *NoteShow;
 }

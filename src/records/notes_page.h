@@ -19,9 +19,9 @@ class NotesPage : public QObject {
     // FillNotesList: one row per note, sorted by title unless header line 14 is "0".
     void Fill();
     // The list, with its rows made if a refill left them waiting (ReportView::SetRowsWhenNeeded).
-    ReportView& View() const;
+    ReportView& ViewWithRows() const;
     // The list as it is, rows waiting or not: for what reads no rows (widths, colours, grid).
-    ReportView& ViewAsIs() const { return *NoteShow; }
+    ReportView& ViewWithoutMakingRows() const { return *NoteShow; }
 
     void EditSelected();
     void DeleteSelected();

@@ -39,7 +39,7 @@ void TasksPage::Fill() {
     TodoView->SetRowsWhenNeeded([this] { return ReportRows(TaskRows(main_.Database())); });
 }
 
-ReportView& TasksPage::View() const {
+ReportView& TasksPage::ViewWithRows() const {
     TodoView->MakeWaitingRows();
     return *TodoView;
 }

@@ -19,9 +19,9 @@ class TasksPage : public QObject {
     // FillTasksList: open tasks by priority, then done tasks by priority.
     void Fill();
     // The list, with its rows made if a refill left them waiting (ReportView::SetRowsWhenNeeded).
-    ReportView& View() const;
+    ReportView& ViewWithRows() const;
     // The list as it is, rows waiting or not: for what reads no rows (widths, colours, grid).
-    ReportView& ViewAsIs() const { return *TodoView; }
+    ReportView& ViewWithoutMakingRows() const { return *TodoView; }
 
     void EditSelected();
     void DeleteSelected();

@@ -1,6 +1,6 @@
 #include "search/complexsearch.h"
 
-#include "search/complex_search.h"
+#include "search/record_search.h"
 #include "widgets/cp1251.h"
 #include "widgets/dialog_keys.h"
 #include "widgets/editor_frame.h"

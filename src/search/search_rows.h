@@ -4,7 +4,7 @@
 // bytes) share: where a record's lines lie after its tag line, which blocks are whole and hold
 // the query, and the rows made of them.
 
-#include "search/complex_search.h"
+#include "search/record_search.h"
 #include "storage/blocks.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // closing tag hold the query; one row per number in order of first finding, named by every
 // whole block of the kind with that number.
 
-#include "search/complex_search.h"
+#include "search/record_search.h"
 #include "storage/blocks.h"
 
 #include <gtest/gtest.h>

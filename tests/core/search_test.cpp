@@ -1,4 +1,4 @@
-#include "search/complex_search.h"
+#include "search/record_search.h"
 #include "storage/blocks.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "storage/atomic_write.h"
+#include "storage/folder_tidying.h"
 #include "storage/line_file.h"
-#include "storage/program_folder.h"
 #include "support/temp_folder.h"
 
 #include <sys/stat.h>

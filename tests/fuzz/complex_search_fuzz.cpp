@@ -9,7 +9,7 @@
 
 #include "fuzz_check.h"
 #include "records/record_reading.h"
-#include "search/complex_search.h"
+#include "search/record_search.h"
 #include "storage/blocks.h"
 #include "storage/line_file.h"
 

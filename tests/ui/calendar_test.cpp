@@ -103,7 +103,7 @@ class CalendarTest : public LoggedInTest {
     Q_OBJECT
 
     CalendarPage& Page() { return Main().CalendarPage(); }
-    ReportView& List() { return Page().View(); }
+    ReportView& List() { return Page().ViewWithRows(); }
 
     void SelectEntry(RecordNumber number) {
         for (int row = 0; row < List().RowCount(); ++row) {
@@ -443,7 +443,8 @@ class CalendarLoginTest : public QObject {
         QCOMPARE(block.mid(2, 3), (QStringList{"20", "12", "2025"}));
         QCOMPARE(program.SavedDatabase(QStringLiteral("Пётр"), QStringLiteral("секрет")),
                  program.Main().Database().Lines());
-        QCOMPARE(Column(program.Main().CalendarPage().View(), 9), QStringList{"20.12.2025"});
+        QCOMPARE(Column(program.Main().CalendarPage().ViewWithRows(), 9),
+                 QStringList{"20.12.2025"});
     }
 };
 

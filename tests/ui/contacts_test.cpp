@@ -70,7 +70,7 @@ QStringList ContactFields(const QString& code, const QString& surname, const QSt
 class ContactsTest : public LoggedInTest {
     Q_OBJECT
 
-    ReportView& List() { return Main().ContactsPage().View(); }
+    ReportView& List() { return Main().ContactsPage().ViewWithRows(); }
     QComboBox& GroupsList() { return Control<QComboBox>(Main(), QStringLiteral("GroupsList")); }
     void SetHeader(std::size_t line, const char* value) { Main().Database().SetLine(line, value); }
     QByteArray Counter() { return Program().folder.Read(QStringLiteral("db/counter.tpc")); }
@@ -309,7 +309,7 @@ class ContactsTest : public LoggedInTest {
                  (QStringList{"<link>", "2", "Иванов Иван", "http://", "ivanov.example",
                               "Ссылка контакта", "</link>"}));
         QCOMPARE(Program().LastLines(33).value(1), QStringLiteral("1"));
-        QCOMPARE(Column(Main().LinksPage().View(), 0), QStringList{"Иванов Иван"});
+        QCOMPARE(Column(Main().LinksPage().ViewWithRows(), 0), QStringList{"Иванов Иван"});
         QCOMPARE(SavedDatabase(), Main().Database().Lines());
         QVERIFY(Messages().Texts().isEmpty());
     }
@@ -324,7 +324,7 @@ class ContactsTest : public LoggedInTest {
         editor.Fill(QStringLiteral("Иванов"), QStringLiteral("Иван"));
         editor.Field("Birth").setText(QStringLiteral("05.03.1980"));
         editor.Save();
-        QCOMPARE(Column(Main().CalendarPage().View(), 3),
+        QCOMPARE(Column(Main().CalendarPage().ViewWithRows(), 3),
                  QStringList{"День рождения: Иванов Иван"});
         QCOMPARE(Column(List(), 0), QStringList{"Иванов"});
         QVERIFY(Messages().Texts().isEmpty());

@@ -101,7 +101,7 @@ class ExchangeTest : public LoggedInTest {
         QCOMPARE(SavedDatabase(), Main().Database().Lines());
         QVERIFY(after.size() > before.size());
         // The lists show the imported records.
-        QCOMPARE(Main().CalendarPage().View().model()->rowCount(), 2);
+        QCOMPARE(Main().CalendarPage().ViewWithRows().model()->rowCount(), 2);
     }
 
     // An import refills the lists of the kinds it adds (here calendar entries and tasks) and
@@ -114,18 +114,19 @@ class ExchangeTest : public LoggedInTest {
         MenuItem(Main(), "ExportICalendar").trigger();
         // The notes list of the hidden page makes its rows when they are first asked for: asked
         // now, before the text changes under it.
-        QCOMPARE(Main().NotesPage().View().RowCount(), 0);
+        QCOMPARE(Main().NotesPage().ViewWithRows().RowCount(), 0);
         AppendRecord(Main().Database(), RecordKind::Note, 504, {"1", "title", "body"});
         Main().ShowContactRows(
             {{{QStringLiteral("из файла")}, QString()}, {{QStringLiteral("из файла")}, QString()}});
 
         Dialogs().files = {ics};
         MenuItem(Main(), "ImportICalendar").trigger();
-        QCOMPARE(Column(Main().CalendarPage().View(), 3),
+        QCOMPARE(Column(Main().CalendarPage().ViewWithRows(), 3),
                  QStringList({"Прошлое событие", "Прошлое событие"}));
-        QCOMPARE(Column(Main().TasksPage().View(), 2), QStringList({"Позвонить", "Позвонить"}));
-        QCOMPARE(Column(Main().ContactsPage().View(), 0), QStringList({"Иванов"}));
-        QCOMPARE(Main().NotesPage().View().model()->rowCount(), 0);
+        QCOMPARE(Column(Main().TasksPage().ViewWithRows(), 2),
+                 QStringList({"Позвонить", "Позвонить"}));
+        QCOMPARE(Column(Main().ContactsPage().ViewWithRows(), 0), QStringList({"Иванов"}));
+        QCOMPARE(Main().NotesPage().ViewWithRows().model()->rowCount(), 0);
     }
 
     void aFailedImportOrSaveChangesNothing() {

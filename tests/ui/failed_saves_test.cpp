@@ -27,8 +27,8 @@ using namespace plendra::test;
 class FailedSavesTest : public LoggedInTest {
     Q_OBJECT
 
-    ReportView& Notes() { return Main().NotesPage().View(); }
-    ReportView& Tasks() { return Main().TasksPage().View(); }
+    ReportView& Notes() { return Main().NotesPage().ViewWithRows(); }
+    ReportView& Tasks() { return Main().TasksPage().ViewWithRows(); }
     QByteArray StoredFile() {
         return Program().folder.Read(QStringLiteral("db/%1.tdb").arg(User()));
     }

@@ -77,7 +77,7 @@ class LegacyDataTest : public LoggedInTest {
         QCOMPARE(block.mid(2, 5), (QStringList{"6", "Иванов", "Иван", "", "555"}));
         QCOMPARE(SavedDatabase().size(), std::size_t(Main().Database().Size()));
         // A contact added (not replaced) shows in the list at once.
-        QVERIFY(Column(Main().ContactsPage().View(), 0).contains(QStringLiteral("Иванов")));
+        QVERIFY(Column(Main().ContactsPage().ViewWithRows(), 0).contains(QStringLiteral("Иванов")));
 
         // Hiding reset the window for the next showing, but for the duplicate mode.
         import.show();
@@ -130,13 +130,13 @@ class LegacyDataTest : public LoggedInTest {
         QVERIFY(Main().TickTimer().isActive());
         QCOMPARE(Folder().Read(QStringLiteral("contacts/list.tpc")),
                  LegacyFile({QStringLiteral("Иванов Иван"), QStringLiteral("Петров Пётр")}));
-        const ReportView& list = Main().ContactsPage().View();
+        const ReportView& list = Main().ContactsPage().ViewWithRows();
         QCOMPARE(Column(list, 0), (QStringList{"Иванов", "Петров"}));
         QCOMPARE(Column(list, 2), (QStringList{"", "1"}));
         csv.hide();
         // The rows name no record of the database, so no contact counts as selected.
         Main().ShowPage(TForm1::kContactsPage);
-        Main().ContactsPage().View().SelectRow(0);
+        Main().ContactsPage().ViewWithRows().SelectRow(0);
         Messages().Clear();
         Control<QAction>(Main(), QStringLiteral("ToolButton15")).trigger();
         QCOMPARE(Messages().Texts(), QStringList{"Ни один контакт не выбран."});

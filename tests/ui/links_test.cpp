@@ -47,7 +47,7 @@ struct LinkEditor : EditorControls {
 class LinksTest : public LoggedInTest {
     Q_OBJECT
 
-    ReportView& List() { return Main().LinksPage().View(); }
+    ReportView& List() { return Main().LinksPage().ViewWithRows(); }
 
   private slots:
 

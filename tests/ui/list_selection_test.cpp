@@ -37,9 +37,9 @@ std::optional<QString> SelectedTitle(const ReportView& list) {
 class ListSelectionTest : public LoggedInTest {
     Q_OBJECT
 
-    ReportView& Notes() { return Main().NotesPage().View(); }
-    ReportView& Tasks() { return Main().TasksPage().View(); }
-    ReportView& Calendar() { return Main().CalendarPage().View(); }
+    ReportView& Notes() { return Main().NotesPage().ViewWithRows(); }
+    ReportView& Tasks() { return Main().TasksPage().ViewWithRows(); }
+    ReportView& Calendar() { return Main().CalendarPage().ViewWithRows(); }
 
   private slots:
     // A switch changes one line of the record, which keeps its number and its row.
@@ -123,7 +123,7 @@ class ListSelectionTest : public LoggedInTest {
         Program().AddRecord(RecordKind::Note, 2, {"1", "Яблоко", "x"});
         QVERIFY(Notes().SelectKey(QStringLiteral("2")));
         Program().AddRecord(RecordKind::Note, 3, {"1", "Арбуз", "x"});
-        ReportView& hidden = Main().NotesPage().ViewAsIs();
+        ReportView& hidden = Main().NotesPage().ViewWithoutMakingRows();
         QVERIFY(hidden.RowsWaiting());
 
         // Shown: made before the page paints, read here without asking for them.
@@ -152,7 +152,7 @@ class ListSelectionTest : public LoggedInTest {
         Control<QPlainTextEdit>(editor, QStringLiteral("Note")).setPlainText(QStringLiteral("y"));
         controls.Save();
         QCOMPARE(Main().CurrentPage(), int(TForm1::kContactsPage));
-        QVERIFY(Main().CalendarPage().ViewAsIs().RowsWaiting());
+        QVERIFY(Main().CalendarPage().ViewWithoutMakingRows().RowsWaiting());
         QCOMPARE(Notes().SelectedKey(), std::optional(QStringLiteral("42")));
         QCOMPARE(SelectedTitle(Notes()), std::optional(QStringLiteral("Арбуз")));
     }

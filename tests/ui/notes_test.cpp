@@ -38,7 +38,7 @@ struct NoteEditor : EditorControls {
 class NotesTest : public LoggedInTest {
     Q_OBJECT
 
-    ReportView& List() { return Main().NotesPage().View(); }
+    ReportView& List() { return Main().NotesPage().ViewWithRows(); }
 
   private slots:
 

@@ -53,7 +53,7 @@ const QString kYear = QStringLiteral("2026");
 class TasksTest : public LoggedInTest {
     Q_OBJECT
 
-    ReportView& List() { return Main().TasksPage().View(); }
+    ReportView& List() { return Main().TasksPage().ViewWithRows(); }
 
   private slots:
 

@@ -1,4 +1,4 @@
-#include "app/program_folder.h"
+#include "app/current_directory.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "search/complex_search.h"
+#include "search/record_search.h"
 
 #include "search/scan_instructions.h"
 #include "search/search_rows.h"

@@ -1,4 +1,4 @@
-#include "storage/program_folder.h"
+#include "storage/folder_tidying.h"
 
 #include "storage/atomic_write.h"
 
