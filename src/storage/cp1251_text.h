@@ -7,7 +7,7 @@
 namespace plendra {
 
 // UTF-8 form of Windows-1251 bytes, for messages and file names built from stored texts (the
-// core has no Qt; the windows use app/cp1251.h). The one unassigned byte 0x98 becomes U+FFFD.
+// core has no Qt; the windows use widgets/cp1251.h). The one unassigned byte 0x98 becomes U+FFFD.
 std::string Cp1251ToUtf8(std::string_view bytes);
 // Cp1251ToUtf8 appended to out.
 void AppendCp1251AsUtf8(std::string& out, std::string_view bytes);
