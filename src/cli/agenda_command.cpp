@@ -1,7 +1,7 @@
 #include "cli/cli_io.h"
 #include "cli/commands.h"
 #include "exchange/exchange_text.h"
-#include "overviews/today_filters.h"
+#include "overviews/today_list_reader.h"
 #include "storage/cp1251_text.h"
 #include "storage/database_file.h"
 

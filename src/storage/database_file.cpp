@@ -1,6 +1,7 @@
 #include "storage/database_file.h"
 
 #include "storage/base64.h"
+#include "storage/database_text_splitter.h"
 #include "storage/line_file.h"
 #include "storage/memory_pages.h"
 

@@ -134,7 +134,7 @@ class DatabaseText {
     // SplitLines does) and kept where they are: no line is copied.
     static DatabaseText FromBytes(std::string bytes);
 
-    // FromBytes of bytes given a piece at a time (below).
+    // FromBytes of bytes given a piece at a time (storage/database_text_splitter.h).
     class Splitter;
 
     // A copy is packed and has no open change; it shares the original's tag lines (TagLines),
@@ -246,6 +246,8 @@ class DatabaseText {
         std::uint32_t length = 0;
     };
     static constexpr std::uint32_t kInArena = 0x80000000u;
+    // The most bytes a text may hold: the offsets of the index are 32 bits.
+    static constexpr std::uint64_t kMostTextBytes = std::numeric_limits<std::uint32_t>::max();
     static constexpr unsigned kBlockShift = 16;
     static constexpr std::size_t kBlockBytes = std::size_t(1) << kBlockShift;
 
@@ -312,38 +314,6 @@ class DatabaseText {
     // Built by the first reader of tag lines, which may be a const one.
     mutable TagIndex tags_;
     mutable std::array<std::shared_ptr<const void>, kTaggedKinds> digests_{};
-};
-
-// FromBytes of bytes that grow as they are decoded: each new piece is split while it is still
-// in the processor's caches, instead of reading the whole text back afterwards.
-class DatabaseText::Splitter {
-  public:
-    // Room in the index for the lines of about this many bytes.
-    void Reserve(std::size_t bytes);
-    // Splits the bytes past those split before; soFar holds them all, the earlier ones
-    // unchanged (it may have moved).
-    void Add(std::string_view soFar);
-    // The text of all the bytes given, bytes being the last soFar whole: FromBytes(bytes).
-    DatabaseText Finish(std::string bytes);
-
-  private:
-    friend class DatabaseText;
-    void Scan(std::string_view bytes, std::size_t end);
-
-    std::vector<Entry> index_;
-    // Notes line (split from bytes) when it is a tag line, and the number of the tag line
-    // before it when it is its line; while their bytes are in the caches, so that the tag
-    // lines and their numbers are found without a second pass over the text.
-    void NoteTag(std::size_t line, const char* bytes, std::size_t length);
-
-    TagIndex::FoundTags tags_;
-    // The kind of the tag line just split, whose number is on the next line; kTaggedKinds when
-    // the line just split was no tag line.
-    std::size_t numberOf_ = kTaggedKinds;
-    std::uint64_t liveBytes_ = 0;
-    bool crLfEnds_ = true;
-    std::size_t start_ = 0;    // where the line being split starts
-    std::size_t scanned_ = 0;  // up to where the line ends are found
 };
 
 inline TextLine TextLines::Iterator::operator*() const {

@@ -2,6 +2,7 @@
 // those bytes split into: the same rows in the same order, the same errors, whatever the
 // pieces and the line ends.
 
+#include "overviews/today_list_reader.h"
 #include "overviews/today_filters.h"
 #include "records/task_records.h"
 

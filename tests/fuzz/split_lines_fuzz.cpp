@@ -4,6 +4,7 @@
 
 #include "fuzz_check.h"
 #include "storage/database_text.h"
+#include "storage/database_text_splitter.h"
 #include "storage/line_file.h"
 
 #include <cstddef>

@@ -10,6 +10,7 @@
 
 #include "fuzz_check.h"
 #include "overviews/today_filters.h"
+#include "overviews/today_list_reader.h"
 #include "storage/blocks.h"
 #include "storage/integer_text.h"
 #include "storage/line_file.h"
