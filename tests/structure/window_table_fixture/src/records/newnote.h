@@ -1,0 +1,3 @@
+#pragma once
+
+class TForm4 : public QWidget {};
