@@ -176,8 +176,7 @@ void TForm5::OpenCalendarEntry(RecordNumber recordNumber) {
 }
 
 void TForm5::OpenNewCalendarEntry(const CalendarEntry& entry) {
-    SetEditing(false);
-    NumberField().clear();
+    EndEditing();
     FillFields(entry);
     ShowEditor();
     ShowCategoryAndPlace(entry);
@@ -308,7 +307,6 @@ void TForm5::Clear() {
     Categ->setCurrentIndex(-1);
     RepNo->setChecked(true);
     Onsig->setChecked(false);
-    NumberField().clear();
     saved_.reset();
 }
 

@@ -225,7 +225,6 @@ void TForm3::Clear() {
     for (QLineEdit* field : fields_) {
         field->clear();
     }
-    NumberField().clear();
 }
 
 ContactContent TForm3::TypedContact() const {

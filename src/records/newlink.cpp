@@ -50,7 +50,7 @@ TForm8::TForm8(MainContext& main)
 
 void TForm8::OpenForNew(const QString& name, const QString& prefix, const QString& address,
                         const QString& comment) {
-    SetEditing(false);
+    EndEditing();
     Name->setText(name);
     SelectPrefix(prefix);
     Url->setText(address);

@@ -99,7 +99,6 @@ void TForm9::Clear() {
     FD->clear();
     FM->clear();
     FY->clear();
-    NumberField().clear();
 }
 
 Result<void> TForm9::Validate() const {

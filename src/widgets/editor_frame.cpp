@@ -23,13 +23,6 @@
 
 namespace plendra {
 
-namespace {
-
-const QString kNewMode = QStringLiteral("0");
-const QString kEditMode = QStringLiteral("1");
-
-}  // namespace
-
 RecordEditor::RecordEditor(MainContext& main, const EditorDesign& design)
     : QWidget(nullptr, kSmallWindowFlags),
       main_(main),
@@ -40,20 +33,12 @@ RecordEditor::RecordEditor(MainContext& main, const EditorDesign& design)
       cancel_(new QPushButton(design.cancelText, this)) {
     setObjectName(design.objectName);
     setWindowTitle(design.caption);
-    edit_->setText(kNewMode);
+    MirrorMode();
     save_->setObjectName(design.saveButton);
     cancel_->setObjectName(design.cancelButton);
     connect(save_, &QPushButton::clicked, this, &RecordEditor::Save);
     connect(cancel_, &QPushButton::clicked, this, &RecordEditor::close);
     SetDialogKeys(*this, save_, cancel_);
-}
-
-bool RecordEditor::Editing() const {
-    return edit_->text() == kEditMode;
-}
-
-void RecordEditor::SetEditing(bool editing) {
-    edit_->setText(editing ? kEditMode : kNewMode);
 }
 
 void RecordEditor::OpenForNew() {
@@ -80,7 +65,7 @@ void RecordEditor::Save() {
     if (!saved) {
         return;
     }
-    SetEditing(false);
+    EndEditing();
     main_.RefreshLists(lists_);
     // The list shows the saved record selected: a new one, or an edited one under its new
     // number, wherever the sorting put it.
@@ -100,16 +85,8 @@ Result<Lines> RecordEditor::CheckedLines() const {
 }
 
 Result<RecordNumber> RecordEditor::WriteRecord(DatabaseText& text, const Lines& lines) {
-    std::optional<RecordNumber> edited;
-    if (Editing()) {
-        const Result<RecordNumber> number = RecordNumberText(number_->text());
-        if (!number) {
-            return number.Error();
-        }
-        edited = *number;
-    }
     // The record editors take numbers from the counter in the current directory.
-    return Write(text, edited, lines, FileSystemPath(main_.Services().paths.CurrentDirectory()));
+    return Write(text, edited_, lines, FileSystemPath(main_.Services().paths.CurrentDirectory()));
 }
 
 void RecordEditor::SetContent(QVBoxLayout* fields, QWidget* firstField) {
@@ -124,8 +101,18 @@ void RecordEditor::SetContent(QVBoxLayout* fields, QWidget* firstField) {
 }
 
 void RecordEditor::BeginEditing(RecordNumber number) {
-    SetEditing(true);
-    number_->setText(QString::number(number));
+    edited_ = number;
+    MirrorMode();
+}
+
+void RecordEditor::EndEditing() {
+    edited_.reset();
+    MirrorMode();
+}
+
+void RecordEditor::MirrorMode() {
+    edit_->setText(edited_ ? QStringLiteral("1") : QStringLiteral("0"));
+    number_->setText(edited_ ? QString::number(*edited_) : QString());
 }
 
 void RecordEditor::PutButtonsLastInTabOrder() {
@@ -185,7 +172,7 @@ void RecordEditor::hideEvent(QHideEvent* event) {
         return;
     }
     Clear();
-    SetEditing(false);
+    EndEditing();
     // A new contact's link and birthday offers can leave two editors open at once: the main
     // window stays disabled until the last of them closes.
     const QWidgetList windows = QApplication::topLevelWidgets();

@@ -48,9 +48,8 @@ class RecordEditor : public QWidget {
   public:
     RecordEditor(MainContext& main, const EditorDesign& design);
 
-    // The mode kept in the hidden field `edit`: "1" while an existing record is edited.
-    bool Editing() const;
-    void SetEditing(bool editing);
+    // Whether an existing record is edited; the hidden field `edit` shows "1" then.
+    bool Editing() const { return edited_.has_value(); }
 
     // Shows the editor for a new record.
     void OpenForNew();
@@ -65,6 +64,8 @@ class RecordEditor : public QWidget {
     void SetContent(QVBoxLayout* fields, QWidget* firstField);
     // Edit mode for the record with number: `edit` "1" and the number in its hidden field.
     void BeginEditing(RecordNumber number);
+    // New-record mode: `edit` "0" and the number field empty.
+    void EndEditing();
     // Shows the editor centred on the desktop, above other windows.
     void ShowEditor();
     // A record that could not be read for editing: the error box; the editor stays hidden.
@@ -79,9 +80,6 @@ class RecordEditor : public QWidget {
         }
         return std::move(found).Value();
     }
-    // The hidden field with the number of the record being edited.
-    QLineEdit& NumberField() const { return *number_; }
-
     // What closing clears, besides the mode.
     virtual void Clear() = 0;
     // The editor's own checks, in their order; the first failure's message.
@@ -113,11 +111,15 @@ class RecordEditor : public QWidget {
     // The lines to store, or why they are refused: the editor's own checks, then the
     // storable-text check.
     Result<Lines> CheckedLines() const;
-    // Write into text for a new record, or for the one whose number the hidden field holds.
+    // Write into text for a new record, or for the one being edited.
     Result<RecordNumber> WriteRecord(DatabaseText& text, const Lines& lines);
+    // Writes the mode and the number into their hidden fields, which are never read back.
+    void MirrorMode();
 
     MainContext& main_;
     std::vector<RecordKind> lists_;
+    // The record being edited; none while a new one is typed.
+    std::optional<RecordNumber> edited_;
     QLineEdit* edit_;
     QLineEdit* number_;
     QPushButton* save_;

@@ -171,6 +171,7 @@ class NotesTest : public LoggedInTest {
             QVERIFY(!editor.window.isVisible());
             QVERIFY(Main().isEnabled());
             QCOMPARE(editor.edit.text(), QStringLiteral("0"));
+            QVERIFY(editor.nomer.text().isEmpty());
             QVERIFY(editor.caption.text().isEmpty());
             QVERIFY(editor.note.toPlainText().isEmpty());
         }
@@ -202,6 +203,9 @@ class NotesTest : public LoggedInTest {
         QCOMPARE(editor.caption.text(), QStringLiteral("Б-заметка"));
         QCOMPARE(editor.note.toPlainText(), QStringLiteral("раз\nдва\n"));
         editor.note.setPlainText(QStringLiteral("раз"));
+        // The hidden number only shows which note is edited: changed, it changes nothing.
+        QCOMPARE(editor.nomer.text(), QStringLiteral("7"));
+        editor.nomer.setText(QStringLiteral("8"));
         editor.Save();
 
         QVERIFY(Program().RecordBlock(RecordKind::Note, 7).isEmpty());
