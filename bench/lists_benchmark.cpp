@@ -25,13 +25,16 @@ namespace {
 test::ProgramFixture* program = nullptr;
 std::int64_t loadedRecords = -1;
 
-// The logged-in user's database text replaced by the generated one of n records.
+// The logged-in user's database replaced by the generated one of n records, as a login leaves
+// it.
 TForm1& MainWithRecords(std::int64_t n) {
     if (loadedRecords != n) {
         const Result<Lines> templateLines = ReadLineFile(PLENDRA_TEMPLATE_DATABASE);
+        // The user's own verifier, so that the text logs in again once it is written.
+        const std::string verifier(program->Main().Database().Line(DatabaseText::kVerifierLine));
         DatabaseText made = MakeLargeDatabase(templateLines.Ok() ? *templateLines : Lines(79, "0"),
-                                              std::size_t(n), "verifier");
-        program->Main().Database().Assign(std::move(made));
+                                              std::size_t(n), verifier);
+        program->EditDatabase([&made](DatabaseText& text) { text.Assign(std::move(made)); });
         loadedRecords = n;
     }
     return program->Main();

@@ -86,7 +86,7 @@ foreach(file IN LISTS files)
         list(APPEND violations "${file} includes ${target}: only src/app includes src/app")
       elseif(target_kind STREQUAL "window" AND NOT target_folder STREQUAL folder)
         list(APPEND violations
-             "${file} includes ${target}: windows reach another subsystem's windows through MainContext or a signal src/app connects")
+             "${file} includes ${target}: windows reach another subsystem's windows through the widgets kit's interfaces or a signal src/app connects")
       endif()
     endif()
   endforeach()

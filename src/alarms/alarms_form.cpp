@@ -6,6 +6,7 @@
 #include "storage/header_block.h"
 #include "storage/integer_text.h"
 #include "widgets/cp1251.h"
+#include "widgets/database_changes.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
 #include "widgets/show_error.h"
@@ -30,9 +31,10 @@ const QString kCalendarType = QStringLiteral("c");
 
 }  // namespace
 
-TForm12::TForm12(MainContext& main, ClockPage& clocks)
+TForm12::TForm12(MainContext& main, DatabaseChanges& changes, ClockPage& clocks)
     : QWidget(nullptr, kSmallWindowFlags),
       main_(main),
+      changes_(changes),
       clocks_(clocks),
       Comm(new QPlainTextEdit(this)),
       Type(new QLineEdit(this)),
@@ -103,14 +105,14 @@ void TForm12::SwitchOff() {
     } else if (const std::optional<long long> entry = TryParseInteger(ToCp1251(number->text()))) {
         // ToggleCalendarSignal: the due signal is on, so it goes off, and the database is saved.
         const RecordNumber signal = RecordNumber(*entry);
-        if (main_.ChangeDatabase([signal](DatabaseText& text) -> Result<void> {
+        if (changes_.ChangeDatabase([signal](DatabaseText& text) -> Result<void> {
                 const Result<bool> toggled = ToggleCalendarSignal(text, signal);
                 if (!toggled) {
                     return toggled.Error();
                 }
                 return {};
             })) {
-            main_.RefreshLists({RecordKind::Calendar});
+            changes_.RefreshLists({RecordKind::Calendar});
         }
     }
     close();
@@ -129,10 +131,10 @@ void TForm12::Snooze() {
         }
     } else if (const std::optional<long long> entry = TryParseInteger(ToCp1251(number->text()))) {
         const RecordNumber signal = RecordNumber(*entry);
-        if (main_.ChangeDatabase(
+        if (changes_.ChangeDatabase(
                 [signal](DatabaseText& text) { return SnoozeCalendarSignal(text, signal); })) {
             // The calendar list shows the signal time.
-            main_.RefreshLists({RecordKind::Calendar});
+            changes_.RefreshLists({RecordKind::Calendar});
         }
     }
     close();

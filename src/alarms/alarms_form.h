@@ -13,6 +13,7 @@ class QPushButton;
 namespace plendra {
 
 class ClockPage;
+class DatabaseChanges;
 class MainContext;
 
 // "Сигнал": the notification window of the alarm clocks and calendar signals. While it is
@@ -22,7 +23,7 @@ class MainContext;
 class TForm12 : public QWidget {
     Q_OBJECT
   public:
-    TForm12(MainContext& main, ClockPage& clocks);
+    TForm12(MainContext& main, DatabaseChanges& changes, ClockPage& clocks);
 
     // The tick's checks at now: alarm clocks 1 to 5, then the calendar entries in the order of
     // the database text. Each one due fills the window and shows it, so the last one written
@@ -49,6 +50,7 @@ class TForm12 : public QWidget {
     int AlarmClockNumber() const;
 
     MainContext& main_;
+    DatabaseChanges& changes_;
     ClockPage& clocks_;
     // The calendar signals by signal time, read again only when the database text changed.
     CalendarSignalWatch signalWatch_;

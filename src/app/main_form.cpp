@@ -99,11 +99,13 @@ void TForm1::CreatePages() {
         tabs[page]->setObjectName(QString::fromLatin1(kPages[page].objectName));
         MainField->addWidget(tabs[page]);
     }
-    contactsPage_ = std::make_unique<plendra::ContactsPage>(tabs[kContactsPage], *this);
-    notesPage_ = std::make_unique<plendra::NotesPage>(tabs[kNotesPage], *this);
-    calendarPage_ = std::make_unique<plendra::CalendarPage>(tabs[kCalendarPage], *this);
-    linksPage_ = std::make_unique<plendra::LinksPage>(tabs[kLinksPage], *this);
-    tasksPage_ = std::make_unique<plendra::TasksPage>(tabs[kTasksPage], *this);
+    contactsPage_ =
+        std::make_unique<plendra::ContactsPage>(tabs[kContactsPage], *this, *this, *this);
+    notesPage_ = std::make_unique<plendra::NotesPage>(tabs[kNotesPage], *this, *this, *this, *this);
+    calendarPage_ =
+        std::make_unique<plendra::CalendarPage>(tabs[kCalendarPage], *this, *this, *this);
+    linksPage_ = std::make_unique<plendra::LinksPage>(tabs[kLinksPage], *this, *this, *this, *this);
+    tasksPage_ = std::make_unique<plendra::TasksPage>(tabs[kTasksPage], *this, *this, *this);
     clockPage_ = std::make_unique<plendra::ClockPage>(tabs[kClockPage], *this);
     MainField->setCurrentIndex(kPersonalPage);
     setCentralWidget(MainField);
@@ -281,19 +283,6 @@ void TForm1::OpenRecordEditor(RecordKind kind, RecordNumber number) {
             windows_.CalendarEditor().OpenCalendarEntry(number);
             break;
     }
-}
-
-void TForm1::OpenNewLink(const QString& name, const QString& prefix, const QString& address,
-                         const QString& comment) {
-    windows_.LinkEditor().OpenForNew(name, prefix, address, comment);
-}
-
-void TForm1::OpenCalendarEntry(RecordNumber number) {
-    windows_.CalendarEditor().OpenCalendarEntry(number);
-}
-
-void TForm1::OpenNewCalendarEntry(const CalendarEntry& entry) {
-    windows_.CalendarEditor().OpenNewCalendarEntry(entry);
 }
 
 void TForm1::AdvanceAllNextSignalDates() {

@@ -3,8 +3,12 @@
 #include "storage/database_text.h"
 #include "storage/password.h"
 #include "storage/result.h"
+#include "widgets/database_changes.h"
 #include "widgets/main_context.h"
+#include "widgets/record_editors.h"
+#include "widgets/report_view.h"
 #include "widgets/services.h"
+#include "widgets/tick_control.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -35,8 +39,13 @@ class TasksPage;
 
 // The main window: owns the database text and the current user name for the whole run, holds
 // the six pages, the main menu, the toolbar, the tray icon and the timers, and forwards the
-// pages' work to their page classes.
-class TForm1 : public QMainWindow, public MainContext {
+// pages' work to their page classes. The windows reach it through the small interfaces of the
+// widgets kit, each window through those it uses.
+class TForm1 : public QMainWindow,
+               public MainContext,
+               public DatabaseChanges,
+               public RecordEditors,
+               public TickControl {
     Q_OBJECT
   public:
     enum class LoginResult { Loaded, WrongPassword, Unavailable };
@@ -57,25 +66,32 @@ class TForm1 : public QMainWindow, public MainContext {
 
     // MainContext
     const plendra::Services& Services() const override { return services_; }
-    DatabaseText& Database() override { return database_; }
-    QString UserName() const override { return username_; }
+    const DatabaseText& Database() const override { return database_; }
     QWidget* MainWindow() override { return this; }
+    // DatabaseChanges
     bool ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) override;
-    void RefreshAllLists() override;
     void RefreshLists(const std::vector<RecordKind>& kinds) override;
     void SelectRecord(RecordNumber number) override;
+    // RecordEditors
     void OpenNewRecordEditor(RecordKind kind) override;
     void OpenRecordEditor(RecordKind kind, RecordNumber number) override;
-    void OpenNewLink(const QString& name, const QString& prefix, const QString& address,
-                     const QString& comment) override;
-    void OpenCalendarEntry(RecordNumber number) override;
-    void OpenNewCalendarEntry(const CalendarEntry& entry) override;
+    // TickControl
     void StopTick() override;
     void StartTick() override;
-    void ShowContactRows(std::vector<ReportRow> rows) override;
-    void OpenContactImport() override;
-    void OpenCsvContactImport() override;
-    void StartSpreadsheetImporter() override;
+
+    QString UserName() const { return username_; }
+    // FillContactsList, FillNotesList, FillCalendarList, FillLinksList, FillTasksList: after a
+    // login.
+    void RefreshAllLists();
+    // Shows rows in the contacts list in place of the database's contacts, until the list is
+    // next filled; rows without a key name no record.
+    void ShowContactRows(std::vector<ReportRow> rows);
+    // Shows the import of contacts from the earlier releases' folders.
+    void OpenContactImport();
+    // Shows the import of contacts from a CSV file into the earlier releases' contacts folder.
+    void OpenCsvContactImport();
+    // Starts the separate spreadsheet importer, which is not part of this program.
+    void StartSpreadsheetImporter();
 
     // Sets the user name and loads that user's database; shows the messages of a failed
     // decoding, a wrong password and a missing or damaged file itself. After a failed decoding

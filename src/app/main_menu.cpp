@@ -230,17 +230,17 @@ void TForm1::CreateMainMenu() {
     connect(
         WithIcon(AddItem(service, "ExportICalendar", QStringLiteral("Экспорт в iCalendar (*.ics)")),
                  "export"),
-        &QAction::triggered, this, [this] { ExportToICalendar(*this); });
+        &QAction::triggered, this, [this] { ExportToICalendar(*this, *this); });
     connect(WithIcon(AddItem(service, "ExportVCard", QStringLiteral("Экспорт в vCard (*.vcf)")),
                      "export"),
-            &QAction::triggered, this, [this] { ExportToVCard(*this); });
+            &QAction::triggered, this, [this] { ExportToVCard(*this, *this); });
     connect(
         WithIcon(AddItem(service, "ImportICalendar", QStringLiteral("Импорт из iCalendar (*.ics)")),
                  "import"),
-        &QAction::triggered, this, [this] { ImportFromICalendar(*this); });
+        &QAction::triggered, this, [this] { ImportFromICalendar(*this, *this, *this); });
     connect(WithIcon(AddItem(service, "ImportVCard", QStringLiteral("Импорт из vCard (*.vcf)")),
                      "import"),
-            &QAction::triggered, this, [this] { ImportFromVCard(*this); });
+            &QAction::triggered, this, [this] { ImportFromVCard(*this, *this, *this); });
 
     // The menu title itself is the command.
     QAction* settings = bar->addAction(QStringLiteral("Настройки"));

@@ -37,30 +37,30 @@ namespace plendra {
 ProgramWindows::ProgramWindows(const Services& services)
     : main_(std::make_unique<TForm1>(services, *this)),
       settings_(std::make_unique<TForm2>(*main_)),
-      contactEditor_(std::make_unique<TForm3>(*main_)),
-      noteEditor_(std::make_unique<TForm4>(*main_)),
-      calendarEditor_(std::make_unique<TForm5>(*main_)),
-      placesEditor_(std::make_unique<TForm6>(*main_)),
-      categoriesEditor_(std::make_unique<TForm7>(*main_)),
-      linkEditor_(std::make_unique<TForm8>(*main_)),
+      contactEditor_(std::make_unique<TForm3>(*main_, *main_)),
+      noteEditor_(std::make_unique<TForm4>(*main_, *main_)),
+      calendarEditor_(std::make_unique<TForm5>(*main_, *main_)),
+      placesEditor_(std::make_unique<TForm6>(*main_, *main_)),
+      categoriesEditor_(std::make_unique<TForm7>(*main_, *main_)),
+      linkEditor_(std::make_unique<TForm8>(*main_, *main_)),
       about_(std::make_unique<TAboutBox>(services)),
-      taskEditor_(std::make_unique<TForm9>(*main_)),
-      contactImport_(std::make_unique<TForm10>(*main_)),
-      csvImport_(std::make_unique<TForm11>(*main_)),
-      notification_(std::make_unique<TForm12>(*main_, main_->ClockPage())),
+      taskEditor_(std::make_unique<TForm9>(*main_, *main_)),
+      contactImport_(std::make_unique<TForm10>(*main_, *main_, *main_)),
+      csvImport_(std::make_unique<TForm11>(*main_, *main_)),
+      notification_(std::make_unique<TForm12>(*main_, *main_, main_->ClockPage())),
       secondAlarm_(std::make_unique<TForm13>(services)),
       today_(std::make_unique<TForm14>(*main_)),
       quickNote_(std::make_unique<TForm15>()),
       allInOne_(std::make_unique<TForm16>(*main_)),
       quickAlarm_(std::make_unique<TForm17>(*main_)),
-      contactSearch_(std::make_unique<TForm18>(*main_)),
+      contactSearch_(std::make_unique<TForm18>(*main_, *main_)),
       converter_(std::make_unique<TForm19>(services, main_.get())),
       updateInformation_(std::make_unique<TForm20>(services)),
       nextDays_(std::make_unique<TForm21>(*main_)),
       login_(std::make_unique<TForm22>(services, *this)),
-      groupsEditor_(std::make_unique<TForm23>(*main_)),
+      groupsEditor_(std::make_unique<TForm23>(*main_, *main_)),
       mail_(std::make_unique<TMailForm>()),
-      complexSearch_(std::make_unique<TSearchForm>(*main_)),
+      complexSearch_(std::make_unique<TSearchForm>(*main_, *main_)),
       newUser_(std::make_unique<TRegForm>(services)) {
     QObject::connect(newUser_.get(), &TRegForm::UserCreated, login_.get(), &TForm22::ReloadUsers);
     ContactsPage& contacts = main_->ContactsPage();
@@ -68,6 +68,12 @@ ProgramWindows::ProgramWindows(const Services& services)
                      &TForm23::Open);
     QObject::connect(&contacts, &ContactsPage::ExtendedSearchAsked, contactSearch_.get(),
                      &TForm18::Open);
+    QObject::connect(&contacts, &ContactsPage::ContactImportAsked, main_.get(),
+                     &TForm1::OpenContactImport);
+    QObject::connect(&contacts, &ContactsPage::CsvContactImportAsked, main_.get(),
+                     &TForm1::OpenCsvContactImport);
+    QObject::connect(&contacts, &ContactsPage::SpreadsheetImporterAsked, main_.get(),
+                     &TForm1::StartSpreadsheetImporter);
     QObject::connect(main_.get(), &TForm1::Ticked, notification_.get(), &TForm12::CheckSignals);
     QObject::connect(quickAlarm_.get(), &TForm17::AlarmSaved, &main_->TrayAlarmTimer(),
                      qOverload<>(&QTimer::start));
@@ -75,6 +81,15 @@ ProgramWindows::ProgramWindows(const Services& services)
                      placesEditor_.get(), &NameListEditor::Open);
     QObject::connect(&main_->CalendarPage(), &CalendarPage::CategoriesEditorRequested,
                      categoriesEditor_.get(), &NameListEditor::Open);
+    QObject::connect(&main_->CalendarPage(), &CalendarPage::NewEntryRequested,
+                     calendarEditor_.get(), &TForm5::OpenNewCalendarEntry);
+    QObject::connect(contactEditor_.get(), &TForm3::NewLinkOffered, linkEditor_.get(),
+                     qOverload<const QString&, const QString&, const QString&, const QString&>(
+                         &TForm8::OpenForNew));
+    QObject::connect(contactEditor_.get(), &TForm3::NewCalendarEntryOffered, calendarEditor_.get(),
+                     &TForm5::OpenNewCalendarEntry);
+    QObject::connect(csvImport_.get(), &TForm11::ContactRowsRead, main_.get(),
+                     &TForm1::ShowContactRows);
 }
 
 ProgramWindows::~ProgramWindows() = default;

@@ -37,7 +37,8 @@ class TSearchForm;
 // Every window of the program, created once at start and alive until the program ends; opening
 // a window shows it, closing it hides it. The members are declared in the order of creation,
 // the main window first. Windows never include one another: they reach another window through
-// MainContext or through a signal connected here.
+// the interfaces of the widgets kit that the main window implements (RecordEditors) or through
+// a signal connected here.
 class ProgramWindows {
   public:
     explicit ProgramWindows(const Services& services);

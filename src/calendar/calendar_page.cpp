@@ -3,8 +3,10 @@
 #include "calendar/calendar_entry.h"
 #include "calendar/calendar_records.h"
 #include "widgets/cp1251.h"
+#include "widgets/database_changes.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
+#include "widgets/record_editors.h"
 #include "widgets/report_rows.h"
 #include "widgets/report_view.h"
 #include "widgets/russian_calendar.h"
@@ -37,9 +39,11 @@ ReportTable SortedRows(RecordRows rows) {
 
 }  // namespace
 
-CalendarPage::CalendarPage(QWidget* tab, MainContext& main) : main_(main) {
+CalendarPage::CalendarPage(QWidget* tab, MainContext& main, DatabaseChanges& changes,
+                           RecordEditors& editors)
+    : main_(main), changes_(changes), editors_(editors) {
     PageLayout page(tab, this);
-    page.AddRecordToolbar(main, RecordKind::Calendar, "ToolButton22",
+    page.AddRecordToolbar(editors, RecordKind::Calendar, "ToolButton22",
                           {EditButton("ToolButton23", [this] { EditSelected(); }),
                            DeleteButton("ToolButton24", [this] { DeleteSelected(); }),
                            {.designName = "ToolButton33",
@@ -111,12 +115,12 @@ ReportView& CalendarPage::ViewWithRows() const {
 
 void CalendarPage::EditSelected() {
     if (const auto number = SelectedRecord(*CalendarView, main_, kNoneSelected)) {
-        main_.OpenCalendarEntry(*number);
+        editors_.OpenRecordEditor(RecordKind::Calendar, *number);
     }
 }
 
 void CalendarPage::DeleteSelected() {
-    DeleteSelectedRecord(*CalendarView, main_, RecordKind::Calendar, kNoneSelected,
+    DeleteSelectedRecord(*CalendarView, main_, changes_, RecordKind::Calendar, kNoneSelected,
                          QStringLiteral("Вы уверены, что хотите удалить запись?"),
                          DeleteCalendarEntry);
 }
@@ -128,7 +132,7 @@ void CalendarPage::ToggleSelected() {
     }
     // Saved at once, so that the switch is kept even if nothing else is saved before the
     // program ends.
-    if (main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+    if (changes_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
             if (const Result<bool> toggled = ToggleCalendarSignal(text, *number); !toggled) {
                 return toggled.Error();
             }
@@ -145,7 +149,7 @@ void CalendarPage::AutoDelete() {
     }
     const CalendarDay today = Today(main_);
     int removed = 0;
-    if (!main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+    if (!changes_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
             const Result<int> past = DeletePastCalendarEntries(text, today);
             if (!past) {
                 return past.Error();
@@ -156,7 +160,7 @@ void CalendarPage::AutoDelete() {
         return;
     }
     if (removed > 0) {
-        main_.RefreshLists({RecordKind::Calendar});
+        changes_.RefreshLists({RecordKind::Calendar});
     } else {
         Fill();
     }
@@ -179,7 +183,7 @@ void CalendarPage::AdvanceAllNextSignalDates() {
         auto texts = std::make_shared<RecordRows>(CalendarRows(main_.Database()));
         CalendarView->SetRowsWhenNeeded([texts] { return SortedRows(std::move(*texts)); });
     }
-    main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+    changes_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
         ApplyNextSignalDates(text, *moves);
         return {};
     });
@@ -193,7 +197,7 @@ void CalendarPage::NewEntryOn(const QDate& day) {
     entry.day = ToCp1251(parts.value(0));
     entry.month = ToCp1251(parts.value(1));
     entry.year = ToCp1251(parts.value(2));
-    main_.OpenNewCalendarEntry(entry);
+    emit NewEntryRequested(entry);
 }
 
 }  // namespace plendra

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calendar/calendar_entry.h"
+
 #include <QObject>
 
 class QCalendarWidget;
@@ -8,7 +10,9 @@ class QWidget;
 
 namespace plendra {
 
+class DatabaseChanges;
 class MainContext;
+class RecordEditors;
 class ReportView;
 
 // The calendar tab: the month calendar MainCalendar beside CalendarView, the page toolbar and
@@ -18,7 +22,7 @@ class ReportView;
 class CalendarPage : public QObject {
     Q_OBJECT
   public:
-    CalendarPage(QWidget* tab, MainContext& main);
+    CalendarPage(QWidget* tab, MainContext& main, DatabaseChanges& changes, RecordEditors& editors);
 
     // FillCalendarList: one row per entry, sorted by the date text in the locale's order.
     void Fill();
@@ -43,9 +47,13 @@ class CalendarPage : public QObject {
   signals:
     void CategoriesEditorRequested();
     void PlacesEditorRequested();
+    // The calendar entry editor for a new entry filled in from entry (NewEntryOn).
+    void NewEntryRequested(const CalendarEntry& entry);
 
   private:
     MainContext& main_;
+    DatabaseChanges& changes_;
+    RecordEditors& editors_;
     QCalendarWidget* MainCalendar;
     ReportView* CalendarView;
 };

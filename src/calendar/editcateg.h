@@ -8,7 +8,7 @@ namespace plendra {
 class TForm7 : public NameListEditor {
     Q_OBJECT
   public:
-    explicit TForm7(MainContext& main);
+    TForm7(MainContext& main, DatabaseChanges& changes);
 };
 
 }  // namespace plendra

@@ -8,7 +8,7 @@ namespace plendra {
 class TForm6 : public NameListEditor {
     Q_OBJECT
   public:
-    explicit TForm6(MainContext& main);
+    TForm6(MainContext& main, DatabaseChanges& changes);
 };
 
 }  // namespace plendra

@@ -59,15 +59,16 @@ QStringList ListItems(const DatabaseText& text, ListKind kind) {
 
 }  // namespace
 
-TForm5::TForm5(MainContext& main)
+TForm5::TForm5(MainContext& main, DatabaseChanges& changes)
     : RecordEditor(
-          main, {.objectName = QStringLiteral("Form5"),
-                 .caption = QStringLiteral("Новая запись календаря/редактировать запись календаря"),
-                 .numberField = QStringLiteral("nomer"),
-                 .saveButton = QStringLiteral("Button1"),
-                 .cancelButton = QStringLiteral("Button2"),
-                 .cancelText = QStringLiteral("Отменить"),
-                 .lists = {RecordKind::Calendar}}),
+          main, changes,
+          {.objectName = QStringLiteral("Form5"),
+           .caption = QStringLiteral("Новая запись календаря/редактировать запись календаря"),
+           .numberField = QStringLiteral("nomer"),
+           .saveButton = QStringLiteral("Button1"),
+           .cancelButton = QStringLiteral("Button2"),
+           .cancelText = QStringLiteral("Отменить"),
+           .lists = {RecordKind::Calendar}}),
       DD(DigitsField(this, "DD", 2)),
       DM(DigitsField(this, "DM", 2)),
       DY(DigitsField(this, "DY", 4)),

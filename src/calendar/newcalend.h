@@ -22,7 +22,7 @@ namespace plendra {
 class TForm5 : public RecordEditor {
     Q_OBJECT
   public:
-    explicit TForm5(MainContext& main);
+    TForm5(MainContext& main, DatabaseChanges& changes);
 
     // OpenCalendarEntry: edit mode for the entry with number, when there is one; otherwise
     // nothing happens. An open editor passes to that entry without closing.

@@ -4,10 +4,12 @@
 #include "contacts/contact_record.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/cp1251.h"
+#include "widgets/database_changes.h"
 #include "widgets/icons.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
 #include "widgets/path_conversion.h"
+#include "widgets/record_editors.h"
 #include "widgets/report_rows.h"
 #include "widgets/report_view.h"
 
@@ -23,25 +25,27 @@ namespace {
 const QString kNoneSelected = QStringLiteral("Ни один контакт не выбран.");
 }
 
-ContactsPage::ContactsPage(QWidget* tab, MainContext& main) : main_(main) {
+ContactsPage::ContactsPage(QWidget* tab, MainContext& main, DatabaseChanges& changes,
+                           RecordEditors& editors)
+    : main_(main), changes_(changes), editors_(editors) {
     PageLayout page(tab, this);
-    page.AddRecordToolbar(main, RecordKind::Contact, "ToolButton13",
+    page.AddRecordToolbar(editors, RecordKind::Contact, "ToolButton13",
                           {EditButton("ToolButton15", [this] { EditSelected(); }),
                            DeleteButton("ToolButton16", [this] { DeleteSelected(); }),
                            {.designName = "ToolButton31",
                             .icon = "import",
                             .hint = "Импорт контактов из версий 1.0 - 2.0",
-                            .run = [this] { main_.OpenContactImport(); },
+                            .run = [this] { emit ContactImportAsked(); },
                             .startsGroup = true},
                            {.designName = "ToolButton42",
                             .icon = "import",
                             .hint = "Импорт из *.csv файла",
-                            .run = [this] { main_.OpenCsvContactImport(); },
+                            .run = [this] { emit CsvContactImportAsked(); },
                             .hidden = true},
                            {.designName = "ToolButton52",
                             .icon = "import",
                             .hint = "Импорт контактов из MS Excel",
-                            .run = [this] { main_.StartSpreadsheetImporter(); },
+                            .run = [this] { emit SpreadsheetImporterAsked(); },
                             .hidden = true},
                            {.designName = "ToolButton39",
                             .icon = "export",
@@ -126,12 +130,12 @@ void ContactsPage::FilterByGroup(const QString& group) {
 
 void ContactsPage::EditSelected() {
     if (const auto number = SelectedRecord(*ContactsView, main_, kNoneSelected)) {
-        main_.OpenRecordEditor(RecordKind::Contact, *number);
+        editors_.OpenRecordEditor(RecordKind::Contact, *number);
     }
 }
 
 void ContactsPage::DeleteSelected() {
-    DeleteSelectedRecord(*ContactsView, main_, RecordKind::Contact, kNoneSelected,
+    DeleteSelectedRecord(*ContactsView, main_, changes_, RecordKind::Contact, kNoneSelected,
                          QStringLiteral("Вы уверены, что хотите удалить контакт?"), DeleteContact);
 }
 

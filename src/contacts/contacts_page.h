@@ -7,7 +7,9 @@ class QWidget;
 
 namespace plendra {
 
+class DatabaseChanges;
 class MainContext;
+class RecordEditors;
 class ReportTable;
 class ReportView;
 
@@ -17,7 +19,7 @@ class ReportView;
 class ContactsPage : public QObject {
     Q_OBJECT
   public:
-    ContactsPage(QWidget* tab, MainContext& main);
+    ContactsPage(QWidget* tab, MainContext& main, DatabaseChanges& changes, RecordEditors& editors);
 
     // FillContactsList: every contact, and GroupsList refilled with nothing chosen.
     void Fill();
@@ -38,9 +40,13 @@ class ContactsPage : public QObject {
     void SendMail();
 
   signals:
-    // "Редактировать список групп" and "Расширенный поиск": windows the program frame opens.
+    // "Редактировать список групп", "Расширенный поиск" and the three imports: windows and a
+    // program the program frame opens.
     void GroupsEditorAsked();
     void ExtendedSearchAsked();
+    void ContactImportAsked();
+    void CsvContactImportAsked();
+    void SpreadsheetImporterAsked();
 
   private:
     // The rows of the contacts of group, or of every contact, sorted by surname.
@@ -48,6 +54,8 @@ class ContactsPage : public QObject {
     void OpenSelectedField(std::size_t offset, const QString& scheme);
 
     MainContext& main_;
+    DatabaseChanges& changes_;
+    RecordEditors& editors_;
     ReportView* ContactsView = nullptr;
     QComboBox* GroupsList = nullptr;
 };

@@ -8,7 +8,7 @@ namespace plendra {
 class TForm23 : public NameListEditor {
     Q_OBJECT
   public:
-    explicit TForm23(MainContext& main);
+    TForm23(MainContext& main, DatabaseChanges& changes);
 };
 
 }  // namespace plendra

@@ -7,6 +7,7 @@
 #include "widgets/editor_frame.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
+#include "widgets/record_editors.h"
 #include "widgets/report_rows.h"
 #include "widgets/report_view.h"
 #include "widgets/window_placement.h"
@@ -67,9 +68,10 @@ constexpr Qt::WindowFlags kSearchWindowFlags =
 
 }  // namespace
 
-TForm18::TForm18(MainContext& main)
+TForm18::TForm18(MainContext& main, RecordEditors& editors)
     : QWidget(nullptr, kSearchWindowFlags),
       main_(main),
+      editors_(editors),
       SearchT(new QLineEdit(this)),
       Full(new QCheckBox(QStringLiteral("Целиком"), this)),
       fields_(new QButtonGroup(this)) {
@@ -155,7 +157,7 @@ void TForm18::Search() {
 void TForm18::OpenSelected() {
     if (const auto number =
             SelectedRecord(*ContactsView, main_, QStringLiteral("Ни один контакт не выбран."))) {
-        main_.OpenRecordEditor(RecordKind::Contact, *number);
+        editors_.OpenRecordEditor(RecordKind::Contact, *number);
     }
 }
 

@@ -13,6 +13,7 @@ class QShowEvent;
 namespace plendra {
 
 class MainContext;
+class RecordEditors;
 class ReportView;
 
 // The extended contact search: the contacts whose chosen field begins with the query, or is
@@ -21,7 +22,7 @@ class ReportView;
 class TForm18 : public QWidget {
     Q_OBJECT
   public:
-    explicit TForm18(MainContext& main);
+    TForm18(MainContext& main, RecordEditors& editors);
 
     // Shows the window with the field choice back on "Фамилия" and no results; the query and
     // "Целиком" stay as they were.
@@ -39,6 +40,7 @@ class TForm18 : public QWidget {
 
   private:
     MainContext& main_;
+    RecordEditors& editors_;
     QLineEdit* SearchT;
     QCheckBox* Full;
     QButtonGroup* fields_;

@@ -85,15 +85,16 @@ void AcceptDigitsAnd(QLineEdit* field, const QString& further) {
 
 }  // namespace
 
-TForm3::TForm3(MainContext& main)
-    : RecordEditor(main, {.objectName = QStringLiteral("Form3"),
-                          .caption = QStringLiteral("Новый контакт/редактировать контакт"),
-                          .numberField = QStringLiteral("number"),
-                          .saveButton = QStringLiteral("Button3"),
-                          .cancelButton = QStringLiteral("Button2"),
-                          .cancelText = QStringLiteral("Отмена"),
-                          // A new contact's link and birthday entry may be written with it.
-                          .lists = {RecordKind::Contact, RecordKind::Link, RecordKind::Calendar}}),
+TForm3::TForm3(MainContext& main, DatabaseChanges& changes)
+    : RecordEditor(main, changes,
+                   {.objectName = QStringLiteral("Form3"),
+                    .caption = QStringLiteral("Новый контакт/редактировать контакт"),
+                    .numberField = QStringLiteral("number"),
+                    .saveButton = QStringLiteral("Button3"),
+                    .cancelButton = QStringLiteral("Button2"),
+                    .cancelText = QStringLiteral("Отмена"),
+                    // A new contact's link and birthday entry may be written with it.
+                    .lists = {RecordKind::Contact, RecordKind::Link, RecordKind::Calendar}}),
       GroupsBox(new QComboBox(this)),
       mainField_(new QButtonGroup(this)) {
     std::vector<QLabel*> leftLabels;
@@ -287,8 +288,8 @@ void TForm3::OfferLink(const LinkOffer& offer) {
         return;
     }
     if (offer.step == OfferStep::OpenEditor || offer.step == OfferStep::AskFirst) {
-        Main().OpenNewLink(FromCp1251(offer.link.name), FromCp1251(offer.link.prefix),
-                           FromCp1251(offer.link.address), FromCp1251(offer.link.comment));
+        emit NewLinkOffered(FromCp1251(offer.link.name), FromCp1251(offer.link.prefix),
+                            FromCp1251(offer.link.address), FromCp1251(offer.link.comment));
     }
 }
 
@@ -300,7 +301,7 @@ void TForm3::OfferBirthday(const BirthdayOffer& offer) {
         return;
     }
     if (offer.step == OfferStep::OpenEditor || offer.step == OfferStep::AskFirst) {
-        Main().OpenNewCalendarEntry(BirthdayEditorEntry(offer.entry));
+        emit NewCalendarEntryOffered(BirthdayEditorEntry(offer.entry));
     }
 }
 

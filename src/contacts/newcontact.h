@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/calendar_entry.h"
 #include "contacts/contact_offers.h"
 #include "contacts/contact_record.h"
 #include "storage/blocks.h"
@@ -22,7 +23,7 @@ namespace plendra {
 class TForm3 : public RecordEditor {
     Q_OBJECT
   public:
-    explicit TForm3(MainContext& main);
+    TForm3(MainContext& main, DatabaseChanges& changes);
 
     // Shows the editor for a new contact, with the groups list read afresh and no group chosen.
     void OpenForNew();
@@ -32,6 +33,14 @@ class TForm3 : public RecordEditor {
 
     // The code of the chosen main-field button as decimal text ("5" .. "19").
     QString MainFieldCode() const;
+
+  signals:
+    // The offers of a saved new contact, which the program frame shows: the link editor for a
+    // new link filled in with these texts, the calendar entry editor for a new entry filled in
+    // from entry.
+    void NewLinkOffered(const QString& name, const QString& prefix, const QString& address,
+                        const QString& comment);
+    void NewCalendarEntryOffered(const CalendarEntry& entry);
 
   protected:
     void Clear() override;

@@ -6,9 +6,11 @@
 #include "storage/line_file.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/command_progress.h"
+#include "widgets/database_changes.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
 #include "widgets/report_rows.h"
+#include "widgets/tick_control.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -30,9 +32,9 @@ UtcStamp StampOf(const QDateTime& now) {
 }
 
 // The file chosen to write, with the suffix added when none was typed.
-std::optional<QString> TargetFile(MainContext& main, const QString& caption, const QString& filter,
-                                  const QString& suffix) {
-    const PausedTick paused(main);
+std::optional<QString> TargetFile(MainContext& main, TickControl& tick, const QString& caption,
+                                  const QString& filter, const QString& suffix) {
+    const PausedTick paused(tick);
     std::optional<QString> file =
         main.Services().dialogs.OpenAnyFile(main.MainWindow(), caption, filter);
     if (file && QFileInfo(*file).suffix().isEmpty()) {
@@ -43,8 +45,9 @@ std::optional<QString> TargetFile(MainContext& main, const QString& caption, con
 
 // The file is made in memory and written in one piece, so that there is no part of it to keep
 // or to stop at: the busy cursor shows while it is made and written.
-void Export(MainContext& main, const QString& caption, const QString& filter, const QString& suffix,
-            const std::function<Result<std::string>()>& make, const QString& done) {
+void Export(MainContext& main, TickControl& tick, const QString& caption, const QString& filter,
+            const QString& suffix, const std::function<Result<std::string>()>& make,
+            const QString& done) {
     const Result<std::string> bytes = [&] {
         const BusyCursor busy;
         return make();
@@ -53,7 +56,7 @@ void Export(MainContext& main, const QString& caption, const QString& filter, co
         ShowError(main, bytes.Error());
         return;
     }
-    const std::optional<QString> file = TargetFile(main, caption, filter, suffix);
+    const std::optional<QString> file = TargetFile(main, tick, caption, filter, suffix);
     if (!file) {
         return;
     }
@@ -73,14 +76,14 @@ void Export(MainContext& main, const QString& caption, const QString& filter, co
 // added, or none when nothing was imported. When the
 // user stops the import, the records added before are kept, saved as that one change, and the
 // message counts them.
-void Import(MainContext& main, const QString& caption, const QString& filter,
-            const std::vector<RecordKind>& kinds,
+void Import(MainContext& main, DatabaseChanges& changes, TickControl& tick, const QString& caption,
+            const QString& filter, const std::vector<RecordKind>& kinds,
             const std::function<Result<QString>(DatabaseText&, const std::string&,
                                                 const std::filesystem::path&,
                                                 const RecordProgress&)>& import) {
     std::optional<QString> file;
     {
-        const PausedTick paused(main);
+        const PausedTick paused(tick);
         file = main.Services().dialogs.OpenFile(main.MainWindow(), caption, filter);
     }
     if (!file) {
@@ -94,8 +97,9 @@ void Import(MainContext& main, const QString& caption, const QString& filter,
     const std::filesystem::path counterBase =
         FileSystemPath(main.Services().paths.CurrentDirectory());
     QString report;
-    CommandProgress progress(main, main.MainWindow(), QStringLiteral("Импорт записей..."));
-    const bool changed = main.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+    CommandProgress progress(main.Services(), tick, main.MainWindow(),
+                             QStringLiteral("Импорт записей..."));
+    const bool changed = changes.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
         Result<QString> imported = import(text, *bytes, counterBase, progress.Steps());
         if (!imported) {
             return imported.Error();
@@ -106,30 +110,30 @@ void Import(MainContext& main, const QString& caption, const QString& filter,
     if (!changed) {
         return;
     }
-    main.RefreshLists(kinds);
+    changes.RefreshLists(kinds);
     main.Services().messages.Inform(main.MainWindow(), report);
 }
 
 }  // namespace
 
-void ExportToICalendar(MainContext& main) {
+void ExportToICalendar(MainContext& main, TickControl& tick) {
     Export(
-        main, QStringLiteral("Экспорт в iCalendar (*.ics)"), kICalendarFilter,
+        main, tick, QStringLiteral("Экспорт в iCalendar (*.ics)"), kICalendarFilter,
         QStringLiteral("ics"),
         [&main] { return ExportICalendar(main.Database(), StampOf(main.Services().clock.Now())); },
         QStringLiteral("Календарь и задачи экспортированы в файл %1"));
 }
 
-void ExportToVCard(MainContext& main) {
+void ExportToVCard(MainContext& main, TickControl& tick) {
     Export(
-        main, QStringLiteral("Экспорт в vCard (*.vcf)"), kVCardFilter, QStringLiteral("vcf"),
+        main, tick, QStringLiteral("Экспорт в vCard (*.vcf)"), kVCardFilter, QStringLiteral("vcf"),
         [&main] { return Result<std::string>(ExportVCards(main.Database())); },
         QStringLiteral("Контакты экспортированы в файл %1"));
 }
 
-void ImportFromICalendar(MainContext& main) {
+void ImportFromICalendar(MainContext& main, DatabaseChanges& changes, TickControl& tick) {
     Import(
-        main, QStringLiteral("Импорт из iCalendar (*.ics)"), kICalendarFilter,
+        main, changes, tick, QStringLiteral("Импорт из iCalendar (*.ics)"), kICalendarFilter,
         {RecordKind::Calendar, RecordKind::Task},
         [](DatabaseText& text, const std::string& bytes, const std::filesystem::path& counterBase,
            const RecordProgress& progress) -> Result<QString> {
@@ -150,10 +154,11 @@ void ImportFromICalendar(MainContext& main) {
         });
 }
 
-void ImportFromVCard(MainContext& main) {
+void ImportFromVCard(MainContext& main, DatabaseChanges& changes, TickControl& tick) {
     // Groups the cards name are added to the groups list, which the contacts page shows.
     Import(
-        main, QStringLiteral("Импорт из vCard (*.vcf)"), kVCardFilter, {RecordKind::Contact},
+        main, changes, tick, QStringLiteral("Импорт из vCard (*.vcf)"), kVCardFilter,
+        {RecordKind::Contact},
         [](DatabaseText& text, const std::string& bytes, const std::filesystem::path& counterBase,
            const RecordProgress& progress) -> Result<QString> {
             const Result<int> imported = ImportVCards(text, bytes, counterBase, progress);

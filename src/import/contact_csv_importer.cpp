@@ -8,6 +8,7 @@
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
 #include "widgets/show_error.h"
+#include "widgets/tick_control.h"
 #include "widgets/window_placement.h"
 
 #include <QHideEvent>
@@ -45,9 +46,10 @@ constexpr const char* kFieldLabels[] = {"1.Фамилия",
 
 }  // namespace
 
-TForm11::TForm11(MainContext& main)
+TForm11::TForm11(MainContext& main, TickControl& tick)
     : QWidget(nullptr, kSmallWindowFlags),
       main_(main),
+      tick_(tick),
       Button1(new QPushButton(QStringLiteral("Открыть файл и импортировать"), this)) {
     setObjectName(QStringLiteral("Form11"));
     setWindowTitle(QStringLiteral("Импорт контактов из *.csv"));
@@ -67,7 +69,7 @@ TForm11::TForm11(MainContext& main)
 }
 
 void TForm11::Button1Click() {
-    const PausedTick paused(main_);
+    const PausedTick paused(tick_);
     const Services& services = main_.Services();
     const std::optional<QString> chosen = services.dialogs.OpenFile(
         this, QStringLiteral("Открыть"), QStringLiteral("CSV файлы (*.csv)"));
@@ -81,7 +83,7 @@ void TForm11::Button1Click() {
     }
     // Each line is written as it is read: when the user stops the import, the contacts before
     // stay written, and the message counts them.
-    CommandProgress progress(main_, this, QStringLiteral("Импорт контактов..."));
+    CommandProgress progress(services, tick_, this, QStringLiteral("Импорт контактов..."));
     const Result<int> imported =
         ImportCsvContacts(FileSystemPath(services.paths.ProgramFolder()), *csv, progress.Steps());
     if (!imported) {
@@ -98,7 +100,7 @@ void TForm11::Button1Click() {
         // No key: these rows name no record of the database.
         rows.push_back({{FromCp1251(row[0]), FromCp1251(row[1]), FromCp1251(row[2])}, QString()});
     }
-    main_.ShowContactRows(std::move(rows));
+    emit ContactRowsRead(rows);
     if (read.failure) {
         ShowError(services.messages, this, *read.failure);
     }

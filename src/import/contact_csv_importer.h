@@ -1,12 +1,17 @@
 #pragma once
 
+#include "widgets/report_view.h"
+
 #include <QWidget>
+
+#include <vector>
 
 class QPushButton;
 
 namespace plendra {
 
 class MainContext;
+class TickControl;
 
 // "Импорт контактов из *.csv": turns each line of a semicolon-separated file into a contact
 // file of the earlier releases' contacts folder below the program folder, then shows those
@@ -14,10 +19,15 @@ class MainContext;
 class TForm11 : public QWidget {
     Q_OBJECT
   public:
-    explicit TForm11(MainContext& main);
+    TForm11(MainContext& main, TickControl& tick);
 
     // "Открыть файл и импортировать".
     void Button1Click();
+
+  signals:
+    // The contacts of the earlier releases' folder as read after an import, for the contacts
+    // list to show in place of the database's contacts.
+    void ContactRowsRead(const std::vector<ReportRow>& rows);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -25,6 +35,7 @@ class TForm11 : public QWidget {
 
   private:
     MainContext& main_;
+    TickControl& tick_;
     QPushButton* Button1;
 };
 

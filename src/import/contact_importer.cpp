@@ -4,10 +4,12 @@
 #include "storage/line_file.h"
 #include "widgets/command_progress.h"
 #include "widgets/cp1251.h"
+#include "widgets/database_changes.h"
 #include "widgets/dialog_keys.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
 #include "widgets/show_error.h"
+#include "widgets/tick_control.h"
 #include "widgets/window_placement.h"
 
 #include <QComboBox>
@@ -47,9 +49,11 @@ QLabel* Label(const QString& text, QWidget* buddy, QWidget* parent) {
 
 }  // namespace
 
-TForm10::TForm10(MainContext& main)
+TForm10::TForm10(MainContext& main, DatabaseChanges& changes, TickControl& tick)
     : QWidget(nullptr, kSmallWindowFlags),
       main_(main),
+      changes_(changes),
+      tick_(tick),
       DriveComboBox1(new QComboBox(this)),
       folders_(new QFileSystemModel(this)),
       dlb(new QTreeView(this)),
@@ -221,20 +225,20 @@ void TForm10::Button2Click() {
     const DuplicateMode mode = CheckedMode();
     // Each entry is saved as it is imported: when the user stops the import, the entries
     // before stay imported and saved.
-    CommandProgress progress(main_, this, QStringLiteral("Импорт контактов..."));
+    CommandProgress progress(main_.Services(), tick_, this, QStringLiteral("Импорт контактов..."));
     const int total = int(entries_.size());
     int done = 0;
     // Added and merged contacts show in the list as soon as the import ends, however it ends.
     const auto refreshContacts = [&] {
         if (done > 0) {
-            main_.RefreshLists({RecordKind::Contact});
+            changes_.RefreshLists({RecordKind::Contact});
         }
     };
     for (const std::string& entry : entries_) {
         if (!progress.GoOn(done, total)) {
             break;
         }
-        const bool imported = main_.ChangeDatabase([&](DatabaseText& text) {
+        const bool imported = changes_.ChangeDatabase([&](DatabaseText& text) {
             Result<ImportOutcome> outcome =
                 ImportLegacyContact(text, entry, folder, release, mode, counterBase);
             return outcome ? Result<void>() : Result<void>(outcome.Error());
@@ -255,7 +259,7 @@ void TForm10::Button2Click() {
 void TForm10::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous()) {
-        main_.StopTick();
+        tick_.StopTick();
         main_.MainWindow()->setEnabled(false);
         CentreOnScreen(*this);
         if (!dlb->currentIndex().isValid()) {
@@ -269,7 +273,7 @@ void TForm10::hideEvent(QHideEvent* event) {
     if (event->spontaneous()) {
         return;
     }
-    main_.StartTick();
+    tick_.StartTick();
     ChooseFolder(main_.Services().paths.ProgramFolder());
     Imp13->setChecked(true);
     list->clear();

@@ -15,7 +15,9 @@ class QTreeView;
 
 namespace plendra {
 
+class DatabaseChanges;
 class MainContext;
+class TickControl;
 
 // "Импорт контактов из Plendra 1.0 - 2.0": copies the contacts of an earlier release's contacts
 // folder into the database. The user picks the folder, confirms it (which reads its list),
@@ -24,7 +26,7 @@ class MainContext;
 class TForm10 : public QWidget {
     Q_OBJECT
   public:
-    explicit TForm10(MainContext& main);
+    TForm10(MainContext& main, DatabaseChanges& changes, TickControl& tick);
 
     // "Подтвердить путь!": the entries of the chosen folder's list.
     void Button1Click();
@@ -43,6 +45,8 @@ class TForm10 : public QWidget {
     DuplicateMode CheckedMode() const;
 
     MainContext& main_;
+    DatabaseChanges& changes_;
+    TickControl& tick_;
     QComboBox* DriveComboBox1;
     QFileSystemModel* folders_;
     QTreeView* dlb;

@@ -3,9 +3,11 @@
 #include "records/link_records.h"
 #include "records/record_export.h"
 #include "widgets/command_progress.h"
+#include "widgets/database_changes.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
 #include "widgets/path_conversion.h"
+#include "widgets/record_editors.h"
 #include "widgets/report_rows.h"
 #include "widgets/report_view.h"
 
@@ -16,15 +18,19 @@ const QString kNoneSelected = QStringLiteral("Ни одна ссылка не в
 constexpr int kAddressColumn = 2;
 }  // namespace
 
-LinksPage::LinksPage(QWidget* tab, MainContext& main)
+LinksPage::LinksPage(QWidget* tab, MainContext& main, DatabaseChanges& changes,
+                     RecordEditors& editors, TickControl& tick)
     : main_(main),
+      changes_(changes),
+      editors_(editors),
+      tick_(tick),
       LinkView(new ReportView(QStringLiteral("LinkView"),
                               {QStringLiteral("Название"), QStringLiteral("Комментарий"),
                                QStringLiteral("Адрес"), QStringLiteral("Номер")},
                               {175, 330, 260, 60}, tab)) {
     LinkView->setShowGrid(true);
     PageLayout page(tab, this);
-    page.AddRecordToolbar(main, RecordKind::Link, "ToolButton26",
+    page.AddRecordToolbar(editors, RecordKind::Link, "ToolButton26",
                           {EditButton("ToolButton27", [this] { EditSelected(); }),
                            DeleteButton("ToolButton28", [this] { DeleteSelected(); }),
                            {.designName = "ToolButton59",
@@ -59,19 +65,20 @@ void LinksPage::OpenSelected() {
 
 void LinksPage::EditSelected() {
     if (const auto number = SelectedRecord(*LinkView, main_, kNoneSelected)) {
-        main_.OpenRecordEditor(RecordKind::Link, *number);
+        editors_.OpenRecordEditor(RecordKind::Link, *number);
     }
 }
 
 void LinksPage::DeleteSelected() {
-    DeleteSelectedRecord(*LinkView, main_, RecordKind::Link, kNoneSelected,
+    DeleteSelectedRecord(*LinkView, main_, changes_, RecordKind::Link, kNoneSelected,
                          QStringLiteral("Вы уверены, что хотите удалить ссылку?"), DeleteLink);
 }
 
 void LinksPage::ExportAll() {
     // A link's file is written as soon as it is made: when the user stops the export, the
     // files before stay.
-    CommandProgress progress(main_, main_.MainWindow(), QStringLiteral("Экспорт ссылок..."));
+    CommandProgress progress(main_.Services(), tick_, main_.MainWindow(),
+                             QStringLiteral("Экспорт ссылок..."));
     const Result<int> exported =
         ExportLinks(main_.Database(), FileSystemPath(main_.Services().paths.CurrentDirectory()),
                     progress.Steps());

@@ -6,15 +6,19 @@ class QWidget;
 
 namespace plendra {
 
+class DatabaseChanges;
 class MainContext;
+class RecordEditors;
 class ReportView;
+class TickControl;
 
 // The links page of the main window: the list `LinkView` with its toolbar and pop-up menu,
 // open, edit, delete and the export to Internet shortcut files.
 class LinksPage : public QObject {
     Q_OBJECT
   public:
-    LinksPage(QWidget* tab, MainContext& main);
+    LinksPage(QWidget* tab, MainContext& main, DatabaseChanges& changes, RecordEditors& editors,
+              TickControl& tick);
 
     // FillLinksList: one row per link, sorted by name.
     void Fill();
@@ -32,6 +36,9 @@ class LinksPage : public QObject {
 
   private:
     MainContext& main_;
+    DatabaseChanges& changes_;
+    RecordEditors& editors_;
+    TickControl& tick_;
     ReportView* LinkView;
 };
 

@@ -12,14 +12,15 @@
 
 namespace plendra {
 
-TForm8::TForm8(MainContext& main)
-    : RecordEditor(main, {.objectName = QStringLiteral("Form8"),
-                          .caption = QStringLiteral("Новая ссылка/редактировать  ссылку"),
-                          .numberField = QStringLiteral("number"),
-                          .saveButton = QStringLiteral("Button1"),
-                          .cancelButton = QStringLiteral("Button2"),
-                          .cancelText = QStringLiteral("Отмена"),
-                          .lists = {RecordKind::Link}}),
+TForm8::TForm8(MainContext& main, DatabaseChanges& changes)
+    : RecordEditor(main, changes,
+                   {.objectName = QStringLiteral("Form8"),
+                    .caption = QStringLiteral("Новая ссылка/редактировать  ссылку"),
+                    .numberField = QStringLiteral("number"),
+                    .saveButton = QStringLiteral("Button1"),
+                    .cancelButton = QStringLiteral("Button2"),
+                    .cancelText = QStringLiteral("Отмена"),
+                    .lists = {RecordKind::Link}}),
       Name(new QLineEdit(this)),
       Pref(new QComboBox(this)),
       Url(new QLineEdit(this)),

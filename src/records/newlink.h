@@ -12,7 +12,7 @@ namespace plendra {
 class TForm8 : public RecordEditor {
     Q_OBJECT
   public:
-    explicit TForm8(MainContext& main);
+    TForm8(MainContext& main, DatabaseChanges& changes);
 
     using RecordEditor::OpenForNew;
     // A new link filled in by another editor (the contact editor offers the contact's web

@@ -12,14 +12,15 @@
 
 namespace plendra {
 
-TForm4::TForm4(MainContext& main)
-    : RecordEditor(main, {.objectName = QStringLiteral("Form4"),
-                          .caption = QStringLiteral("Новая заметка/редактировать заметку"),
-                          .numberField = QStringLiteral("nomer"),
-                          .saveButton = QStringLiteral("Button1"),
-                          .cancelButton = QStringLiteral("Button2"),
-                          .cancelText = QStringLiteral("Отменить"),
-                          .lists = {RecordKind::Note}}),
+TForm4::TForm4(MainContext& main, DatabaseChanges& changes)
+    : RecordEditor(main, changes,
+                   {.objectName = QStringLiteral("Form4"),
+                    .caption = QStringLiteral("Новая заметка/редактировать заметку"),
+                    .numberField = QStringLiteral("nomer"),
+                    .saveButton = QStringLiteral("Button1"),
+                    .cancelButton = QStringLiteral("Button2"),
+                    .cancelText = QStringLiteral("Отменить"),
+                    .lists = {RecordKind::Note}}),
       Caption(new QLineEdit(this)),
       Note(new QPlainTextEdit(this)) {
     Caption->setObjectName(QStringLiteral("Caption"));

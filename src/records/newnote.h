@@ -12,7 +12,7 @@ namespace plendra {
 class TForm4 : public RecordEditor {
     Q_OBJECT
   public:
-    explicit TForm4(MainContext& main);
+    TForm4(MainContext& main, DatabaseChanges& changes);
 
     // Edit mode for the note with number; shown with empty fields when there is none.
     void OpenNoteEditor(RecordNumber number);

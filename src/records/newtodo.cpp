@@ -12,14 +12,15 @@
 
 namespace plendra {
 
-TForm9::TForm9(MainContext& main)
-    : RecordEditor(main, {.objectName = QStringLiteral("Form9"),
-                          .caption = QStringLiteral("Новое дело/редактировать дело"),
-                          .numberField = QStringLiteral("number"),
-                          .saveButton = QStringLiteral("Button1"),
-                          .cancelButton = QStringLiteral("Button2"),
-                          .cancelText = QStringLiteral("Отмена"),
-                          .lists = {RecordKind::Task}}),
+TForm9::TForm9(MainContext& main, DatabaseChanges& changes)
+    : RecordEditor(main, changes,
+                   {.objectName = QStringLiteral("Form9"),
+                    .caption = QStringLiteral("Новое дело/редактировать дело"),
+                    .numberField = QStringLiteral("number"),
+                    .saveButton = QStringLiteral("Button1"),
+                    .cancelButton = QStringLiteral("Button2"),
+                    .cancelText = QStringLiteral("Отмена"),
+                    .lists = {RecordKind::Task}}),
       Priority(new QComboBox(this)),
       Comm(new QLineEdit(this)),
       FD(new QLineEdit(this)),

@@ -13,7 +13,7 @@ namespace plendra {
 class TForm9 : public RecordEditor {
     Q_OBJECT
   public:
-    explicit TForm9(MainContext& main);
+    TForm9(MainContext& main, DatabaseChanges& changes);
 
     // Edit mode for the task with number, when there is one; otherwise nothing happens.
     void OpenTaskEditor(RecordNumber number);

@@ -3,9 +3,11 @@
 #include "records/note_records.h"
 #include "records/record_export.h"
 #include "widgets/command_progress.h"
+#include "widgets/database_changes.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
 #include "widgets/path_conversion.h"
+#include "widgets/record_editors.h"
 #include "widgets/report_rows.h"
 #include "widgets/report_view.h"
 
@@ -15,14 +17,18 @@ namespace {
 const QString kNoneSelected = QStringLiteral("Заметка на выбрана.");
 }
 
-NotesPage::NotesPage(QWidget* tab, MainContext& main)
+NotesPage::NotesPage(QWidget* tab, MainContext& main, DatabaseChanges& changes,
+                     RecordEditors& editors, TickControl& tick)
     : main_(main),
+      changes_(changes),
+      editors_(editors),
+      tick_(tick),
       NoteShow(new ReportView(QStringLiteral("NoteShow"),
                               {QStringLiteral("Заголовок"), QStringLiteral("номер")}, {784, 0},
                               tab)) {
     NoteShow->setShowGrid(true);
     PageLayout page(tab, this);
-    page.AddRecordToolbar(main, RecordKind::Note, "ToolButton18",
+    page.AddRecordToolbar(editors, RecordKind::Note, "ToolButton18",
                           {EditButton("ToolButton19", [this] { EditSelected(); }),
                            DeleteButton("ToolButton20", [this] { DeleteSelected(); }),
                            {.designName = "ToolButton40",
@@ -54,19 +60,20 @@ ReportView& NotesPage::ViewWithRows() const {
 
 void NotesPage::EditSelected() {
     if (const auto number = SelectedRecord(*NoteShow, main_, kNoneSelected)) {
-        main_.OpenRecordEditor(RecordKind::Note, *number);
+        editors_.OpenRecordEditor(RecordKind::Note, *number);
     }
 }
 
 void NotesPage::DeleteSelected() {
-    DeleteSelectedRecord(*NoteShow, main_, RecordKind::Note, kNoneSelected,
+    DeleteSelectedRecord(*NoteShow, main_, changes_, RecordKind::Note, kNoneSelected,
                          QStringLiteral("Вы уверены, что хотите удалить заметку?"), DeleteNote);
 }
 
 void NotesPage::ExportAll() {
     // A note's file is written as soon as it is made: when the user stops the export, the
     // files before stay, and the message counts them.
-    CommandProgress progress(main_, main_.MainWindow(), QStringLiteral("Экспорт заметок..."));
+    CommandProgress progress(main_.Services(), tick_, main_.MainWindow(),
+                             QStringLiteral("Экспорт заметок..."));
     const Result<int> exported = ExportNotes(
         main_.Database(), FileSystemPath(main_.Services().paths.ProgramFolder()), progress.Steps());
     if (!exported) {

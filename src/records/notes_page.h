@@ -6,15 +6,19 @@ class QWidget;
 
 namespace plendra {
 
+class DatabaseChanges;
 class MainContext;
+class RecordEditors;
 class ReportView;
+class TickControl;
 
 // The notes page of the main window: the list `NoteShow` with its toolbar and pop-up menu,
 // edit, delete and the export to text files.
 class NotesPage : public QObject {
     Q_OBJECT
   public:
-    NotesPage(QWidget* tab, MainContext& main);
+    NotesPage(QWidget* tab, MainContext& main, DatabaseChanges& changes, RecordEditors& editors,
+              TickControl& tick);
 
     // FillNotesList: one row per note, sorted by title unless header line 14 is "0".
     void Fill();
@@ -30,6 +34,9 @@ class NotesPage : public QObject {
 
   private:
     MainContext& main_;
+    DatabaseChanges& changes_;
+    RecordEditors& editors_;
+    TickControl& tick_;
     ReportView* NoteShow;
 };
 

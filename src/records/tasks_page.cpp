@@ -1,8 +1,10 @@
 #include "records/tasks_page.h"
 
 #include "records/task_records.h"
+#include "widgets/database_changes.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
+#include "widgets/record_editors.h"
 #include "widgets/report_rows.h"
 #include "widgets/report_view.h"
 
@@ -12,8 +14,11 @@ namespace {
 const QString kNoneSelected = QStringLiteral("Ни одна задача не выбрана.");
 }
 
-TasksPage::TasksPage(QWidget* tab, MainContext& main)
+TasksPage::TasksPage(QWidget* tab, MainContext& main, DatabaseChanges& changes,
+                     RecordEditors& editors)
     : main_(main),
+      changes_(changes),
+      editors_(editors),
       TodoView(new ReportView(
           QStringLiteral("TodoView"),
           {QStringLiteral("Приоритет"), QStringLiteral("Выполнено"), QStringLiteral("Комментарий"),
@@ -21,7 +26,7 @@ TasksPage::TasksPage(QWidget* tab, MainContext& main)
           {110, 85, 360, 115, 60}, tab)) {
     TodoView->setShowGrid(true);
     PageLayout page(tab, this);
-    page.AddRecordToolbar(main, RecordKind::Task, "ToolButton36",
+    page.AddRecordToolbar(editors, RecordKind::Task, "ToolButton36",
                           {EditButton("ToolButton37", [this] { EditSelected(); }),
                            DeleteButton("ToolButton38", [this] { DeleteSelected(); })});
     page.SetBody(TodoView);
@@ -46,12 +51,12 @@ ReportView& TasksPage::ViewWithRows() const {
 
 void TasksPage::EditSelected() {
     if (const auto number = SelectedRecord(*TodoView, main_, kNoneSelected)) {
-        main_.OpenRecordEditor(RecordKind::Task, *number);
+        editors_.OpenRecordEditor(RecordKind::Task, *number);
     }
 }
 
 void TasksPage::DeleteSelected() {
-    DeleteSelectedRecord(*TodoView, main_, RecordKind::Task, kNoneSelected,
+    DeleteSelectedRecord(*TodoView, main_, changes_, RecordKind::Task, kNoneSelected,
                          QStringLiteral("Вы уверены, что хотите удалить задачу?"), DeleteTask);
 }
 
@@ -60,7 +65,7 @@ void TasksPage::ToggleSelected() {
     if (!number) {
         return;
     }
-    const bool toggled = main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+    const bool toggled = changes_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
         if (const Result<int> count = ToggleTaskDone(text, *number); !count) {
             return count.Error();
         }

@@ -6,7 +6,9 @@ class QWidget;
 
 namespace plendra {
 
+class DatabaseChanges;
 class MainContext;
+class RecordEditors;
 class ReportView;
 
 // The tasks page of the main window: the list `TodoView` grouped by done flag and priority,
@@ -14,7 +16,7 @@ class ReportView;
 class TasksPage : public QObject {
     Q_OBJECT
   public:
-    TasksPage(QWidget* tab, MainContext& main);
+    TasksPage(QWidget* tab, MainContext& main, DatabaseChanges& changes, RecordEditors& editors);
 
     // FillTasksList: open tasks by priority, then done tasks by priority.
     void Fill();
@@ -30,6 +32,8 @@ class TasksPage : public QObject {
 
   private:
     MainContext& main_;
+    DatabaseChanges& changes_;
+    RecordEditors& editors_;
     ReportView* TodoView;
 };
 

@@ -5,6 +5,7 @@
 #include "widgets/dialog_keys.h"
 #include "widgets/editor_frame.h"
 #include "widgets/main_context.h"
+#include "widgets/record_editors.h"
 #include "widgets/report_view.h"
 #include "widgets/show_error.h"
 #include "widgets/window_placement.h"
@@ -34,9 +35,10 @@ QCheckBox* KindBox(const QString& objectName, const QString& text, QWidget* pare
 
 }  // namespace
 
-TSearchForm::TSearchForm(MainContext& main)
+TSearchForm::TSearchForm(MainContext& main, RecordEditors& editors)
     : QWidget(nullptr, kSmallWindowFlags),
       main_(main),
+      editors_(editors),
       Search(new QLineEdit(this)),
       Button1(new QPushButton(QStringLiteral("Начать поиск"), this)),
       InCont(KindBox(QStringLiteral("InCont"), QStringLiteral("Контактах"), this)),
@@ -159,7 +161,7 @@ void TSearchForm::OpenSelected() {
         ShowError(main_.Services().messages, this, number.Error());
         return;
     }
-    main_.OpenRecordEditor(*kind, *number);
+    editors_.OpenRecordEditor(*kind, *number);
 }
 
 }  // namespace plendra

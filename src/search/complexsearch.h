@@ -13,6 +13,7 @@ class QPushButton;
 namespace plendra {
 
 class MainContext;
+class RecordEditors;
 class ReportView;
 
 // "Комплексный поиск": every record of the ticked kinds that holds a text, listed kind by kind;
@@ -22,7 +23,7 @@ class ReportView;
 class TSearchForm : public QWidget {
     Q_OBJECT
   public:
-    explicit TSearchForm(MainContext& main);
+    TSearchForm(MainContext& main, RecordEditors& editors);
 
     // Shows the window above the others, or brings it to the front when it is open.
     void OpenWindow();
@@ -37,6 +38,7 @@ class TSearchForm : public QWidget {
     std::vector<RecordKind> TickedKinds() const;
 
     MainContext& main_;
+    RecordEditors& editors_;
 
     QLineEdit* Search;
     QPushButton* Button1;

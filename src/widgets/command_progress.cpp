@@ -47,9 +47,10 @@ class DialogBox : public ProgressBox {
 
 }  // namespace
 
-CommandProgress::CommandProgress(MainContext& main, QWidget* parent, QString label, int threshold)
-    : main_(main),
-      paused_(main),
+CommandProgress::CommandProgress(const Services& services, TickControl& tick, QWidget* parent,
+                                 QString label, int threshold)
+    : services_(services),
+      paused_(tick),
       parent_(parent),
       label_(std::move(label)),
       threshold_(threshold) {}
@@ -64,7 +65,7 @@ bool CommandProgress::GoOn(int done, int total) {
         return true;
     }
     if (!box_) {
-        box_ = main_.Services().progress.Open(parent_, label_, total);
+        box_ = services_.progress.Open(parent_, label_, total);
     }
     stopped_ = box_->Show(done);
     return !stopped_;

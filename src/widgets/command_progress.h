@@ -1,8 +1,8 @@
 #pragma once
 
 #include "storage/record_progress.h"
-#include "widgets/main_context.h"
 #include "widgets/services.h"
+#include "widgets/tick_control.h"
 
 #include <QString>
 
@@ -22,7 +22,7 @@ inline constexpr int kProgressThreshold = 300;
 // first record on; the box can stop it, and the command then keeps what it did before.
 class CommandProgress {
   public:
-    CommandProgress(MainContext& main, QWidget* parent, QString label,
+    CommandProgress(const Services& services, TickControl& tick, QWidget* parent, QString label,
                     int threshold = kProgressThreshold);
     CommandProgress(const CommandProgress&) = delete;
     CommandProgress& operator=(const CommandProgress&) = delete;
@@ -36,7 +36,7 @@ class CommandProgress {
     bool Stopped() const { return stopped_; }
 
   private:
-    MainContext& main_;
+    const Services& services_;
     PausedTick paused_;
     QWidget* parent_;
     QString label_;

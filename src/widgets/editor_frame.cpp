@@ -3,6 +3,7 @@
 
 #include "storage/integer_text.h"
 #include "widgets/cp1251.h"
+#include "widgets/database_changes.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
 #include "widgets/show_error.h"
@@ -23,9 +24,10 @@
 
 namespace plendra {
 
-RecordEditor::RecordEditor(MainContext& main, const EditorDesign& design)
+RecordEditor::RecordEditor(MainContext& main, DatabaseChanges& changes, const EditorDesign& design)
     : QWidget(nullptr, kSmallWindowFlags),
       main_(main),
+      changes_(changes),
       lists_(design.lists),
       edit_(AddHiddenField(QStringLiteral("edit"))),
       number_(AddHiddenField(design.numberField)),
@@ -54,7 +56,7 @@ void RecordEditor::Save() {
     // The record is written and saved as one change: when either fails, the text is as before
     // and the editor stays open with what was typed.
     RecordNumber stored = 0;
-    const bool saved = main_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+    const bool saved = changes_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
         const Result<RecordNumber> written = WriteRecord(text, *lines);
         if (!written) {
             return written.Error();
@@ -66,10 +68,10 @@ void RecordEditor::Save() {
         return;
     }
     EndEditing();
-    main_.RefreshLists(lists_);
+    changes_.RefreshLists(lists_);
     // The list shows the saved record selected: a new one, or an edited one under its new
     // number, wherever the sorting put it.
-    main_.SelectRecord(stored);
+    changes_.SelectRecord(stored);
     if (StayOpenAfterWrite()) {
         return;
     }

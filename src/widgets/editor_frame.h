@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace plendra {
 
+class DatabaseChanges;
 class MainContext;
 
 // The design names and texts in which the record editors differ.
@@ -40,13 +41,13 @@ struct EditorDesign {
 // showing it disables the main window; closing it in any way (save, cancel, close box, Escape)
 // clears what the editor's Clear() clears, resets the mode `edit` to "0" and enables the main
 // window. Saving runs the same steps in every editor: its own checks, the storable-text check,
-// the write into the database text and its save as one change (MainContext::ChangeDatabase),
+// the write into the database text and its save as one change (DatabaseChanges),
 // the refill of the lists it writes into, the editor's after-write step (StayOpenAfterWrite),
 // close, and then what the editor does after a save (AfterSave).
 class RecordEditor : public QWidget {
     Q_OBJECT
   public:
-    RecordEditor(MainContext& main, const EditorDesign& design);
+    RecordEditor(MainContext& main, DatabaseChanges& changes, const EditorDesign& design);
 
     // Whether an existing record is edited; the hidden field `edit` shows "1" then.
     bool Editing() const { return edited_.has_value(); }
@@ -117,6 +118,7 @@ class RecordEditor : public QWidget {
     void MirrorMode();
 
     MainContext& main_;
+    DatabaseChanges& changes_;
     std::vector<RecordKind> lists_;
     // The record being edited; none while a new one is typed.
     std::optional<RecordNumber> edited_;

@@ -2,6 +2,7 @@
 #include "widgets/dialog_keys.h"
 
 #include "widgets/cp1251.h"
+#include "widgets/database_changes.h"
 #include "widgets/editor_frame.h"
 #include "widgets/main_context.h"
 #include "widgets/show_error.h"
@@ -18,9 +19,11 @@
 
 namespace plendra {
 
-NameListEditor::NameListEditor(MainContext& main, const NameListDesign& design)
+NameListEditor::NameListEditor(MainContext& main, DatabaseChanges& changes,
+                               const NameListDesign& design)
     : QWidget(nullptr, kSmallWindowFlags),
       main_(main),
+      changes_(changes),
       list_(design.list),
       Main(new QPlainTextEdit(this)),
       Button1(new QPushButton(QStringLiteral("Сохранить"), this)),
@@ -66,7 +69,7 @@ void NameListEditor::Save() {
         ShowError(main_.Services().messages, this, names.Error());
         return;
     }
-    if (!main_.ChangeDatabase(
+    if (!changes_.ChangeDatabase(
             [&](DatabaseText& text) { return SaveListNames(text, list_, *names); })) {
         return;
     }

@@ -11,6 +11,7 @@ class QShowEvent;
 
 namespace plendra {
 
+class DatabaseChanges;
 class MainContext;
 
 // The design texts in which the two list editors differ.
@@ -28,7 +29,7 @@ struct NameListDesign {
 class NameListEditor : public QWidget {
     Q_OBJECT
   public:
-    NameListEditor(MainContext& main, const NameListDesign& design);
+    NameListEditor(MainContext& main, DatabaseChanges& changes, const NameListDesign& design);
 
     void Open();
     // "Сохранить": the memo's lines replace the names of the block (a database without the
@@ -44,6 +45,7 @@ class NameListEditor : public QWidget {
 
   private:
     MainContext& main_;
+    DatabaseChanges& changes_;
     ListKind list_;
     QPlainTextEdit* Main;
     QPushButton* Button1;

@@ -55,9 +55,10 @@ PageLayout::PageLayout(QWidget* tab, QObject* owner)
     layout_->setSpacing(kRowSpacing);
 }
 
-QToolBar* PageLayout::AddRecordToolbar(MainContext& main, RecordKind kind, const char* newButton,
+QToolBar* PageLayout::AddRecordToolbar(RecordEditors& editors, RecordKind kind,
+                                       const char* newButton,
                                        std::initializer_list<ToolbarCommand> commands) {
-    QToolBar* toolbar = MakePageToolbar(tab_, main, kind);
+    QToolBar* toolbar = MakePageToolbar(tab_, editors, kind);
     NameToolButton(toolbar, toolbar->actions().constFirst(), QString::fromLatin1(newButton));
     AddCommands(toolbar, commands);
     layout_->addWidget(toolbar);

@@ -16,7 +16,7 @@ class QWidget;
 
 namespace plendra {
 
-class MainContext;
+class RecordEditors;
 
 // A button of a page toolbar. A command without run is shown, disabled.
 struct ToolbarCommand {
@@ -60,7 +60,7 @@ class PageLayout {
     PageLayout(QWidget* tab, QObject* owner);
 
     // The first toolbar of a record page: "Новый" for kind, named newButton, then commands.
-    QToolBar* AddRecordToolbar(MainContext& main, RecordKind kind, const char* newButton,
+    QToolBar* AddRecordToolbar(RecordEditors& editors, RecordKind kind, const char* newButton,
                                std::initializer_list<ToolbarCommand> commands);
     // A further toolbar row, looking like the first (the contacts page's group filter).
     QToolBar* AddToolRow();

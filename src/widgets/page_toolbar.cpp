@@ -1,7 +1,7 @@
 #include "widgets/page_toolbar.h"
 
 #include "widgets/icons.h"
-#include "widgets/main_context.h"
+#include "widgets/record_editors.h"
 
 #include <QAction>
 #include <QMenu>
@@ -65,7 +65,7 @@ QToolBar* MakeToolbar(QWidget* parent) {
     return toolbar;
 }
 
-QToolBar* MakePageToolbar(QWidget* page, MainContext& main, RecordKind ownKind) {
+QToolBar* MakePageToolbar(QWidget* page, RecordEditors& editors, RecordKind ownKind) {
     QToolBar* toolbar = MakeToolbar(page);
 
     auto* menu = new QMenu(toolbar);
@@ -75,7 +75,7 @@ QToolBar* MakePageToolbar(QWidget* page, MainContext& main, RecordKind ownKind) 
         item->setEnabled(RecordEditorAvailable(entry.kind));
         const RecordKind kind = entry.kind;
         QObject::connect(item, &QAction::triggered, toolbar,
-                         [&main, kind] { main.OpenNewRecordEditor(kind); });
+                         [&editors, kind] { editors.OpenNewRecordEditor(kind); });
     }
 
     QAction* newRecord = AddToolButton(toolbar, QStringLiteral("new"), QStringLiteral("Новый"));
@@ -83,7 +83,7 @@ QToolBar* MakePageToolbar(QWidget* page, MainContext& main, RecordKind ownKind) 
     auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(newRecord));
     if (RecordEditorAvailable(ownKind)) {
         QObject::connect(newRecord, &QAction::triggered, toolbar,
-                         [&main, ownKind] { main.OpenNewRecordEditor(ownKind); });
+                         [&editors, ownKind] { editors.OpenNewRecordEditor(ownKind); });
         button->setPopupMode(QToolButton::MenuButtonPopup);
     } else {
         // Without its own editor the button still offers the other kinds.

@@ -10,15 +10,15 @@ class QWidget;
 
 namespace plendra {
 
-class MainContext;
+class RecordEditors;
 
 // The look every toolbar of the main window shares: fixed in place, pictures of one size.
 QToolBar* MakeToolbar(QWidget* parent);
 
 // The toolbar every record page starts with: "Новый" opens the page's own editor for a new
 // record and drops down "Контакт", "Заметка", "Запись календаря", "Ссылка", "Дело", which open
-// any of the five editors (through MainContext::OpenNewRecordEditor).
-QToolBar* MakePageToolbar(QWidget* page, MainContext& main, RecordKind ownKind);
+// any of the five editors.
+QToolBar* MakePageToolbar(QWidget* page, RecordEditors& editors, RecordKind ownKind);
 
 // Adds a button with a program icon and hint (tooltip) to a toolbar.
 QAction* AddToolButton(QToolBar* toolbar, const QString& icon, const QString& hint);

@@ -1,6 +1,7 @@
 #include "widgets/report_rows.h"
 
 #include "widgets/cp1251.h"
+#include "widgets/database_changes.h"
 #include "widgets/editor_frame.h"
 #include "widgets/main_context.h"
 
@@ -298,8 +299,8 @@ std::optional<RecordNumber> SelectedRecord(const ReportView& view, MainContext& 
     return *number;
 }
 
-void DeleteSelectedRecord(ReportView& view, MainContext& main, RecordKind kind,
-                          const QString& noneSelected, const QString& question,
+void DeleteSelectedRecord(ReportView& view, MainContext& main, DatabaseChanges& changes,
+                          RecordKind kind, const QString& noneSelected, const QString& question,
                           const std::function<Result<int>(DatabaseText&, RecordNumber)>& remove) {
     const std::optional<RecordNumber> number = SelectedRecord(view, main, noneSelected);
     if (!number ||
@@ -310,7 +311,7 @@ void DeleteSelectedRecord(ReportView& view, MainContext& main, RecordKind kind,
     const std::optional<QString> neighbour = view.NeighbourKey();
     // Removed and saved as one change: when the save fails the record stays, in the text, the
     // file and the list.
-    const bool removed = main.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+    const bool removed = changes.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
         if (const Result<int> count = remove(text, *number); !count) {
             return count.Error();
         }
@@ -319,7 +320,7 @@ void DeleteSelectedRecord(ReportView& view, MainContext& main, RecordKind kind,
     if (!removed) {
         return;
     }
-    main.RefreshLists({kind});
+    changes.RefreshLists({kind});
     if (neighbour) {
         view.SelectKey(*neighbour);
     }

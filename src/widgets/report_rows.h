@@ -16,6 +16,7 @@
 
 namespace plendra {
 
+class DatabaseChanges;
 class MainContext;
 
 // What every page with a record list shares: the rows the core computed as the list shows
@@ -41,8 +42,8 @@ std::optional<RecordNumber> SelectedRecord(const ReportView& view, MainContext& 
 // The delete command of every record page: asks question in a box captioned "Удаление"; on Yes
 // removes the records with the selected number and saves, as one change, and when both
 // succeeded refills the list of kind and selects the row that took the deleted one's place.
-void DeleteSelectedRecord(ReportView& view, MainContext& main, RecordKind kind,
-                          const QString& noneSelected, const QString& question,
+void DeleteSelectedRecord(ReportView& view, MainContext& main, DatabaseChanges& changes,
+                          RecordKind kind, const QString& noneSelected, const QString& question,
                           const std::function<Result<int>(DatabaseText&, RecordNumber)>& remove);
 
 // Shows the error of a page command in the box its kind asks for, belonging to the main window.

@@ -125,7 +125,7 @@ class AlarmsLoggedInTest : public LoggedInTest {
     void aDueCalendarSignalShowsItsEntry() {
         Main().TickTimer().stop();
         AddSignal(7, "10", "0");
-        Main().Database().SetLine(51, "/sounds/signal.wav");
+        Program().EditDatabase([](DatabaseText& text) { text.SetLine(51, "/sounds/signal.wav"); });
         Main().Tick();
 
         QVERIFY(Notification().isVisible());
@@ -194,8 +194,10 @@ class AlarmsLoggedInTest : public LoggedInTest {
                  QDir(Program().folder.Path()).filePath(QStringLiteral("alarm.wav")));
         Notification().close();
 
-        Main().Database().SetLine(50, "/sounds/ring.wav");
-        Main().Database().SetLine(51, "/sounds/other.wav");
+        Program().EditDatabase([](DatabaseText& text) {
+            text.SetLine(50, "/sounds/ring.wav");
+            text.SetLine(51, "/sounds/other.wav");
+        });
         Main().Tick();
         QCOMPARE(Program().services.sound.playing, QStringLiteral("/sounds/ring.wav"));
         Notification().close();

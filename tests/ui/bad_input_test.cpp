@@ -264,8 +264,10 @@ class BadInputTest : public LoggedInTest {
     void aStoredSettingOutsideItsRangeAndA31FebruaryEntryAreShownQuietly() {
         // Stored as hand-edited data: a start page past the last page, a column width of
         // 100000, and entries on 31.2, one monthly with its next signal on 31.2 today's year.
-        Main().Database().SetLine(header::kStartPage, "9");
-        Main().Database().SetLine(header::kCalendarWidths, "100000");
+        Program().EditDatabase([](DatabaseText& text) {
+            text.SetLine(header::kStartPage, "9");
+            text.SetLine(header::kCalendarWidths, "100000");
+        });
         Program().AddRecord(RecordKind::Calendar, 7,
                             {"31", "02", "2027", "", "", "Февраль", "", "", "", "", "n", "10", "0",
                              "1", "31", "2", "2027"});

@@ -72,7 +72,9 @@ class ContactsTest : public LoggedInTest {
 
     ReportView& List() { return Main().ContactsPage().ViewWithRows(); }
     QComboBox& GroupsList() { return Control<QComboBox>(Main(), QStringLiteral("GroupsList")); }
-    void SetHeader(std::size_t line, const char* value) { Main().Database().SetLine(line, value); }
+    void SetHeader(std::size_t line, const char* value) {
+        Program().EditDatabase([&](DatabaseText& text) { text.SetLine(line, value); });
+    }
     QByteArray Counter() { return Program().folder.Read(QStringLiteral("db/counter.tpc")); }
     void Press(const char* button) {
         Control<QAction>(Main(), QString::fromLatin1(button)).trigger();

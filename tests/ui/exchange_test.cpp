@@ -115,7 +115,9 @@ class ExchangeTest : public LoggedInTest {
         // The notes list of the hidden page makes its rows when they are first asked for: asked
         // now, before the text changes under it.
         QCOMPARE(Main().NotesPage().ViewWithRows().RowCount(), 0);
-        AppendRecord(Main().Database(), RecordKind::Note, 504, {"1", "title", "body"});
+        Program().EditDatabase([](DatabaseText& text) {
+            AppendRecord(text, RecordKind::Note, 504, {"1", "title", "body"});
+        });
         Main().ShowContactRows(
             {{{QStringLiteral("из файла")}, QString()}, {{QStringLiteral("из файла")}, QString()}});
 

@@ -96,9 +96,13 @@ class LegacyDataTest : public LoggedInTest {
         Program().Windows().ContactImport().hide();
         QAction& spreadsheet = Control<QAction>(Main(), QStringLiteral("ToolButton52"));
         QVERIFY(!spreadsheet.isVisible());
-        QVERIFY(!Control<QAction>(Main(), QStringLiteral("ToolButton42")).isVisible());
+        QAction& csv = Control<QAction>(Main(), QStringLiteral("ToolButton42"));
+        QVERIFY(!csv.isVisible());
         spreadsheet.trigger();
         QCOMPARE(Program().services.shell.started, QStringList{"Excel_importer.exe"});
+        csv.trigger();
+        QVERIFY(Program().Windows().CsvImport().isVisible());
+        Program().Windows().CsvImport().hide();
     }
 
     void importWithAnEmptyListSaysSoAndCloses() {

@@ -152,10 +152,12 @@ class LongCommandsTest : public LoggedInTest {
     }
 
     void aStoppedNotesExportKeepsAndCountsTheFilesBefore() {
-        for (int i = 0; i < 320; ++i) {
-            AppendRecord(Main().Database(), RecordKind::Note, 1000 + i,
-                         {"1", ToCp1251(Surname(i)), "текст"});
-        }
+        Program().EditDatabase([](DatabaseText& text) {
+            for (int i = 0; i < 320; ++i) {
+                AppendRecord(text, RecordKind::Note, 1000 + i,
+                             {"1", ToCp1251(Surname(i)), "текст"});
+            }
+        });
         StopAt(10);
 
         Control<QAction>(Main(), QStringLiteral("ToolButton40")).trigger();

@@ -58,13 +58,11 @@ class LoggedOutProgram {
 // lines of the database text and apply them.
 class LoadedMainWindow : public LoggedOutProgram {
   public:
-    LoadedMainWindow() {
-        if (Main().LoadDatabase(kUser, kPassword) != TForm1::LoginResult::Loaded) {
-            qFatal("the test account could not be loaded");
-        }
-    }
+    LoadedMainWindow() { program.LoadUserDatabase(kUser, kPassword); }
     TForm1& Main() { return program.Main(); }
-    void Set(std::size_t line, const std::string& value) { Main().Database().SetLine(line, value); }
+    void Set(std::size_t line, const std::string& value) {
+        program.EditDatabase([&](DatabaseText& text) { text.SetLine(line, value); });
+    }
 };
 
 inline QString ShownPage(TForm1& main) {

@@ -68,7 +68,7 @@ class MainWindowSettingsTest : public QObject {
         ProgramFixture program;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QWidget tab;
-        const CalendarPage page(&tab, program.Main());
+        const CalendarPage page(&tab, program.Main(), program.Main(), program.Main());
         PinRussianLocale();
         QCOMPARE(page.Calendar().locale(), RussianLocale());
         QCOMPARE(page.Calendar().firstDayOfWeek(), Qt::Monday);

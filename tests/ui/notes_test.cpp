@@ -226,7 +226,7 @@ class NotesTest : public LoggedInTest {
         QCOMPARE(List().columnWidth(0), 784);
         QCOMPARE(List().columnWidth(1), 0);
 
-        Main().Database().SetLine(14, "0");
+        Program().EditDatabase([](DatabaseText& text) { text.SetLine(14, "0"); });
         Main().NotesPage().Fill();
         QCOMPARE(Column(List(), 0), (QStringList{"яблоко", "Банан", "арбуз", "ёж"}));
     }

@@ -60,7 +60,7 @@ class SettingsTest : public LoggedInTest {
     }
     std::string Line(std::size_t line) { return Main().Database().Line(line); }
     void Set(std::size_t line, const QString& value) {
-        Main().Database().SetLine(line, ToCp1251(value));
+        Program().EditDatabase([&](DatabaseText& text) { text.SetLine(line, ToCp1251(value)); });
     }
     Lines Header(const Lines& text) { return Lines(text.begin(), text.begin() + 63); }
     QTableView& View(const QString& name) { return Control<QTableView>(Main(), name); }

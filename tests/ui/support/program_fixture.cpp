@@ -60,6 +60,8 @@ bool ProgramFixture::LogIn(const QString& name, const QString& password) {
         return false;
     }
     users.setCurrentIndex(index);
+    userName_ = name;
+    password_ = password;
     Control<QLineEdit>(login, QStringLiteral("pass")).setText(password);
     Control<QPushButton>(login, QStringLiteral("EnterButton")).click();
     return true;
@@ -69,6 +71,23 @@ void ProgramFixture::LogInNewUser(const QString& name, const QString& password) 
     if (!CreateUser(name, password) || !LogIn(name, password) || !Main().isEnabled()) {
         qFatal("ProgramFixture: could not log in as a new user");
     }
+}
+
+void ProgramFixture::LoadUserDatabase(const QString& name, const QString& password) {
+    userName_ = name;
+    password_ = password;
+    if (Main().LoadDatabase(name, password) != TForm1::LoginResult::Loaded) {
+        qFatal("ProgramFixture: the user's database could not be loaded");
+    }
+}
+
+void ProgramFixture::EditDatabase(const std::function<void(DatabaseText&)>& edit) {
+    DatabaseText text = Main().Database();
+    edit(text);
+    if (!SaveDatabase(text, ToCp1251(userName_), FileSystemPath(folder.Path())).Ok()) {
+        qFatal("ProgramFixture: the edited database could not be written");
+    }
+    LoadUserDatabase(userName_, password_);
 }
 
 Lines ProgramFixture::SavedDatabase(const QString& name, const QString& password) const {
@@ -83,7 +102,7 @@ void ProgramFixture::AddRecord(RecordKind kind, RecordNumber number, const QStri
     for (const QString& field : fields) {
         lines.push_back(ToCp1251(field));
     }
-    AppendRecord(Main().Database(), kind, number, lines);
+    EditDatabase([&](DatabaseText& text) { AppendRecord(text, kind, number, lines); });
     Main().RefreshAllLists();
 }
 

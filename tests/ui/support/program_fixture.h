@@ -14,6 +14,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 class QAbstractItemView;
@@ -50,12 +51,22 @@ class ProgramFixture {
     // CreateUser and LogIn at once, for tests that start logged in; the test stops when either
     // fails.
     void LogInNewUser(const QString& name, const QString& password);
+    // Loads the user's database into the main window as a login does, but without the login
+    // window and without filling the lists or applying the settings; the test stops when it
+    // is not loaded.
+    void LoadUserDatabase(const QString& name, const QString& password);
+
+    // The tests' way of setting up the database text, which windows change only through
+    // ChangeDatabase: as if the user's file had been edited while nobody was logged in. edit
+    // runs on a copy of the text, the copy is saved to the user's file, and the main window
+    // loads that file again as the login did. The lists are left as they are.
+    void EditDatabase(const std::function<void(DatabaseText&)>& edit);
 
     // The database text the last save wrote to the user's file.
     Lines SavedDatabase(const QString& name, const QString& password) const;
 
-    // Appends a record block to the logged-in user's database text as stored data (fields are
-    // the lines between the number and the closing tag) and refills the lists.
+    // Appends a record block to the logged-in user's database as stored data (fields are the
+    // lines between the number and the closing tag; EditDatabase) and refills the lists.
     void AddRecord(RecordKind kind, RecordNumber number, const QStringList& fields);
     // The lines of the first block of kind with number in the database text; empty when there
     // is none.
@@ -71,6 +82,9 @@ class ProgramFixture {
 
   private:
     std::unique_ptr<ProgramWindows> windows_;
+    // The account of the last login, which EditDatabase loads again.
+    QString userName_;
+    QString password_;
 };
 
 // The base of a window test class whose every test function starts on a fresh program with a
