@@ -1,6 +1,7 @@
 # Keeps the one include direction of the sources below SOURCE_ROOT:
 #   a core file includes only core files, and no Qt;
-#   src/widgets (the shared Qt kit) includes core files and its own files;
+#   src/widgets (the shared Qt kit) includes core files of src/storage and its own files, so that
+#   no subsystem's core is known to every window;
 #   a subsystem's windows include core files, src/widgets and windows of their own folder,
 #   never src/app and never another subsystem's windows;
 #   src/cli includes core files and its own files, and no Qt;
@@ -73,6 +74,10 @@ foreach(file IN LISTS files)
       continue()
     endif()
     if(target_kind STREQUAL "core")
+      if(kind STREQUAL "widgets" AND NOT target_folder STREQUAL "storage")
+        list(APPEND violations
+             "${file} includes ${target}: src/widgets includes of the core only src/storage")
+      endif()
       continue()
     endif()
     if(kind STREQUAL "core")

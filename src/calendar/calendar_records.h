@@ -2,9 +2,9 @@
 
 #include "calendar/calendar_entry.h"
 #include "records/calendar_day.h"
-#include "records/record_rows.h"
 #include "storage/blocks.h"
 #include "storage/database_text.h"
+#include "storage/record_rows.h"
 #include "storage/result.h"
 #include "storage/saved_change.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "contacts/contact_record.h"
-#include "records/record_rows.h"
 #include "storage/database_text.h"
+#include "storage/record_rows.h"
 
 #include <array>
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "overviews/today_filters.h"
 #include "records/calendar_day.h"
-#include "records/record_rows.h"
+#include "storage/record_rows.h"
 #include "storage/result.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "records/record_rows.h"
 #include "storage/blocks.h"
 #include "storage/database_text.h"
+#include "storage/record_rows.h"
 #include "storage/result.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "records/calendar_day.h"
-#include "records/record_rows.h"
 #include "storage/blocks.h"
 #include "storage/database_text.h"
+#include "storage/record_rows.h"
 #include "storage/result.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/record_rows.h"
+#include "storage/record_rows.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

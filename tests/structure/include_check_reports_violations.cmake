@@ -20,6 +20,7 @@ set(expected
   "storage/bad_core.cpp includes widgets/kit.h"
   "storage/qt_in_core.cpp includes <QString>"
   "widgets/kit.h includes app/frame.h"
+  "widgets/kit.h includes contacts/list.h"
   "records/page.cpp includes contacts/page.h"
   "contacts/page.cpp includes app/frame.h"
   "contacts/page.cpp includes records/page.h"
@@ -34,7 +35,8 @@ endforeach()
 set(allowed
   "storage/text.h includes"
   "storage/text.cpp includes"
-  "contacts/list"
+  "contacts/list.h includes"
+  "contacts/list.cpp includes"
   "app/frame.h includes"
   "widgets/kit.h includes storage/text.h"
   "widgets/kit.h includes <QWidget>"

@@ -1,5 +1,5 @@
 #include "widgets/report_rows.h"
-#include "records/record_rows.h"
+#include "storage/record_rows.h"
 #include "support/locale.h"
 #include "widgets/cp1251.h"
 #include "widgets/report_view.h"

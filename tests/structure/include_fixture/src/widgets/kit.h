@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/frame.h"
+#include "contacts/list.h"
 #include "storage/text.h"
 
 #include <QWidget>

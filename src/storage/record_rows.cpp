@@ -1,4 +1,4 @@
-#include "records/record_rows.h"
+#include "storage/record_rows.h"
 
 #include <limits>
 #include <stdexcept>
