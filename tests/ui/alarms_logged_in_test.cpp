@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "support/legacy_bytes.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/cp1251.h"
 
 #include <QAction>
@@ -280,5 +281,5 @@ class AlarmsLoggedInTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(AlarmsLoggedInTest)
+PLENDRA_TEST_MAIN(AlarmsLoggedInTest)
 #include "alarms_logged_in_test.moc"

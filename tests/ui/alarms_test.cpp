@@ -5,6 +5,7 @@
 #include "app/main_form.h"
 #include "support/legacy_bytes.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/cp1251.h"
 
 #include <QAction>
@@ -312,5 +313,5 @@ class AlarmsTest : public QObject {
     }
 };
 
-QTEST_MAIN(AlarmsTest)
+PLENDRA_TEST_MAIN(AlarmsTest)
 #include "alarms_test.moc"

@@ -2,8 +2,8 @@
 #include "app/fast_tray_note.h"
 #include "app/renewal_info.h"
 #include "app/services_real.h"
-#include "support/locale.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,8 +22,6 @@ class AuxiliaryWindowsTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { PinRussianLocale(); }
-
     void aboutOkHidesAndMailLinkOpensMailProgram() {
         ProgramFixture program;
         TAboutBox& about = program.Windows().About();
@@ -124,5 +122,5 @@ class AuxiliaryWindowsTest : public QObject {
     }
 };
 
-QTEST_MAIN(AuxiliaryWindowsTest)
+PLENDRA_TEST_MAIN(AuxiliaryWindowsTest)
 #include "auxiliary_windows_test.moc"

@@ -15,6 +15,7 @@
 #include "records/newtodo.h"
 #include "storage/header_block.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/cp1251.h"
 
 #include <QAction>
@@ -338,5 +339,5 @@ class BadInputTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(BadInputTest)
+PLENDRA_TEST_MAIN(BadInputTest)
 #include "bad_input_test.moc"

@@ -5,6 +5,7 @@
 #include "calendar/newcalend.h"
 #include "storage/user_database.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/cp1251.h"
 #include "widgets/path_conversion.h"
 #include "widgets/report_view.h"
@@ -449,6 +450,7 @@ class CalendarLoginTest : public QObject {
 };
 
 int main(int argc, char** argv) {
+    PinTestEnvironment();
     QApplication app(argc, argv);
     int failed = 0;
     {

@@ -2,6 +2,7 @@
 #include "app/main_form.h"
 #include "storage/user_database.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -96,6 +97,7 @@ class CommandGuardTest : public LoggedInTest {
 };
 
 int main(int argc, char** argv) {
+    PinTestEnvironment();
     GuardedApplication application(argc, argv);
     CommandGuardTest guard;
     return QTest::qExec(&guard, argc, argv);

@@ -6,6 +6,7 @@
 #include "records/newtodo.h"
 #include "search/complexsearch.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/report_view.h"
 
 #include <QCheckBox>
@@ -165,5 +166,5 @@ class ComplexSearchTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(ComplexSearchTest)
+PLENDRA_TEST_MAIN(ComplexSearchTest)
 #include "complex_search_test.moc"

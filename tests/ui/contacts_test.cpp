@@ -11,6 +11,7 @@
 #include "records/newlink.h"
 #include "storage/header_block.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/cp1251.h"
 #include "widgets/report_view.h"
 
@@ -499,5 +500,5 @@ class ContactsTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(ContactsTest)
+PLENDRA_TEST_MAIN(ContactsTest)
 #include "contacts_test.moc"

@@ -1,7 +1,7 @@
 #include "converter/converter.h"
 #include "support/control.h"
-#include "support/locale.h"
 #include "support/temp_program_folder.h"
+#include "support/test_environment.h"
 #include "support/test_services.h"
 
 #include <QLabel>
@@ -30,7 +30,6 @@ class ConverterWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { PinRussianLocale(); }
     void init();
     void cleanup();
 
@@ -334,5 +333,5 @@ void ConverterWindowTest::ratesSavedUnderAnotherLocaleAreShownWithThisOnesSymbol
 
 }  // namespace plendra::test
 
-QTEST_MAIN(plendra::test::ConverterWindowTest)
+PLENDRA_TEST_MAIN(plendra::test::ConverterWindowTest)
 #include "converter_test.moc"

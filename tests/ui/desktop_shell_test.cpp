@@ -2,6 +2,7 @@
 // handler here, so a refused address shows as one that never arrived.
 
 #include "app/services_real.h"
+#include "support/test_environment.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -88,5 +89,5 @@ class DesktopShellTest : public QObject {
     }
 };
 
-QTEST_MAIN(DesktopShellTest)
+PLENDRA_TEST_MAIN(DesktopShellTest)
 #include "desktop_shell_test.moc"

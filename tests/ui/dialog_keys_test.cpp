@@ -18,6 +18,7 @@
 #include "records/newtodo.h"
 #include "search/complexsearch.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 
 #include <QAction>
 #include <QApplication>
@@ -249,5 +250,5 @@ class DialogKeysTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(DialogKeysTest)
+PLENDRA_TEST_MAIN(DialogKeysTest)
 #include "dialog_keys_test.moc"

@@ -5,6 +5,7 @@
 #include "records/newnote.h"
 #include "records/newtodo.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -68,5 +69,5 @@ class EditorTabOrderTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(EditorTabOrderTest)
+PLENDRA_TEST_MAIN(EditorTabOrderTest)
 #include "editor_tab_order_test.moc"

@@ -6,6 +6,7 @@
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/report_view.h"
 
 #include <QAction>
@@ -163,5 +164,5 @@ class ExchangeTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(ExchangeTest)
+PLENDRA_TEST_MAIN(ExchangeTest)
 #include "exchange_test.moc"

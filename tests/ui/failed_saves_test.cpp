@@ -11,6 +11,7 @@
 #include "storage/password.h"
 #include "storage/user_database.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/cp1251.h"
 #include "widgets/report_view.h"
 
@@ -230,6 +231,7 @@ class DamagedFilesTest : public QObject {
 };
 
 int main(int argc, char** argv) {
+    PinTestEnvironment();
     QApplication application(argc, argv);
     FailedSavesTest failedSaves;
     DamagedFilesTest damagedFiles;

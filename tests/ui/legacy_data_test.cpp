@@ -6,6 +6,7 @@
 #include "overviews/view31.h"
 #include "support/legacy_bytes.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/cp1251.h"
 #include "widgets/report_view.h"
 
@@ -209,5 +210,5 @@ class LegacyDataTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(LegacyDataTest)
+PLENDRA_TEST_MAIN(LegacyDataTest)
 #include "legacy_data_test.moc"

@@ -2,6 +2,7 @@
 #include "records/links_page.h"
 #include "records/newlink.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/report_view.h"
 
 #include <QAction>
@@ -204,5 +205,5 @@ class LinksTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(LinksTest)
+PLENDRA_TEST_MAIN(LinksTest)
 #include "links_test.moc"

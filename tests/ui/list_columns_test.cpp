@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/report_view.h"
 
 #include <QHeaderView>
@@ -91,5 +92,5 @@ class ListColumnsTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(ListColumnsTest)
+PLENDRA_TEST_MAIN(ListColumnsTest)
 #include "list_columns_test.moc"

@@ -4,6 +4,7 @@
 #include "records/notes_page.h"
 #include "records/tasks_page.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/report_view.h"
 
 #include <QAction>
@@ -158,5 +159,5 @@ class ListSelectionTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(ListSelectionTest)
+PLENDRA_TEST_MAIN(ListSelectionTest)
 #include "list_selection_test.moc"

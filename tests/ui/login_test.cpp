@@ -5,6 +5,7 @@
 #include "storage/password.h"
 #include "support/locale.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/cp1251.h"
 #include "widgets/report_rows.h"
 
@@ -72,8 +73,6 @@ class LoginTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { PinRussianLocale(); }
-
     void startShowsLoginOverDisabledMain() {
         ProgramFixture program;
         StartProgram(program);
@@ -347,5 +346,5 @@ class LoginTest : public QObject {
     }
 };
 
-QTEST_MAIN(LoginTest)
+PLENDRA_TEST_MAIN(LoginTest)
 #include "login_test.moc"

@@ -4,6 +4,7 @@
 #include "storage/blocks.h"
 #include "support/legacy_bytes.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/cp1251.h"
 
 #include <QAction>
@@ -172,5 +173,5 @@ class LongCommandsTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(LongCommandsTest)
+PLENDRA_TEST_MAIN(LongCommandsTest)
 #include "long_commands_test.moc"

@@ -3,6 +3,7 @@
 #include "calendar/calendar_page.h"
 #include "main_window_program.h"
 #include "support/locale.h"
+#include "support/test_environment.h"
 
 #include <QCalendarWidget>
 #include <QGuiApplication>
@@ -19,8 +20,6 @@ class MainWindowSettingsTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { PinRussianLocale(); }
-
     void startPageFollowsHeaderLine0_data() {
         QTest::addColumn<QString>("line0");
         QTest::addColumn<QString>("page");
@@ -309,5 +308,5 @@ class MainWindowSettingsTest : public QObject {
     }
 };
 
-QTEST_MAIN(MainWindowSettingsTest)
+PLENDRA_TEST_MAIN(MainWindowSettingsTest)
 #include "main_window_settings_test.moc"

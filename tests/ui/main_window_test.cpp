@@ -4,7 +4,7 @@
 #include "overviews/today.h"
 #include "records/newnote.h"
 #include "search/complexsearch.h"
-#include "support/locale.h"
+#include "support/test_environment.h"
 #include "widgets/icons.h"
 
 #include <QLayout>
@@ -22,8 +22,6 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { PinRussianLocale(); }
-
     void pageCommandsShowTheirPage_data() {
         QTest::addColumn<QString>("menuItem");
         QTest::addColumn<QString>("hint");
@@ -432,5 +430,5 @@ class MainWindowTest : public QObject {
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+PLENDRA_TEST_MAIN(MainWindowTest)
 #include "main_window_test.moc"

@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -118,5 +119,5 @@ class MenuIconsTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(MenuIconsTest)
+PLENDRA_TEST_MAIN(MenuIconsTest)
 #include "menu_icons_test.moc"

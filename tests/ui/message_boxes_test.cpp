@@ -1,5 +1,6 @@
 #include "app/services_real.h"
 #include "support/control.h"
+#include "support/test_environment.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/command_progress.h"
 
@@ -208,5 +209,5 @@ class MessageBoxesTest : public QObject {
     }
 };
 
-QTEST_MAIN(MessageBoxesTest)
+PLENDRA_TEST_MAIN(MessageBoxesTest)
 #include "message_boxes_test.moc"

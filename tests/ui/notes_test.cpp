@@ -3,6 +3,7 @@
 #include "records/newnote.h"
 #include "records/notes_page.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/report_view.h"
 
 #include <QAction>
@@ -305,5 +306,5 @@ class NotesTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(NotesTest)
+PLENDRA_TEST_MAIN(NotesTest)
 #include "notes_test.moc"

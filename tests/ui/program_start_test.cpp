@@ -1,5 +1,6 @@
 #include "app/current_directory.h"
 #include "app/services_real.h"
+#include "support/test_environment.h"
 #include "support/test_services.h"
 
 #include <QCoreApplication>
@@ -41,5 +42,5 @@ class ProgramStartTest : public QObject {
     QString started_;
 };
 
-QTEST_MAIN(ProgramStartTest)
+PLENDRA_TEST_MAIN(ProgramStartTest)
 #include "program_start_test.moc"

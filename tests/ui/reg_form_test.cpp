@@ -3,8 +3,8 @@
 #include "storage/database_file.h"
 #include "storage/line_file.h"
 #include "storage/password.h"
-#include "support/locale.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/cp1251.h"
 
 #include <QComboBox>
@@ -60,8 +60,6 @@ class RegFormTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { PinRussianLocale(); }
-
     void newUserIsListedAtOnceAndCanLogIn() {
         ProgramFixture program;
         QVERIFY(program.CreateUser(QStringLiteral("Яков"), QStringLiteral("1")));
@@ -207,5 +205,5 @@ class RegFormTest : public QObject {
     }
 };
 
-QTEST_MAIN(RegFormTest)
+PLENDRA_TEST_MAIN(RegFormTest)
 #include "reg_form_test.moc"

@@ -1,6 +1,7 @@
 #include "widgets/report_rows.h"
 #include "storage/record_rows.h"
 #include "support/locale.h"
+#include "support/test_environment.h"
 #include "widgets/cp1251.h"
 #include "widgets/report_view.h"
 
@@ -213,8 +214,8 @@ class ReportRowsTest : public QObject {
 };
 
 int main(int argc, char** argv) {
+    PinTestEnvironment();
     QApplication application(argc, argv);
-    PinRussianLocale();
     ReportRowsTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -2,8 +2,8 @@
 #include "alarms/clock_page.h"
 #include "app/main_form.h"
 #include "storage/header_block.h"
-#include "support/locale.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/cp1251.h"
 
 #include <QCheckBox>
@@ -67,8 +67,6 @@ class SettingsTest : public LoggedInTest {
     QTimer& Timer1() { return Main().TickTimer(); }
 
   private slots:
-    void initTestCase() { PinRussianLocale(); }
-
     void opensFromMenuAndToolbarOnTheGeneralPage() {
         Open();
         QCOMPARE(Window().windowTitle(), QStringLiteral("Настройки"));
@@ -367,5 +365,5 @@ class SettingsTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(SettingsTest)
+PLENDRA_TEST_MAIN(SettingsTest)
 #include "settings_test.moc"

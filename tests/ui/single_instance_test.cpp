@@ -1,4 +1,5 @@
 #include "app/single_instance.h"
+#include "support/test_environment.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,5 +61,5 @@ class SingleInstanceTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(SingleInstanceTest)
+PLENDRA_TEST_MAIN(SingleInstanceTest)
 #include "single_instance_test.moc"

@@ -2,6 +2,7 @@
 #include "records/newtodo.h"
 #include "records/tasks_page.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/report_view.h"
 
 #include <QAction>
@@ -239,5 +240,5 @@ class TasksTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(TasksTest)
+PLENDRA_TEST_MAIN(TasksTest)
 #include "tasks_test.moc"

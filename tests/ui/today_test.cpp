@@ -2,6 +2,7 @@
 #include "app/main_form.h"
 #include "support/locale.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/report_view.h"
 
 #include <QCalendarWidget>
@@ -188,5 +189,5 @@ class TodayTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(TodayTest)
+PLENDRA_TEST_MAIN(TodayTest)
 #include "today_test.moc"
