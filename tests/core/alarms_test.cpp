@@ -4,6 +4,7 @@
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
 #include "storage/line_file.h"
+#include "support/empty_database.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ namespace plendra {
 namespace {
 
 using test::FileNames;
+using test::PlaceholderHeader;
 using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
@@ -281,7 +283,7 @@ TEST(TimeInput, ValuesAboveTheLastHourOrMinuteAreCorrected) {
 
 // A database text with the header and one calendar entry per call of Add.
 struct SignalDatabase {
-    DatabaseText text{Lines(63, "0")};
+    DatabaseText text{PlaceholderHeader("0")};
 
     // fields: signal hour, signal minute, status, next-signal day, month, year.
     void Add(RecordNumber number, const std::string& hour, const std::string& minute,

@@ -1,5 +1,6 @@
 #include "storage/blocks.h"
 #include "storage/record_counter.h"
+#include "support/empty_database.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ Lines Fields(std::size_t count, const std::string& prefix) {
 // Header, the three lists, a contact 5, a note 6 with two body lines, links 7 and 7 again and a
 // task 8.
 DatabaseText SampleText() {
-    DatabaseText text(Lines(63, "h"));
+    DatabaseText text(PlaceholderHeader());
     text.Append({"<groups>", "g1", "</groups>", "<categories>", "</categories>", "<places>", "p1",
                  "p2", "</places>"});
     AppendRecord(text, RecordKind::Contact, 5, Fields(23, "c"));
@@ -232,7 +233,7 @@ TEST(ListBlocks, ReadAndRewriteTouchOnlyTheLinesBetweenTheTags) {
 }
 
 TEST(ListBlocks, MissingOrUnclosedListIsAnError) {
-    DatabaseText text(Lines(63, "h"));
+    DatabaseText text(PlaceholderHeader());
     text.Append({"<places>", "p1"});
     const auto missing = ReadListBlock(text, ListKind::Groups);
     ASSERT_FALSE(missing.Ok());

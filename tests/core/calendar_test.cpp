@@ -3,6 +3,7 @@
 #include "calendar/calendar_records.h"
 #include "calendar/next_signal_date.h"
 #include "storage/line_file.h"
+#include "support/empty_database.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +26,9 @@ namespace {
 using test::TempFolder;
 using test::WriteBytes;
 
+// No records; the lists hold a category and a place.
 DatabaseText EmptyDatabase() {
-    DatabaseText text(Lines(63, "h"));
-    text.Append({"<groups>", "</groups>", "<categories>", "cat", "</categories>", "<places>", "Дом",
-                 "</places>"});
-    return text;
+    return test::EmptyDatabase({.categories = {"cat"}, .places = {"Дом"}});
 }
 
 // An entry dated day.month.year with the same next-signal date, no times and no signal.

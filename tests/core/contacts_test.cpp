@@ -6,6 +6,7 @@
 #include "storage/header_block.h"
 #include "storage/line_file.h"
 #include "storage/saved_change.h"
+#include "support/empty_database.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,16 @@
 namespace plendra {
 namespace {
 
+using test::PlaceholderHeader;
 using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
 
-// A header whose lines 10 and 11 write nothing for a new contact, and the three list blocks.
-DatabaseText EmptyDatabase() {
-    DatabaseText text(Lines(63, "h"));
+// No records, and a header whose lines 10 and 11 write nothing for a new contact.
+DatabaseText NoOffersDatabase() {
+    DatabaseText text = test::EmptyDatabase();
     text.SetLine(header::kContactWebAddress, "3");
     text.SetLine(header::kContactBirthday, "3");
-    text.Append(
-        {"<groups>", "</groups>", "<categories>", "</categories>", "<places>", "</places>"});
     return text;
 }
 
@@ -64,7 +64,7 @@ struct CounterFolder : TempFolder {
 
 TEST(ContactBlock, TheLayoutIsTwentySixLinesWithTheFieldsAtTheirOffsets) {
     const CounterFolder folder;
-    DatabaseText text = EmptyDatabase();
+    DatabaseText text = NoOffersDatabase();
     const std::size_t before = text.Size();
     const Result<RecordNumber> number = AppendContact(text, NumberedContact("11"), folder.Path());
     ASSERT_TRUE(number.Ok());
@@ -109,7 +109,7 @@ TEST(ContactsList, TheMainFieldColumnShowsTheLineOfTheCode) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        DatabaseText text = EmptyDatabase();
+        DatabaseText text = NoOffersDatabase();
         AddContact(text, 7, NumberedContact(c.code));
         const std::vector<RecordRow> rows = ContactRows(text).Copy();
         ASSERT_EQ(rows.size(), 1u) << c.code;
@@ -118,7 +118,7 @@ TEST(ContactsList, TheMainFieldColumnShowsTheLineOfTheCode) {
     }
 
     // E-mail chosen but empty: an empty cell.
-    DatabaseText text = EmptyDatabase();
+    DatabaseText text = NoOffersDatabase();
     ContactContent noEmail = NumberedContact("11");
     noEmail.Field(contact::kEmail).clear();
     AddContact(text, 8, noEmail);
@@ -126,7 +126,7 @@ TEST(ContactsList, TheMainFieldColumnShowsTheLineOfTheCode) {
 }
 
 TEST(ContactsList, TheGroupFilterComparesWholeNamesAndEmptyMeansNoGroup) {
-    DatabaseText text = EmptyDatabase();
+    DatabaseText text = NoOffersDatabase();
     AddContact(text, 1, Person("Иванов", "Иван", "Работа"));
     AddContact(text, 2, Person("Петров", "Пётр", ""));
     AddContact(text, 3, Person("Сидоров", "Сидор", "работа"));
@@ -147,23 +147,23 @@ TEST(ContactsList, TheGroupFilterComparesWholeNamesAndEmptyMeansNoGroup) {
 }
 
 TEST(ContactGroups, NamesAreTheLinesInsideTheBlock) {
-    DatabaseText text = EmptyDatabase();
+    DatabaseText text = NoOffersDatabase();
     EXPECT_TRUE(GroupNames(text).empty());
 
     text.Insert(64, {"Работа", "", "Семья"});
     EXPECT_EQ(GroupNames(text), (Lines{"Работа", "", "Семья"}));
 
-    DatabaseText noBlock(Lines(63, "h"));
+    DatabaseText noBlock(PlaceholderHeader());
     noBlock.Append({"<categories>", "</categories>"});
     EXPECT_TRUE(GroupNames(noBlock).empty());
 
-    DatabaseText unclosed(Lines(63, "h"));
+    DatabaseText unclosed(PlaceholderHeader());
     unclosed.Append({"<groups>", "Работа"});
     EXPECT_TRUE(GroupNames(unclosed).empty());
 }
 
 TEST(ContactGroups, RewritingReplacesOnlyTheLinesInsideTheBlock) {
-    DatabaseText text = EmptyDatabase();
+    DatabaseText text = NoOffersDatabase();
     AddContact(text, 1, Person("Иванов", "Иван", "Работа"));
     const Lines after(text.Lines().begin() + 65, text.Lines().end());
 
@@ -186,14 +186,14 @@ TEST(ContactGroups, RewritingReplacesOnlyTheLinesInsideTheBlock) {
     EXPECT_EQ(text.Lines(), kept);
 
     // Without a list block there is nothing to rewrite, and that is no error.
-    DatabaseText noBlock(Lines(63, "h"));
+    DatabaseText noBlock(PlaceholderHeader());
     const Lines noBlockLines = noBlock.Lines().Copy();
     EXPECT_TRUE(SaveListNames(noBlock, ListKind::Groups, {"Работа"}).Ok());
     EXPECT_EQ(noBlock.Lines(), noBlockLines);
 }
 
 TEST(ContactRecords, DeleteRemovesEveryCopyAndFindGivesTheTagLineOrTheLineCount) {
-    DatabaseText text = EmptyDatabase();
+    DatabaseText text = NoOffersDatabase();
     const Lines original = text.Lines().Copy();
     AddContact(text, 5, Person("Иванов", "Иван"));
     AddContact(text, 6, Person("Петров", "Пётр"));
@@ -221,7 +221,7 @@ TEST(ContactRecords, DeleteRemovesEveryCopyAndFindGivesTheTagLineOrTheLineCount)
 
 TEST(ContactRecords, AnEditedContactGetsANewNumberAtTheEnd) {
     const CounterFolder folder;
-    DatabaseText text = EmptyDatabase();
+    DatabaseText text = NoOffersDatabase();
     AddContact(text, 5, Person("Иванов", "Иван"));
     AddContact(text, 6, Person("Петров", "Пётр"));
     const Result<RecordNumber> number =
@@ -278,7 +278,7 @@ TEST(ContactChecks, NamesFirstThenTheBirthDate) {
 
 TEST(NewContacts, ThreeNumbersAreTakenThoughOnlyTheContactIsWritten) {
     const CounterFolder folder;
-    DatabaseText text = EmptyDatabase();
+    DatabaseText text = NoOffersDatabase();
     text.SetLine(header::kContactWebAddress, "0");
     text.SetLine(header::kContactBirthday, "0");
     const std::size_t before = text.Size();
@@ -294,7 +294,7 @@ TEST(NewContacts, ThreeNumbersAreTakenThoughOnlyTheContactIsWritten) {
 
 TEST(NewContacts, WrittenAtOnceTheLinkAndTheBirthdayFollowTheContact) {
     const CounterFolder folder;
-    DatabaseText text = EmptyDatabase();
+    DatabaseText text = NoOffersDatabase();
     text.SetLine(header::kContactWebAddress, "0");
     text.SetLine(header::kContactBirthday, "0");
     ContactContent contact = Person("Иванов", "Иван");
@@ -346,7 +346,7 @@ TEST(NewContacts, OtherSettingsWriteNothingAndCarryTheOfferedRecords) {
                  {"7", OfferStep::Nothing}};
     for (const auto& c : cases) {
         const CounterFolder folder;
-        DatabaseText text = EmptyDatabase();
+        DatabaseText text = NoOffersDatabase();
         text.SetLine(header::kContactWebAddress, c.setting);
         text.SetLine(header::kContactBirthday, c.setting);
         ContactContent contact = Person("Иванов", "Иван");
@@ -383,7 +383,7 @@ TEST(NewContacts, OneFailedStepUndoesTheWholeSave) {
     // A counter that cannot be read stops the save before anything is written.
     {
         const TempFolder noCounter;
-        DatabaseText text = EmptyDatabase();
+        DatabaseText text = NoOffersDatabase();
         const Lines original = text.Lines().Copy();
         EXPECT_FALSE(SaveNewContact(text, Person("Иванов", "Иван"), 2026, noCounter.Path()).Ok());
         EXPECT_EQ(text.Lines(), original);
@@ -396,7 +396,7 @@ TEST(NewContacts, OneFailedStepUndoesTheWholeSave) {
     } cases[] = {{"x", true}, {"0", false}};
     for (const auto& c : cases) {
         const CounterFolder folder;
-        DatabaseText text = EmptyDatabase();
+        DatabaseText text = NoOffersDatabase();
         text.SetLine(header::kContactWebAddress, c.setting);
         text.SetLine(header::kContactBirthday, "0");
         const Lines original = text.Lines().Copy();
@@ -421,7 +421,7 @@ TEST(NewContacts, OneFailedStepUndoesTheWholeSave) {
 }
 
 TEST(ContactsCsv, OneLineOfTheTwentyTwoFieldsPerContact) {
-    DatabaseText text = EmptyDatabase();
+    DatabaseText text = NoOffersDatabase();
     AddContact(text, 1, NumberedContact("7"));
     ContactContent withSeparator = Person("Иванов;мл.", "Иван", "Работа");
     AddContact(text, 2, withSeparator);
@@ -434,7 +434,7 @@ TEST(ContactsCsv, OneLineOfTheTwentyTwoFieldsPerContact) {
 
 TEST(ContactsCsv, TheFileIsWrittenInTheProgramFolderEvenWithoutContacts) {
     const TempFolder folder;
-    DatabaseText text = EmptyDatabase();
+    DatabaseText text = NoOffersDatabase();
     // The export folder is missing: it is made.
     ASSERT_TRUE(ExportContactsCsv(text, folder.Path()).Ok());
     const std::filesystem::path file = folder.Path() / "export" / "contacts" / "exported.csv";
@@ -449,20 +449,20 @@ TEST(ContactsCsv, TheFileIsWrittenInTheProgramFolderEvenWithoutContacts) {
 
 TEST(ContactsCsv, ABrokenBlockOrAnUnwritableFolderWritesNothing) {
     const TempFolder folder;
-    DatabaseText broken = EmptyDatabase();
+    DatabaseText broken = NoOffersDatabase();
     broken.Append({"<contact>", "1", "6", "Иванов"});
     EXPECT_FALSE(ExportContactsCsv(broken, folder.Path()).Ok());
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "export"));
 
     // A file where the folder should be.
     WriteBytes(folder.Path() / "export", "");
-    const Result<void> failed = ExportContactsCsv(EmptyDatabase(), folder.Path());
+    const Result<void> failed = ExportContactsCsv(NoOffersDatabase(), folder.Path());
     ASSERT_FALSE(failed.Ok());
     EXPECT_EQ(failed.Error().kind, ErrorKind::Failure);
 }
 
 TEST(ContactSearch, PrefixOrWholeValueByteForByte) {
-    DatabaseText text = EmptyDatabase();
+    DatabaseText text = NoOffersDatabase();
     AddContact(text, 1, Person("Иванов", "Иван"));
     AddContact(text, 2, Person("Иваненко", "Пётр"));
     AddContact(text, 3, Person("Сиванов", "Сидор"));

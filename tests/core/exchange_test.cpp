@@ -7,6 +7,7 @@
 #include "records/task_records.h"
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
+#include "support/empty_database.h"
 #include "support/temp_folder.h"
 
 #include <libical/ical.h>
@@ -19,18 +20,12 @@
 namespace plendra {
 namespace {
 
+using test::EmptyDatabase;
 using test::TempFolder;
 using test::WriteBytes;
 
 std::string W(std::string_view utf8) {
     return Cp1251FromUtf8(utf8);
-}
-
-DatabaseText EmptyDatabase() {
-    DatabaseText text(Lines(63, "h"));
-    text.Append(
-        {"<groups>", "</groups>", "<categories>", "</categories>", "<places>", "</places>"});
-    return text;
 }
 
 struct CounterFolder : TempFolder {

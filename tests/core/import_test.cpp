@@ -4,6 +4,7 @@
 #include "import/legacy_files.h"
 #include "storage/cp1251_text.h"
 #include "storage/line_file.h"
+#include "support/empty_database.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 namespace plendra {
 namespace {
 
+using test::PlaceholderHeader;
 using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
@@ -63,7 +65,7 @@ TEST(LegacyFiles, ListEntriesNameFilesInTheirFolderOnly) {
 struct ImportFixture : ::testing::Test {
     TempFolder folder;
     std::filesystem::path legacy = folder.Path() / "old";
-    DatabaseText text{Lines(63, "h")};
+    DatabaseText text{PlaceholderHeader()};
 
     ImportFixture() {
         WriteBytes(folder.Db() / "counter.tpc", "41\r\n");
@@ -142,7 +144,7 @@ TEST_F(ImportFixture, TheFourDuplicateModes) {
     // The legacy file has a surname, name, a telephone and an empty mobile number.
     WriteLegacy(kIvanovIvan, {kIvanov, kIvan, "", "555", ""});
     const auto setUp = [&] {
-        text = DatabaseText(Lines(63, "h"));
+        text = DatabaseText(PlaceholderHeader());
         AddContact(5, kIvanov, kIvan, "111");
         text.SetLine(*FindContactLine(text, 5) + contact::kMobile, "mobile");
         text.SetLine(*FindContactLine(text, 5) + contact::kFax, "");

@@ -3,22 +3,18 @@
 #include "records/task_records.h"
 #include "storage/blocks.h"
 #include "storage/integer_text.h"
+#include "support/empty_database.h"
 
 #include <gtest/gtest.h>
 
 namespace plendra {
 namespace {
 
+using test::EmptyDatabase;
+
 // "Календарь" and "Задача" in Windows-1251.
 const std::string kCalendarWord = "\xCA\xE0\xEB\xE5\xED\xE4\xE0\xF0\xFC";
 const std::string kTaskWord = "\xC7\xE0\xE4\xE0\xF7\xE0";
-
-DatabaseText EmptyDatabase() {
-    DatabaseText text(Lines(63, "h"));
-    text.Append(
-        {"<groups>", "</groups>", "<categories>", "</categories>", "<places>", "</places>"});
-    return text;
-}
 
 // The fields of a calendar entry the Today list reads; the rest are left as a fresh entry has
 // them.

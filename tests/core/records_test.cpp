@@ -4,6 +4,7 @@
 #include "records/record_export.h"
 #include "records/task_records.h"
 #include "storage/line_file.h"
+#include "support/empty_database.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 namespace plendra {
 namespace {
 
+using test::EmptyDatabase;
 using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
@@ -23,13 +25,6 @@ const std::string& Middle() {
 }
 const std::string& Low() {
     return kTaskPriorities[2];
-}
-
-DatabaseText EmptyDatabase() {
-    DatabaseText text(Lines(63, "h"));
-    text.Append(
-        {"<groups>", "</groups>", "<categories>", "</categories>", "<places>", "</places>"});
-    return text;
 }
 
 void AppendNote(DatabaseText& text, RecordNumber number, const std::string& title,

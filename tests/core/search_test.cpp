@@ -1,5 +1,6 @@
 #include "search/record_search.h"
 #include "storage/blocks.h"
+#include "support/empty_database.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,9 @@
 namespace plendra {
 namespace {
 
-const std::vector<RecordKind> kAllKinds(kRecordKinds.begin(), kRecordKinds.end());
+using test::EmptyDatabase;
 
-DatabaseText EmptyDatabase() {
-    DatabaseText text(Lines(63, "h"));
-    text.Append(
-        {"<groups>", "</groups>", "<categories>", "</categories>", "<places>", "</places>"});
-    return text;
-}
+const std::vector<RecordKind> kAllKinds(kRecordKinds.begin(), kRecordKinds.end());
 
 void AppendContact(DatabaseText& text, RecordNumber number, const std::string& surname,
                    const std::string& name, const std::string& note = "") {

@@ -1,5 +1,6 @@
 #include "storage/blocks.h"
 #include "storage/saved_change.h"
+#include "support/empty_database.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 namespace plendra {
 namespace {
+
+using test::PlaceholderHeader;
 
 DatabaseText Numbered(std::size_t count) {
     Lines lines;
@@ -88,7 +91,7 @@ TEST(SavedChange, ARefusedOrThrowingChangeIsUndoneAndNeverSaved) {
 }
 
 TEST(SavedChange, BlockOperationsAreUndoneWholly) {
-    DatabaseText text(Lines(63, "h"));
+    DatabaseText text(PlaceholderHeader());
     AppendRecord(text, RecordKind::Link, 5, {"n", "http://", "a", "c"});
     AppendRecord(text, RecordKind::Link, 6, {"n", "http://", "b", "c"});
     const Lines before = text.Lines().Copy();

@@ -1,6 +1,7 @@
 #include "storage/header_block.h"
 #include "storage/line_file.h"
 #include "storage/settings_lines.h"
+#include "support/empty_database.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,14 @@
 namespace plendra {
 namespace {
 
+using test::PlaceholderHeader;
+
 // The header block of the template database, with the body the template gives it.
 DatabaseText TemplateText() {
     const Result<Lines> lines =
         ReadLineFile(std::filesystem::path(PLENDRA_SOURCE_DIR) / "data" / "db" / "default.tdb");
     EXPECT_TRUE(lines.Ok());
-    return DatabaseText(lines.Ok() ? *lines : Lines(63, "0"));
+    return DatabaseText(lines.Ok() ? *lines : PlaceholderHeader("0"));
 }
 
 SettingValues Loaded(const DatabaseText& text, SettingValues shown = BlankSettingValues()) {
