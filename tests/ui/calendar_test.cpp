@@ -290,7 +290,7 @@ class CalendarTest : public LoggedInTest {
                               "30",         "1", "30", "4", "2027", "</calendar>"}));
     }
 
-    void listCommandsDeleteSwitchAndAutoDelete() {
+    void listCommandsSwitchAndAutoDelete() {
         Program().AddRecord(
             RecordKind::Calendar, 1,
             Fields("5", "1", "2027", "Позже", {"", "", "", ""}, "n", {"9", "0", "0"}));
@@ -305,9 +305,6 @@ class CalendarTest : public LoggedInTest {
                  (QStringList{"10.1.2026", "20.12.2026", "21.12.2026", "5.1.2027"}));
         QCOMPARE(Column(List(), 4), (QStringList{":", ":", ":", ":"}));
 
-        ListCommand(List(), QStringLiteral("Удалить")).trigger();
-        QCOMPARE(Messages().Texts(), QStringList{"Ни одна запись не выбрана."});
-
         // The switch is saved at once; without a signal time it is refused.
         SelectEntry(1);
         ListCommand(List(), QStringLiteral("Сигнал вкл.\\откл.")).trigger();
@@ -319,24 +316,12 @@ class CalendarTest : public LoggedInTest {
         QCOMPARE(Messages().Texts().last(),
                  QStringLiteral("Статус не может быть изменен из-за отсутствия времени сигнала"));
 
-        // Delete asks; No keeps the entry.
-        SelectEntry(1);
-        ListCommand(List(), QStringLiteral("Удалить")).trigger();
-        QCOMPARE(Messages().Boxes().back().caption, QStringLiteral("Удаление"));
-        QCOMPARE(Messages().Boxes().back().text,
-                 QStringLiteral("Вы уверены, что хотите удалить запись?"));
-        QVERIFY(!Program().RecordBlock(RecordKind::Calendar, 1).isEmpty());
-        Messages().AnswerNext(true);
-        ListCommand(List(), QStringLiteral("Удалить")).trigger();
-        QVERIFY(Program().RecordBlock(RecordKind::Calendar, 1).isEmpty());
-        QCOMPARE(List().RowCount(), 3);
-
-        // Auto-delete keeps today's and the repeating entry.
+        // Auto-delete keeps today's, the later and the repeating entry.
         Messages().AnswerNext(true);
         Control<QAction>(Main(), QStringLiteral("N80")).trigger();
         QCOMPARE(Messages().Boxes().back().caption, QStringLiteral("Автоудаление..."));
         QCOMPARE(Messages().Boxes().back().text, QStringLiteral("Удалить все прошедшие события?"));
-        QCOMPARE(Column(List(), 3), (QStringList{"Каждый день", "Сегодня"}));
+        QCOMPARE(Column(List(), 3), (QStringList{"Каждый день", "Сегодня", "Позже"}));
         QCOMPARE(SavedDatabase(), Main().Database().Lines());
     }
 

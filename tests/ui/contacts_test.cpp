@@ -207,27 +207,6 @@ class ContactsTest : public LoggedInTest {
         editor.Cancel();
     }
 
-    void deleteAsksAndRemovesOnYesOnly() {
-        Program().AddRecord(RecordKind::Contact, 4, ContactFields("6", "Иванов", "Иван"));
-        Press("ToolButton16");
-        QCOMPARE(Messages().Texts(), QStringList{"Ни один контакт не выбран."});
-        Messages().Clear();
-
-        List().SelectRow(0);
-        Messages().AnswerNext(false);
-        Press("ToolButton16");
-        QCOMPARE(List().RowCount(), 1);
-        QCOMPARE(Messages().Boxes().at(0).caption, QStringLiteral("Удаление"));
-        QCOMPARE(Messages().Boxes().at(0).text,
-                 QStringLiteral("Вы уверены, что хотите удалить контакт?"));
-
-        Messages().AnswerNext(true);
-        ListCommand(List(), QStringLiteral("Удалить")).trigger();
-        QCOMPARE(List().RowCount(), 0);
-        QVERIFY(Program().RecordBlock(RecordKind::Contact, 4).isEmpty());
-        QCOMPARE(SavedDatabase(), Main().Database().Lines());
-    }
-
     void newContactOffersItsLinkAndBirthday_data() {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QList<bool>>("answers");

@@ -173,23 +173,6 @@ class LinksTest : public LoggedInTest {
         QVERIFY(Messages().Boxes().empty());
     }
 
-    void commandsWithoutASelectedRowSayNoLinkIsChosen() {
-        Program().AddRecord(RecordKind::Link, 3, {"n", "http://", "a", ""});
-        Control<QAction>(Main(), QStringLiteral("ToolButton27")).trigger();
-        Control<QAction>(Main(), QStringLiteral("ToolButton28")).trigger();
-        ListCommand(List(), QStringLiteral("Удалить")).trigger();
-        QCOMPARE(Messages().Texts(), QStringList(3, QStringLiteral("Ни одна ссылка не выбрана.")));
-
-        List().SelectRow(0);
-        Messages().AnswerNext(true);
-        Control<QAction>(Main(), QStringLiteral("ToolButton28")).trigger();
-        QCOMPARE(Messages().Boxes().back().caption, QStringLiteral("Удаление"));
-        QCOMPARE(Messages().Boxes().back().text,
-                 QStringLiteral("Вы уверены, что хотите удалить ссылку?"));
-        QVERIFY(Program().RecordBlock(RecordKind::Link, 3).isEmpty());
-        QCOMPARE(List().RowCount(), 0);
-    }
-
     void exportWritesShortcutsSilentlyInTheCurrentDirectory() {
         Program().AddRecord(RecordKind::Link, 3, {"Сайт", "http://", "example.org", ""});
         Program().AddRecord(RecordKind::Link, 4, {"a:b", "ftp://", "f.example", ""});

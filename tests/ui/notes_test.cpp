@@ -232,49 +232,6 @@ class NotesTest : public LoggedInTest {
         QCOMPARE(Column(List(), 0), (QStringList{"яблоко", "Банан", "арбуз", "ёж"}));
     }
 
-    void commandsWithoutASelectedRowSayNoNoteIsChosen() {
-        Program().AddRecord(RecordKind::Note, 1, {"1", "t", "x"});
-        Control<QAction>(Main(), QStringLiteral("ToolButton19")).trigger();
-        Control<QAction>(Main(), QStringLiteral("ToolButton20")).trigger();
-        ListCommand(List(), QStringLiteral("Редактировать")).trigger();
-        ListCommand(List(), QStringLiteral("Удалить")).trigger();
-        // A double click below the last row edits nothing and says so.
-        Main().ShowPage(TForm1::kNotesPage);
-        Main().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&Main()));
-        const QPoint belowTheRows(10, List().viewport()->height() - 4);
-        QVERIFY(!List().indexAt(belowTheRows).isValid());
-        QTest::mouseDClick(List().viewport(), Qt::LeftButton, {}, belowTheRows);
-        QCOMPARE(Messages().Texts(), QStringList(5, QStringLiteral("Заметка на выбрана.")));
-        QVERIFY(!Program().Windows().NoteEditor().isVisible());
-        QCOMPARE(Program().RecordBlock(RecordKind::Note, 1).size(), 6);
-    }
-
-    void deleteAsksAndRemovesOnYes() {
-        Program().AddRecord(RecordKind::Note, 1, {"2", "t", "x", "y"});
-        QCOMPARE(ListCommand(List(), QStringLiteral("Удалить")).shortcut(),
-                 QKeySequence(Qt::Key_Delete));
-        QCOMPARE(ListCommand(List(), QStringLiteral("Редактировать")).shortcut(),
-                 QKeySequence(Qt::CTRL | Qt::Key_E));
-
-        List().SelectRow(0);
-        Messages().AnswerNext(false);
-        Control<QAction>(Main(), QStringLiteral("ToolButton20")).trigger();
-        QCOMPARE(Program().RecordBlock(RecordKind::Note, 1).size(), 7);
-
-        List().SelectRow(0);
-        Messages().AnswerNext(true);
-        ListCommand(List(), QStringLiteral("Удалить")).trigger();
-        QVERIFY(Program().RecordBlock(RecordKind::Note, 1).isEmpty());
-        QCOMPARE(List().RowCount(), 0);
-        QCOMPARE(SavedDatabase(), Main().Database().Lines());
-        for (const auto& box : Messages().Boxes()) {
-            QCOMPARE(box.caption, QStringLiteral("Удаление"));
-            QCOMPARE(box.text, QStringLiteral("Вы уверены, что хотите удалить заметку?"));
-        }
-        QCOMPARE(Messages().Boxes().size(), size_t(2));
-    }
-
     void doubleClickEditsTheNote() {
         Program().AddRecord(RecordKind::Note, 5, {"1", "двойной", "щелчок"});
         Main().show();

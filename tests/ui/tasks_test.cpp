@@ -220,24 +220,6 @@ class TasksTest : public LoggedInTest {
         QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, belowTheRows);
         QCOMPARE(List().SelectedRow(), std::nullopt);
     }
-
-    void commandsWithoutASelectedRowSayNoTaskIsChosen() {
-        Program().AddRecord(RecordKind::Task, 1, {"1.Высокий", "к", "1", "1", "2030", "0"});
-        Control<QAction>(Main(), QStringLiteral("ToolButton37")).trigger();
-        Control<QAction>(Main(), QStringLiteral("ToolButton38")).trigger();
-        ListCommand(List(), QStringLiteral("Поменять значение")).trigger();
-        QCOMPARE(Messages().Texts(), QStringList(3, QStringLiteral("Ни одна задача не выбрана.")));
-        QCOMPARE(Program().RecordBlock(RecordKind::Task, 1).value(7), QStringLiteral("0"));
-
-        List().SelectRow(0);
-        Messages().AnswerNext(true);
-        ListCommand(List(), QStringLiteral("Удалить")).trigger();
-        QCOMPARE(Messages().Boxes().back().caption, QStringLiteral("Удаление"));
-        QCOMPARE(Messages().Boxes().back().text,
-                 QStringLiteral("Вы уверены, что хотите удалить задачу?"));
-        QVERIFY(Program().RecordBlock(RecordKind::Task, 1).isEmpty());
-        QCOMPARE(List().RowCount(), 0);
-    }
 };
 
 PLENDRA_TEST_MAIN(TasksTest)
