@@ -47,7 +47,9 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -208,10 +210,24 @@ struct Saves {
     std::function<void()> setUp = {};
 };
 
+// What every kind of save is killed in: the program folder whose files are checked, a second
+// folder for the timing rounds, the template database, the verifier of the users' password,
+// and the tally of the temporary files the kills left.
+struct KillRun {
+    int kills;
+    fs::path folder;
+    fs::path scratch;
+    DatabaseText templateText;
+    std::string verifier;
+    std::mt19937 random{std::random_device{}()};
+    std::size_t leftoversSeen = 0;
+    std::size_t chosenLeftovers = 0;
+};
+
 // Forks a child that runs saves.run, kills it after delay and checks what it left; then runs
 // the start-up clean-up, which must leave no temporary file in the program's folders.
-void KillOnce(const Saves& saves, std::chrono::microseconds delay, const fs::path& folder,
-              std::size_t& leftoversSeen, std::size_t& chosenLeftovers) {
+void KillOnce(KillRun& run, const Saves& saves, std::chrono::microseconds delay) {
+    const fs::path& folder = run.folder;
     if (saves.prepare) {
         saves.prepare();
     }
@@ -239,17 +255,54 @@ void KillOnce(const Saves& saves, std::chrono::microseconds delay, const fs::pat
                                            folder / "export" / "links",
                                            folder / "export" / "contacts"};
     for (const fs::path& place : written) {
-        leftoversSeen += Leftovers(place).size();
+        run.leftoversSeen += Leftovers(place).size();
     }
     // A folder the user chose for an export is no folder of the program: what a kill leaves
     // there stays (counted, then removed here so that later kills count their own).
-    chosenLeftovers += plendra::RemoveLeftoverTemporaries(folder / "chosen");
+    run.chosenLeftovers += plendra::RemoveLeftoverTemporaries(folder / "chosen");
     plendra::TidyProgramFolders(folder, folder);
     for (const fs::path& place : written) {
         if (!Leftovers(place).empty()) {
             Fail(saves.name + ": start-up left " + (place / Leftovers(place).front()).string());
         }
     }
+}
+
+// Sets saves up and kills them run.kills times at moments spread over the start of the child
+// and several saves.
+void KillRepeatedly(KillRun& run, const Saves& saves) {
+    if (saves.setUp) {
+        saves.setUp();
+    }
+    // The quickest of three rounds: one slowed down by other work on the machine would spread
+    // the kills thin.
+    std::chrono::microseconds once = std::chrono::microseconds::max();
+    for (int round = 0; round < 3; ++round) {
+        const auto started = std::chrono::steady_clock::now();
+        saves.once();
+        once = std::min(once, std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now() - started));
+    }
+    std::uniform_int_distribution<long long> moment(
+        0, (long long)(saves.rounds * double(once.count())) + 5000);
+    const auto killsStarted = std::chrono::steady_clock::now();
+    for (int i = 0; i < run.kills; ++i) {
+        KillOnce(run, saves, std::chrono::microseconds(moment(run.random)));
+    }
+    std::cout << saves.name << ": " << run.kills << " kills, every state whole ("
+              << std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - killsStarted)
+                     .count()
+              << " ms)\n";
+}
+
+// After the kills of one kind of save: the state its saves reached, which must be past the
+// first, or every kill came before a save was done and the kind went untested.
+void ReportReached(const Saves& saves, bool reached, const std::string& state) {
+    if (!reached) {
+        Fail(saves.name + ": the kills came before a save was done; it was not tested");
+    }
+    std::cout << saves.name << ": reached " << state << "\n";
 }
 
 // The template database (a plain text), the base of the smaller texts below.
@@ -337,18 +390,10 @@ bool ExportAll(const DatabaseText& text, const fs::path& folder) {
            plendra::WriteFileAtomically(folder / "chosen" / "all.ics", *ics);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::cerr << "Использование: crash_kill_saves FOLDER_WITH_TEMPLATE [KILLS]\n";
-        return 2;
-    }
-    const char* fromEnvironment = std::getenv("PLENDRA_CRASH_KILLS");
-    const int kills = argc == 3                    ? std::atoi(argv[2])
-                      : fromEnvironment != nullptr ? std::atoi(fromEnvironment)
-                                                   : 40;
-    const fs::path templateFile = fs::path(argv[1]) / "db" / "default.tdb";
+// The program folder with the template database, the scratch folder beside it, and the
+// verifier every user's database of the run holds.
+KillRun StartRun(const fs::path& templateFolder, int kills) {
+    const fs::path templateFile = templateFolder / "db" / "default.tdb";
     const fs::path folder =
         fs::temp_directory_path() / ("plendra-crash-" + std::to_string(::getpid()));
     fs::remove_all(folder);
@@ -356,27 +401,37 @@ int main(int argc, char** argv) {
     fs::create_directories(folder / "alarms");
     fs::create_directories(folder / "chosen");
     fs::copy_file(templateFile, folder / "db" / "default.tdb");
-    const DatabaseText templateText = TemplateText(templateFile);
     const fs::path scratch = folder / "scratch";
     fs::create_directories(scratch / "db");
     fs::create_directories(scratch / "chosen");
     fs::copy_file(templateFile, scratch / "db" / "default.tdb");
     Must(plendra::WriteLineFile(scratch / "db" / "counter.tpc", {"0"}));
+    return KillRun{.kills = kills,
+                   .folder = folder,
+                   .scratch = scratch,
+                   .templateText = TemplateText(templateFile),
+                   .verifier = plendra::MakePasswordVerifier(kPassword, kFastIterations)};
+}
 
-    const std::string verifier = plendra::MakePasswordVerifier(kPassword, kFastIterations);
+// Saves a database as a new user gets it for a user the user list does not name (the user
+// list's own kills check that list).
+Lines NewUserDatabase(const KillRun& run, std::string_view user) {
+    Lines lines = run.templateText.Lines().Copy();
+    lines[DatabaseText::kVerifierLine] = run.verifier;
+    Must(plendra::SaveDatabase(DatabaseText(lines), user, run.folder));
+    return lines;
+}
+
+void KillDatabaseSaves(KillRun& run) {
+    const fs::path& folder = run.folder;
+    const std::string& verifier = run.verifier;
     const fs::path database = plendra::UserDatabasePath(folder, kUser);
     const fs::path backup = plendra::UserBackupPath(folder, kUser);
     if (!plendra::SaveDatabase(DatabaseText(Generation(0, verifier)), kUser, folder)) {
         Fail("first save");
     }
     long long lastGeneration = 0;
-    long long lastNumber = 0;
-    std::size_t lastListed = 0;
-    std::size_t leftoversSeen = 0;
-    std::size_t chosenLeftovers = 0;
-    Must(plendra::WriteLineFile(folder / "db" / "counter.tpc", {"0"}));
-
-    const Saves databaseSaves{
+    const Saves saves{
         "database",
         [&] {
             // A fresh run goes on from what the file holds, as after a login.
@@ -406,10 +461,18 @@ int main(int argc, char** argv) {
             lastGeneration = *now;
         },
         [&] {
-            Must(plendra::SaveDatabase(DatabaseText(Generation(0, verifier)), "timing", scratch));
+            Must(plendra::SaveDatabase(DatabaseText(Generation(0, verifier)), "timing",
+                                       run.scratch));
         }};
+    KillRepeatedly(run, saves);
+    ReportReached(saves, lastGeneration != 0, "generation " + std::to_string(lastGeneration));
+}
 
-    const Saves counterSaves{
+void KillCounterSaves(KillRun& run) {
+    const fs::path& folder = run.folder;
+    Must(plendra::WriteLineFile(folder / "db" / "counter.tpc", {"0"}));
+    long long lastNumber = 0;
+    const Saves saves{
         "counter",
         [&] {
             while (plendra::NextRecordNumber(folder)) {
@@ -422,17 +485,26 @@ int main(int argc, char** argv) {
             }
             lastNumber = std::stoll(lines->front());
         },
-        [&] { Must(plendra::NextRecordNumber(scratch)); }};
+        [&] { Must(plendra::NextRecordNumber(run.scratch)); }};
+    KillRepeatedly(run, saves);
+    ReportReached(saves, lastNumber != 0, "number " + std::to_string(lastNumber));
+}
 
-    const auto userName = [](std::size_t k) { return "u" + std::to_string(k); };
-    const Saves userListSaves{
+std::string UserName(std::size_t k) {
+    return "u" + std::to_string(k);
+}
+
+void KillUserListSaves(KillRun& run) {
+    const fs::path& folder = run.folder;
+    std::size_t lastListed = 0;
+    const Saves saves{
         "user list",
         [&] {
             // An unlisted database file of the next name is an interrupted creation, which
             // the same name and password complete.
             const plendra::Result<Lines> users = plendra::ReadUserList(folder);
             for (std::size_t k = users ? users->size() + 1 : 1;; ++k) {
-                if (!plendra::CreateUser(userName(k), kPassword, folder, folder, kFastIterations)) {
+                if (!plendra::CreateUser(UserName(k), kPassword, folder, folder, kFastIterations)) {
                     return;
                 }
             }
@@ -446,9 +518,9 @@ int main(int argc, char** argv) {
             // check but the last one kept theirs.
             for (std::size_t k = 1; k <= users->size(); ++k) {
                 DatabaseText text;
-                if ((*users)[k - 1] != userName(k) ||
+                if ((*users)[k - 1] != UserName(k) ||
                     (k + 1 >= lastListed &&
-                     plendra::LoadDatabase(text, userName(k), kPassword, folder, kFastIterations)
+                     plendra::LoadDatabase(text, UserName(k), kPassword, folder, kFastIterations)
                              .outcome != plendra::LoadOutcome::Loaded)) {
                     Fail("user list: line " + std::to_string(k) + " \"" + (*users)[k - 1] +
                          "\" is no whole name of a user with a whole database");
@@ -457,40 +529,46 @@ int main(int argc, char** argv) {
             lastListed = users->size();
         },
         [&, timed = 0]() mutable {
-            Must(plendra::CreateUser("timing" + std::to_string(++timed), kPassword, scratch,
-                                     scratch, kFastIterations));
+            Must(plendra::CreateUser("timing" + std::to_string(++timed), kPassword, run.scratch,
+                                     run.scratch, kFastIterations));
         }};
+    KillRepeatedly(run, saves);
+    ReportReached(saves, lastListed != 0, std::to_string(lastListed) + " users");
+}
 
-    // Alarm generation g: the time g % 24 : g % 60 and the comment "g"; written by setting the
-    // alarm, with every third generation snoozed right after (which moves the time on and
-    // keeps the comment), so both writers of the file are killed.
-    const auto alarmOf = [](long long g) {
-        // Setting stores a typed "0" as "00".
-        const auto typed = [](long long value) {
-            return value == 0 ? std::string("00") : std::to_string(value);
-        };
-        return std::pair(typed(g % 24), typed(g % 60));
+// Alarm generation g: the time g % 24 : g % 60 and the comment "g"; written by setting the
+// alarm, with every third generation snoozed right after (which moves the time on and keeps
+// the comment), so both writers of the file are killed.
+std::pair<std::string, std::string> AlarmTimeOf(long long g) {
+    // Setting stores a typed "0" as "00".
+    const auto typed = [](long long value) {
+        return value == 0 ? std::string("00") : std::to_string(value);
     };
-    // Whether lines are the file of alarm generation g as set, or as snoozed after.
-    const auto isAlarmGeneration = [&](const Lines& lines, long long g) {
-        const auto [hour, minute] = alarmOf(g);
-        const bool set = lines[0] == hour && lines[1] == minute;
-        // A snoozed generation is five minutes later (the hours wrap at 24).
-        const long long h = std::stoll(hour);
-        const long long m = std::stoll(minute);
-        const bool snoozed = g % 3 == 0 &&
-                             lines[0] == std::to_string(m + 5 >= 60 ? (h + 1) % 24 : h) &&
-                             lines[1] == std::to_string(m + 5 >= 60 ? m + 5 - 60 : m + 5);
-        return set || snoozed;
-    };
+    return std::pair(typed(g % 24), typed(g % 60));
+}
+
+// Whether lines are the file of alarm generation g as set, or as snoozed after.
+bool IsAlarmGeneration(const Lines& lines, long long g) {
+    const auto [hour, minute] = AlarmTimeOf(g);
+    const bool set = lines[0] == hour && lines[1] == minute;
+    // A snoozed generation is five minutes later (the hours wrap at 24).
+    const long long h = std::stoll(hour);
+    const long long m = std::stoll(minute);
+    const bool snoozed = g % 3 == 0 && lines[0] == std::to_string(m + 5 >= 60 ? (h + 1) % 24 : h) &&
+                         lines[1] == std::to_string(m + 5 >= 60 ? m + 5 - 60 : m + 5);
+    return set || snoozed;
+}
+
+void KillAlarmSaves(KillRun& run) {
+    const fs::path& folder = run.folder;
     long long lastAlarm = -1;
-    const Saves alarmSaves{
+    const Saves saves{
         "alarm file",
         [&] {
             // A missing file reads as switched off, whose comment is "0".
             SaveGenerationsFrom(
                 std::stoll(plendra::ReadAlarm(folder, 1).comment) + 1, [&](long long g) {
-                    const auto [hour, minute] = alarmOf(g);
+                    const auto [hour, minute] = AlarmTimeOf(g);
                     return plendra::SetAlarm(folder, 1, hour, minute, std::to_string(g)).Ok() &&
                            (g % 3 != 0 || plendra::SnoozeAlarm(folder, 1).Ok());
                 });
@@ -505,25 +583,30 @@ int main(int argc, char** argv) {
                 Fail("alarm file: not four whole lines of a set alarm");
             }
             const long long g = std::stoll((*lines)[2]);
-            if (g < lastAlarm || !isAlarmGeneration(*lines, g)) {
+            if (g < lastAlarm || !IsAlarmGeneration(*lines, g)) {
                 Fail("alarm file: no whole generation at or after " + std::to_string(lastAlarm));
             }
             lastAlarm = g;
         },
-        [&] { Must(plendra::SetAlarm(scratch, 2, "7", "30", "timing")); }};
+        [&] { Must(plendra::SetAlarm(run.scratch, 2, "7", "30", "timing")); }};
+    KillRepeatedly(run, saves);
+    ReportReached(saves, lastAlarm > 0, "generation " + std::to_string(lastAlarm));
+}
 
-    // All five clocks set to generation g, one after the other, then all switched off as the
-    // clock page's command does: each file is always a whole set alarm or a switched-off one.
+// All five clocks set to generation g, one after the other, then all switched off as the clock
+// page's command does: each file is always a whole set alarm or a switched-off one.
+void KillAllAlarmsSwitchOff(KillRun& run) {
+    const fs::path& folder = run.folder;
     long long lowestAllAlarms = 0;
     long long newestAllAlarms = 0;
     long long switchOffs = 0;
-    const Saves allAlarmSaves{
+    const Saves saves{
         .name = "all alarms switched off",
         .run =
             [&] {
                 SaveGenerationsFrom(lowestAllAlarms + 1, [&](long long g) {
                     for (int clock = 2; clock <= plendra::kAlarmClocks; ++clock) {
-                        const auto [hour, minute] = alarmOf(g);
+                        const auto [hour, minute] = AlarmTimeOf(g);
                         if (!plendra::SetAlarm(folder, clock, hour, minute, std::to_string(g))) {
                             return false;
                         }
@@ -549,7 +632,7 @@ int main(int argc, char** argv) {
                         Fail("alarm file 1: switched off once, it is set again");
                     }
                     const long long g = std::stoll((*lines)[2]);
-                    if ((*lines)[3] != "1" || !isAlarmGeneration(*lines, g)) {
+                    if ((*lines)[3] != "1" || !IsAlarmGeneration(*lines, g)) {
                         Fail("alarm file " + std::to_string(clock) + ": no whole set alarm");
                     }
                     setGenerations.push_back(g);
@@ -560,29 +643,36 @@ int main(int argc, char** argv) {
                     newestAllAlarms = std::max(newestAllAlarms, g);
                 }
             },
-        .once = [&] { Must(plendra::SwitchOffAllAlarms(scratch)); },
+        .once = [&] { Must(plendra::SwitchOffAllAlarms(run.scratch)); },
         .rounds = 3,
         .setUp = [&] { Must(plendra::SwitchOffAllAlarms(folder)); }};
+    KillRepeatedly(run, saves);
+    ReportReached(saves, newestAllAlarms > 0,
+                  "generation " + std::to_string(newestAllAlarms) + " (" +
+                      std::to_string(switchOffs) + " seen switched off)");
+}
 
-    // Rates generation g: rate k is g + k with a decimal comma, sign k names g.
-    const auto ratesOf = [](long long g) {
-        plendra::RateTexts texts;
-        for (std::size_t k = 0; k < plendra::kCurrencies; ++k) {
-            texts.rates[k] = std::to_string(g + 1 + static_cast<long long>(k)) + ",5";
-            texts.signs[k] = Marker(g) + std::to_string(k);
-        }
-        return texts;
-    };
-    const fs::path ratesFile = folder / std::string(plendra::kRatesFileName);
+// Rates generation g: rate k is g + k with a decimal comma, sign k names g.
+plendra::RateTexts RatesOf(long long g) {
+    plendra::RateTexts texts;
+    for (std::size_t k = 0; k < plendra::kCurrencies; ++k) {
+        texts.rates[k] = std::to_string(g + 1 + static_cast<long long>(k)) + ",5";
+        texts.signs[k] = Marker(g) + std::to_string(k);
+    }
+    return texts;
+}
+
+void KillRatesSaves(KillRun& run) {
+    const fs::path ratesFile = run.folder / std::string(plendra::kRatesFileName);
     long long lastRates = -1;
-    const Saves ratesSaves{
+    const Saves saves{
         "currency rates",
         [&] {
             const plendra::LoadedRates loaded = plendra::LoadRatesFile(ratesFile, ",");
             const long long from =
                 loaded.lines.size() < 2 ? 0 : MarkedGeneration(loaded.lines[1]).value_or(-1) + 1;
             SaveGenerationsFrom(from, [&](long long g) {
-                return plendra::SaveRatesFile(ratesFile, ratesOf(g)).Ok();
+                return plendra::SaveRatesFile(ratesFile, RatesOf(g)).Ok();
             });
         },
         [&] {
@@ -594,7 +684,7 @@ int main(int argc, char** argv) {
                 loaded.lines.size() < 2 ? std::nullopt : MarkedGeneration(loaded.lines[1]);
             Lines expected;
             if (g) {
-                const plendra::RateTexts texts = ratesOf(*g);
+                const plendra::RateTexts texts = RatesOf(*g);
                 for (std::size_t k = 0; k < plendra::kCurrencies; ++k) {
                     expected.insert(expected.end(), {texts.rates[k], texts.signs[k]});
                 }
@@ -605,24 +695,21 @@ int main(int argc, char** argv) {
             }
             lastRates = *g;
         },
-        [&] { Must(plendra::SaveRatesFile(scratch / "converter.dat", ratesOf(0))); }};
+        [&] { Must(plendra::SaveRatesFile(run.scratch / "converter.dat", RatesOf(0))); }};
+    KillRepeatedly(run, saves);
+    ReportReached(saves, lastRates > 0, "generation " + std::to_string(lastRates));
+}
 
-    // Settings generation g: every number line of the settings window holds g, every check
-    // box is ticked for odd g; saved as the settings window saves, one change of the user's
-    // database text (the template's header, its lists and no records).
-    constexpr std::string_view kSettingsUser = "sofia";
-    // The users of the scenarios below have a database as a new user gets it, but are not in
-    // the user list, which the user list's scenario checks.
-    const auto newUserDatabase = [&](std::string_view user) {
-        Lines lines = templateText.Lines().Copy();
-        lines[DatabaseText::kVerifierLine] = verifier;
-        Must(plendra::SaveDatabase(DatabaseText(lines), user, folder));
-        return lines;
-    };
-    const Lines settingsStart = newUserDatabase(kSettingsUser);
-    const auto settingsOf = [&](long long g) {
+// Settings generation g: every number line of the settings window holds g, every check box is
+// ticked for odd g; stored in a user's database text as a new user gets it (the template's
+// header, its lists and no records).
+class SettingsGenerations {
+  public:
+    explicit SettingsGenerations(Lines start) : start_(std::move(start)) {}
+
+    plendra::SettingValues ValuesOf(long long g) const {
         plendra::Result<plendra::SettingValues> loaded =
-            plendra::LoadSettingValues(DatabaseText(settingsStart), plendra::BlankSettingValues());
+            plendra::LoadSettingValues(DatabaseText(start_), plendra::BlankSettingValues());
         if (!loaded) {
             Fail("settings: the template's header does not load: " + loaded.Error().message);
         }
@@ -635,39 +722,54 @@ int main(int argc, char** argv) {
             }
         }
         return values;
-    };
-    const auto settingsLinesOf = [&](long long g) {
-        DatabaseText text(settingsStart);
-        if (!plendra::StoreSettingValues(text, settingsOf(g))) {
+    }
+
+    Lines LinesOf(long long g) const {
+        DatabaseText text(start_);
+        if (!plendra::StoreSettingValues(text, ValuesOf(g))) {
             Fail("settings: generation " + std::to_string(g) + " cannot be stored");
         }
         return text.Lines().Copy();
-    };
-    const std::size_t firstNumberLine = [] {
+    }
+
+    // The generation of whole settings lines a database file holds: -1 for the file as
+    // created, none when it holds no whole generation.
+    std::optional<long long> InFile(const fs::path& file) const {
+        const std::optional<Lines> lines = WholeDatabaseLines(file);
+        if (!lines) {
+            return std::nullopt;
+        }
+        if (*lines == start_) {
+            return -1;
+        }
+        const long long g = std::stoll((*lines)[FirstNumberLine()]) - 100;
+        if (g < 0 || *lines != LinesOf(g)) {
+            return std::nullopt;
+        }
+        return g;
+    }
+
+  private:
+    static std::size_t FirstNumberLine() {
         for (const plendra::SettingLine& line : plendra::SettingLines()) {
             if (line.kind == plendra::SettingKind::Number) {
                 return line.line;
             }
         }
         Fail("settings: no number line");
-    }();
-    // The generation of whole settings lines: -1 for the file as created.
-    const auto settingsGeneration = [&](const fs::path& file) -> std::optional<long long> {
-        const std::optional<Lines> lines = WholeDatabaseLines(file);
-        if (!lines) {
-            return std::nullopt;
-        }
-        if (*lines == settingsStart) {
-            return -1;
-        }
-        const long long g = std::stoll((*lines)[firstNumberLine]) - 100;
-        if (g < 0 || *lines != settingsLinesOf(g)) {
-            return std::nullopt;
-        }
-        return g;
-    };
+    }
+
+    Lines start_;
+};
+
+// Saved as the settings window saves, one change of the user's database text.
+void KillSettingsSaves(KillRun& run) {
+    constexpr std::string_view kSettingsUser = "sofia";
+    const fs::path& folder = run.folder;
+    const SettingsGenerations settings(NewUserDatabase(run, kSettingsUser));
+    const fs::path database = plendra::UserDatabasePath(folder, kSettingsUser);
     long long lastSettings = -1;
-    const Saves settingsSaves{
+    const Saves saves{
         "settings",
         [&] {
             DatabaseText text;
@@ -678,10 +780,8 @@ int main(int argc, char** argv) {
             const plendra::DatabaseSaver save = [&](const DatabaseText& saved) {
                 return plendra::SaveDatabase(saved, kSettingsUser, folder);
             };
-            const std::optional<long long> now =
-                settingsGeneration(plendra::UserDatabasePath(folder, kSettingsUser));
-            SaveGenerationsFrom(now.value_or(-1) + 1, [&](long long g) {
-                const plendra::SettingValues values = settingsOf(g);
+            SaveGenerationsFrom(settings.InFile(database).value_or(-1) + 1, [&](long long g) {
+                const plendra::SettingValues values = settings.ValuesOf(g);
                 return plendra::ChangeAndSave(
                            text, save,
                            [&](DatabaseText& changed) {
@@ -696,14 +796,13 @@ int main(int argc, char** argv) {
             });
         },
         [&] {
-            const std::optional<long long> now =
-                settingsGeneration(plendra::UserDatabasePath(folder, kSettingsUser));
+            const std::optional<long long> now = settings.InFile(database);
             if (!now || *now < lastSettings) {
                 Fail("settings: the database holds no whole generation at or after " +
                      std::to_string(lastSettings));
             }
             const fs::path kept = plendra::UserBackupPath(folder, kSettingsUser);
-            const std::optional<long long> before = settingsGeneration(kept);
+            const std::optional<long long> before = settings.InFile(kept);
             if (fs::exists(kept) && (!before || *before > *now || *before < *now - 1)) {
                 Fail("settings: the backup holds no whole generation before " +
                      std::to_string(*now));
@@ -711,32 +810,64 @@ int main(int argc, char** argv) {
             lastSettings = *now;
         },
         [&] {
-            DatabaseText text(settingsLinesOf(0));
-            Must(plendra::SaveDatabase(text, "timing", scratch));
+            DatabaseText text(settings.LinesOf(0));
+            Must(plendra::SaveDatabase(text, "timing", run.scratch));
         }};
+    KillRepeatedly(run, saves);
+    ReportReached(saves, lastSettings > 0, "generation " + std::to_string(lastSettings));
+}
 
-    // CSV import generation g: the same twelve people (their files replaced) and one new
-    // person "Новый<g>" (a file and a line of the list more).
-    constexpr int kCsvPeople = 12;
-    const auto csvOf = [](long long g) {
-        Lines csv;
-        for (int k = 1; k <= kCsvPeople; ++k) {
-            csv.push_back(Cp1251("Фамилия" + std::to_string(k) + ";Имя;" + Marker(g) + ";тел. " +
-                                 std::to_string(k)));
-        }
-        csv.push_back(Cp1251("Новый" + std::to_string(g) + ";Имя;" + Marker(g)));
-        return csv;
-    };
+// CSV import generation g: the same twelve people (their files replaced) and one new person
+// "Новый<g>" (a file and a line of the list more).
+constexpr int kCsvPeople = 12;
+
+Lines CsvOf(long long g) {
+    Lines csv;
+    for (int k = 1; k <= kCsvPeople; ++k) {
+        csv.push_back(Cp1251("Фамилия" + std::to_string(k) + ";Имя;" + Marker(g) + ";тел. " +
+                             std::to_string(k)));
+    }
+    csv.push_back(Cp1251("Новый" + std::to_string(g) + ";Имя;" + Marker(g)));
+    return csv;
+}
+
+// The generation of the contact file of a list entry, which must be whole; none when mayMiss
+// and there is no file.
+std::optional<long long> CsvContactGeneration(const fs::path& contactsFolder,
+                                              const std::string& entry, bool mayMiss) {
+    const fs::path file =
+        plendra::LegacyRecordFile(contactsFolder, entry, plendra::kLegacyRecordExtension);
+    if (mayMiss && !fs::exists(file)) {
+        return std::nullopt;
+    }
+    const plendra::Result<Lines> lines = plendra::ReadLineFile(file);
+    const std::optional<long long> g =
+        lines && lines->size() > 2 ? MarkedGeneration((*lines)[2]) : std::nullopt;
+    if (!g) {
+        Fail("CSV import: " + file.string() + " is not whole");
+    }
+    const Lines csv = CsvOf(*g);
+    const auto same = std::find_if(csv.begin(), csv.end(), [&](const std::string& l) {
+        return plendra::CsvContactEntry(plendra::CsvContactLines(l)) == entry;
+    });
+    if (same == csv.end() || *lines != plendra::CsvContactLines(*same)) {
+        Fail("CSV import: " + file.string() + " is not whole");
+    }
+    return g;
+}
+
+void KillCsvImport(KillRun& run) {
+    const fs::path& folder = run.folder;
     const fs::path contactsFolder = plendra::LegacyContactsFolder(folder);
     const fs::path contactsList = contactsFolder / std::string(plendra::kLegacyListFile);
     long long csvLowest = 0;
     long long csvNewest = 0;
-    const Saves csvSaves{
+    const Saves saves{
         .name = "CSV import",
         .run =
             [&] {
                 SaveGenerationsFrom(csvNewest + 1, [&](long long g) {
-                    return plendra::ImportCsvContacts(folder, csvOf(g)).Ok();
+                    return plendra::ImportCsvContacts(folder, CsvOf(g)).Ok();
                 });
             },
         .check =
@@ -748,51 +879,30 @@ int main(int argc, char** argv) {
                 // The list: the twelve people, then Новый0, Новый1, ... with no gap.
                 Lines expected;
                 const long long newest = (long long)list->size() - kCsvPeople - 1;
-                for (const std::string& line : csvOf(0)) {
+                for (const std::string& line : CsvOf(0)) {
                     expected.push_back(plendra::CsvContactEntry(plendra::CsvContactLines(line)));
                 }
                 for (long long g = 1; g <= newest; ++g) {
                     expected.push_back(
-                        plendra::CsvContactEntry(plendra::CsvContactLines(csvOf(g).back())));
+                        plendra::CsvContactEntry(plendra::CsvContactLines(CsvOf(g).back())));
                 }
                 if (list->size() < std::size_t(kCsvPeople) + 1 || *list != expected ||
                     newest < csvNewest) {
                     Fail("CSV import: the list holds no whole generation");
                 }
-                // Every listed file whole; the twelve people in write order; the file of the next
-                // new person, written before its line of the list, whole when it is there.
-                const auto fileGeneration = [&](const std::string& entry,
-                                                bool mayMiss) -> std::optional<long long> {
-                    const fs::path file = plendra::LegacyRecordFile(
-                        contactsFolder, entry, plendra::kLegacyRecordExtension);
-                    if (mayMiss && !fs::exists(file)) {
-                        return std::nullopt;
-                    }
-                    const plendra::Result<Lines> lines = plendra::ReadLineFile(file);
-                    const std::optional<long long> g =
-                        lines && lines->size() > 2 ? MarkedGeneration((*lines)[2]) : std::nullopt;
-                    if (!g) {
-                        Fail("CSV import: " + file.string() + " is not whole");
-                    }
-                    const Lines csv = csvOf(*g);
-                    const auto same =
-                        std::find_if(csv.begin(), csv.end(), [&](const std::string& l) {
-                            return plendra::CsvContactEntry(plendra::CsvContactLines(l)) == entry;
-                        });
-                    if (same == csv.end() || *lines != plendra::CsvContactLines(*same)) {
-                        Fail("CSV import: " + file.string() + " is not whole");
-                    }
-                    return g;
-                };
+                // Every listed file whole; the twelve people in write order; the file of the
+                // next new person, written before its line of the list, whole when it is there.
                 std::vector<long long> generations;
                 for (int k = 0; k < kCsvPeople; ++k) {
-                    generations.push_back(*fileGeneration((*list)[std::size_t(k)], false));
+                    generations.push_back(
+                        *CsvContactGeneration(contactsFolder, (*list)[std::size_t(k)], false));
                 }
                 for (std::size_t k = kCsvPeople; k < list->size(); ++k) {
-                    fileGeneration((*list)[k], false);
+                    CsvContactGeneration(contactsFolder, (*list)[k], false);
                 }
-                const std::optional<long long> next = fileGeneration(
-                    plendra::CsvContactEntry(plendra::CsvContactLines(csvOf(newest + 1).back())),
+                const std::optional<long long> next = CsvContactGeneration(
+                    contactsFolder,
+                    plendra::CsvContactEntry(plendra::CsvContactLines(CsvOf(newest + 1).back())),
                     true);
                 if (next) {
                     generations.push_back(*next);
@@ -802,11 +912,11 @@ int main(int argc, char** argv) {
             },
         .once =
             [&] {
-                fs::create_directories(plendra::LegacyContactsFolder(scratch));
-                Must(plendra::WriteLineFile(
-                    plendra::LegacyContactsFolder(scratch) / std::string(plendra::kLegacyListFile),
-                    {}));
-                Must(plendra::ImportCsvContacts(scratch, csvOf(0)));
+                fs::create_directories(plendra::LegacyContactsFolder(run.scratch));
+                Must(plendra::WriteLineFile(plendra::LegacyContactsFolder(run.scratch) /
+                                                std::string(plendra::kLegacyListFile),
+                                            {}));
+                Must(plendra::ImportCsvContacts(run.scratch, CsvOf(0)));
             },
         .rounds = 1.5,
         .setUp =
@@ -814,22 +924,28 @@ int main(int argc, char** argv) {
                 // The contacts folder and its list as the program's folder brings them.
                 fs::create_directories(contactsFolder);
                 if (!plendra::WriteLineFile(contactsList, {}) ||
-                    !plendra::ImportCsvContacts(folder, csvOf(0))) {
+                    !plendra::ImportCsvContacts(folder, CsvOf(0))) {
                     Fail("CSV import: the first import");
                 }
             }};
+    KillRepeatedly(run, saves);
+    ReportReached(saves, csvNewest > 0, "generation " + std::to_string(csvNewest));
+}
 
-    // Exports of generation g, each command after the other.
+// Exports of generation g, each command after the other.
+void KillExports(KillRun& run) {
+    const fs::path& folder = run.folder;
+    const DatabaseText& base = run.templateText;
     long long exportLowest = 0;
     long long exportNewest = 0;
-    const Saves exportSaves{
+    const Saves saves{
         .name = "exports",
         .run =
             [&] {
                 // The first files may hold the next generation already: this run writes it
                 // again.
                 SaveGenerationsFrom(exportLowest + 1, [&](long long g) {
-                    return ExportAll(ExportedText(templateText, g), folder);
+                    return ExportAll(ExportedText(base, g), folder);
                 });
             },
         .check =
@@ -837,14 +953,14 @@ int main(int argc, char** argv) {
                 std::map<long long, std::vector<std::pair<fs::path, std::string>>> expected;
                 std::vector<long long> generations;
                 const std::vector<std::pair<fs::path, std::string>> files =
-                    ExportedFiles(templateText, folder, 0);
+                    ExportedFiles(base, folder, 0);
                 for (std::size_t k = 0; k < files.size(); ++k) {
                     const fs::path& file = files[k].first;
                     const plendra::Result<std::string> bytes = plendra::ReadFileBytes(file);
                     const std::optional<long long> g =
                         bytes ? MarkedGeneration(*bytes) : std::nullopt;
                     if (g && !expected.contains(*g)) {
-                        expected[*g] = ExportedFiles(templateText, folder, *g);
+                        expected[*g] = ExportedFiles(base, folder, *g);
                     }
                     if (!g || *bytes != expected[*g][k].second) {
                         Fail("exports: " + file.string() + " holds no whole export");
@@ -854,39 +970,45 @@ int main(int argc, char** argv) {
                 CheckWriteOrder("exports", generations, exportLowest);
                 exportNewest = std::max(exportNewest, generations.front());
             },
-        .once = [&] { ExportAll(ExportedText(templateText, 0), scratch); },
+        .once = [&] { ExportAll(ExportedText(base, 0), run.scratch); },
         .rounds = 1.5,
         .setUp =
             [&] {
-                if (!ExportAll(ExportedText(templateText, 0), folder)) {
+                if (!ExportAll(ExportedText(base, 0), folder)) {
                     Fail("exports: the first export");
                 }
             }};
+    KillRepeatedly(run, saves);
+    ReportReached(saves, exportNewest > 0, "generation " + std::to_string(exportNewest));
+}
 
-    // An import of an earlier release's contacts, killed half-way: every import starts from
-    // the user's new database and takes the sixteen entries in list order, each one change of
-    // the text saved as the import window saves it. The file must hold the first k contacts,
-    // whole, and its backup the first k - 1 or k.
-    constexpr std::string_view kImportUser = "vera";
-    constexpr int kLegacyEntries = 16;
-    const fs::path legacyFolder = folder / "earlier";
-    {
+// An import of an earlier release's contacts into a user's new database: the sixteen entries
+// in list order, each one change of the text saved as the import window saves it.
+class LegacyImport {
+  public:
+    static constexpr int kEntries = 16;
+
+    // Writes the earlier release's contacts into folder/earlier.
+    LegacyImport(const fs::path& folder, Lines start)
+        : contacts_(plendra::LegacyContactsFolder(folder / "earlier")), start_(std::move(start)) {
         Lines csv;
-        for (int k = 1; k <= kLegacyEntries; ++k) {
+        for (int k = 1; k <= kEntries; ++k) {
             csv.push_back(Cp1251("Старый" + std::to_string(k) + ";Имя;" + Marker(k) + ";" +
                                  std::string(std::size_t(40 * k), 'x')));
         }
-        const fs::path written = plendra::LegacyContactsFolder(legacyFolder);
-        fs::create_directories(written);
-        if (!plendra::WriteLineFile(written / std::string(plendra::kLegacyListFile), {}) ||
-            !plendra::ImportCsvContacts(legacyFolder, csv)) {
+        fs::create_directories(contacts_);
+        if (!plendra::WriteLineFile(contacts_ / std::string(plendra::kLegacyListFile), {}) ||
+            !plendra::ImportCsvContacts(folder / "earlier", csv)) {
             Fail("writing the earlier release's contacts");
         }
+        entries_ = *plendra::ReadLegacyList(contacts_);
     }
-    const fs::path legacyContacts = plendra::LegacyContactsFolder(legacyFolder);
-    const Lines legacyEntries = *plendra::ReadLegacyList(legacyContacts);
-    const Lines importStart = newUserDatabase(kImportUser);
-    const auto importAll = [&](std::string_view user, const fs::path& base) {
+
+    // The user's new database, as every import starts from it.
+    const Lines& Start() const { return start_; }
+
+    // Imports every entry into the user's database in base; false when a save fails.
+    bool ImportAll(std::string_view user, const fs::path& base) const {
         DatabaseText text;
         if (plendra::LoadDatabase(text, user, kPassword, base, kFastIterations).outcome !=
             plendra::LoadOutcome::Loaded) {
@@ -895,9 +1017,9 @@ int main(int argc, char** argv) {
         const plendra::DatabaseSaver save = [&](const DatabaseText& saved) {
             return plendra::SaveDatabase(saved, user, base);
         };
-        for (const std::string& entry : legacyEntries) {
+        for (const std::string& entry : entries_) {
             if (!plendra::ChangeAndSave(text, save, [&](DatabaseText& changed) {
-                    return plendra::ImportLegacyContact(changed, entry, legacyContacts,
+                    return plendra::ImportLegacyContact(changed, entry, contacts_,
                                                         plendra::LegacyRelease::V2_1,
                                                         plendra::DuplicateMode::Skip, base);
                 })) {
@@ -905,21 +1027,22 @@ int main(int argc, char** argv) {
             }
         }
         return true;
-    };
+    }
+
     // The number of contacts a database file holds when it holds the first ones whole.
-    const auto importedContacts = [&](const fs::path& file) -> std::optional<std::size_t> {
+    std::optional<std::size_t> ContactsIn(const fs::path& file) const {
         const std::optional<Lines> lines = WholeDatabaseLines(file);
-        if (!lines || lines->size() < importStart.size() ||
-            !std::equal(importStart.begin(), importStart.end(), lines->begin()) ||
-            (lines->size() - importStart.size()) % plendra::contact::kLines != 0) {
+        if (!lines || lines->size() < start_.size() ||
+            !std::equal(start_.begin(), start_.end(), lines->begin()) ||
+            (lines->size() - start_.size()) % plendra::contact::kLines != 0) {
             return std::nullopt;
         }
-        const std::size_t count = (lines->size() - importStart.size()) / plendra::contact::kLines;
+        const std::size_t count = (lines->size() - start_.size()) / plendra::contact::kLines;
         for (std::size_t k = 0; k < count; ++k) {
             const auto block =
-                lines->begin() + std::ptrdiff_t(importStart.size() + k * plendra::contact::kLines);
-            const plendra::Result<Lines> legacy = plendra::ReadLineFile(plendra::LegacyRecordFile(
-                legacyContacts, legacyEntries[k], plendra::kLegacyRecordExtension));
+                lines->begin() + std::ptrdiff_t(start_.size() + k * plendra::contact::kLines);
+            const plendra::Result<Lines> legacy = plendra::ReadLineFile(
+                plendra::LegacyRecordFile(contacts_, entries_[k], plendra::kLegacyRecordExtension));
             // The legacy 2.1 layout: surname, name, then the fields in record order.
             const bool whole = block[plendra::contact::kTag] == "<contact>" &&
                                block[plendra::contact::kClosing] == "</contact>" &&
@@ -930,25 +1053,38 @@ int main(int argc, char** argv) {
             }
         }
         return count;
-    };
+    }
+
+  private:
+    fs::path contacts_;
+    Lines start_;
+    Lines entries_;
+};
+
+// The import killed half-way: the file must hold the first k contacts, whole, and its backup
+// the first k - 1 or k.
+void KillLegacyImport(KillRun& run) {
+    constexpr std::string_view kImportUser = "vera";
+    const fs::path& folder = run.folder;
+    const LegacyImport import(folder, NewUserDatabase(run, kImportUser));
     std::size_t mostImported = 0;
     std::size_t importsCut = 0;
-    const Saves importSaves{
+    const Saves saves{
         .name = "import of earlier contacts",
         .run =
             [&] {
-                while (importAll(kImportUser, folder)) {
+                while (import.ImportAll(kImportUser, folder)) {
                 }
             },
         .check =
             [&] {
                 const std::optional<std::size_t> now =
-                    importedContacts(plendra::UserDatabasePath(folder, kImportUser));
+                    import.ContactsIn(plendra::UserDatabasePath(folder, kImportUser));
                 if (!now) {
                     Fail("import: the database holds no whole first contacts");
                 }
                 const fs::path kept = plendra::UserBackupPath(folder, kImportUser);
-                const std::optional<std::size_t> before = importedContacts(kept);
+                const std::optional<std::size_t> before = import.ContactsIn(kept);
                 // A kill between keeping the backup and writing the file leaves both the same.
                 const bool backupWhole = *now == 0
                                              ? !fs::exists(kept) || before == 0
@@ -958,68 +1094,50 @@ int main(int argc, char** argv) {
                          std::to_string(*now) + " contacts");
                 }
                 mostImported = std::max(mostImported, *now);
-                importsCut += *now > 0 && *now < std::size_t(kLegacyEntries) ? 1 : 0;
+                importsCut += *now > 0 && *now < std::size_t(LegacyImport::kEntries) ? 1 : 0;
             },
         .once =
             [&] {
-                fs::remove(plendra::UserDatabasePath(scratch, "timing"));
-                Must(plendra::SaveDatabase(DatabaseText(importStart), "timing", scratch));
-                importAll("timing", scratch);
+                fs::remove(plendra::UserDatabasePath(run.scratch, "timing"));
+                Must(plendra::SaveDatabase(DatabaseText(import.Start()), "timing", run.scratch));
+                import.ImportAll("timing", run.scratch);
             },
         .rounds = 2.5,
         .prepare =
             [&] {
                 // A new import into the user's new database.
                 fs::remove(plendra::UserBackupPath(folder, kImportUser));
-                if (!plendra::SaveDatabase(DatabaseText(importStart), kImportUser, folder)) {
+                if (!plendra::SaveDatabase(DatabaseText(import.Start()), kImportUser, folder)) {
                     Fail("import: resetting the database");
                 }
                 fs::remove(plendra::UserBackupPath(folder, kImportUser));
             }};
+    KillRepeatedly(run, saves);
+    ReportReached(saves, importsCut != 0,
+                  std::to_string(mostImported) + " contacts, cut half-way " +
+                      std::to_string(importsCut) + " times");
+}
 
-    std::mt19937 random(std::random_device{}());
-    for (const Saves* saves :
-         {&databaseSaves, &counterSaves, &userListSaves, &alarmSaves, &allAlarmSaves, &ratesSaves,
-          &settingsSaves, &csvSaves, &exportSaves, &importSaves}) {
-        if (saves->setUp) {
-            saves->setUp();
-        }
-        // Kill moments spread over the start of the child and several saves.
-        // The quickest of three rounds: one slowed down by other work on the machine would
-        // spread the kills thin.
-        std::chrono::microseconds once = std::chrono::microseconds::max();
-        for (int round = 0; round < 3; ++round) {
-            const auto started = std::chrono::steady_clock::now();
-            saves->once();
-            once = std::min(once, std::chrono::duration_cast<std::chrono::microseconds>(
-                                      std::chrono::steady_clock::now() - started));
-        }
-        std::uniform_int_distribution<long long> moment(
-            0, (long long)(saves->rounds * double(once.count())) + 5000);
-        const auto killsStarted = std::chrono::steady_clock::now();
-        for (int i = 0; i < kills; ++i) {
-            KillOnce(*saves, std::chrono::microseconds(moment(random)), folder, leftoversSeen,
-                     chosenLeftovers);
-        }
-        std::cout << saves->name << ": " << kills << " kills, every state whole ("
-                  << std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::steady_clock::now() - killsStarted)
-                         .count()
-                  << " ms)\n";
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::cerr << "Использование: crash_kill_saves FOLDER_WITH_TEMPLATE [KILLS]\n";
+        return 2;
     }
-    std::cout << "database generation " << lastGeneration << ", counter " << lastNumber << ", "
-              << lastListed << " users, alarm generation " << lastAlarm << ", all alarms "
-              << newestAllAlarms << " (" << switchOffs << " seen switched off), rates " << lastRates
-              << ", settings " << lastSettings << ", CSV import " << csvNewest << ", exports "
-              << exportNewest << ", import cut " << importsCut << " times (most " << mostImported
-              << " contacts); " << leftoversSeen
-              << " temporary files left by kills, all removed at start-up; " << chosenLeftovers
+    const char* fromEnvironment = std::getenv("PLENDRA_CRASH_KILLS");
+    const int kills = argc == 3                    ? std::atoi(argv[2])
+                      : fromEnvironment != nullptr ? std::atoi(fromEnvironment)
+                                                   : 40;
+    KillRun run = StartRun(argv[1], kills);
+    for (const auto kill : {KillDatabaseSaves, KillCounterSaves, KillUserListSaves, KillAlarmSaves,
+                            KillAllAlarmsSwitchOff, KillRatesSaves, KillSettingsSaves,
+                            KillCsvImport, KillExports, KillLegacyImport}) {
+        kill(run);
+    }
+    std::cout << run.leftoversSeen << " temporary files left by kills, all removed at start-up; "
+              << run.chosenLeftovers
               << " left in the folder chosen for the vCard and iCalendar files\n";
-    if (lastGeneration == 0 || lastNumber == 0 || lastListed == 0 || lastAlarm <= 0 ||
-        newestAllAlarms <= 0 || lastRates <= 0 || lastSettings <= 0 || csvNewest <= 0 ||
-        exportNewest <= 0 || importsCut == 0) {
-        Fail("the kills came before some kind of save was done; it was not tested");
-    }
-    fs::remove_all(folder);
+    fs::remove_all(run.folder);
     return 0;
 }
