@@ -75,14 +75,13 @@ bool AlarmShownOn(const AlarmLines& alarm) {
 }
 
 bool AlarmInUse(const AlarmLines& alarm) {
-    return alarm.hour != "0" && alarm.minute != "0";
+    const std::optional<long long> on = TryParseInteger(alarm.onFlag);
+    return TryParseInteger(alarm.hour) && TryParseInteger(alarm.minute) && on && *on != 0;
 }
 
 bool AlarmDue(const AlarmLines& alarm, TimeOfDay now) {
-    const std::optional<long long> hour = TryParseInteger(alarm.hour);
-    const std::optional<long long> minute = TryParseInteger(alarm.minute);
-    const std::optional<long long> on = TryParseInteger(alarm.onFlag);
-    return hour && minute && on && *on != 0 && *hour == now.hour && *minute == now.minute;
+    return AlarmInUse(alarm) && TryParseInteger(alarm.hour) == now.hour &&
+           TryParseInteger(alarm.minute) == now.minute;
 }
 
 Notification AlarmNotification(int clock, const AlarmLines& alarm) {

@@ -40,8 +40,8 @@ bool AlarmFileUsable(const std::filesystem::path& currentDirectory, int clock);
 // The clock page shows an alarm as on ("Вкл.") when its on flag is not the text "0".
 bool AlarmShownOn(const AlarmLines& alarm);
 
-// The quick alarm window's rule: an alarm is in use when neither its hour nor its minute line
-// is the text "0"; so a switched-off alarm is free, and so is one whose minute line is "0".
+// An alarm is in use (set) when the tick would ring it at its time: hour and minute are numbers
+// and its on flag a non-zero number. A switched-off alarm is free, whatever its time.
 bool AlarmInUse(const AlarmLines& alarm);
 
 // A time of day to the minute.
@@ -50,8 +50,8 @@ struct TimeOfDay {
     int minute;
 };
 
-// An alarm is due during the whole minute its hour and minute (as integers) name, while its on
-// flag is a non-zero integer.
+// An alarm is due during the whole minute its hour and minute (as integers) name, while it is
+// in use.
 bool AlarmDue(const AlarmLines& alarm, TimeOfDay now);
 
 // The notification of alarm clock: "Сигнал будильника:", hour:minute as stored,

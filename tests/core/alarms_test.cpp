@@ -76,19 +76,24 @@ TEST(AlarmFile, AnUnusableFileCountsAsSwitchedOff) {
     EXPECT_FALSE(CheckAlarm(empty.Path(), 3, {0, 0}));
 }
 
-TEST(AlarmFile, ShownOnAndInUseFollowTheStoredText) {
+// The clock page compares the on flag's text; an alarm is in use when the tick would ring it.
+TEST(AlarmFile, ShownOnFollowsTheTextAndInUseTheRingingRule) {
     struct Case {
         AlarmLines alarm;
         bool shownOn;
         bool inUse;
     };
     const Case cases[] = {
-        {{"0", "0", "0", "0"}, false, false}, {{"7", "00", "c", "1"}, true, true},
-        {{"7", "0", "c", "1"}, true, false},   // a minute line "0" is free
-        {{"0", "3", "c", "1"}, true, false},   // so is an hour line "0"
-        {{"00", "30", "c", "1"}, true, true},  // "00" is not the text "0"
-        {{"7", "15", "c", "12"}, true, true},  // any number but "0" shows as on
-        {{"7", "15", "c", "00"}, true, true},  // the display compares the text
+        {{"0", "0", "0", "0"}, false, false},  {{"7", "00", "c", "1"}, true, true},
+        {{"7", "0", "c", "1"}, true, true},     // a minute line "0" is a time like any other
+        {{"0", "3", "c", "1"}, true, true},     // snoozed past midnight
+        {{"10", "0", "c", "1"}, true, true},    // snoozed to the full hour
+        {{"00", "30", "c", "1"}, true, true},   // 0:30 as the quick alarm stores it
+        {{"7", "15", "c", "12"}, true, true},   // any non-zero number rings
+        {{"7", "15", "c", "00"}, true, false},  // the display compares the text, the tick 0
+        {{"7", "15", "c", "0"}, false, false},  // switched off, its time kept
+        {{"7", "15", "c", "on"}, true, false},  // an on flag that is no number never rings
+        {{"7", "", "c", "1"}, true, false},     // nor does a time that is no number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alarm.hour + ":" + c.alarm.minute + " " + c.alarm.onFlag);

@@ -208,14 +208,18 @@ class AlarmsLoggedInTest : public LoggedInTest {
     void quickAlarmOffersTheFreeAlarms() {
         Main().TickTimer().stop();
         Program().folder.Write(AlarmFile(2), Alarm("7", "00", "Подъём", "1"));
-        Program().folder.Write(AlarmFile(3), Alarm("7", "0", "zero minute", "1"));
+        // Snoozed past midnight: rings at 0:03, so it is in use.
+        Program().folder.Write(AlarmFile(3), Alarm("0", "3", "snoozed", "1"));
+        Program().folder.Write(AlarmFile(4), Alarm("7", "30", "switched off", "0"));
         Control<QAction>(Main(), QStringLiteral("SetAlarm")).trigger();
 
         QVERIFY(Quick().isVisible());
         QCOMPARE(Quick().windowTitle(), QStringLiteral("Установка будильника"));
         QVERIFY(!Main().isEnabled());
-        QVERIFY(!Radio(2).isEnabled());
-        for (int clock : {1, 3, 4, 5}) {
+        for (int clock : {2, 3}) {
+            QVERIFY(!Radio(clock).isEnabled());
+        }
+        for (int clock : {1, 4, 5}) {
             QVERIFY(Radio(clock).isEnabled());
         }
         auto& showAct = Control<QCheckBox>(Quick(), QStringLiteral("ShowAct"));
@@ -225,9 +229,10 @@ class AlarmsLoggedInTest : public LoggedInTest {
         QCOMPARE(Field("H").text(), QStringLiteral("7"));
         QCOMPARE(Field("M").text(), QStringLiteral("00"));
         QCOMPARE(Field("C").text(), QStringLiteral("Подъём"));
-        // A free alarm leaves the fields as they are.
+        // A free alarm leaves the fields as they are, its stored time too.
         Radio(4).click();
         QCOMPARE(Field("H").text(), QStringLiteral("7"));
+        QCOMPARE(Field("M").text(), QStringLiteral("00"));
 
         showAct.click();
         QVERIFY(!Radio(2).isEnabled());
