@@ -3,6 +3,7 @@
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
 #include "storage/header_block.h"
+#include "storage/integer_text.h"
 
 #include <array>
 
@@ -185,11 +186,17 @@ Result<SettingValues> LoadSettingValues(const DatabaseText& text, SettingValues 
                     }
                 }
                 break;
-            case SettingKind::Flag:
-                if (stored == "0" || stored == "1") {
-                    value.ticked = stored == "1";
+            case SettingKind::Flag: {
+                // An integer, as the looks of the lists read it: "00" clears as "0" does.
+                const Result<long long> flag = ParseInteger(stored);
+                if (!flag) {
+                    return flag.Error();
+                }
+                if (*flag == 0 || *flag == 1) {
+                    value.ticked = *flag == 1;
                 }
                 break;
+            }
             case SettingKind::Number:
                 value.text = stored;
                 break;

@@ -68,7 +68,8 @@ SettingValues BlankSettingValues();
 // The header block copied into the controls (shown: what they show now, kept where a line
 // leaves a control as it is):
 // - a choice line ticks the button of its value, and no button for a value that has none;
-// - a flag line of "0" clears the box, "1" ticks it, any other text leaves it;
+// - a flag line read as an integer: 0 clears the box, 1 ticks it, any other number leaves it
+//   (a line that is no number is the conversion error);
 // - a number line goes into its field unchanged;
 // - a colour line read as colour text (a line that is no colour is the conversion error);
 // - a sound line of "0" is the standard sound, any other text a path.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -122,21 +123,36 @@ TEST(SettingLines, ValuesWithoutAControlKeepTheirLine) {
     EXPECT_EQ(text.Line(header::kTasksWidths + 2), "360");
 }
 
-// A flag other than "0" and "1" leaves the box as it was shown before, ticked or clear.
-TEST(SettingLines, OtherFlagValuesLeaveTheBox) {
-    DatabaseText text = TemplateText();
-    text.SetLine(header::kContactsGrid, "2");
-    text.SetLine(header::kLinksGrid, "x");
-    for (const bool shownBefore : {false, true}) {
-        SettingValues shown = BlankSettingValues();
-        shown[header::kContactsGrid].ticked = shownBefore;
-        shown[header::kLinksGrid].ticked = shownBefore;
-        shown[header::kCalendarGrid].ticked = !shownBefore;
-        const SettingValues values = Loaded(text, shown);
-        EXPECT_EQ(values[header::kContactsGrid].ticked, shownBefore);
-        EXPECT_EQ(values[header::kLinksGrid].ticked, shownBefore);
-        EXPECT_TRUE(values[header::kCalendarGrid].ticked);  // the template's "1"
+// A flag line is read as an integer: 0 clears the box, 1 ticks it, any other number leaves the
+// box as it was shown before, ticked or clear.
+TEST(SettingLines, FlagLinesAreReadAsIntegers) {
+    const struct {
+        std::string stored;
+        std::optional<bool> ticked;  // none: left as shown
+    } cases[] = {{"0", false},         {"00", false},       {" 0", false}, {"1", true},
+                 {"01", true},         {" 1", true},        {"+1", true},  {"2", std::nullopt},
+                 {"-5", std::nullopt}, {"10", std::nullopt}};
+    for (const auto& c : cases) {
+        for (const bool shownBefore : {false, true}) {
+            DatabaseText text = TemplateText();
+            text.SetLine(header::kContactsGrid, c.stored);
+            SettingValues shown = BlankSettingValues();
+            shown[header::kContactsGrid].ticked = shownBefore;
+            const SettingValues values = Loaded(text, shown);
+            EXPECT_EQ(values[header::kContactsGrid].ticked, c.ticked.value_or(shownBefore))
+                << "\"" << c.stored << "\" shown " << shownBefore;
+            EXPECT_TRUE(values[header::kCalendarGrid].ticked);  // the template's "1"
+        }
     }
+}
+
+TEST(SettingLines, LoadReportsAFlagLineThatIsNoNumber) {
+    DatabaseText text = TemplateText();
+    text.SetLine(header::kLinksGrid, "x");
+    const Result<SettingValues> values = LoadSettingValues(text, BlankSettingValues());
+    ASSERT_FALSE(values.Ok());
+    EXPECT_EQ(values.Error().kind, ErrorKind::Failure);
+    EXPECT_EQ(values.Error().message, "\"x\" не является целым числом.");
 }
 
 TEST(SettingLines, LoadReportsALineThatIsNoColour) {

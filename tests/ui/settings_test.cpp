@@ -352,14 +352,26 @@ class SettingsTest : public LoggedInTest {
         QCOMPARE(Main().Database().Lines(), before);
     }
 
-    void aHeaderLineThatIsNoColourKeepsTheWindowClosed() {
-        Set(header::kNoteBackground, "clBeige");
+    void aHeaderLineThatCannotBeReadKeepsTheWindowClosed_data() {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("colour") << int(header::kNoteBackground) << "clBeige"
+                                << "\"clBeige\" не является цветом.";
+        QTest::newRow("check box") << int(header::kAutoDeletePastEntries) << "да"
+                                   << "\"да\" не является целым числом.";
+    }
+    void aHeaderLineThatCannotBeReadKeepsTheWindowClosed() {
+        QFETCH(int, line);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        Set(std::size_t(line), value);
         for (QAction* action : Main().menuBar()->actions()) {
             if (action->text() == QStringLiteral("Настройки")) {
                 action->trigger();
             }
         }
-        QCOMPARE(Messages().Texts(), QStringList({"\"clBeige\" не является цветом."}));
+        QCOMPARE(Messages().Texts(), QStringList({message}));
         QTRY_VERIFY(!Window().isVisible());
         QVERIFY(Main().isEnabled());
     }
