@@ -22,6 +22,7 @@
 #include "widgets/cp1251.h"
 #include "widgets/icons.h"
 #include "widgets/path_conversion.h"
+#include "widgets/report_rows.h"
 #include "widgets/show_error.h"
 
 #include <QGuiApplication>
@@ -190,6 +191,8 @@ void TForm1::StartSpreadsheetImporter() {
 }
 
 void TForm1::ShowContactRows(std::vector<ReportRow> rows) {
+    // Whatever its rows, the contacts list is sorted by its first column.
+    SortByFirstColumn(rows);
     contactsPage_->ViewWithoutMakingRows().SetRows(std::move(rows));
     contactsShowOtherRows_ = true;
 }

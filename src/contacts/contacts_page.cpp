@@ -83,7 +83,7 @@ ContactsPage::ContactsPage(QWidget* tab, MainContext& main, DatabaseChanges& cha
     ContactsView = new ReportView(QStringLiteral("ContactsView"),
                                   {QStringLiteral("Фамилия"), QStringLiteral("Имя"),
                                    QStringLiteral("Основное поле"), QStringLiteral("Номер")},
-                                  {130, 110, 210, 70}, tab);
+                                  {100, 100, 100, 100}, tab);
     ContactsView->setShowGrid(true);
     page.SetBody(ContactsView);
     page.AttachListMenu(ContactsView,

@@ -118,8 +118,8 @@ class LegacyDataTest : public LoggedInTest {
 
     void csvImportWritesLegacyFilesAndShowsThemInTheContactsList() {
         Folder().Write(QStringLiteral("book.csv"),
-                       LegacyFile({QStringLiteral("Иванов;Иван;;555-12-34"),
-                                   QStringLiteral("Петров;Пётр;Петрович;1;2;3")}));
+                       LegacyFile({QStringLiteral("Петров;Пётр;Петрович;1;2;3"),
+                                   QStringLiteral("Иванов;Иван;;555-12-34")}));
         TForm11& csv = Program().Windows().CsvImport();
         Control<QAction>(Main(), QStringLiteral("ImportCsv")).trigger();
         QVERIFY(!Main().isEnabled());
@@ -134,7 +134,8 @@ class LegacyDataTest : public LoggedInTest {
         QCOMPARE(Messages().Texts().last(), QStringLiteral("Успешно импортировано 2 контактов."));
         QVERIFY(Main().TickTimer().isActive());
         QCOMPARE(Folder().Read(QStringLiteral("contacts/list.tpc")),
-                 LegacyFile({QStringLiteral("Иванов Иван"), QStringLiteral("Петров Пётр")}));
+                 LegacyFile({QStringLiteral("Петров Пётр"), QStringLiteral("Иванов Иван")}));
+        // The list sorts the rows by surname, as it sorts the database's contacts.
         const ReportView& list = Main().ContactsPage().ViewWithRows();
         QCOMPARE(Column(list, 0), (QStringList{"Иванов", "Петров"}));
         QCOMPARE(Column(list, 2), (QStringList{"", "1"}));

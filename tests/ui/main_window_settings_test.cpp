@@ -163,6 +163,8 @@ class MainWindowSettingsTest : public QObject {
 
         QCOMPARE(View(main, "ContactsView").columnWidth(0), 111);
         QCOMPARE(View(main, "ContactsView").columnWidth(2), 133);
+        // No header line sets the number column: it keeps the default of every column.
+        QCOMPARE(View(main, "ContactsView").columnWidth(3), 100);
         QCOMPARE(Colour(View(main, "ContactsView"), QPalette::Base), QColor(Qt::yellow));
         QCOMPARE(View(main, "CalendarView").columnWidth(9), 77);
         QCOMPARE(Colour(View(main, "CalendarView"), QPalette::Base), QColor(0x56, 0x34, 0x12));
