@@ -213,7 +213,8 @@ void TForm10::Button1Click() {
 }
 
 void TForm10::Button2Click() {
-    if (list->toPlainText().isEmpty()) {
+    // The entries, not the memo's text: a list of one empty line names the file ".tpp".
+    if (entries_.empty()) {
         main_.Services().messages.Inform(this, QStringLiteral("Нет контактов для импорта."));
         hide();
         return;
@@ -252,6 +253,12 @@ void TForm10::Button2Click() {
         ++done;
     }
     refreshContacts();
+    if (progress.Stopped()) {
+        // Stopped by the user: the window stays, so that the import can be run again.
+        main_.Services().messages.Inform(
+            this, QStringLiteral("Импорт прерван: импортировано %1 из %2.").arg(done).arg(total));
+        return;
+    }
     main_.Services().messages.Inform(this, QStringLiteral("Контакты импортированы."));
     hide();
 }

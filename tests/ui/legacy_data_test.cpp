@@ -116,6 +116,21 @@ class LegacyDataTest : public LoggedInTest {
         QCOMPARE(Main().Database().Size(), lines);
     }
 
+    void aListOfOneEmptyLineImportsTheFileWithoutAName() {
+        Folder().Write(QStringLiteral("old/list.tpc"), LegacyFile({QString()}));
+        Folder().Write(QStringLiteral("old/.tpp"),
+                       LegacyFile(LegacyContactLines(QStringLiteral("Безымянный"),
+                                                     QStringLiteral("Иван"), QString())));
+        TForm10& import = Program().Windows().ContactImport();
+        import.show();
+        import.ChooseFolder(Folder().File(QStringLiteral("old")));
+        import.Button1Click();
+        Control<QRadioButton>(import, QStringLiteral("Imp20")).setChecked(true);
+        import.Button2Click();
+        QCOMPARE(Messages().Texts(), QStringList{"Контакты импортированы."});
+        QCOMPARE(Program().LastLines(26).mid(3, 2), (QStringList{"Безымянный", "Иван"}));
+    }
+
     void csvImportWritesLegacyFilesAndShowsThemInTheContactsList() {
         Folder().Write(QStringLiteral("book.csv"),
                        LegacyFile({QStringLiteral("Петров;Пётр;Петрович;1;2;3"),

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
@@ -122,9 +123,14 @@ class LongCommandsTest : public LoggedInTest {
         import.Button2Click();
 
         CheckStoppedBox(350, 30);
-        QCOMPARE(Messages().Texts(), QStringList{"Контакты импортированы."});
+        QCOMPARE(Messages().Texts(), QStringList{"Импорт прерван: импортировано 30 из 350."});
         QCOMPARE(ContactSurnames(SavedDatabase()), Surnames(30));
-        QVERIFY(!import.isVisible());
+        // The window stays with its list, for another run.
+        QVERIFY(import.isVisible());
+        QCOMPARE(Control<QPlainTextEdit>(import, QStringLiteral("list")).toPlainText(),
+                 entries.join(u'\n'));
+        QVERIFY(!Main().TickTimer().isActive());
+        import.hide();
         QVERIFY(Main().TickTimer().isActive());
     }
 
