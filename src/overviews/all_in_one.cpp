@@ -76,14 +76,24 @@ bool HasSignal(const Lines& lines) {
     return !lines[kSignalHour].empty() && !lines[kSignalMinute].empty();
 }
 
-// The lines an entry's due check and block read: up to the signal minute, the signal switch
-// when there is a signal, the day of the month of a weekly entry.
-std::size_t LinesRead(LegacyCalendarKind kind, const Lines& lines) {
-    std::size_t count = kSignalMinute + 1;
-    if (lines.size() >= count && HasSignal(lines)) {
-        count = kSignalOn + 1;
+// The lines the due check of kind reads: the date line, or the day of the month of a weekly
+// entry; a daily entry is always due.
+std::size_t LinesOfDueCheck(LegacyCalendarKind kind) {
+    switch (kind) {
+        case LegacyCalendarKind::Daily:
+            return 0;
+        case LegacyCalendarKind::Weekly:
+            return kWeekday + 1;
+        default:
+            return kDate + 1;
     }
-    return kind == LegacyCalendarKind::Weekly ? std::max(count, kWeekday + 1) : count;
+}
+
+// The lines the block of a due entry reads: up to the signal minute, and the signal switch when
+// there is a signal.
+std::size_t LinesOfBlock(const Lines& lines) {
+    const std::size_t count = kSignalMinute + 1;
+    return lines.size() >= count && HasSignal(lines) ? kSignalOn + 1 : count;
 }
 
 void WriteEntryBlock(Lines& out, LegacyCalendarKind kind, const Lines& lines) {
@@ -123,18 +133,32 @@ Result<void> WriteEntryBlocks(Lines& out, const std::filesystem::path& base, Cal
     return ForEachLegacyRecord(
         folder, kLegacyRecordExtension, [&](const LegacyRecord& record) -> Result<void> {
             const Lines& lines = record.lines;
-            if (const Result<void> whole =
-                    RequireLines(record, folder, kLegacyRecordExtension, LinesRead(kind, lines));
-                !whole) {
-                return whole;
+            // Each step needs only the lines it reads: an entry that is not due may be short.
+            const auto require = [&](std::size_t count) {
+                return RequireLines(record, folder, kLegacyRecordExtension, count);
+            };
+            if (const Result<void> read = require(LinesOfDueCheck(kind)); !read) {
+                return read;
             }
             const Result<bool> due = EntryDueToday(kind, lines, today);
             if (!due) {
                 return due.Error();
             }
-            if (*due && (!category || lines[kCategory] == *category)) {
-                WriteEntryBlock(out, kind, lines);
+            if (!*due) {
+                return {};
             }
+            if (category) {
+                if (const Result<void> read = require(kCategory + 1); !read) {
+                    return read;
+                }
+                if (lines[kCategory] != *category) {
+                    return {};
+                }
+            }
+            if (const Result<void> read = require(LinesOfBlock(lines)); !read) {
+                return read;
+            }
+            WriteEntryBlock(out, kind, lines);
             return {};
         });
 }

@@ -156,6 +156,36 @@ TEST_F(LegacyFolders, AFailureStopsTheTextAndKeepsWhatWasWritten) {
     EXPECT_TRUE(AllInOneCalendar(base, kMarch5th2004, LegacyCalendarKind::Yearly).failure);
 }
 
+// The due check reads the date line alone; only a due entry's block needs the rest.
+TEST_F(LegacyFolders, AShortEntryThatIsNotDueIsPassedOver) {
+    const std::filesystem::path oneOff = LegacyCalendarFolder(base, LegacyCalendarKind::OneOff);
+    Add(oneOff, "a", ".tpp", {"1.1.2001", "", "", "long ago"});
+    AddEntry(LegacyCalendarKind::OneOff, "b", "5.3.2004", "due",
+             {"work", "", "", "", "", "", "", "", ""});
+    Add(LegacyCalendarFolder(base, LegacyCalendarKind::Monthly), "m", ".tpp", {"25.1.2003"});
+    const AllInOneText all = AllInOneOnShow(base, kMarch5th2004);
+    ASSERT_FALSE(all.failure) << all.failure->message;
+    EXPECT_EQ(Utf8(all.lines).at(3), "5.3.2004 - work");
+    EXPECT_EQ(Utf8(all.lines).at(4), "due");
+    EXPECT_EQ(Lines(all.lines.end() - 3, all.lines.end()),
+              (Lines{kRule35, Cp1251FromUtf8("Дела:"), kRule35}));
+
+    // The category filter reads the category of a due entry before its other lines.
+    Add(LegacyCalendarFolder(base, LegacyCalendarKind::Yearly), "y", ".tpp",
+        {"05.03.1990", "other"});
+    const AllInOneText work = AllInOneCategory(base, kMarch5th2004, "work");
+    ASSERT_FALSE(work.failure) << work.failure->message;
+    EXPECT_EQ(Utf8(work.lines), (Lines{"5.3.2004 - work", "due", kRule20}));
+
+    // A due entry still needs the lines of its block.
+    Add(oneOff, "c", ".tpp", {"5.3.2004", "", "", "short"});
+    const AllInOneText failed = AllInOneCalendar(base, kMarch5th2004, LegacyCalendarKind::OneOff);
+    ASSERT_TRUE(failed.failure);
+    EXPECT_TRUE(failed.failure->message.ends_with("c.tpp меньше 9 строк."))
+        << failed.failure->message;
+    EXPECT_EQ(failed.lines.size(), 3u + 3u) << "the title and the due entry before it";
+}
+
 TEST_F(LegacyFolders, NextDaysCountOnAcrossMonthsAndYearsAndMarkOneOffEntries) {
     AddEntry(LegacyCalendarKind::OneOff, "a", "05.02.2005", "feb");
     AddEntry(LegacyCalendarKind::OneOff, "b", "1.1.2005", "new year");
