@@ -30,11 +30,17 @@ struct LegacyOneOff {
     std::string text;
 };
 
-// Every one-off legacy entry with its date as integers; the first failure.
-Result<std::vector<LegacyOneOff>> ReadOneOffs(const std::filesystem::path& base) {
+// The one-off legacy entries with their dates as integers, in list order, up to the first
+// failure.
+struct OneOffs {
     std::vector<LegacyOneOff> entries;
+    std::optional<Error> failure;
+};
+
+OneOffs ReadOneOffs(const std::filesystem::path& base) {
+    OneOffs read;
     const std::filesystem::path folder = LegacyCalendarFolder(base, LegacyCalendarKind::OneOff);
-    const Result<void> read =
+    const Result<void> visited =
         ForEachLegacyRecord(folder, kLegacyRecordExtension, [&](const LegacyRecord& record) {
             if (const Result<void> whole =
                     RequireLines(record, folder, kLegacyRecordExtension, kDate + 1);
@@ -51,14 +57,14 @@ Result<std::vector<LegacyOneOff>> ReadOneOffs(const std::filesystem::path& base)
                 values[i] = *value;
             }
             const bool hasText = record.lines.size() > kText;
-            entries.push_back(
+            read.entries.push_back(
                 {{values[0], values[1], values[2]}, hasText ? record.lines[kText] : std::string()});
             return Result<void>();
         });
-    if (!read) {
-        return read.Error();
+    if (!visited) {
+        read.failure = visited.Error();
     }
-    return entries;
+    return read;
 }
 
 bool SameDay(CalendarDay a, CalendarDay b) {
@@ -81,16 +87,11 @@ CalendarDay NextCalendarDay(CalendarDay day) {
 NextDays ReadNextDays(const std::filesystem::path& base, CalendarDay today) {
     NextDays next;
     // The folder is read once: the labels are all compared with the same entries.
-    const Result<std::vector<LegacyOneOff>> entries = ReadOneOffs(base);
+    const OneOffs oneOffs = ReadOneOffs(base);
     CalendarDay day = today;
     for (int k = 0; k < kNextDaysCount; ++k, day = NextCalendarDay(day)) {
         DayLabel label{day.day, false};
-        if (!entries) {
-            next.labels.push_back(label);
-            next.failure = entries.Error();
-            return next;
-        }
-        for (const LegacyOneOff& entry : *entries) {
+        for (const LegacyOneOff& entry : oneOffs.entries) {
             if (SameDay(entry.date, day)) {
                 label.marked = true;
                 next.entries.push_back(std::to_string(day.day) + "." + std::to_string(day.month) +
@@ -98,6 +99,12 @@ NextDays ReadNextDays(const std::filesystem::path& base, CalendarDay today) {
             }
         }
         next.labels.push_back(label);
+        // Each label goes through the whole folder, so the first meets the failure, marked by
+        // the entries before it.
+        if (oneOffs.failure) {
+            next.failure = oneOffs.failure;
+            return next;
+        }
     }
     return next;
 }

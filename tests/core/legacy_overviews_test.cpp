@@ -225,10 +225,14 @@ TEST_F(LegacyFolders, NextDaysCountOnAcrossMonthsAndYearsAndMarkOneOffEntries) {
     EXPECT_EQ(NextCalendarDay({28, 2, 1900}).day, 29) << "every fourth year is a leap year";
     EXPECT_EQ(NextCalendarDay({28, 2, 2005}).month, 3);
 
+    AddEntry(LegacyCalendarKind::OneOff, "today", "20.1.2005", "before the failure");
     AddEntry(LegacyCalendarKind::OneOff, "bad", "x.1.2005", "no number");
     const NextDays failed = ReadNextDays(base, {20, 1, 2005});
     ASSERT_TRUE(failed.failure);
-    EXPECT_EQ(failed.labels.size(), 1u) << "the filling stops at the first label";
+    EXPECT_EQ(failed.failure->message, "\"x\" не является целым числом.");
+    ASSERT_EQ(failed.labels.size(), 1u) << "the filling stops at the first label";
+    EXPECT_TRUE(failed.labels[0].marked) << "marked by the entry before the failing one";
+    EXPECT_EQ(failed.entries, (Lines{"20.1.2005: before the failure"}));
 }
 
 }  // namespace
