@@ -7,8 +7,8 @@ namespace plendra::cli {
 
 // Each command takes the arguments after its name and returns the exit code: 0 done, 1 the
 // file has problems (check; for agenda and search a file that decodes only in part or holds a
-// date that is no number), 2 wrong arguments or a file that cannot be read or written, 3 an
-// error nobody foresaw (the message says which).
+// date or a note's count of lines that is no number), 2 wrong arguments or a file that cannot be
+// read or written, 3 an error nobody foresaw (the message says which).
 int RunDecode(const std::vector<std::string>& args);
 int RunEncode(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);

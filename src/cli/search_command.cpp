@@ -98,8 +98,9 @@ int RunSearch(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     if (!rows) {
+        // A note whose count line is no number: the search cannot know which lines it tests.
         std::cerr << rows.Error().message << "\n";
-        return kExitUsage;
+        return kExitProblems;
     }
     std::vector<Lines> cells;
     cells.reserve(rows->size());

@@ -222,6 +222,22 @@ std::vector<std::size_t> HoldingLines(const DatabaseText& text, std::string_view
     return holding;
 }
 
+// The conversion error of the first note whose count line is no number: the count says which
+// of its lines are tested, so the search cannot go past it.
+std::optional<Error> UnreadableCount(const DatabaseText& text, const KindScan& scan) {
+    if (scan.kind != RecordKind::Note) {
+        return std::nullopt;
+    }
+    const TagIndex::TagLines& notes = scan.tags->lines;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const std::size_t countLine = notes[i] + kNoteCountOffset;
+        if (countLine < text.Size() && !scan.counts[i]) {
+            return Failure(NotAnIntegerMessage(text.Lines()[countLine]));
+        }
+    }
+    return std::nullopt;
+}
+
 // The record numbers of the found blocks of a kind, as the text's tag lines keep them: a block
 // whose kept number is none of these cannot have one of their number lines, as equal lines give
 // equal numbers. Kept as 32-bit keys, so that the table stays in the nearest caches while every
@@ -350,6 +366,11 @@ Result<std::vector<SearchRow>> RunComplexSearch(const DatabaseText& text, std::s
     }
     std::vector<SearchRow> rows;
     const std::vector<std::size_t> holding = HoldingLines(text, query, scans);
+    for (const KindScan& scan : scans) {
+        if (std::optional<Error> unreadable = UnreadableCount(text, scan)) {
+            return *std::move(unreadable);
+        }
+    }
     if (holding.empty()) {
         return rows;
     }

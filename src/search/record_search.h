@@ -33,8 +33,10 @@ std::optional<RecordKind> SearchKindOfWord(std::string_view word);
 // record number line included) that holds query byte for byte, case and spaces as they are.
 // Rows come kind by kind in the order contacts, notes, calendar entries, links, tasks, whatever
 // the order of kinds; within a kind one row per record number, in the order of first finding.
-// Blocks that are not whole are passed over, as the lists pass them over. An empty query is
-// refused with "Задан пустой поисковый запрос!".
+// Blocks that are not whole are passed over, as the lists pass them over. A note tests as many
+// lines after its title as its count line says, fewer for a negative count; a count line that
+// is no number stops the search with the conversion error. An empty query is refused with
+// "Задан пустой поисковый запрос!".
 Result<std::vector<SearchRow>> RunComplexSearch(const DatabaseText& text, std::string_view query,
                                                 const std::vector<RecordKind>& kinds);
 

@@ -284,7 +284,9 @@ struct ComplexSearchInPieces::KindTags {
     };
     std::vector<Tag> tags;
     std::vector<std::optional<long long>> counts;  // of a note, by tag
-    std::size_t read = 0;                          // the tags before it have all their lines read
+    // The first note count line that is no number, with its tag.
+    std::optional<std::pair<std::size_t, std::string>> unreadableCount;
+    std::size_t read = 0;  // the tags before it have all their lines read
     // The pages of the room of tags asked for so far (ProvideAhead).
     std::size_t provided = 0;
     char* base = nullptr;
@@ -326,6 +328,10 @@ void KeepLine(ComplexSearchInPieces::State& state, RecordKind kind,
     }
     if (kind == RecordKind::Note && offset == kNoteCountOffset) {
         kindTags.counts[i] = TryParseInteger(line);
+        if (!kindTags.counts[i] &&
+            (!kindTags.unreadableCount || i < kindTags.unreadableCount->first)) {
+            kindTags.unreadableCount.emplace(i, line);
+        }
     }
     if (offset == kNamingOffset[std::size_t(kind)]) {
         keep(1);
@@ -492,6 +498,10 @@ Result<std::vector<SearchRow>> ComplexSearchInPieces::Finish() {
         return Refusal(kEmptyQuery);
     }
     state.finished = true;
+    // The count says which lines of its note are tested, so the search cannot go past it.
+    if (const auto& unreadable = state.kinds[std::size_t(RecordKind::Note)].unreadableCount) {
+        return Failure(NotAnIntegerMessage(unreadable->second));
+    }
     std::vector<SearchRow> rows;
     if (state.holding.empty()) {
         return rows;

@@ -25,7 +25,9 @@ inline constexpr const char* kEmptyQuery = "Задан пустой поиско
 inline constexpr std::size_t kNumberOffset = 1;
 inline constexpr std::size_t kNoteCountOffset = 2;
 // Tag, number, count, title and closing tag of a note; its body lines come on top.
-inline constexpr std::size_t kNoteFrameLines = 5;
+inline constexpr long long kNoteFrameLines = 5;
+// The length of a block whose tested lines are none: a tag line and the line after it.
+inline constexpr long long kNoTestedLines = 2;
 inline constexpr std::array<std::size_t, 5> kNamingOffset = {3, 3, 7, 2, 3};
 inline constexpr std::size_t kContactFirstNameOffset = 4;
 
@@ -110,23 +112,28 @@ struct KindBlocks {
 };
 
 // The count of lines of the block of kind at tag in a text of lineCount lines when the block is
-// whole; count is a note's count line as a number (asked for only when the text has the line).
+// whole: the lines between the tag line and the last of them are those tested. count is a note's
+// count line as a number (asked for only when the text has the line). A note tests its number,
+// count and title lines and as many more as its count says, fewer for a negative count (none
+// below -3); it is whole when its lines and its title are in the text.
 template <class Count>
 std::optional<std::size_t> WholeLength(RecordKind kind, std::size_t tag, std::size_t lineCount,
                                        const Count& count) {
     std::size_t length = TagsOf(kind).fixedLength;
+    std::size_t needed = length;
     if (kind == RecordKind::Note) {
         if (tag + kNoteCountOffset >= lineCount) {
             return std::nullopt;
         }
         const std::optional<long long> lines = count();
-        if (!lines || *lines < 0 || std::size_t(*lines) > lineCount) {
+        if (!lines || (*lines > 0 && std::size_t(*lines) > lineCount)) {
             return std::nullopt;
         }
-        length = kNoteFrameLines + std::size_t(*lines);
+        length = std::size_t(std::max(kNoteFrameLines + *lines, kNoTestedLines));
+        needed = std::max(length, kNamingOffset[std::size_t(RecordKind::Note)] + 1);
     }
     // A block that runs past the end of the text is not whole.
-    return tag + length <= lineCount ? std::optional<std::size_t>(length) : std::nullopt;
+    return tag + needed <= lineCount ? std::optional<std::size_t>(length) : std::nullopt;
 }
 
 // The blocks of a kind from its tag lines (tagLineOf(i) of the i-th, ascending), the count of

@@ -99,6 +99,13 @@ expect(1 "Календарь\tСовещание\t103\nКалендарь\tЗа�
        agenda ${WORK}/damaged.tdb --date 15.3.2006)
 expect(1 "Контакт\tИванов Пётр\t101\nЗаметка\tПокупки\t102\nКалендарь\tСовещание\t103\n" "${damaged}"
        search ${WORK}/damaged.tdb о)
+# A note whose count of lines is no number stops the search, found or not.
+file(WRITE ${WORK}/bad_count.txt "${plain}<note>\r\n301\r\nx\r\nbad count\r\n</note>\r\n")
+execute_process(COMMAND ${CLI} encode ${WORK}/bad_count.txt -o ${WORK}/bad_count.tdb)
+foreach(query "молоко" "нигде")
+  expect(1 "" "\"x\" не является целым числом.\n" search ${WORK}/bad_count.tdb ${query})
+endforeach()
+expect(0 "Задача\tКупить молоко\t108\n" "" search ${WORK}/bad_count.tdb молоко --kinds tasks)
 # A file that is no user database.
 file(WRITE ${WORK}/short.txt "<todo>\r\n1\r\n1.x\r\nshort\r\n1\r\n1\r\n2000\r\n0\r\n</todo>\r\n")
 execute_process(COMMAND ${CLI} encode ${WORK}/short.txt -o ${WORK}/short.tdb)

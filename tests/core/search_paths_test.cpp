@@ -1,11 +1,13 @@
 // The complex search of a text held as lines (read from a file, built, edited) and of a file's
 // decoded bytes as they lie give the rows of the plain rule: at every line that equals a wanted
 // kind's tag line, a whole block whose lines from the number line to the line before the
-// closing tag hold the query; one row per number in order of first finding, named by every
-// whole block of the kind with that number.
+// closing tag hold the query (a note's up to its title and as many lines as its count says);
+// one row per number in order of first finding, named by every whole block of the kind with
+// that number. A note count that is no number is the conversion error of the whole search.
 
 #include "search/record_search.h"
 #include "storage/blocks.h"
+#include "storage/integer_text.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +22,36 @@ namespace {
 
 const std::vector<RecordKind> kAllKinds(kRecordKinds.begin(), kRecordKinds.end());
 
+// The block of kind at tag as the search reads it: the count of its lines from the tag line,
+// the tested ones lying between the first and the last; none when it is not whole. A note tests
+// its lines 1 to 3 + N, N the value of its count line, and is whole when those lines, the line
+// after them and its title lie in the text; a count that is no number is the conversion error.
+Result<std::optional<std::size_t>> SearchedLength(const DatabaseText& text, RecordKind kind,
+                                                  std::size_t tag) {
+    if (kind != RecordKind::Note) {
+        const Result<std::size_t> length = BlockLength(text, kind, tag);
+        return length ? std::optional<std::size_t>(*length) : std::nullopt;
+    }
+    if (tag + 2 >= text.Size()) {
+        return std::optional<std::size_t>();
+    }
+    const Result<long long> count = ParseInteger(text.Line(tag + 2));
+    if (!count) {
+        return count.Error();
+    }
+    if (*count > static_cast<long long>(text.Size())) {
+        return std::optional<std::size_t>();
+    }
+    const long long length = std::max(3 + *count + 2, 2LL);
+    if (tag + std::size_t(std::max(length, 4LL)) > text.Size()) {
+        return std::optional<std::size_t>();
+    }
+    return std::optional<std::size_t>(std::size_t(length));
+}
+
 // The rule, line by line, written for clarity alone.
-std::vector<SearchRow> PlainSearch(const DatabaseText& text, std::string_view query,
-                                   const std::vector<RecordKind>& kinds) {
+Result<std::vector<SearchRow>> PlainSearch(const DatabaseText& text, std::string_view query,
+                                           const std::vector<RecordKind>& kinds) {
     std::vector<SearchRow> rows;
     for (const RecordKind kind : kRecordKinds) {
         if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) {
@@ -33,8 +62,12 @@ std::vector<SearchRow> PlainSearch(const DatabaseText& text, std::string_view qu
             if (text.Line(i) != TagsOf(kind).open) {
                 continue;
             }
-            if (const Result<std::size_t> length = BlockLength(text, kind, i)) {
-                whole.push_back({i, *length});
+            const Result<std::optional<std::size_t>> length = SearchedLength(text, kind, i);
+            if (!length) {
+                return length.Error();
+            }
+            if (*length) {
+                whole.push_back({i, **length});
             }
         }
         std::vector<std::string> found;
@@ -66,7 +99,11 @@ std::vector<SearchRow> PlainSearch(const DatabaseText& text, std::string_view qu
     return rows;
 }
 
-std::string Shown(const std::vector<SearchRow>& rows) {
+std::string Shown(const Result<std::vector<SearchRow>>& found) {
+    if (!found) {
+        return "error: " + found.Error().message;
+    }
+    const std::vector<SearchRow>& rows = *found;
     std::string shown;
     for (const SearchRow& row : rows) {
         shown += SearchKindWord(row.kind);
@@ -165,9 +202,9 @@ TEST(ComplexSearchPaths, EveryFormOfTheTextGivesTheRowsOfTheRule) {
         ASSERT_EQ(read.Lines().Copy(), lines) << round;
         const std::string expected = Shown(PlainSearch(read, query, kinds));
         SCOPED_TRACE("round " + std::to_string(round) + ", query " + query);
-        EXPECT_EQ(Shown(RunComplexSearch(read, query, kinds).Value()), expected);
-        EXPECT_EQ(Shown(RunComplexSearchInBytes(bytes, query, kinds).Value()), expected);
-        EXPECT_EQ(Shown(RunComplexSearch(DatabaseText(lines), query, kinds).Value()), expected);
+        EXPECT_EQ(Shown(RunComplexSearch(read, query, kinds)), expected);
+        EXPECT_EQ(Shown(RunComplexSearchInBytes(bytes, query, kinds)), expected);
+        EXPECT_EQ(Shown(RunComplexSearch(DatabaseText(lines), query, kinds)), expected);
         // Edited lines lie elsewhere than the lines read: the same line written again, one
         // removed and one added, inside and between runs of lines read.
         DatabaseText edited = DatabaseText::FromBytes(bytes);
@@ -175,9 +212,9 @@ TEST(ComplexSearchPaths, EveryFormOfTheTextGivesTheRowsOfTheRule) {
         edited.SetLine(at, std::string(edited.Line(at)));
         edited.Insert(at, {query});
         edited.Erase(at, 1);
-        EXPECT_EQ(Shown(RunComplexSearch(edited, query, kinds).Value()), expected);
+        EXPECT_EQ(Shown(RunComplexSearch(edited, query, kinds)), expected);
         edited.Insert(at, {"<todo>", "9", query, "", "", "", "", "", "</todo>"});
-        EXPECT_EQ(Shown(RunComplexSearch(edited, query, kinds).Value()),
+        EXPECT_EQ(Shown(RunComplexSearch(edited, query, kinds)),
                   Shown(PlainSearch(edited, query, kinds)));
     }
 }

@@ -256,6 +256,70 @@ TEST(ComplexSearch, BlocksCutOffByTheEndArePassedOver) {
     EXPECT_EQ(Found(text, "x"), (Rows{kNote + " kept #1"}));
 }
 
+// The text held as lines and its bytes searched in pieces give the same rows or error.
+Result<std::vector<std::string>> FoundBothWays(const DatabaseText& text, std::string_view query,
+                                               const std::vector<RecordKind>& kinds) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.Size(); ++i) {
+        bytes.append(text.Line(i)).append("\r\n");
+    }
+    const Result<std::vector<SearchRow>> lines = RunComplexSearch(text, query, kinds);
+    const Result<std::vector<SearchRow>> pieces = RunComplexSearchInBytes(bytes, query, kinds);
+    EXPECT_EQ(lines.Ok(), pieces.Ok()) << query;
+    if (!lines) {
+        EXPECT_EQ(lines.Error().message, pieces.Ok() ? "" : pieces.Error().message);
+        return lines.Error();
+    }
+    EXPECT_TRUE(pieces.Ok());
+    std::vector<std::string> found;
+    for (const SearchRow& row : *lines) {
+        found.push_back(row.texts.front() + " #" + row.number);
+    }
+    return found;
+}
+
+// A note tests its lines 1 to 3 + N, N its count line's value: a negative count tests fewer.
+TEST(ComplexSearch, ANoteTestsTheLinesItsCountSays) {
+    DatabaseText text = EmptyDatabase();
+    AppendRecord(text, RecordKind::Note, 31, {"-1", "minus one", "body"});
+    AppendRecord(text, RecordKind::Note, 32, {"-2", "minus two"});
+    AppendRecord(text, RecordKind::Note, 33, {"-7", "minus seven"});
+    const struct {
+        std::string_view query;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"-1", {"minus one #31"}},                  // the count line
+        {"3", {"minus one #31", "minus two #32"}},  // the number lines, but for the seventh
+        {"minus", {}},                              // no title is tested
+    };
+    for (const auto& c : cases) {
+        const Result<std::vector<std::string>> found =
+            FoundBothWays(text, c.query, {RecordKind::Note});
+        ASSERT_TRUE(found.Ok()) << c.query;
+        EXPECT_EQ(*found, c.found) << c.query;
+    }
+}
+
+// Which lines a note tests cannot be known without its count: the search stops there, whether
+// the query is found or not.
+TEST(ComplexSearch, ANoteCountThatIsNoNumberStopsTheSearch) {
+    DatabaseText text = EmptyDatabase();
+    AppendNote(text, 41, "good", {"milk"});
+    AppendRecord(text, RecordKind::Note, 42, {"two", "bad", "milk", "bread"});
+    AppendRecord(text, RecordKind::Note, 43, {"", "empty count"});
+    for (const std::string_view query : {"milk", "nowhere"}) {
+        const Result<std::vector<std::string>> found =
+            FoundBothWays(text, query, {RecordKind::Contact, RecordKind::Note});
+        ASSERT_FALSE(found.Ok()) << query;
+        EXPECT_EQ(found.Error().kind, ErrorKind::Failure);
+        EXPECT_EQ(found.Error().message, "\"two\" не является целым числом.");
+    }
+    // Kinds other than notes do not read the count.
+    const Result<std::vector<std::string>> tasks = FoundBothWays(text, "milk", {RecordKind::Task});
+    ASSERT_TRUE(tasks.Ok());
+    EXPECT_TRUE(tasks->empty());
+}
+
 TEST(ComplexSearch, EmptyQueryIsRefused) {
     DatabaseText text = EmptyDatabase();
     AppendTask(text, 1, "call");

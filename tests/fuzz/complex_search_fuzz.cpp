@@ -3,7 +3,8 @@
 // per number within a kind, each naming a whole block of its kind that holds the query; and
 // searching more kinds finds every row of fewer. The text built from its lines, the text as read
 // from a file, the text written line by line and the bytes searched as they lie give the same
-// rows as a plain reading of every whole block.
+// rows as a plain reading of every whole block, or, when notes are searched, the conversion
+// error of the first note count that is no number.
 //
 // Input: one byte choosing the kinds, then the query up to the first line end, then the text.
 
@@ -11,11 +12,13 @@
 #include "records/record_reading.h"
 #include "search/record_search.h"
 #include "storage/blocks.h"
+#include "storage/integer_text.h"
 #include "storage/line_file.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,12 +27,53 @@
 
 namespace {
 
+// The lines after a note's title that the search tests: its count line's value, none when that
+// line is missing or no number.
+std::optional<long long> NoteCount(const plendra::DatabaseText& text, std::size_t tagLine) {
+    return tagLine + 2 < text.Size() ? plendra::TryParseInteger(text.Line(tagLine + 2))
+                                     : std::nullopt;
+}
+
+// The message of the conversion error of the first note whose count line is no number.
+std::optional<std::string> UnreadableCount(const plendra::DatabaseText& text) {
+    std::optional<std::string> message;
+    plendra::ForEachRecord(text, plendra::RecordKind::Note, [&](std::size_t tagLine) {
+        if (!message && tagLine + 2 < text.Size() && !NoteCount(text, tagLine)) {
+            message = plendra::NotAnIntegerMessage(text.Line(tagLine + 2));
+        }
+    });
+    return message;
+}
+
+// Calls visit(tagLine, length) with every block of kind the search reads, the lines tagLine + 1
+// to tagLine + length - 2 being those it tests: the whole blocks, and for a note the lines up
+// to its title and as many more as its count says (fewer for a negative count), when these, the
+// line after them and its title lie in the text.
+template <typename Visit>
+void ForEachSearchedBlock(const plendra::DatabaseText& text, plendra::RecordKind kind,
+                          Visit visit) {
+    if (kind != plendra::RecordKind::Note) {
+        plendra::ForEachWholeRecord(text, kind, visit);
+        return;
+    }
+    plendra::ForEachRecord(text, kind, [&](std::size_t tagLine) {
+        const std::optional<long long> count = NoteCount(text, tagLine);
+        if (!count || *count > static_cast<long long>(text.Size())) {
+            return;
+        }
+        const long long length = std::max(*count + 5, 2LL);
+        if (tagLine + std::size_t(std::max(length, 4LL)) <= text.Size()) {
+            visit(tagLine, std::size_t(length));
+        }
+    });
+}
+
 // True when a whole block of kind with number holds query on a line from its number line to
 // the line before its closing tag.
 bool BlockHolds(const plendra::DatabaseText& text, plendra::RecordKind kind,
                 const std::string& number, std::string_view query) {
     bool holds = false;
-    plendra::ForEachWholeRecord(text, kind, [&](std::size_t tagLine, std::size_t length) {
+    ForEachSearchedBlock(text, kind, [&](std::size_t tagLine, std::size_t length) {
         if (text.Line(tagLine + 1) != number) {
             return;
         }
@@ -54,7 +98,7 @@ std::vector<plendra::SearchRow> PlainRows(const plendra::DatabaseText& text, std
         }
         std::vector<std::pair<std::string, std::string>> blocks;  // number, name
         std::vector<std::string> found;
-        ForEachWholeRecord(text, kind, [&](std::size_t tagLine, std::size_t length) {
+        ForEachSearchedBlock(text, kind, [&](std::size_t tagLine, std::size_t length) {
             const std::string number(text.Line(tagLine + 1));
             std::string name(text.Line(tagLine + kNaming[std::size_t(kind)]));
             if (kind == RecordKind::Contact) {
@@ -113,6 +157,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!rows && rows.Error().kind == ErrorKind::Refusal);
         return 0;
     }
+    // A note count that is no number stops a search of notes, in every form of the text.
+    const std::optional<std::string> unreadable = UnreadableCount(text);
+    const bool notes = std::find(kinds.begin(), kinds.end(), RecordKind::Note) != kinds.end();
+    if (notes && unreadable) {
+        FUZZ_CHECK(!rows && rows.Error().kind == ErrorKind::Failure &&
+                   rows.Error().message == *unreadable);
+        const Result<std::vector<SearchRow>> inBytes = RunComplexSearchInBytes(rest, query, kinds);
+        FUZZ_CHECK(!inBytes && inBytes.Error().message == *unreadable);
+        return 0;
+    }
     FUZZ_CHECK(rows.Ok());
     // The text as read from a file, the text written line by line (every line in the store of
     // written lines) and the bytes searched as they lie give the rows of the plain reading.
@@ -153,6 +207,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(SearchKindOfWord(SearchKindWord(row.kind)) == row.kind);
     }
     // The same search over every kind has each of these rows, in the same order.
+    if (unreadable) {
+        return 0;
+    }
     const Result<std::vector<SearchRow>> everything = RunComplexSearch(text, query, KindsOf(0x1F));
     FUZZ_CHECK(everything.Ok());
     std::size_t at = 0;

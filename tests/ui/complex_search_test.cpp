@@ -84,6 +84,23 @@ class ComplexSearchTest : public LoggedInTest {
         QCOMPARE(Column(Results(), 2), QStringList({"32"}));
     }
 
+    void aNoteCountThatIsNoNumberStopsTheSearchWithItsError() {
+        AddSamples();
+        Window().OpenWindow();
+        Box("InTodo").setChecked(true);
+        SearchFor(QStringLiteral("молоко"));
+        QCOMPARE(Results().RowCount(), 1);
+        Program().AddRecord(RecordKind::Note, 34, {"много", "Сломанная", "молоко"});
+        // Tasks alone do not read the count; with notes the search stops, the results stay.
+        SearchFor(QStringLiteral("молоко"));
+        QVERIFY(Messages().Texts().isEmpty());
+        Box("InNotes").setChecked(true);
+        SearchFor(QStringLiteral("молоко"));
+        QCOMPARE(Messages().Texts(), QStringList({"\"много\" не является целым числом."}));
+        QCOMPARE(Messages().Boxes().front().kind, ScriptedMessages::Kind::Error);
+        QCOMPARE(Column(Results(), 2), QStringList({"31"}));
+    }
+
     void doubleClickOpensTheRecordInItsEditor() {
         AddSamples();
         Window().OpenWindow();
