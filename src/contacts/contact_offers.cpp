@@ -1,7 +1,9 @@
 #include "contacts/contact_offers.h"
 
+#include "calendar/next_signal_date.h"
 #include "storage/cp1251_text.h"
 #include "storage/header_block.h"
+#include "storage/integer_text.h"
 #include "storage/record_counter.h"
 
 namespace plendra {
@@ -25,8 +27,8 @@ std::string ContactName(const ContactContent& contact) {
     return contact.Field(contact::kSurname) + " " + contact.Field(contact::kFirstName);
 }
 
-CalendarEntry BirthdayEntry(const std::vector<std::string>& birthDate, long long currentYear,
-                            std::string text) {
+Result<CalendarEntry> BirthdayEntry(const std::vector<std::string>& birthDate, CalendarDay today,
+                                    std::string text) {
     const auto part = [&](std::size_t index) {
         return index < birthDate.size() ? birthDate[index] : std::string();
     };
@@ -34,14 +36,27 @@ CalendarEntry BirthdayEntry(const std::vector<std::string>& birthDate, long long
     entry.day = part(0);
     entry.month = part(1);
     entry.year = part(2);
+    const Result<long long> day = ParseInteger(entry.day);
+    if (!day) {
+        return day.Error();
+    }
+    const Result<long long> month = ParseInteger(entry.month);
+    if (!month) {
+        return month.Error();
+    }
     entry.text = std::move(text);
     entry.startHour = entry.endHour = entry.signalHour = std::string(kNoonHour);
     entry.startMinute = entry.endMinute = entry.signalMinute = std::string(kNoonMinute);
     entry.repeat = std::string(RepeatCode(Repeat::Yearly));
     entry.signalStatus = std::string(kSignalOff);
+    // The first birthday from today on, where the login's advance moves a yearly entry from
+    // last year's: this year's while it is still ahead (a 29 February too, as that advance
+    // counts it), else next year's. A yearly date always leaves the past.
+    const CalendarDay next =
+        *AdvancedSignalDate({*day, *month, today.year - 1}, Repeat::Yearly, today);
     entry.nextDay = entry.day;
     entry.nextMonth = entry.month;
-    entry.nextYear = std::to_string(currentYear + 1);
+    entry.nextYear = std::to_string(next.year);
     return entry;
 }
 
@@ -83,7 +98,7 @@ Result<LinkOffer> OfferContactLink(DatabaseText& text, const ContactContent& con
 }
 
 Result<BirthdayOffer> OfferContactBirthday(DatabaseText& text, const ContactContent& contact,
-                                           long long currentYear,
+                                           CalendarDay today,
                                            const std::filesystem::path& counterBase) {
     const Result<RecordNumber> number = NextRecordNumber(counterBase);
     if (!number) {
@@ -97,9 +112,12 @@ Result<BirthdayOffer> OfferContactBirthday(DatabaseText& text, const ContactCont
     if (!setting) {
         return setting.Error();
     }
-    BirthdayOffer offer{
-        OfferStepOf(*setting),
-        BirthdayEntry(BirthDateParts(birth), currentYear, BirthdayText() + ContactName(contact))};
+    Result<CalendarEntry> entry =
+        BirthdayEntry(BirthDateParts(birth), today, BirthdayText() + ContactName(contact));
+    if (!entry) {
+        return entry.Error();
+    }
+    BirthdayOffer offer{OfferStepOf(*setting), std::move(entry).Value()};
     if (offer.step == OfferStep::Written) {
         AppendRecord(text, RecordKind::Calendar, *number, CalendarEntryFields(offer.entry));
     }
@@ -113,7 +131,7 @@ CalendarEntry BirthdayEditorEntry(const CalendarEntry& entry) {
 }
 
 Result<NewContact> SaveNewContact(DatabaseText& text, const ContactContent& contact,
-                                  long long currentYear, const std::filesystem::path& counterBase) {
+                                  CalendarDay today, const std::filesystem::path& counterBase) {
     NewContact saved;
     const Result<RecordNumber> number = AppendContact(text, contact, counterBase);
     if (!number) {
@@ -125,7 +143,7 @@ Result<NewContact> SaveNewContact(DatabaseText& text, const ContactContent& cont
         return link.Error();
     }
     saved.link = std::move(link).Value();
-    Result<BirthdayOffer> birthday = OfferContactBirthday(text, contact, currentYear, counterBase);
+    Result<BirthdayOffer> birthday = OfferContactBirthday(text, contact, today, counterBase);
     if (!birthday) {
         return birthday.Error();
     }

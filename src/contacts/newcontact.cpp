@@ -261,8 +261,9 @@ Result<RecordNumber> TForm3::Write(DatabaseText& text, std::optional<RecordNumbe
         // An edited contact is saved without offers.
         return ReplaceContact(text, *edited, contact, counterBase);
     }
+    const QDate today = Main().Services().clock.Now().date();
     Result<NewContact> saved =
-        SaveNewContact(text, contact, Main().Services().clock.Now().date().year(), counterBase);
+        SaveNewContact(text, contact, {today.day(), today.month(), today.year()}, counterBase);
     if (!saved) {
         return saved.Error();
     }

@@ -276,6 +276,9 @@ TEST(ContactChecks, NamesFirstThenTheBirthDate) {
     EXPECT_EQ(BirthDateParts("05..03.1980."), (std::vector<std::string>{"05", "03", "1980"}));
 }
 
+// The day the new contacts below are saved on.
+constexpr CalendarDay kToday{21, 12, 2026};
+
 TEST(NewContacts, ThreeNumbersAreTakenThoughOnlyTheContactIsWritten) {
     const CounterFolder folder;
     DatabaseText text = NoOffersDatabase();
@@ -283,7 +286,7 @@ TEST(NewContacts, ThreeNumbersAreTakenThoughOnlyTheContactIsWritten) {
     text.SetLine(header::kContactBirthday, "0");
     const std::size_t before = text.Size();
     const Result<NewContact> saved =
-        SaveNewContact(text, Person("Иванов", "Иван"), 2026, folder.Path());
+        SaveNewContact(text, Person("Иванов", "Иван"), kToday, folder.Path());
     ASSERT_TRUE(saved.Ok());
     EXPECT_EQ(saved->number, 42);
     EXPECT_EQ(saved->link.step, OfferStep::Nothing);
@@ -301,7 +304,7 @@ TEST(NewContacts, WrittenAtOnceTheLinkAndTheBirthdayFollowTheContact) {
     contact.Field(contact::kWebAddress) = "example.org/ivanov";
     contact.Field(contact::kBirthDate) = "05.03.1980";
     const std::size_t before = text.Size();
-    const Result<NewContact> saved = SaveNewContact(text, contact, 2026, folder.Path());
+    const Result<NewContact> saved = SaveNewContact(text, contact, kToday, folder.Path());
     ASSERT_TRUE(saved.Ok());
     EXPECT_EQ(saved->link.step, OfferStep::Written);
     EXPECT_EQ(saved->birthday.step, OfferStep::Written);
@@ -353,7 +356,7 @@ TEST(NewContacts, OtherSettingsWriteNothingAndCarryTheOfferedRecords) {
         contact.Field(contact::kWebAddress) = "example.org";
         contact.Field(contact::kBirthDate) = "5.3...1980";
         const std::size_t before = text.Size();
-        const Result<NewContact> saved = SaveNewContact(text, contact, 2026, folder.Path());
+        const Result<NewContact> saved = SaveNewContact(text, contact, kToday, folder.Path());
         ASSERT_TRUE(saved.Ok()) << c.setting;
         EXPECT_EQ(text.Size(), before + 26) << c.setting;
         EXPECT_EQ(folder.Counter(), "44\r\n") << c.setting;
@@ -379,13 +382,52 @@ TEST(NewContacts, OtherSettingsWriteNothingAndCarryTheOfferedRecords) {
     }
 }
 
+// The birthday's next signal is its first date from today on, as the login's advance of a
+// yearly entry gives it: this year's while it is still ahead, in the record and the editor.
+TEST(NewContacts, TheBirthdaySignalsNextOnItsFirstDateFromToday) {
+    const struct {
+        std::string birth;
+        CalendarDay today;
+        std::string next;
+    } cases[] = {
+        {"25.12.1980", {21, 12, 2026}, "25.12.2026"},
+        {"21.12.1980", {21, 12, 2026}, "21.12.2026"},  // today's birthday is not past
+        {"20.12.1980", {21, 12, 2026}, "20.12.2027"},
+        {"05.03.1980", {21, 12, 2026}, "05.03.2027"},
+        {"01.01.2030", {21, 12, 2026}, "01.01.2027"},  // a birth year ahead changes nothing
+        // 29 February stays the 29th: ahead until the end of February, in any year.
+        {"29.02.1980", {21, 12, 2026}, "29.02.2027"},
+        {"29.02.1980", {28, 2, 2027}, "29.02.2027"},
+        {"29.02.1980", {1, 3, 2027}, "29.02.2028"},
+    };
+    for (const auto& c : cases) {
+        for (const char* setting : {"0", "1"}) {
+            const CounterFolder folder;
+            DatabaseText text = test::EmptyDatabase();
+            text.SetLine(header::kContactBirthday, setting);
+            ContactContent contact = Person("Иванов", "Иван");
+            contact.Field(contact::kBirthDate) = c.birth;
+            const Result<NewContact> saved = SaveNewContact(text, contact, c.today, folder.Path());
+            ASSERT_TRUE(saved.Ok()) << c.birth;
+            const CalendarEntry& entry = saved->birthday.entry;
+            EXPECT_EQ(entry.nextDay + "." + entry.nextMonth + "." + entry.nextYear, c.next)
+                << c.birth << " on " << c.today.day << "." << c.today.month;
+            const CalendarEntry filled = BirthdayEditorEntry(entry);
+            EXPECT_EQ(filled.day + "." + filled.month + "." + filled.year, c.next) << c.birth;
+            if (saved->birthday.step == OfferStep::Written) {
+                EXPECT_EQ(text.Line(text.Size() - 2), c.next.substr(6)) << c.birth;
+            }
+        }
+    }
+}
+
 TEST(NewContacts, OneFailedStepUndoesTheWholeSave) {
     // A counter that cannot be read stops the save before anything is written.
     {
         const TempFolder noCounter;
         DatabaseText text = NoOffersDatabase();
         const Lines original = text.Lines().Copy();
-        EXPECT_FALSE(SaveNewContact(text, Person("Иванов", "Иван"), 2026, noCounter.Path()).Ok());
+        EXPECT_FALSE(SaveNewContact(text, Person("Иванов", "Иван"), kToday, noCounter.Path()).Ok());
         EXPECT_EQ(text.Lines(), original);
     }
     // A setting that is no number is the conversion error, and the contact already appended
@@ -412,7 +454,7 @@ TEST(NewContacts, OneFailedStepUndoesTheWholeSave) {
             return Failure("Ошибка!");
         };
         const Result<NewContact> saved = ChangeAndSave(text, saver, [&](DatabaseText& changed) {
-            return SaveNewContact(changed, contact, 2026, folder.Path());
+            return SaveNewContact(changed, contact, kToday, folder.Path());
         });
         EXPECT_FALSE(saved.Ok()) << c.setting;
         EXPECT_EQ(saves, c.saves ? 0 : 1) << c.setting;
