@@ -1,5 +1,6 @@
 #include "calendar/calendar_editing.h"
 
+#include "calendar/next_signal_date.h"
 #include "records/task_records.h"
 #include "storage/integer_text.h"
 #include "storage/record_counter.h"
@@ -179,6 +180,32 @@ Result<void> RefuseListClosingLine(const DatabaseText& text, const std::string& 
     return {};
 }
 
+// The next-signal date of an entry the editor saves: its entry date, and for a repeating entry
+// whose date has passed the first of its occurrences from today on, moved as the login's
+// advance moves it (decimal text without leading zeros).
+Result<void> SetNextSignalDate(CalendarEntry& entry, CalendarDay today) {
+    entry.nextDay = entry.day;
+    entry.nextMonth = entry.month;
+    entry.nextYear = entry.year;
+    const std::optional<Repeat> repeat = RepeatOfCode(entry.repeat);
+    if (!repeat || *repeat == Repeat::None) {
+        return {};
+    }
+    const Result<CalendarDay> date = EntryDate(entry);
+    if (!date) {
+        return date.Error();
+    }
+    if (!IsPastDay(*date, today)) {
+        return {};
+    }
+    if (const std::optional<CalendarDay> next = AdvancedSignalDate(*date, *repeat, today)) {
+        entry.nextDay = std::to_string(next->day);
+        entry.nextMonth = std::to_string(next->month);
+        entry.nextYear = std::to_string(next->year);
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<void> ValidateCalendarFields(const CalendarEntry& entry) {
@@ -278,6 +305,7 @@ Result<std::optional<RecordNumber>> FindOverlappingEntry(const DatabaseText& tex
 
 Result<SavedCalendarEntry> SaveCalendarEntry(DatabaseText& text, std::optional<RecordNumber> edited,
                                              const CalendarEntry& entry, const Lines& placeItems,
+                                             CalendarDay today,
                                              const std::filesystem::path& counterBase) {
     if (const Result<void> place = RefuseListClosingLine(text, entry.place, ListKind::Places);
         !place) {
@@ -289,9 +317,9 @@ Result<SavedCalendarEntry> SaveCalendarEntry(DatabaseText& text, std::optional<R
         return overlapping.Error();
     }
     CalendarEntry written = entry;
-    written.nextDay = entry.day;
-    written.nextMonth = entry.month;
-    written.nextYear = entry.year;
+    if (const Result<void> next = SetNextSignalDate(written, today); !next) {
+        return next.Error();
+    }
     const Result<RecordNumber> number = NextRecordNumber(counterBase);
     if (!number) {
         return number.Error();

@@ -77,10 +77,12 @@ struct SavedCalendarEntry {
 // The save of the entry editor: the places list gains the typed place (when the database has
 // one), an edited entry (edited = its number) is removed, the overlap is looked up among the
 // entries left, and the entry is appended with a new number from the counter under
-// counterBase, its next-signal date equal to its entry date. On an error the text is as before
-// (the counter may have moved on).
+// counterBase. Its next-signal date is its entry date; a repeating entry dated before today
+// gets the first of its occurrences from today on instead, as the login's advance would move
+// it. On an error the text is as before (the counter may have moved on).
 Result<SavedCalendarEntry> SaveCalendarEntry(DatabaseText& text, std::optional<RecordNumber> edited,
                                              const CalendarEntry& entry, const Lines& placeItems,
+                                             CalendarDay today,
                                              const std::filesystem::path& counterBase);
 
 // Appends an entry that comes from outside the editor (an import) exactly as it stands, its

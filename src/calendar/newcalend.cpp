@@ -357,8 +357,9 @@ Result<RecordNumber> TForm5::Write(DatabaseText& text, std::optional<RecordNumbe
     for (int item = 0; item < Place->count(); ++item) {
         places.push_back(ToCp1251(Place->itemText(item)));
     }
-    const Result<SavedCalendarEntry> saved =
-        SaveCalendarEntry(text, edited, entry, places, counterBase);
+    const QDate today = Main().Services().clock.Now().date();
+    const Result<SavedCalendarEntry> saved = SaveCalendarEntry(
+        text, edited, entry, places, {today.day(), today.month(), today.year()}, counterBase);
     if (!saved) {
         return saved.Error();
     }

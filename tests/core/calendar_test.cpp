@@ -609,7 +609,7 @@ TEST(EntrySave, NewEntryGetsItsNumberAndNextDateAndTheTypedPlace) {
     entry.nextDay = "1";  // whatever a caller left there, the entry date is written
     entry.place = "Офис";
     const Result<SavedCalendarEntry> saved =
-        SaveCalendarEntry(text, std::nullopt, entry, Places(text), folder.Path());
+        SaveCalendarEntry(text, std::nullopt, entry, Places(text), kToday, folder.Path());
     ASSERT_TRUE(saved.Ok()) << saved.Error().message;
     EXPECT_EQ(saved->number, 42);
     EXPECT_FALSE(saved->overlapping.has_value());
@@ -620,11 +620,51 @@ TEST(EntrySave, NewEntryGetsItsNumberAndNextDateAndTheTypedPlace) {
     EXPECT_EQ(stored.place, "Офис");
 
     // The same place again, then an empty one twice: the empty name is added once.
-    ASSERT_TRUE(SaveCalendarEntry(text, std::nullopt, entry, Places(text), folder.Path()).Ok());
+    ASSERT_TRUE(
+        SaveCalendarEntry(text, std::nullopt, entry, Places(text), kToday, folder.Path()).Ok());
     entry.place.clear();
-    ASSERT_TRUE(SaveCalendarEntry(text, std::nullopt, entry, Places(text), folder.Path()).Ok());
-    ASSERT_TRUE(SaveCalendarEntry(text, std::nullopt, entry, Places(text), folder.Path()).Ok());
+    ASSERT_TRUE(
+        SaveCalendarEntry(text, std::nullopt, entry, Places(text), kToday, folder.Path()).Ok());
+    ASSERT_TRUE(
+        SaveCalendarEntry(text, std::nullopt, entry, Places(text), kToday, folder.Path()).Ok());
     EXPECT_EQ(Places(text), (Lines{"Дом", "Офис", ""}));
+}
+
+// A repeating entry saved with a date gone by signals next on its first occurrence from today
+// on, where the login would move it: a later login finds nothing to move.
+TEST(EntrySave, APastRepeatingEntrySignalsNextOnItsFirstOccurrenceFromToday) {
+    const struct {
+        Lines date;  // day, month, year as typed
+        std::string repeat;
+        Lines next;
+    } cases[] = {
+        {{"01", "06", "2026"}, "w", {"15", "6", "2026"}},  // today, two weeks on
+        {{"2", "6", "2026"}, "w", {"16", "6", "2026"}},
+        {{"10", "6", "2026"}, "d", {"15", "6", "2026"}},
+        {{"20", "3", "2026"}, "m", {"20", "6", "2026"}},
+        {{"14", "5", "2026"}, "m", {"14", "7", "2026"}},
+        {{"05", "03", "1990"}, "y", {"5", "3", "2027"}},
+        {{"20", "06", "2020"}, "y", {"20", "6", "2026"}},
+        // Not past, or not repeating: the entry date as typed.
+        {{"15", "06", "2026"}, "w", {"15", "06", "2026"}},
+        {{"01", "06", "2026"}, "n", {"01", "06", "2026"}},
+    };
+    for (const auto& c : cases) {
+        CounterFolder folder;
+        DatabaseText text = EmptyDatabase();
+        const CalendarEntry entry =
+            Timed(Entry(c.date[0], c.date[1], c.date[2], c.repeat), "10", "30", "11", "0");
+        const Result<SavedCalendarEntry> saved =
+            SaveCalendarEntry(text, std::nullopt, entry, Places(text), kToday, folder.Path());
+        ASSERT_TRUE(saved.Ok()) << saved.Error().message;
+        const CalendarEntry stored = Stored(text, saved->number);
+        EXPECT_EQ((Lines{stored.day, stored.month, stored.year}), c.date);
+        EXPECT_EQ((Lines{stored.nextDay, stored.nextMonth, stored.nextYear}), c.next)
+            << c.date[0] << "." << c.date[1] << "." << c.date[2] << " " << c.repeat;
+        const Result<std::vector<SignalDateMove>> login = PlanNextSignalDates(text, kToday);
+        ASSERT_TRUE(login.Ok());
+        EXPECT_TRUE(login->empty());
+    }
 }
 
 TEST(EntrySave, EditedEntryMovesToTheEndWithANewNumberAndNeverMeetsItself) {
@@ -635,7 +675,7 @@ TEST(EntrySave, EditedEntryMovesToTheEndWithANewNumberAndNeverMeetsItself) {
     // Widened from 10-11 to 09-12: it would hold its old self.
     const CalendarEntry edited = Timed(Entry("20", "6", "2026"), "9", "0", "12", "0");
     const Result<SavedCalendarEntry> saved =
-        SaveCalendarEntry(text, 5, edited, Places(text), folder.Path());
+        SaveCalendarEntry(text, 5, edited, Places(text), kToday, folder.Path());
     ASSERT_TRUE(saved.Ok());
     EXPECT_EQ(saved->number, 42);
     EXPECT_FALSE(saved->overlapping.has_value());
@@ -645,7 +685,7 @@ TEST(EntrySave, EditedEntryMovesToTheEndWithANewNumberAndNeverMeetsItself) {
     // A new entry overlapping the other one reports it.
     const Result<SavedCalendarEntry> overlapping = SaveCalendarEntry(
         text, std::nullopt, Timed(Entry("20", "6", "2026"), "14", "30", "15", "30"), Places(text),
-        folder.Path());
+        kToday, folder.Path());
     ASSERT_TRUE(overlapping.Ok());
     EXPECT_EQ(overlapping->overlapping, std::optional<RecordNumber>(6));
 }
@@ -657,7 +697,7 @@ TEST(EntrySave, APlaceOrCategoryEqualToItsListsClosingLineIsRefused) {
     CalendarEntry entry = Entry("21", "6", "2026");
     entry.place = "</places>";
     const Result<SavedCalendarEntry> saved =
-        SaveCalendarEntry(text, std::nullopt, entry, Places(text), folder.Path());
+        SaveCalendarEntry(text, std::nullopt, entry, Places(text), kToday, folder.Path());
     ASSERT_FALSE(saved.Ok());
     EXPECT_EQ(saved.Error().kind, ErrorKind::Refusal);
     EXPECT_EQ(saved.Error().message,
@@ -681,7 +721,7 @@ TEST(EntrySave, CounterFailureWritesNothing) {
     const Lines before = text.Lines().Copy();
     CalendarEntry entry = Entry("21", "6", "2026");
     entry.place = "new";
-    EXPECT_FALSE(SaveCalendarEntry(text, 5, entry, Places(text), folder.Path()).Ok());
+    EXPECT_FALSE(SaveCalendarEntry(text, 5, entry, Places(text), kToday, folder.Path()).Ok());
     EXPECT_EQ(text.Lines(), before);
 }
 
