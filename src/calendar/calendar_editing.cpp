@@ -276,11 +276,14 @@ CalendarEntry CorrectCalendarInput(const CalendarEntry& typed, CalendarInput cha
             entry.signalMinute = Limited(entry.signalMinute, 59);
             break;
         case CalendarInput::Day:
-        case CalendarInput::Month: {
+        case CalendarInput::Month:
+        case CalendarInput::Year: {
             // The same corrections as the task editor's due date.
-            const DayAndMonth corrected = CorrectDayAndMonth(
-                {entry.day, entry.month},
-                changed == CalendarInput::Day ? DateField::Day : DateField::Month);
+            const DateField field = changed == CalendarInput::Day     ? DateField::Day
+                                    : changed == CalendarInput::Month ? DateField::Month
+                                                                      : DateField::Year;
+            const TypedDate corrected =
+                CorrectDayAndMonth({entry.day, entry.month, entry.year}, field);
             entry.day = corrected.day;
             entry.month = corrected.month;
             break;

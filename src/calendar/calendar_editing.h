@@ -36,6 +36,7 @@ Result<void> ValidateCalendarFields(const CalendarEntry& entry);
 enum class CalendarInput {
     Day,
     Month,
+    Year,
     StartHour,
     StartMinute,
     EndHour,
@@ -46,8 +47,8 @@ enum class CalendarInput {
 
 // The editor's corrections after the text of changed changed, only on fields that are not
 // empty: an hour above 23 becomes "23", a minute above 59 "59"; a month above 12 becomes "12"
-// and a day above 31 "31", each followed by the day's limit for the month text ("31", "30",
-// and "29" for February in every year). Months are known by their text, so "04" has no limit.
+// and a day above 31 "31"; after a change of day, month or year the day is cut to the length of
+// the month as the task editor's due date is (CorrectDayAndMonth).
 CalendarEntry CorrectCalendarInput(const CalendarEntry& typed, CalendarInput changed);
 
 // The places list after a save with place typed: when place is none of the items shown

@@ -152,10 +152,11 @@ TForm5::TForm5(MainContext& main, DatabaseChanges& changes)
     const struct {
         QLineEdit* field;
         CalendarInput input;
-    } corrected[] = {{DD, CalendarInput::Day},          {DM, CalendarInput::Month},
-                     {TSH, CalendarInput::StartHour},   {TSM, CalendarInput::StartMinute},
-                     {TEH, CalendarInput::EndHour},     {TEM, CalendarInput::EndMinute},
-                     {SigH, CalendarInput::SignalHour}, {SigM, CalendarInput::SignalMinute}};
+    } corrected[] = {{DD, CalendarInput::Day},           {DM, CalendarInput::Month},
+                     {DY, CalendarInput::Year},          {TSH, CalendarInput::StartHour},
+                     {TSM, CalendarInput::StartMinute},  {TEH, CalendarInput::EndHour},
+                     {TEM, CalendarInput::EndMinute},    {SigH, CalendarInput::SignalHour},
+                     {SigM, CalendarInput::SignalMinute}};
     for (const auto& field : corrected) {
         const CalendarInput input = field.input;
         connect(field.field, &QLineEdit::textChanged, this, [this, input] { Correct(input); });
@@ -185,9 +186,10 @@ void TForm5::OpenNewCalendarEntry(const CalendarEntry& entry) {
 }
 
 void TForm5::FillFields(const CalendarEntry& entry) {
-    // The month goes first out of the way, so that the day is corrected for the month it is
+    // Month and year go first out of the way, so that the day is corrected for the date it is
     // shown with (a stored 31.4 shows as 30.4), not for the one shown before.
     DM->clear();
+    DY->clear();
     DD->setText(FromCp1251(entry.day));
     DM->setText(FromCp1251(entry.month));
     DY->setText(FromCp1251(entry.year));
@@ -263,6 +265,7 @@ void TForm5::Correct(CalendarInput changed) {
 void TForm5::PutToday() {
     const QDate today = Main().Services().clock.Now().date();
     DM->clear();
+    DY->clear();
     DD->setText(QString::number(today.day()));
     DM->setText(QString::number(today.month()));
     DY->setText(QString::number(today.year()));

@@ -23,20 +23,6 @@ bool HasThirtyDays(long long month) {
     return month == 4 || month == 6 || month == 9 || month == 11;
 }
 
-bool IsLeapYear(long long year) {
-    return year % 4 == 0;
-}
-
-long long MonthLength(long long month, long long year) {
-    if (HasThirtyOneDays(month)) {
-        return 31;
-    }
-    if (HasThirtyDays(month)) {
-        return 30;
-    }
-    return IsLeapYear(year) ? 29 : 28;
-}
-
 long long FloorDiv(long long a, long long b) {
     const long long quotient = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? quotient - 1 : quotient;
@@ -49,7 +35,7 @@ constexpr long long kDayLimit = 1'000'000LL;
 // A date the day-step rule keeps as it is: a month 1 to 12 and a day within its length.
 bool IsCalendarDate(CalendarDay date) {
     return date.month >= 1 && date.month <= 12 && date.day >= 1 &&
-           date.day <= MonthLength(date.month, date.year) && date.year > -kYearLimit &&
+           date.day <= DaysInMonth(date.month, date.year) && date.year > -kYearLimit &&
            date.year < kYearLimit;
 }
 
@@ -60,7 +46,7 @@ constexpr long long kDaysPerCycle = 4 * 365 + 1;
 long long DayNumber(CalendarDay date) {
     long long days = 365 * date.year + FloorDiv(date.year + 3, 4);
     for (long long month = 1; month < date.month; ++month) {
-        days += MonthLength(month, date.year);
+        days += DaysInMonth(month, date.year);
     }
     return days + date.day - 1;
 }
@@ -76,8 +62,8 @@ CalendarDay DateOfDayNumber(long long days) {
         rest %= 365;
     }
     long long month = 1;
-    while (rest >= MonthLength(month, year)) {
-        rest -= MonthLength(month, year);
+    while (rest >= DaysInMonth(month, year)) {
+        rest -= DaysInMonth(month, year);
         ++month;
     }
     return {rest + 1, month, year};

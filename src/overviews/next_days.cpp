@@ -11,20 +11,6 @@ namespace {
 constexpr std::size_t kDate = 0;
 constexpr std::size_t kText = 3;
 
-long long DaysInMonth(long long month, long long year) {
-    switch (month) {
-        case 4:
-        case 6:
-        case 9:
-        case 11:
-            return 30;
-        case 2:
-            return year % 4 == 0 ? 29 : 28;
-        default:
-            return 31;
-    }
-}
-
 struct LegacyOneOff {
     CalendarDay date;
     std::string text;

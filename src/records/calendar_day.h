@@ -21,4 +21,26 @@ constexpr bool IsPastDay(CalendarDay date, CalendarDay today) {
     return date.day < today.day;
 }
 
+// Every year divisible by four counts as a leap year, 1900 and 2100 included, as the day step of
+// repeating entries counts.
+constexpr bool IsLeapYear(long long year) {
+    return year % 4 == 0;
+}
+
+// The days of month (1 to 12) in year: 31, 30, or 28 and 29 for February; 31 for any other
+// month.
+constexpr long long DaysInMonth(long long month, long long year) {
+    switch (month) {
+        case 4:
+        case 6:
+        case 9:
+        case 11:
+            return 30;
+        case 2:
+            return IsLeapYear(year) ? 29 : 28;
+        default:
+            return 31;
+    }
+}
+
 }  // namespace plendra

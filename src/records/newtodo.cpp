@@ -61,8 +61,9 @@ TForm9::TForm9(MainContext& main, DatabaseChanges& changes)
     fields->addLayout(date);
     SetContent(fields, Priority);
 
-    connect(FD, &QLineEdit::textChanged, this, [this] { CorrectDate(true); });
-    connect(FM, &QLineEdit::textChanged, this, [this] { CorrectDate(false); });
+    connect(FD, &QLineEdit::textChanged, this, [this] { CorrectDate(DateField::Day); });
+    connect(FM, &QLineEdit::textChanged, this, [this] { CorrectDate(DateField::Month); });
+    connect(FY, &QLineEdit::textChanged, this, [this] { CorrectDate(DateField::Year); });
 }
 
 void TForm9::OpenTaskEditor(RecordNumber recordNumber) {
@@ -75,17 +76,19 @@ void TForm9::OpenTaskEditor(RecordNumber recordNumber) {
     if (const std::optional<int> index = TaskPriorityIndex(task->priority)) {
         Priority->setCurrentIndex(*index);
     }
-    // Each field set runs the correction, so a stored 31.4 shows as 30.4.
+    // Each field set runs the correction, so a stored 31.4 shows as 30.4; month and year go
+    // out of the way first, so that the day is corrected for the date it is shown with.
+    FM->clear();
+    FY->clear();
     FD->setText(FromCp1251(task->day));
     FM->setText(FromCp1251(task->month));
     FY->setText(FromCp1251(task->year));
     ShowEditor();
 }
 
-void TForm9::CorrectDate(bool dayChanged) {
-    const DayAndMonth corrected =
-        CorrectDayAndMonth({ToCp1251(FD->text()), ToCp1251(FM->text())},
-                           dayChanged ? DateField::Day : DateField::Month);
+void TForm9::CorrectDate(DateField changed) {
+    const TypedDate corrected = CorrectDayAndMonth(
+        {ToCp1251(FD->text()), ToCp1251(FM->text()), ToCp1251(FY->text())}, changed);
     // Setting a field changes it again, which corrects once more and then finds nothing to do.
     if (const QString day = FromCp1251(corrected.day); day != FD->text()) {
         FD->setText(day);

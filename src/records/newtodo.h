@@ -8,6 +8,8 @@ class QLineEdit;
 
 namespace plendra {
 
+enum class DateField;
+
 // The task editor: priority, comment and due date, with the automatic correction of day and
 // month.
 class TForm9 : public RecordEditor {
@@ -27,7 +29,7 @@ class TForm9 : public RecordEditor {
                                const std::filesystem::path& counterBase) override;
 
   private:
-    void CorrectDate(bool dayChanged);
+    void CorrectDate(DateField changed);
 
     QComboBox* Priority;
     QLineEdit* Comm;

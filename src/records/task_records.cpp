@@ -38,9 +38,11 @@ std::optional<long long> Value(const std::string& digits) {
     return digits.empty() ? std::nullopt : TryParseInteger(digits);
 }
 
-bool OneOf(const std::string& month, std::initializer_list<std::string_view> months) {
-    return std::find(months.begin(), months.end(), month) != months.end();
-}
+// A year field holds a year once its four digits are typed: on the way to 2024 it holds 202,
+// which must not cut a 29 February.
+constexpr std::size_t kYearDigits = 4;
+// Stands for a year not typed in full: February keeps its 29th.
+constexpr long long kYearNotTyped = 0;
 
 }  // namespace
 
@@ -133,25 +135,27 @@ Result<int> ToggleTaskDone(DatabaseText& text, RecordNumber number) {
     return int(found.size());
 }
 
-DayAndMonth CorrectDayAndMonth(const DayAndMonth& typed, DateField changed) {
-    DayAndMonth date = typed;
+TypedDate CorrectDayAndMonth(const TypedDate& typed, DateField changed) {
+    TypedDate date = typed;
     if (changed == DateField::Day) {
         if (const auto day = Value(date.day); day && *day >= 32) {
             date.day = "31";
         }
-    } else if (const auto month = Value(date.month); month && *month > 12) {
-        date.month = "12";
+    } else if (changed == DateField::Month) {
+        if (const auto month = Value(date.month); month && *month > 12) {
+            date.month = "12";
+        }
     }
     const auto day = Value(date.day);
-    if (!day || date.month.empty()) {
+    const auto month = Value(date.month);
+    if (!day || !month || *month < 1 || *month > 12) {
         return date;
     }
-    if (OneOf(date.month, {"1", "3", "5", "7", "8", "10", "12"}) && *day >= 32) {
-        date.day = "31";
-    } else if (OneOf(date.month, {"4", "6", "9", "11"}) && *day > 30) {
-        date.day = "30";
-    } else if (date.month == "2" && *day >= 30) {
-        date.day = "29";
+    const std::optional<long long> year =
+        date.year.size() == kYearDigits ? Value(date.year) : std::nullopt;
+    const long long days = DaysInMonth(*month, year.value_or(kYearNotTyped));
+    if (*day > days) {
+        date.day = std::to_string(days);
     }
     return date;
 }

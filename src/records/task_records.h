@@ -64,18 +64,20 @@ Result<int> DeleteTask(DatabaseText& text, RecordNumber number);
 Result<int> ToggleTaskDone(DatabaseText& text, RecordNumber number);
 
 // The field whose text changed and started the correction.
-enum class DateField { Day, Month };
+enum class DateField { Day, Month, Year };
 
-struct DayAndMonth {
+struct TypedDate {
     std::string day;
     std::string month;
+    std::string year;
 };
 
-// The task editor's automatic correction of day and month after day or month changed: a day
-// above 31 becomes "31" and a month above 12 becomes "12" (each only when it changed itself);
-// then a day too large for the month text becomes "31", "30" or "29" (February always 29).
-// Months are recognised by their exact text ("04" is not April); nothing is ever raised.
-DayAndMonth CorrectDayAndMonth(const DayAndMonth& typed, DateField changed);
+// The task editor's automatic correction of day and month after day, month or year changed: a
+// day above 31 becomes "31" and a month above 12 becomes "12" (each only when it changed
+// itself); then a day beyond the length of the month (by its value: "02" is February) becomes
+// the month's last day, February having 28 days once the year is typed in full (four digits)
+// and is no leap year. Nothing is ever raised, and the year is never changed.
+TypedDate CorrectDayAndMonth(const TypedDate& typed, DateField changed);
 
 // The editor's checks in their order: "Приоритет не задан.", "Отсутствует комментарий.",
 // "Дата выполнения задана не полностью.", "Дата выполнения уже прошла." (today is accepted).

@@ -495,6 +495,7 @@ struct InputCase {
     std::string month;
     std::string expectedDay;
     std::string expectedMonth;
+    std::string year = "";
 };
 
 TEST(EntryInput, DayAndMonthAreCorrectedAsTyped) {
@@ -502,17 +503,21 @@ TEST(EntryInput, DayAndMonthAreCorrectedAsTyped) {
         {CalendarInput::Day, "35", "", "31", ""},
         {CalendarInput::Month, "31", "4", "30", "4"},
         {CalendarInput::Month, "31", "2", "29", "2"},
-        {CalendarInput::Month, "31", "04", "31", "04"},
+        {CalendarInput::Month, "31", "04", "30", "04"},
         {CalendarInput::Month, "31", "13", "31", "12"},
         {CalendarInput::Day, "30", "2", "29", "2"},
         {CalendarInput::Day, "31", "6", "30", "6"},
         {CalendarInput::Day, "", "2", "", "2"},
         {CalendarInput::Month, "12", "", "12", ""},
+        // The year's change corrects too, February by the leap year rule.
+        {CalendarInput::Year, "31", "02", "28", "02", "2027"},
+        {CalendarInput::Year, "29", "2", "29", "2", "2028"},
     };
     for (const InputCase& c : cases) {
         CalendarEntry typed;
         typed.day = c.day;
         typed.month = c.month;
+        typed.year = c.year;
         const CalendarEntry corrected = CorrectCalendarInput(typed, c.changed);
         EXPECT_EQ(corrected.day, c.expectedDay) << c.day << "." << c.month;
         EXPECT_EQ(corrected.month, c.expectedMonth) << c.day << "." << c.month;

@@ -46,36 +46,51 @@ struct CounterFolder : TempFolder {
 };
 
 struct CorrectionCase {
-    DayAndMonth typed;
+    TypedDate typed;
     DateField changed;
-    DayAndMonth expected;
+    std::string day;
+    std::string month;
 };
 
 TEST(TaskDate, DayAndMonthAreCorrectedAsTyped) {
     const CorrectionCase cases[] = {
-        {{"35", ""}, DateField::Day, {"31", ""}},
-        {{"31", "2"}, DateField::Month, {"29", "2"}},
-        {{"30", "2"}, DateField::Day, {"29", "2"}},
-        {{"29", "2"}, DateField::Month, {"29", "2"}},
-        {{"31", "4"}, DateField::Month, {"30", "4"}},
-        {{"31", "11"}, DateField::Day, {"30", "11"}},
-        {{"40", "6"}, DateField::Day, {"30", "6"}},
-        // The month is recognised by its text only: "02" and "04" are no February or April.
-        {{"31", "02"}, DateField::Month, {"31", "02"}},
-        {{"31", "04"}, DateField::Day, {"31", "04"}},
-        {{"31", "13"}, DateField::Month, {"31", "12"}},
-        {{"5", "99"}, DateField::Month, {"5", "12"}},
+        {{"35", "", ""}, DateField::Day, "31", ""},
+        {{"31", "2", ""}, DateField::Month, "29", "2"},
+        {{"30", "2", ""}, DateField::Day, "29", "2"},
+        {{"29", "2", ""}, DateField::Month, "29", "2"},
+        {{"31", "4", ""}, DateField::Month, "30", "4"},
+        {{"31", "11", ""}, DateField::Day, "30", "11"},
+        {{"40", "6", ""}, DateField::Day, "30", "6"},
+        // The month is known by its value: "02" and "04" are February and April.
+        {{"31", "02", ""}, DateField::Month, "29", "02"},
+        {{"31", "04", ""}, DateField::Day, "30", "04"},
+        {{"31", "09", "2027"}, DateField::Year, "30", "09"},
+        {{"31", "13", ""}, DateField::Month, "31", "12"},
+        {{"5", "99", ""}, DateField::Month, "5", "12"},
         // Each field is capped only when it changed itself.
-        {{"5", "13"}, DateField::Day, {"5", "13"}},
-        {{"35", ""}, DateField::Month, {"35", ""}},
+        {{"5", "13", ""}, DateField::Day, "5", "13"},
+        {{"35", "", ""}, DateField::Month, "35", ""},
+        {{"35", "13", ""}, DateField::Year, "35", "13"},
         // Nothing is raised.
-        {{"0", "0"}, DateField::Day, {"0", "0"}},
-        {{"", "2"}, DateField::Month, {"", "2"}},
+        {{"0", "0", ""}, DateField::Day, "0", "0"},
+        {{"", "2", ""}, DateField::Month, "", "2"},
+        // February has 28 days in a year typed in full that is no leap year, whichever field
+        // changed; every fourth year is a leap year.
+        {{"31", "02", "2027"}, DateField::Month, "28", "02"},
+        {{"29", "2", "2027"}, DateField::Year, "28", "2"},
+        {{"30", "2", "2027"}, DateField::Day, "28", "2"},
+        {{"29", "2", "2028"}, DateField::Year, "29", "2"},
+        {{"29", "2", "1900"}, DateField::Year, "29", "2"},
+        // On the way to 2024 the year field holds 202: no year yet.
+        {{"29", "2", "202"}, DateField::Year, "29", "2"},
+        {{"28", "2", "2027"}, DateField::Year, "28", "2"},
     };
     for (const CorrectionCase& c : cases) {
-        const DayAndMonth result = CorrectDayAndMonth(c.typed, c.changed);
-        EXPECT_EQ(result.day, c.expected.day) << c.typed.day << "." << c.typed.month;
-        EXPECT_EQ(result.month, c.expected.month) << c.typed.day << "." << c.typed.month;
+        const TypedDate result = CorrectDayAndMonth(c.typed, c.changed);
+        const std::string typed = c.typed.day + "." + c.typed.month + "." + c.typed.year;
+        EXPECT_EQ(result.day, c.day) << typed;
+        EXPECT_EQ(result.month, c.month) << typed;
+        EXPECT_EQ(result.year, c.typed.year) << typed;
     }
 }
 

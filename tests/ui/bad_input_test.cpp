@@ -283,7 +283,8 @@ class BadInputTest : public LoggedInTest {
         TForm5& calendar = Program().Windows().CalendarEditor();
         calendar.OpenCalendarEntry(7);
         QVERIFY(calendar.isVisible());
-        QCOMPARE(Edit(calendar, "DD").text(), QStringLiteral("31"));
+        // The editor shows the day its correction leaves; the entry stays stored as it is.
+        QCOMPARE(Edit(calendar, "DD").text(), QStringLiteral("28"));
         QCOMPARE(Edit(calendar, "DM").text(), QStringLiteral("02"));
         EditorControls(calendar).Cancel();
         Program().Windows().Today().show();
@@ -302,9 +303,9 @@ class BadInputTest : public LoggedInTest {
         QCOMPARE(ChangedFiles(before, Snapshot()), QStringList());
     }
 
-    void a31FebruaryEntryAndAWideColumnAreSavedAsTyped() {
+    void a31FebruaryEntryIsCutToItsMonthAndAWideColumnIsSavedAsTyped() {
         const Files before = Snapshot();
-        // Months are known by their text, so "02" puts no limit on the day.
+        // "02" is February, of a year that is no leap year: the day that does not exist goes.
         TForm5& calendar = Program().Windows().CalendarEditor();
         EditorControls editor(calendar);
         calendar.OpenForNew();
@@ -317,8 +318,8 @@ class BadInputTest : public LoggedInTest {
         QCOMPARE(Messages().Texts(), QStringList());
         QVERIFY(!calendar.isVisible());
         const QStringList block = Program().LastLines(20);
-        QCOMPARE(block.mid(2, 3), (QStringList{"31", "02", "2027"}));
-        QCOMPARE(block.mid(16, 3), (QStringList{"31", "02", "2027"}));
+        QCOMPARE(block.mid(2, 3), (QStringList{"28", "02", "2027"}));
+        QCOMPARE(block.mid(16, 3), (QStringList{"28", "02", "2027"}));
 
         TForm2& settings = Program().Windows().Settings();
         settings.show();

@@ -141,6 +141,12 @@ class CalendarTest : public LoggedInTest {
         QCOMPARE(editor.dd.text(), QStringLiteral("31"));
         Type(editor.dm, QStringLiteral("4"));
         QCOMPARE(editor.dd.text(), QStringLiteral("30"));
+        editor.dm.clear();
+        Type(editor.dm, QStringLiteral("02"));
+        QCOMPARE(editor.dd.text(), QStringLiteral("29"));
+        Type(editor.dy, QStringLiteral("2027"));
+        QCOMPARE(editor.dd.text(), QStringLiteral("28"));
+        editor.dy.clear();
         Type(editor.sigH, QStringLiteral("27"));
         QCOMPARE(editor.sigH.text(), QStringLiteral("23"));
 

@@ -76,9 +76,11 @@ class TasksTest : public LoggedInTest {
         editor.fm.clear();
         editor.fd.setText(QStringLiteral("31"));
         editor.fm.setText(QStringLiteral("02"));
-        QCOMPARE(editor.fd.text(), QStringLiteral("31"));
+        QCOMPARE(editor.fd.text(), QStringLiteral("29"));
+        // Once typed in full, a year that is no leap year leaves February 28 days.
         Type(editor.fy, QStringLiteral("20x30"));
         QCOMPARE(editor.fy.text(), QStringLiteral("2030"));
+        QCOMPARE(editor.fd.text(), QStringLiteral("28"));
         editor.Cancel();
     }
 
@@ -118,10 +120,11 @@ class TasksTest : public LoggedInTest {
         editor.Fill(0, QStringLiteral("февраль"), QStringLiteral("31"), QStringLiteral("02"),
                     QStringLiteral("2027"));
         editor.Save();
-        QCOMPARE(Program().LastLines(9), (QStringList{"<todo>", "2", "1.Высокий", "февраль", "31",
+        // The digits are stored as typed; the day that February 2027 lacks was cut.
+        QCOMPARE(Program().LastLines(9), (QStringList{"<todo>", "2", "1.Высокий", "февраль", "28",
                                                       "02", "2027", "0", "</todo>"}));
         QCOMPARE(List().Row(0).cells,
-                 (QStringList{"1.Высокий", "Нет", "февраль", "31.02.2027", "2"}));
+                 (QStringList{"1.Высокий", "Нет", "февраль", "28.02.2027", "2"}));
         QCOMPARE(List().RowCount(), 2);
     }
 
