@@ -28,19 +28,6 @@ QString ProgramTitle() {
     return QString::fromUtf8(kProgramTitle);
 }
 
-// The window on top when a box opens: a modal window, else the active window, else the
-// window the caller named. A box parented to a window under a window that stays on top (the
-// login window, an open editor) would open hidden behind it, modal and out of reach.
-QWidget* BoxParent(QWidget* fallback) {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        return modal;
-    }
-    if (QWidget* active = QApplication::activeWindow()) {
-        return active;
-    }
-    return fallback;
-}
-
 // What a title bar takes besides its caption: the window icon, the close button and the
 // margins of the usual window managers.
 constexpr int kTitleBarExtra = 120;
@@ -60,17 +47,12 @@ void FitCaption(QMessageBox& box) {
 // Texts of boxes are plain text: a field that reads like markup ("<link>") is shown as typed.
 QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
                                     const QString& text, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, caption, text, buttons, BoxParent(parent));
+    QMessageBox box(icon, caption, text, buttons, parent);
     box.setTextFormat(Qt::PlainText);
     FitCaption(box);
     // The box waits for the user, also in the middle of a command that shows the busy cursor.
     const ArrowCursor arrow;
     return QMessageBox::StandardButton(box.exec());
-}
-
-void ReportNotOpened(const QString& target) {
-    ShowBox(QMessageBox::Critical, nullptr, ProgramTitle(),
-            QStringLiteral("Не удалось открыть \"%1\".").arg(target), QMessageBox::Ok);
 }
 
 }  // namespace
@@ -85,16 +67,24 @@ QDateTime QtClock::Now() const {
     return QDateTime::currentDateTime();
 }
 
+// A box belongs to the window on top when it opens, wherever the command that shows it began:
+// parented to a window under another that stays on top (the login window, an open editor), it
+// would open hidden behind it, modal and out of reach.
+QWidget* BoxMessages::BoxParent(QWidget* fallback) const {
+    QWidget* topmost = order_.Topmost();
+    return topmost != nullptr ? topmost : fallback;
+}
+
 void BoxMessages::Inform(QWidget* parent, const QString& text) {
-    ShowBox(QMessageBox::Information, parent, ProgramTitle(), text, QMessageBox::Ok);
+    ShowBox(QMessageBox::Information, BoxParent(parent), ProgramTitle(), text, QMessageBox::Ok);
 }
 
 void BoxMessages::Error(QWidget* parent, const QString& text) {
-    ShowBox(QMessageBox::Critical, parent, ProgramTitle(), text, QMessageBox::Ok);
+    ShowBox(QMessageBox::Critical, BoxParent(parent), ProgramTitle(), text, QMessageBox::Ok);
 }
 
 bool BoxMessages::Ask(QWidget* parent, const QString& caption, const QString& question) {
-    return ShowBox(QMessageBox::Question, parent, caption, question,
+    return ShowBox(QMessageBox::Question, BoxParent(parent), caption, question,
                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -140,10 +130,13 @@ void DesktopShell::OpenProgramFile(const QString& file) {
 
 void DesktopShell::StartProgram(const QString& program) {
     if (!QProcess::startDetached(program, {})) {
-        ShowBox(QMessageBox::Critical, nullptr, ProgramTitle(),
-                QStringLiteral("Не удалось запустить программу \"%1\".").arg(program),
-                QMessageBox::Ok);
+        messages_.Error(nullptr,
+                        QStringLiteral("Не удалось запустить программу \"%1\".").arg(program));
     }
+}
+
+void DesktopShell::ReportNotOpened(const QString& target) {
+    messages_.Error(nullptr, QStringLiteral("Не удалось открыть \"%1\".").arg(target));
 }
 
 std::optional<QString> QtDialogs::OpenFile(QWidget* parent, const QString& caption,

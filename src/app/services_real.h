@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window_order.h"
 #include "widgets/command_progress.h"
 #include "widgets/services.h"
 
@@ -18,14 +19,19 @@ class QtClock : public Clock {
     QDateTime Now() const override;
 };
 
-// Message boxes of the platform, in plain text, over the window on top when they open (the
-// parent a caller names is used only when no window of the program is active); plain boxes
-// carry the program title.
+// Message boxes of the platform, in plain text, above every window of the program: the box
+// belongs to the topmost visible window (the parent a caller names is used only when no window
+// of the program shows); plain boxes carry the program title. Made after the QApplication.
 class BoxMessages : public Messages {
   public:
     void Inform(QWidget* parent, const QString& text) override;
     void Error(QWidget* parent, const QString& text) override;
     bool Ask(QWidget* parent, const QString& caption, const QString& question) override;
+
+  private:
+    QWidget* BoxParent(QWidget* fallback) const;
+
+    WindowOrder order_;
 };
 
 class QtSoundPlayer : public SoundPlayer {
@@ -42,12 +48,18 @@ class QtSoundPlayer : public SoundPlayer {
 // arbitrary URL scheme handler of the system a command. Failures show the platform error box.
 class DesktopShell : public Shell {
   public:
+    explicit DesktopShell(Messages& messages) : messages_(messages) {}
     void Open(const QString& address) override;
     void OpenProgramFile(const QString& file) override;
     // The two without the box: whether the desktop's opener was reached and took the address.
     static bool OpenAddress(const QString& address);
     static bool OpenLocalFile(const QString& file);
     void StartProgram(const QString& program) override;
+
+  private:
+    void ReportNotOpened(const QString& target);
+
+    Messages& messages_;
 };
 
 class QtDialogs : public Dialogs {
@@ -70,7 +82,7 @@ struct RealServices {
     QtClock clock;
     BoxMessages messages;
     QtSoundPlayer sound;
-    DesktopShell shell;
+    DesktopShell shell{messages};
     QtDialogs dialogs;
     ExecutablePaths paths;
     DialogProgress progress;

@@ -18,9 +18,10 @@ class Clock {
     virtual QDateTime Now() const = 0;
 };
 
-// The program's message boxes. Every box a window shows goes through here. A box opens over
-// the window that is on top when it is shown; parent is the window it belongs to when no window
-// of the program is active (usually the main window). Texts are shown as plain text.
+// The program's message boxes. Every box a window shows goes through here. A box opens above
+// every window of the program, whatever was shown just before it; parent is the window it
+// belongs to when no window of the program shows (usually the main window). Texts are shown
+// as plain text.
 class Messages {
   public:
     virtual ~Messages() = default;

@@ -1,5 +1,10 @@
+#include "app/enter.h"
+#include "app/main_form.h"
+#include "app/program_windows.h"
 #include "app/services_real.h"
+#include "contacts/newcontact.h"
 #include "support/control.h"
+#include "support/program_fixture.h"
 #include "support/test_environment.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/command_progress.h"
@@ -109,6 +114,48 @@ class MessageBoxesTest : public QObject {
             QCOMPARE(opened.parent, &onTop);
         }
         QVERIFY(!answer);
+    }
+
+    // The window system activates a window only a while after it was shown: a box asked for
+    // at once (a new contact's birthday question right after its link editor opened) still
+    // belongs to the window just shown, not to the one that was active before it.
+    void aBoxOpensOverTheWindowShownJustBeforeIt() {
+        BoxMessages messages;
+        test::ProgramFixture program;
+        program.LogInNewUser(QStringLiteral("Анна"), QStringLiteral("пароль"));
+        // The login window fades out and hides: it would stay above the windows shown below.
+        program.Windows().Login().hide();
+        TForm1& main = program.Main();
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QWidget plain;
+        const std::vector<std::pair<QString, std::function<QWidget*()>>> shownJustBefore = {
+            {QStringLiteral("an editor kept on top"),
+             [&]() -> QWidget* {
+                 program.Windows().ContactEditor().OpenForNew();
+                 return &program.Windows().ContactEditor();
+             }},
+            {QStringLiteral("an ordinary window"),
+             [&]() -> QWidget* {
+                 plain.show();
+                 return &plain;
+             }},
+        };
+        for (const auto& [what, show] : shownJustBefore) {
+            QWidget* shown = show();
+            const OpenedBox opened = WhileBoxOpen(
+                [&] {
+                    messages.Ask(&main, QStringLiteral("Дата рождения"),
+                                 QStringLiteral("Сохранить дату рождения контакта в календарь?"));
+                },
+                QMessageBox::No);
+            QVERIFY2(opened.seen, qPrintable(what));
+            QVERIFY2(opened.parent == shown, qPrintable(what));
+            shown->close();
+            main.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&main));
+        }
     }
 
     void withNoActiveWindowTheBoxBelongsToTheNamedOne() {
