@@ -159,6 +159,19 @@ std::optional<QString> QtDialogs::OpenAnyFile(QWidget* parent, const QString& ca
     return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
 }
 
+std::optional<QString> QtDialogs::SaveFile(QWidget* parent, const QString& caption,
+                                           const QString& filter, const QString& suffix) {
+    QFileDialog dialog(parent, caption, QString(), filter);
+    // The save mode asks before an existing file is replaced, and does so for the name with
+    // the suffix added, which is the file written.
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+}
+
 std::optional<QColor> QtDialogs::PickColour(QWidget* parent, const QColor& initial) {
     const QColor colour = QColorDialog::getColor(initial, parent);
     if (!colour.isValid()) {

@@ -68,6 +68,8 @@ class QtDialogs : public Dialogs {
                                     const QString& filter) override;
     std::optional<QString> OpenAnyFile(QWidget* parent, const QString& caption,
                                        const QString& filter) override;
+    std::optional<QString> SaveFile(QWidget* parent, const QString& caption, const QString& filter,
+                                    const QString& suffix) override;
     std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) override;
 };
 

@@ -13,7 +13,6 @@
 #include "widgets/tick_control.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 
 #include <functional>
 #include <optional>
@@ -31,16 +30,11 @@ UtcStamp StampOf(const QDateTime& now) {
             utc.time().hour(), utc.time().minute(), utc.time().second()};
 }
 
-// The file chosen to write, with the suffix added when none was typed.
+// The file chosen to write; the dialog adds the suffix to a name typed without one.
 std::optional<QString> TargetFile(MainContext& main, TickControl& tick, const QString& caption,
                                   const QString& filter, const QString& suffix) {
     const PausedTick paused(tick);
-    std::optional<QString> file =
-        main.Services().dialogs.OpenAnyFile(main.MainWindow(), caption, filter);
-    if (file && QFileInfo(*file).suffix().isEmpty()) {
-        *file += QStringLiteral(".") + suffix;
-    }
-    return file;
+    return main.Services().dialogs.SaveFile(main.MainWindow(), caption, filter, suffix);
 }
 
 // The file is made in memory and written in one piece, so that there is no part of it to keep

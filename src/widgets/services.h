@@ -56,7 +56,7 @@ class Shell {
     virtual void StartProgram(const QString& program) = 0;
 };
 
-// File-open and colour dialogs; std::nullopt when the user cancels.
+// File and colour dialogs; std::nullopt when the user cancels.
 class Dialogs {
   public:
     virtual ~Dialogs() = default;
@@ -66,6 +66,10 @@ class Dialogs {
     // Any name typed is taken, whether a file of that name exists or not.
     virtual std::optional<QString> OpenAnyFile(QWidget* parent, const QString& caption,
                                                const QString& filter) = 0;
+    // The file to write: a save dialog that adds suffix to a name typed without one and asks
+    // before it lets an existing file be chosen.
+    virtual std::optional<QString> SaveFile(QWidget* parent, const QString& caption,
+                                            const QString& filter, const QString& suffix) = 0;
     virtual std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) = 0;
 };
 

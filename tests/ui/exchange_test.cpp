@@ -68,28 +68,30 @@ class ExchangeTest : public LoggedInTest {
 
     void exportedFilesImportIntoAnotherAccountAsTheSameRecords() {
         AddSampleRecords();
-        const QString ics = Program().folder.File(QStringLiteral("out"));
+        const QString ics = Program().folder.File(QStringLiteral("out.ics"));
         const QString vcf = Program().folder.File(QStringLiteral("out.vcf"));
         Dialogs().files = {ics, vcf};
         MenuItem(Main(), "ExportICalendar").trigger();
         MenuItem(Main(), "ExportVCard").trigger();
-        // The suffix is added to a name typed without one.
-        QVERIFY(QFile::exists(ics + ".ics"));
+        QVERIFY(QFile::exists(ics));
         QVERIFY(QFile::exists(vcf));
-        QCOMPARE(Messages().Texts(),
-                 QStringList({"Календарь и задачи экспортированы в файл " + ics + ".ics",
-                              "Контакты экспортированы в файл " + vcf}));
+        QCOMPARE(Messages().Texts(), QStringList({"Календарь и задачи экспортированы в файл " + ics,
+                                                  "Контакты экспортированы в файл " + vcf}));
+        // Save dialogs, which ask before replacing a file, each adding its suffix to a name
+        // typed without one.
         QCOMPARE(Dialogs().fileDialogs.at(0).filter, QStringLiteral("iCalendar (*.ics)"));
-        QVERIFY(Dialogs().fileDialogs.at(0).anyName);
+        QCOMPARE(Dialogs().fileDialogs.at(0).saveSuffix, std::optional(QStringLiteral("ics")));
+        QCOMPARE(Dialogs().fileDialogs.at(1).saveSuffix, std::optional(QStringLiteral("vcf")));
 
         const Lines before = Main().Database().Lines().Copy();
         Messages().Clear();
-        Dialogs().files = {ics + ".ics", vcf};
+        Dialogs().files = {ics, vcf};
         MenuItem(Main(), "ImportICalendar").trigger();
         MenuItem(Main(), "ImportVCard").trigger();
         QCOMPARE(Messages().Texts(), QStringList({"Импортировано записей календаря: 1, задач: 1.",
                                                   "Импортировано контактов: 1."}));
         QVERIFY(!Dialogs().fileDialogs.at(2).anyName);
+        QVERIFY(!Dialogs().fileDialogs.at(2).saveSuffix);
         const Lines after = Main().Database().Lines().Copy();
         // Each record twice now, the copies under new numbers with the same fields.
         QCOMPARE(Count(after, "<contact>"), 2);

@@ -74,6 +74,16 @@ std::optional<QString> ScriptedDialogs::OpenAnyFile(QWidget*, const QString&,
     return TakeNext(files);
 }
 
+std::optional<QString> ScriptedDialogs::SaveFile(QWidget*, const QString&, const QString& filter,
+                                                 const QString& suffix) {
+    ++fileDialogsShown;
+    fileDialogs.push_back({.filter = filter, .anyName = true, .saveSuffix = suffix});
+    if (whileFileDialogOpen) {
+        whileFileDialogOpen();
+    }
+    return TakeNext(files);
+}
+
 std::optional<QColor> ScriptedDialogs::PickColour(QWidget*, const QColor& initial) {
     colourDialogs.push_back(initial);
     return TakeNext(colours);

@@ -77,15 +77,19 @@ class ScriptedDialogs : public Dialogs {
                                     const QString& filter) override;
     std::optional<QString> OpenAnyFile(QWidget* parent, const QString& caption,
                                        const QString& filter) override;
+    std::optional<QString> SaveFile(QWidget* parent, const QString& caption, const QString& filter,
+                                    const QString& suffix) override;
     std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) override;
 
     // How a file dialog was asked for.
     struct FileDialog {
         QString filter;
         bool anyName = false;  // OpenAnyFile rather than OpenFile
+        // For a save dialog, the suffix it adds; it answers with the scripted name as it is.
+        std::optional<QString> saveSuffix;
     };
 
-    // Both file dialogs answer from files.
+    // Every file dialog answers from files.
     std::deque<std::optional<QString>> files;
     std::deque<std::optional<QColor>> colours;
     int fileDialogsShown = 0;
