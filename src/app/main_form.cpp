@@ -24,6 +24,7 @@
 #include "widgets/path_conversion.h"
 #include "widgets/report_rows.h"
 #include "widgets/show_error.h"
+#include "widgets/window_placement.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>
@@ -94,11 +96,18 @@ TForm1::~TForm1() = default;
 void TForm1::CreatePages() {
     MainField = new QStackedWidget(this);
     MainField->setObjectName(QStringLiteral("MainField"));
+    // What each page shows lies in a scroll area of its own: a page that needs more room than
+    // a small screen gives scrolls, and the others keep the room they fit in.
     QWidget* tabs[std::size(kPages)];
     for (size_t page = 0; page < std::size(kPages); ++page) {
-        tabs[page] = new QWidget(MainField);
-        tabs[page]->setObjectName(QString::fromLatin1(kPages[page].objectName));
-        MainField->addWidget(tabs[page]);
+        auto* tab = new QWidget(MainField);
+        tab->setObjectName(QString::fromLatin1(kPages[page].objectName));
+        MainField->addWidget(tab);
+        tabs[page] = new QWidget;
+        auto* layout = new QVBoxLayout(tab);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(ScrollingWhenTooSmall(tabs[page], tab));
+        tab->setFocusProxy(tabs[page]);
     }
     contactsPage_ =
         std::make_unique<plendra::ContactsPage>(tabs[kContactsPage], *this, *this, *this);

@@ -99,11 +99,10 @@ TForm2::TForm2(TForm1& main) : QWidget(nullptr, kSmallWindowFlags), main_(main) 
     buttons->addWidget(ok);
     buttons->addWidget(apply);
     buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1);
-    layout->addLayout(buttons);
+    auto* pages = new QVBoxLayout;
+    pages->addWidget(PageControl1);
+    SetScrollingContent(*this, pages, buttons);
     SetDialogKeys(*this, ok, cancel);
-    FixSize(*this);
 }
 
 ColourChoice* TForm2::Colour(const QString& name) {
@@ -290,7 +289,7 @@ void TForm2::showEvent(QShowEvent* event) {
         return;
     }
     ShowColourSamples();
-    CentreOnScreen(*this);
+    PlaceOnScreen(*this);
 }
 
 void TForm2::hideEvent(QHideEvent* event) {

@@ -62,6 +62,9 @@ static_assert(std::size(kFieldChoices) == kSearchableContactFields.size());
 
 constexpr int kChoiceColumns = 4;
 
+// Wide enough for the results' columns beside the query.
+constexpr int kMinimumWidth = 560;
+
 // An ordinary window of fixed size, not kept above others.
 constexpr Qt::WindowFlags kSearchWindowFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
@@ -127,18 +130,15 @@ TForm18::TForm18(MainContext& main, RecordEditors& editors)
     auto* closing = new QHBoxLayout;
     closing->addStretch();
     closing->addWidget(ok);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(query);
-    layout->addWidget(settings);
-    layout->addWidget(results);
-    layout->addLayout(closing);
-    setMinimumWidth(560);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* content = new QVBoxLayout;
+    content->addLayout(query);
+    content->addWidget(settings);
+    content->addWidget(results);
+    SetScrollingContent(*this, content, closing);
 }
 
 void TForm18::Open() {
-    adjustSize();
-    CentreOnScreen(*this);
+    PlaceOnScreen(*this, kMinimumWidth);
     show();
     raise();
     activateWindow();

@@ -5,6 +5,7 @@
 #include "converter/unit_pages.h"
 #include "widgets/cp1251.h"
 #include "widgets/show_error.h"
+#include "widgets/window_placement.h"
 
 #include <QFile>
 #include <QFormLayout>
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -50,8 +50,6 @@ TForm19::TForm19(const Services& services, QWidget* mainWindow)
       separator_(DecimalSeparator()) {
     setWindowTitle(QStringLiteral("Конвертер величин"));
     pages_ = new QTabWidget(this);
-    // All tabs stay in sight: the window is made wide enough instead of scrolling them.
-    pages_->setUsesScrollButtons(false);
     pages_->setElideMode(Qt::ElideNone);
     pages_->addTab(BuildCurrencyPage(), QStringLiteral("Деньги"));
     const std::vector<QuantityPage>& quantities = QuantityPages();
@@ -70,9 +68,9 @@ TForm19::TForm19(const Services& services, QWidget* mainWindow)
     }
     pages_->setCurrentIndex(0);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout;
     layout->addWidget(pages_);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    SetScrollingContent(*this, layout);
 }
 
 QLineEdit* TForm19::AddEdit(const QString& name, QWidget* parent, std::optional<EditRole> role) {
@@ -230,9 +228,13 @@ void TForm19::showEvent(QShowEvent* event) {
     if (event->spontaneous()) {
         return;
     }
-    if (const QScreen* desktop = screen()) {
-        move(desktop->availableGeometry().center() - rect().center());
-    }
+    // All tabs stay in sight: the window is made wide enough for them, and only on a screen too
+    // narrow for that is it as wide as the screen, scrolling them.
+    const int room = RoomOnScreen(*this).width();
+    pages_->setUsesScrollButtons(false);
+    const bool tooNarrow = WantedSize(*this).width() > room;
+    pages_->setUsesScrollButtons(tooNarrow);
+    PlaceOnScreen(*this, tooNarrow ? room : 0);
     if (mainWindow_) {
         mainWindow_->setEnabled(false);
     }

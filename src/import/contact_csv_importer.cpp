@@ -55,15 +55,16 @@ TForm11::TForm11(MainContext& main, TickControl& tick)
     setWindowTitle(QStringLiteral("Импорт контактов из *.csv"));
     Button1->setObjectName(QStringLiteral("Button1"));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(
+    auto* fields = new QVBoxLayout;
+    fields->addWidget(new QLabel(
         QStringLiteral("Перед импортом убедитесь, что поля файла импорта идут в этом порядке:"),
         this));
     for (const char* field : kFieldLabels) {
-        layout->addWidget(new QLabel(QString::fromUtf8(field), this));
+        fields->addWidget(new QLabel(QString::fromUtf8(field), this));
     }
-    layout->addWidget(Button1, 0, Qt::AlignHCenter);
-    FixSize(*this);
+    auto* button = new QHBoxLayout;
+    button->addWidget(Button1, 0, Qt::AlignHCenter);
+    SetScrollingContent(*this, fields, button);
     SetDialogKeys(*this, Button1, nullptr);
     connect(Button1, &QPushButton::clicked, this, &TForm11::Button1Click);
 }
@@ -110,7 +111,7 @@ void TForm11::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous()) {
         main_.MainWindow()->setEnabled(false);
-        CentreOnScreen(*this);
+        PlaceOnScreen(*this);
     }
 }
 

@@ -106,7 +106,7 @@ TForm14::TForm14(MainContext& main)
       MView(new ReportView(
           QStringLiteral("MView"),
           {QStringLiteral("Тип"), QStringLiteral("Тест/комментарий"), QStringLiteral("Номер")},
-          {90, 300, 60}, this)),
+          {80, 290, 60}, this)),
       PriorAgree(CheckBox(QStringLiteral("PriorAgree"), QStringLiteral("Приоритет:"), this)),
       TodoPriority(DropDown(QStringLiteral("TodoPriority"), false, this)),
       StatusAgree(
@@ -191,10 +191,11 @@ TForm14::TForm14(MainContext& main)
     left->addWidget(TodayCalendar);
     left->addWidget(dateBox);
     left->addWidget(MView, 1);
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QHBoxLayout;
     layout->addLayout(left, 1);
     layout->addWidget(optionsBox);
-    MView->setMinimumSize(460, 220);
+    SetScrollingContent(*this, layout);
+    MView->setMinimumSize(440, 220);
 
     connect(TodayCalendar, &QCalendarWidget::clicked, this, &TForm14::TakeCalendarDate);
     // Enter on the calendar takes its date as a click does, for the keyboard.
@@ -206,14 +207,10 @@ TForm14::TForm14(MainContext& main)
             [this] { TakeCalendarDate(TodayCalendar->selectedDate()); });
     connect(Button2, &QPushButton::clicked, this, &TForm14::RunTodayFilters);
 
-    FixSize(*this);
     SetDialogKeys(*this, Button2, nullptr);
 }
 
 void TForm14::OpenWindow() {
-    if (!isVisible()) {
-        CentreOnScreen(*this);
-    }
     show();
     raise();
     activateWindow();
@@ -237,6 +234,7 @@ void TForm14::showEvent(QShowEvent* event) {
     CalPlace->clear();
     CalPlace->addItems(ItemTexts(main_.Database(), ListKind::Places));
     CalPlace->setCurrentIndex(-1);
+    PlaceOnScreen(*this);
 }
 
 void TForm14::TakeCalendarDate(const QDate& date) {

@@ -97,10 +97,10 @@ TForm16::TForm16(MainContext& main)
     filters->addWidget(tasksBox);
     filters->addStretch();
     filters->addWidget(ok);
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QHBoxLayout;
     layout->addWidget(Calm, 1);
     layout->addLayout(filters);
-    FixSize(*this);
+    SetScrollingContent(*this, layout);
     SetDialogKeys(*this, ok, nullptr);
 }
 
@@ -137,7 +137,7 @@ void TForm16::showEvent(QShowEvent* event) {
         return;
     }
     main_.MainWindow()->setEnabled(false);
-    CentreOnScreen(*this);
+    PlaceOnScreen(*this);
     // Filled at every showing, so that the category filter can be used.
     Categs->clear();
     for (const std::string& category : LegacyCategories(Base())) {

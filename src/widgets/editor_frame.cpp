@@ -97,9 +97,7 @@ void RecordEditor::SetContent(QVBoxLayout* fields, QWidget* firstField) {
     buttons->addStretch();
     buttons->addWidget(save_);
     buttons->addWidget(cancel_);
-    fields->addLayout(buttons);
-    setLayout(fields);
-    fields->setSizeConstraint(QLayout::SetFixedSize);
+    SetScrollingContent(*this, fields, buttons);
 }
 
 void RecordEditor::BeginEditing(RecordNumber number) {
@@ -140,8 +138,7 @@ void RecordEditor::ShowEditor() {
             field->setCursorPosition(0);
         }
     }
-    adjustSize();
-    CentreOnScreen(*this);
+    PlaceOnScreen(*this);
     show();
     raise();
     activateWindow();

@@ -60,8 +60,9 @@ class RecordEditor : public QWidget {
   protected:
     MainContext& Main() const { return main_; }
 
-    // Lays the fields out above the row of the save and cancel buttons and fixes the window's
-    // size to it; firstField has the focus whenever the editor opens.
+    // Lays the fields out above the row of the save and cancel buttons, the fields scrolling
+    // where the screen is too small for them; firstField has the focus whenever the editor
+    // opens.
     void SetContent(QVBoxLayout* fields, QWidget* firstField);
     // Edit mode for the record with number: `edit` "1" and the number in its hidden field.
     void BeginEditing(RecordNumber number);

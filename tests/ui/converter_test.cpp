@@ -3,6 +3,7 @@
 #include "support/temp_program_folder.h"
 #include "support/test_environment.h"
 #include "support/test_services.h"
+#include "widgets/window_placement.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -125,7 +126,10 @@ void ConverterWindowTest::windowHasElevenPagesAndNamedEdits() {
 
     window_->show();
     QCOMPARE(window_->minimumSize(), window_->maximumSize());
-    QVERIFY(window_->width() >= pages->tabBar()->sizeHint().width());
+    // Every tab in sight, or, on a screen too narrow for them, the window as wide as the screen
+    // lets it be, its tabs scrolling.
+    QVERIFY(window_->width() >= pages->tabBar()->sizeHint().width() ||
+            window_->width() == RoomOnScreen(*window_).width());
 }
 
 void ConverterWindowTest::showingDisablesTheMainWindowUntilHidden() {

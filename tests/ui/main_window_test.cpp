@@ -8,6 +8,7 @@
 #include "widgets/icons.h"
 
 #include <QLayout>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -238,8 +239,13 @@ class MainWindowTest : public QObject {
         TForm1& main = program.Main();
         main.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
-        const QMargins margins =
-            Control<QWidget>(main, QStringLiteral("TabClock")).layout()->contentsMargins();
+        // What a page shows lies in the scroll area the page holds.
+        const auto content = [](QWidget& tab) {
+            return Control<QScrollArea>(tab, QStringLiteral("ScrollingContent")).widget();
+        };
+        const QMargins margins = content(Control<QWidget>(main, QStringLiteral("TabClock")))
+                                     ->layout()
+                                     ->contentsMargins();
         QVERIFY(!margins.isNull());
         const std::pair<int, const char*> pages[] = {{TForm1::kContactsPage, "ContactsView"},
                                                      {TForm1::kNotesPage, "NoteShow"},
@@ -248,8 +254,8 @@ class MainWindowTest : public QObject {
                                                      {TForm1::kTasksPage, "TodoView"}};
         for (const auto& [page, listName] : pages) {
             main.ShowPage(page);
-            QWidget* tab =
-                Control<QStackedWidget>(main, QStringLiteral("MainField")).currentWidget();
+            QWidget* tab = content(
+                *Control<QStackedWidget>(main, QStringLiteral("MainField")).currentWidget());
             QVERIFY2(tab->layout()->contentsMargins() == margins, listName);
             auto* toolbar = qobject_cast<QToolBar*>(tab->layout()->itemAt(0)->widget());
             QVERIFY2(toolbar != nullptr, listName);
