@@ -219,12 +219,18 @@ void TForm1::CreateMainMenu() {
                              QStringLiteral("Удалить прошедшие события (Автоудаление)")),
                      "autodelete"),
             &QAction::triggered, this, [this] { calendarPage_->AutoDelete(); });
-    connect(WithIcon(AddItem(calendar, "ShowNextDays",
-                             QStringLiteral("Показать события на ближайшие 31 день")),
-                     "calendar"),
-            &QAction::triggered, this, [this] { windows_.NextDays().show(); });
-    connect(WithIcon(AddItem(service, "N71", QStringLiteral("\"Все-в-одном\"")), "all-in-one"),
-            &QAction::triggered, this, [this] { windows_.AllInOne().show(); });
+    // Both show the data of the earlier releases' folders, as their tips say.
+    QAction* nextDays = WithIcon(
+        AddItem(calendar, "ShowNextDays", QStringLiteral("Показать события на ближайшие 31 день")),
+        "calendar");
+    nextDays->setStatusTip(
+        QStringLiteral("Однократные события прежних версий программы из папки calend"));
+    connect(nextDays, &QAction::triggered, this, [this] { windows_.NextDays().Open(); });
+    QAction* allInOne =
+        WithIcon(AddItem(service, "N71", QStringLiteral("\"Все-в-одном\"")), "all-in-one");
+    allInOne->setStatusTip(QStringLiteral(
+        "События и дела на сегодня прежних версий программы из папок calend и todo"));
+    connect(allInOne, &QAction::triggered, this, [this] { windows_.AllInOne().Open(); });
     // Files other programs and phones read and write.
     service->addSeparator();
     connect(

@@ -1,5 +1,6 @@
 #include "overviews/today2.h"
 
+#include "overviews/legacy_overview_folders.h"
 #include "widgets/cp1251.h"
 #include "widgets/dialog_keys.h"
 #include "widgets/main_context.h"
@@ -109,6 +110,21 @@ QPushButton* TForm16::AddButton(const char* name, const QString& caption) {
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     return button;
+}
+
+void TForm16::Open() {
+    const std::vector<std::filesystem::path> folders = AllInOneFolders(Base());
+    if (NoneIsThere(folders)) {
+        main_.Services().messages.Inform(
+            main_.MainWindow(),
+            QStringLiteral("Нет папок %1 и %2.\nОкно \"Все-в-одном\" показывает события и дела, "
+                           "которые хранили в них прежние версии программы.")
+                .arg(ShownPath(folders[0]), ShownPath(folders[1])));
+        return;
+    }
+    show();
+    raise();
+    activateWindow();
 }
 
 CalendarDay TForm16::Today() const {

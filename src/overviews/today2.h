@@ -20,6 +20,9 @@ class TForm16 : public QWidget {
   public:
     explicit TForm16(MainContext& main);
 
+    // Shows the window; where no folder of the earlier releases is there, only says so.
+    void Open();
+
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -1,5 +1,6 @@
 #include "overviews/view31.h"
 
+#include "overviews/legacy_overview_folders.h"
 #include "overviews/next_days.h"
 #include "widgets/cp1251.h"
 #include "widgets/dialog_keys.h"
@@ -51,6 +52,22 @@ TForm21::TForm21(MainContext& main)
     layout->addWidget(ok, 0, Qt::AlignHCenter);
     FixSize(*this, 300);
     SetDialogKeys(*this, ok, nullptr);
+}
+
+void TForm21::Open() {
+    const std::vector<std::filesystem::path> folders =
+        NextDaysFolders(FileSystemPath(main_.Services().paths.CurrentDirectory()));
+    if (NoneIsThere(folders)) {
+        main_.Services().messages.Inform(
+            main_.MainWindow(),
+            QStringLiteral("Нет папки %1.\nОкно \"События на ближайшие 31 день\" показывает "
+                           "события, которые хранили в ней прежние версии программы.")
+                .arg(ShownPath(folders[0])));
+        return;
+    }
+    show();
+    raise();
+    activateWindow();
 }
 
 void TForm21::SetMarked(QLabel& label, bool marked) {

@@ -19,6 +19,9 @@ class TForm21 : public QWidget {
   public:
     explicit TForm21(MainContext& main);
 
+    // Shows the window; where the earlier releases' calendar folder is not there, only says so.
+    void Open();
+
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

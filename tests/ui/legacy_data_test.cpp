@@ -164,6 +164,47 @@ class LegacyDataTest : public LoggedInTest {
         QVERIFY(Main().isEnabled());
     }
 
+    // A fresh installation holds no earlier release's folders: the two overviews of their data
+    // say which folder is missing and open nothing, and their items say whose data they show.
+    void overviewsOfEarlierDataSayWhereItIsMissing() {
+        const QString calend = Folder().File(QStringLiteral("calend"));
+        const QString todo = Folder().File(QStringLiteral("todo"));
+        struct Case {
+            const char* item;
+            QWidget* window;
+            QString message;
+            QString tip;
+        };
+        const Case cases[] = {
+            {"N71", &Program().Windows().AllInOne(),
+             "Нет папок " + calend + " и " + todo +
+                 ".\nОкно \"Все-в-одном\" показывает события и дела, которые хранили в них "
+                 "прежние версии программы.",
+             "События и дела на сегодня прежних версий программы из папок calend и todo"},
+            {"ShowNextDays", &Program().Windows().NextDays(),
+             "Нет папки " + calend +
+                 ".\nОкно \"События на ближайшие 31 день\" показывает события, которые хранили "
+                 "в ней прежние версии программы.",
+             "Однократные события прежних версий программы из папки calend"},
+        };
+        for (const Case& overview : cases) {
+            Messages().Clear();
+            QAction& item = Control<QAction>(Main(), QString::fromLatin1(overview.item));
+            QCOMPARE(item.statusTip(), overview.tip);
+            item.trigger();
+            QCOMPARE(Messages().Texts(), QStringList{overview.message});
+            QCOMPARE(Messages().Boxes().front().kind, ScriptedMessages::Kind::Inform);
+            QVERIFY2(!overview.window->isVisible(), overview.item);
+            QVERIFY(Main().isEnabled());
+        }
+        // The tasks' folder alone is enough for the all-in-one window.
+        Folder().Write(QStringLiteral("todo/list.tpc"), "");
+        Messages().Clear();
+        Control<QAction>(Main(), QStringLiteral("N71")).trigger();
+        QVERIFY(Program().Windows().AllInOne().isVisible());
+        Program().Windows().AllInOne().hide();
+    }
+
     void allInOneShowsTodaysLegacyEntriesAndTasks() {
         // The fixture's today is 21 December 2026.
         Folder().Write(QStringLiteral("calend/list.tpc"), LegacyFile({QStringLiteral("e")}));
