@@ -12,6 +12,7 @@
 #include "contacts/contacts_page.h"
 #include "converter/converter.h"
 #include "exchange/exchange_commands.h"
+#include "import/legacy_contacts.h"
 #include "overviews/today.h"
 #include "overviews/today2.h"
 #include "overviews/view31.h"
@@ -190,10 +191,9 @@ void TForm1::CreateMainMenu() {
 
     QMenu* service = bar->addMenu(QStringLiteral("Сервис"));
     QMenu* contacts = WithIcon(service->addMenu(QStringLiteral("Контакты")), "contacts");
-    connect(
-        WithIcon(AddItem(contacts, "ImportContacts", QStringLiteral("Импорт из версий 1.0-2.0")),
-                 "import"),
-        &QAction::triggered, this, &TForm1::OpenContactImport);
+    connect(WithIcon(AddItem(contacts, "ImportContacts", QString::fromUtf8(kLegacyImportCommand)),
+                     "import"),
+            &QAction::triggered, this, &TForm1::OpenContactImport);
     connect(
         WithIcon(AddItem(contacts, "ImportCsv", QStringLiteral("Импорт из *.csv файла")), "import"),
         &QAction::triggered, this, &TForm1::OpenCsvContactImport);

@@ -1,6 +1,7 @@
 #include "import/contact_csv_importer.h"
 
 #include "import/csv_import.h"
+#include "import/legacy_files.h"
 #include "storage/line_file.h"
 #include "widgets/command_progress.h"
 #include "widgets/cp1251.h"
@@ -85,13 +86,15 @@ void TForm11::Button1Click() {
     // Each line is written as it is read: when the user stops the import, the contacts before
     // stay written, and the message counts them.
     CommandProgress progress(services, tick_, this, QStringLiteral("Импорт контактов..."));
-    const Result<int> imported =
-        ImportCsvContacts(FileSystemPath(services.paths.ProgramFolder()), *csv, progress.Steps());
+    const std::filesystem::path programFolder = FileSystemPath(services.paths.ProgramFolder());
+    const Result<int> imported = ImportCsvContacts(programFolder, *csv, progress.Steps());
     if (!imported) {
         ShowError(services.messages, this, imported.Error());
         return;
     }
-    services.messages.Inform(this, QString::fromStdString(CsvImportedMessage(*imported)));
+    services.messages.Inform(
+        this, QString::fromStdString(CsvImportedMessage(
+                  *imported, ShownPath(LegacyContactsFolder(programFolder)).toStdString())));
 
     const LegacyContactRows read =
         ReadLegacyContactRows(FileSystemPath(services.paths.CurrentDirectory()));

@@ -41,6 +41,11 @@ QRadioButton* Radio(QWidget* parent, const char* name, const QString& caption) {
     return radio;
 }
 
+QString ReleaseName(LegacyRelease release) {
+    const std::string_view name = LegacyReleaseName(release);
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
+
 QLabel* Label(const QString& text, QWidget* buddy, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setBuddy(buddy);
@@ -59,9 +64,9 @@ TForm10::TForm10(MainContext& main, DatabaseChanges& changes, TickControl& tick)
       dlb(new QTreeView(this)),
       Path(new QLineEdit(this)),
       Button1(new QPushButton(QStringLiteral("Подтвердить путь!"), this)),
-      Imp13(Radio(this, "Imp13", QStringLiteral("Plendra 1.0 - 1.3"))),
-      Imp20(Radio(this, "Imp20", QStringLiteral("Plendra 2.0"))),
-      Imp21(Radio(this, "Imp21", QStringLiteral("Plendra 2.1 - 2.1.01"))),
+      Imp13(Radio(this, "Imp13", ReleaseName(LegacyRelease::V1_0To1_3))),
+      Imp20(Radio(this, "Imp20", ReleaseName(LegacyRelease::V2_0))),
+      Imp21(Radio(this, "Imp21", ReleaseName(LegacyRelease::V2_1))),
       SameIgnore(nullptr),
       SameReplace(nullptr),
       SameExistPr(nullptr),

@@ -1,5 +1,6 @@
 #include "import/csv_import.h"
 
+#include "import/legacy_contacts.h"
 #include "import/legacy_files.h"
 #include "records/record_export.h"
 #include "storage/integer_text.h"
@@ -17,7 +18,18 @@ constexpr std::size_t kLegacyFields = 21;
 }  // namespace
 
 Lines CsvContactLines(std::string_view csvLine) {
-    Lines values = SplitParts(csvLine, ';');
+    // Every ";" ends a value, so that an empty field keeps its place and the fields after it
+    // stay in theirs.
+    Lines values;
+    std::size_t start = 0;
+    while (values.size() < kCsvContactLines) {
+        const std::size_t end = csvLine.find(';', start);
+        values.emplace_back(csvLine.substr(start, end - start));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
     values.resize(kCsvContactLines);
     values[kMainFieldLine] = "3";
     return values;
@@ -65,8 +77,15 @@ Result<int> ImportCsvContacts(const std::filesystem::path& programFolder, const 
     return imported;
 }
 
-std::string CsvImportedMessage(int count) {
-    return "Успешно импортировано " + std::to_string(count) + " контактов.";
+std::string CsvImportedMessage(int count, std::string_view folderUtf8) {
+    return "Успешно импортировано " + std::to_string(count) + " контактов.\nОни записаны в папку " +
+           std::string(folderUtf8) +
+           " в виде контактов прежних версий программы. В базу данных их переносит команда "
+           "\"Сервис\" > \"Контакты\" > \"" +
+           std::string(kLegacyImportCommand) + "\" с этой папкой и вариантом \"" +
+           std::string(LegacyReleaseName(LegacyRelease::V2_1)) + "\" (вариант по умолчанию, \"" +
+           std::string(LegacyReleaseName(LegacyRelease::V1_0To1_3)) +
+           "\", поменял бы местами фамилию и имя).";
 }
 
 LegacyContactRows ReadLegacyContactRows(const std::filesystem::path& base) {

@@ -12,9 +12,9 @@
 
 namespace plendra {
 
-// The 30 lines of the legacy contact file made from one CSV line: the line split at ";" (so
-// empty fields vanish and later ones move forward), missing values empty, values past the
-// 30th dropped, and line 21 always "3" (the telephone as main field).
+// The 30 lines of the legacy contact file made from one CSV line: the line split at every ";"
+// (an empty field keeps its place), missing values empty, values past the 30th dropped, and
+// line 21 always "3" (the telephone as main field).
 Lines CsvContactLines(std::string_view csvLine);
 
 // The list entry and base file name of a CSV contact: value 0, a blank, value 1, made fit to
@@ -30,8 +30,9 @@ std::string CsvContactEntry(const Lines& contactLines);
 Result<int> ImportCsvContacts(const std::filesystem::path& programFolder, const Lines& csvLines,
                               const RecordProgress& progress = {});
 
-// "Успешно импортировано <count> контактов."
-std::string CsvImportedMessage(int count);
+// "Успешно импортировано <count> контактов.", where they were written (folderUtf8) and how
+// the import from earlier releases brings them into the database.
+std::string CsvImportedMessage(int count, std::string_view folderUtf8);
 
 // A row of the contacts list shown from the legacy contacts folder: line 0, line 1 and the
 // line that line 21 names (empty when it names no line 0 to 20). Such rows carry no number.

@@ -9,6 +9,18 @@
 
 namespace plendra {
 
+std::string_view LegacyReleaseName(LegacyRelease release) {
+    switch (release) {
+        case LegacyRelease::V1_0To1_3:
+            return "Plendra 1.0 - 1.3";
+        case LegacyRelease::V2_0:
+            return "Plendra 2.0";
+        case LegacyRelease::V2_1:
+            return "Plendra 2.1 - 2.1.01";
+    }
+    return {};
+}
+
 namespace {
 
 constexpr std::size_t kLegacyFields = 21;

@@ -17,6 +17,13 @@ namespace plendra {
 // apart, so the user chooses.
 enum class LegacyRelease { V1_0To1_3, V2_0, V2_1 };
 
+// The name the import window gives a layout: "Plendra 1.0 - 1.3", "Plendra 2.0",
+// "Plendra 2.1 - 2.1.01".
+std::string_view LegacyReleaseName(LegacyRelease release);
+
+// The main menu's command that shows the import of a legacy contacts folder.
+inline constexpr std::string_view kLegacyImportCommand = "Импорт из версий 1.0-2.0";
+
 // What the import does with a contact whose surname and first name are already there.
 enum class DuplicateMode {
     Skip,     // "Пропускать"

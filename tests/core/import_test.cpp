@@ -208,15 +208,19 @@ TEST(CsvImport, LinesBecomeLegacyContactFilesAndListEntriesOnce) {
     std::filesystem::create_directories(contacts);
     WriteBytes(contacts / "list.tpc", "");
     const Lines csv{Cp1251FromUtf8("Иванов;Иван;;555-12-34"), "",
-                    "a;b;c;d;e;f;g;h;i;j;k;l;m;n;o;p;q;r;s;t;u;group"};
-    ASSERT_EQ(*ImportCsvContacts(folder.Path(), csv), 3);
-    ASSERT_EQ(*ImportCsvContacts(folder.Path(), csv), 3);
+                    "a;b;c;d;e;f;g;h;i;j;k;l;m;n;o;p;q;r;s;t;u;group", ";;c;;;f;"};
+    ASSERT_EQ(*ImportCsvContacts(folder.Path(), csv), 4);
+    ASSERT_EQ(*ImportCsvContacts(folder.Path(), csv), 4);
     EXPECT_EQ(*ReadLineFile(contacts / "list.tpc"), (Lines{kIvanovIvan, " ", "a b"}))
-        << "a second import adds no second entry";
+        << "a second import adds no second entry; the empty names share one";
     const Lines ivanov = *ReadLineFile(contacts / PathFromCp1251(kIvanovIvan + ".tpp"));
     ASSERT_EQ(ivanov.size(), 30u);
-    EXPECT_EQ(ivanov[2], "555-12-34") << "the empty field vanished";
+    EXPECT_EQ(ivanov[2], "") << "the empty field keeps its place";
+    EXPECT_EQ(ivanov[3], "555-12-34");
     EXPECT_EQ(ivanov[21], "3");
+    const Lines gaps = *ReadLineFile(contacts / " .tpp");
+    EXPECT_EQ(Lines(gaps.begin(), gaps.begin() + 7), (Lines{"", "", "c", "", "", "f", ""}))
+        << "the last written, and every gap where it was";
     EXPECT_EQ(ivanov[29], "");
     EXPECT_TRUE(std::filesystem::exists(contacts / " .tpp"));
     EXPECT_EQ(ReadLineFile(contacts / "a b.tpp")->at(21), "3") << "the group column is replaced";
@@ -224,10 +228,15 @@ TEST(CsvImport, LinesBecomeLegacyContactFilesAndListEntriesOnce) {
     const LegacyContactRows rows = ReadLegacyContactRows(folder.Path());
     ASSERT_FALSE(rows.failure);
     ASSERT_EQ(rows.rows.size(), 3u);
-    // Line 21 names line 3, empty here since the empty field moved the telephone forward.
-    EXPECT_EQ(rows.rows[0], (LegacyContactRow{kIvanov, kIvan, ""}));
+    // Line 21 names line 3, the telephone.
+    EXPECT_EQ(rows.rows[0], (LegacyContactRow{kIvanov, kIvan, "555-12-34"}));
     EXPECT_EQ(rows.rows[2], (LegacyContactRow{"a", "b", "d"}));
-    EXPECT_EQ(CsvImportedMessage(3), "Успешно импортировано 3 контактов.");
+    EXPECT_EQ(CsvImportedMessage(3, "/p/contacts"),
+              "Успешно импортировано 3 контактов.\nОни записаны в папку /p/contacts в виде "
+              "контактов прежних версий программы. В базу данных их переносит команда "
+              "\"Сервис\" > \"Контакты\" > \"Импорт из версий 1.0-2.0\" с этой папкой и "
+              "вариантом \"Plendra 2.1 - 2.1.01\" (вариант по умолчанию, \"Plendra 1.0 - "
+              "1.3\", поменял бы местами фамилию и имя).");
 }
 
 TEST(CsvImport, NamesCannotLeaveTheContactsFolderAndAMissingListStops) {

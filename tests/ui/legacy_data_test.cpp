@@ -146,14 +146,16 @@ class LegacyDataTest : public LoggedInTest {
 
         Program().services.dialogs.files.push_back(Folder().File(QStringLiteral("book.csv")));
         csv.Button1Click();
-        QCOMPARE(Messages().Texts().last(), QStringLiteral("Успешно импортировано 2 контактов."));
+        QVERIFY(Messages().Texts().last().startsWith(
+            "Успешно импортировано 2 контактов.\nОни записаны в папку " +
+            Folder().File(QStringLiteral("contacts")) + " в виде контактов прежних версий"));
         QVERIFY(Main().TickTimer().isActive());
         QCOMPARE(Folder().Read(QStringLiteral("contacts/list.tpc")),
                  LegacyFile({QStringLiteral("Петров Пётр"), QStringLiteral("Иванов Иван")}));
         // The list sorts the rows by surname, as it sorts the database's contacts.
         const ReportView& list = Main().ContactsPage().ViewWithRows();
         QCOMPARE(Column(list, 0), (QStringList{"Иванов", "Петров"}));
-        QCOMPARE(Column(list, 2), (QStringList{"", "1"}));
+        QCOMPARE(Column(list, 2), (QStringList{"555-12-34", "1"}));
         csv.hide();
         // The rows name no record of the database, so no contact counts as selected.
         Main().ShowPage(TForm1::kContactsPage);
@@ -203,6 +205,39 @@ class LegacyDataTest : public LoggedInTest {
         Control<QAction>(Main(), QStringLiteral("N71")).trigger();
         QVERIFY(Program().Windows().AllInOne().isVisible());
         Program().Windows().AllInOne().hide();
+    }
+
+    // A contact with empty fields goes to CSV and back, through the legacy folder, as the CSV
+    // import's message tells: every field in its own place.
+    void contactsExportedToCsvComeBackThroughTheLegacyImport() {
+        QStringList fields{"8", "Иванов", "Иван",        "",           "111", "",   "", "Адрес",
+                           "",  "a@b.ru", "example.com", "",           "",    "",   "", "",
+                           "",  "",       "101000",      "01.02.1990", "",    "Доп"};
+        fields << QString();
+        Program().AddRecord(RecordKind::Contact, 5, fields);
+        Control<QAction>(Main(), QStringLiteral("ExportContacts")).trigger();
+
+        Program().services.dialogs.files.push_back(
+            Folder().File(QStringLiteral("export/contacts/exported.csv")));
+        Program().Windows().CsvImport().Button1Click();
+        const QString message = Messages().Texts().last();
+        QVERIFY2(
+            message.contains(QStringLiteral("\"Сервис\" > \"Контакты\" > \"") +
+                             Control<QAction>(Main(), QStringLiteral("ImportContacts")).text() +
+                             QStringLiteral("\" с этой папкой и вариантом \"Plendra 2.1 - "
+                                            "2.1.01\"")),
+            qPrintable(message));
+
+        TForm10& import = Program().Windows().ContactImport();
+        import.show();
+        import.ChooseFolder(Folder().File(QStringLiteral("contacts")));
+        import.Button1Click();
+        Control<QRadioButton>(import, QStringLiteral("Imp21")).setChecked(true);
+        Control<QRadioButton>(import, QStringLiteral("SameReplace")).setChecked(true);
+        import.Button2Click();
+        const QStringList imported = Program().LastLines(26);
+        QCOMPARE(imported.mid(3, 21), fields.mid(1, 21));
+        QCOMPARE(imported.at(2), QStringLiteral("6"));
     }
 
     void allInOneShowsTodaysLegacyEntriesAndTasks() {

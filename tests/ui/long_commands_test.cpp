@@ -148,7 +148,8 @@ class LongCommandsTest : public LoggedInTest {
         csv.Button1Click();
 
         CheckStoppedBox(301, 20);
-        QCOMPARE(Messages().Texts(), QStringList{"Успешно импортировано 20 контактов."});
+        QCOMPARE(Messages().Texts().size(), 1);
+        QVERIFY(Messages().Texts().first().startsWith("Успешно импортировано 20 контактов.\n"));
         QStringList written;
         for (const QString& surname : Surnames(20)) {
             written << surname + QStringLiteral(" Имя");
