@@ -52,11 +52,11 @@ void TForm4::OpenNoteEditor(RecordNumber number) {
         Caption->setText(FromCp1251((*note)->title));
         // Every body line ends with a line break, as it was typed; so a body of one empty
         // line is kept as one line.
-        QString body;
+        QStringList body;
         for (const std::string& line : (*note)->body) {
-            body += FromCp1251(line) + u'\n';
+            body << FromCp1251(line);
         }
-        Note->setPlainText(body);
+        Note->setPlainText(BoxText(body));
     }
     ShowEditor();
 }

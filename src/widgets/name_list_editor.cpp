@@ -88,15 +88,13 @@ void NameListEditor::showEvent(QShowEvent* event) {
     }
     main_.MainWindow()->setEnabled(false);
     // No block: the memo stays empty.
-    // Every name ends with its line break, so that the box gives back exactly these lines,
-    // an empty name included.
-    QString names;
+    QStringList names;
     if (const Result<Lines> block = ReadListBlock(main_.Database(), list_)) {
         for (const std::string& name : *block) {
-            names += FromCp1251(name) + u'\n';
+            names << FromCp1251(name);
         }
     }
-    Main->setPlainText(names);
+    Main->setPlainText(BoxText(names));
 }
 
 void NameListEditor::hideEvent(QHideEvent* event) {

@@ -30,6 +30,14 @@ Result<Lines> StorableLines(const QStringList& texts) {
     return lines;
 }
 
+QString BoxText(const QStringList& lines) {
+    QString text = lines.join(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        text += u'\n';
+    }
+    return text;
+}
+
 QStringList BoxLines(const QString& boxText) {
     QString text = boxText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

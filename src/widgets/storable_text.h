@@ -20,4 +20,9 @@ Result<Lines> StorableLines(const QStringList& texts);
 // holding only a line break has one empty line.
 QStringList BoxLines(const QString& boxText);
 
+// The text a multi-line text box shows for lines, which BoxLines gives back as they are: the
+// lines joined by line breaks, with a final line break only when the last line is itself
+// empty, so that typing at the end goes on in the last line rather than starting an empty one.
+QString BoxText(const QStringList& lines);
+
 }  // namespace plendra

@@ -368,7 +368,7 @@ class CalendarTest : public LoggedInTest {
             QVERIFY(window.isVisible());
             QVERIFY(!Main().isEnabled());
             QCOMPARE(window.windowTitle(), c.caption);
-            QCOMPARE(memo.toPlainText(), before.join(u'\n') + u'\n');
+            QCOMPARE(memo.toPlainText(), before.join(u'\n'));
             memo.setPlainText(QStringLiteral("Изменено"));
             Control<QPushButton>(window, QStringLiteral("Button2")).click();
             QVERIFY(!window.isVisible());

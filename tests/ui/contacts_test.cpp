@@ -338,7 +338,7 @@ class ContactsTest : public LoggedInTest {
         Press("ToolButton63");
         QVERIFY(groups.isVisible());
         QVERIFY(!Main().isEnabled());
-        QCOMPARE(text.toPlainText(), QStringLiteral("Семья\nДрузья\nРабота\n"));
+        QCOMPARE(text.toPlainText(), QStringLiteral("Семья\nДрузья\nРабота"));
 
         text.setPlainText(QStringLiteral("Работа\nСемья"));
         Control<QPushButton>(groups, QStringLiteral("Button1")).click();

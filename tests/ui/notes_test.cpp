@@ -202,7 +202,7 @@ class NotesTest : public LoggedInTest {
         NoteEditor editor(Program());
         QVERIFY(editor.window.isVisible());
         QCOMPARE(editor.caption.text(), QStringLiteral("Б-заметка"));
-        QCOMPARE(editor.note.toPlainText(), QStringLiteral("раз\nдва\n"));
+        QCOMPARE(editor.note.toPlainText(), QStringLiteral("раз\nдва"));
         editor.note.setPlainText(QStringLiteral("раз"));
         // The hidden number only shows which note is edited: changed, it changes nothing.
         QCOMPARE(editor.nomer.text(), QStringLiteral("7"));
