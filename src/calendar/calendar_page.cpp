@@ -17,8 +17,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include <memory>
-
 namespace plendra {
 
 namespace {
@@ -30,10 +28,11 @@ CalendarDay Today(const MainContext& main) {
     return {today.day(), today.month(), today.year()};
 }
 
-// The rows of the list, in the locale's order of their date texts.
-ReportTable SortedRows(RecordRows rows) {
-    ReportTable table = ReportRows(std::move(rows));
-    SortByFirstColumn(table);
+// The rows of the list in date order.
+ReportTable ListRows(const DatabaseText& text) {
+    CalendarList list = CalendarListRows(text);
+    ReportTable table = ReportRows(std::move(list.rows));
+    table.ShowInOrder(std::move(list.order));
     return table;
 }
 
@@ -105,7 +104,7 @@ CalendarPage::CalendarPage(QWidget* tab, MainContext& main, DatabaseChanges& cha
 }
 
 void CalendarPage::Fill() {
-    CalendarView->SetRowsWhenNeeded([this] { return SortedRows(CalendarRows(main_.Database())); });
+    CalendarView->SetRowsWhenNeeded([this] { return ListRows(main_.Database()); });
 }
 
 ReportView& CalendarPage::ViewWithRows() const {
@@ -176,17 +175,13 @@ void CalendarPage::AdvanceAllNextSignalDates() {
     if (moves->empty()) {
         return;
     }
-    if (CalendarView->RowsWaiting()) {
-        // The list shows the dates from before the move until its next fill, as a list filled
-        // at the login does: the texts of its rows are taken now, and only their sort and the
-        // model wait until the list is needed.
-        auto texts = std::make_shared<RecordRows>(CalendarRows(main_.Database()));
-        CalendarView->SetRowsWhenNeeded([texts] { return SortedRows(std::move(*texts)); });
+    // The list shows the moved dates at once.
+    if (changes_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+            ApplyNextSignalDates(text, *moves);
+            return {};
+        })) {
+        Fill();
     }
-    changes_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
-        ApplyNextSignalDates(text, *moves);
-        return {};
-    });
 }
 
 void CalendarPage::NewEntryOn(const QDate& day) {

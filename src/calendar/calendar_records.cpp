@@ -6,7 +6,10 @@
 #include "storage/integer_text.h"
 
 #include <algorithm>
+#include <compare>
+#include <limits>
 #include <new>
+#include <numeric>
 #include <optional>
 
 namespace plendra {
@@ -54,17 +57,40 @@ Result<std::vector<std::size_t>> EntriesWithNumber(const DatabaseText& text, Rec
     return found;
 }
 
-}  // namespace
+// Where an entry stands in the list: entry date, then start time.
+struct ListPlace {
+    long long year;
+    long long month;
+    long long day;
+    long long hour;
+    long long minute;
 
-std::string RepeatListText(std::string_view code) {
-    const std::optional<Repeat> repeat = RepeatOfCode(code);
-    return repeat ? kRepeatTexts[std::size_t(*repeat)] : std::string();
+    friend auto operator<=>(const ListPlace&, const ListPlace&) = default;
+};
+
+constexpr long long kNoTime = -1;
+constexpr long long kNoDate = std::numeric_limits<long long>::max();
+
+ListPlace ListPlaceOf(std::string_view day, std::string_view month, std::string_view year,
+                      std::string_view hour, std::string_view minute) {
+    const std::optional<long long> y = TryParseInteger(year);
+    const std::optional<long long> m = TryParseInteger(month);
+    const std::optional<long long> d = TryParseInteger(day);
+    if (!y || !m || !d) {
+        return {kNoDate, kNoDate, kNoDate, kNoDate, kNoDate};
+    }
+    const std::optional<long long> h = TryParseInteger(hour);
+    return {*y, *m, *d, h ? *h : kNoTime, h ? TryParseInteger(minute).value_or(kNoTime) : kNoTime};
 }
 
-RecordRows CalendarRows(const DatabaseText& text) {
+// The rows of CalendarRows; with places, also where each row stands in the list.
+RecordRows MakeCalendarRows(const DatabaseText& text, std::vector<ListPlace>* places) {
     using namespace calendar_line;
     RecordRows rows;
     ReserveRows(rows, text, RecordKind::Calendar, 10, 128);
+    if (places != nullptr) {
+        places->reserve(text.TagLines(std::size_t(RecordKind::Calendar))->size());
+    }
     const TextLines lines = text.Lines();
     // Cells are written straight from the entry's lines: no entry, and no string per cell.
     ForEachWholeRecordFetchedAhead(
@@ -99,8 +125,33 @@ RecordRows CalendarRows(const DatabaseText& text) {
             cell(SignalStatusText(at(kSignalStatus)));
             joined(kNextDay, 3, ".");
             rows.EndRow(at(kNumber));
+            if (places != nullptr) {
+                places->push_back(
+                    ListPlaceOf(at(kDay), at(kMonth), at(kYear), at(kStartHour), at(kStartMinute)));
+            }
         });
     return rows;
+}
+
+}  // namespace
+
+std::string RepeatListText(std::string_view code) {
+    const std::optional<Repeat> repeat = RepeatOfCode(code);
+    return repeat ? kRepeatTexts[std::size_t(*repeat)] : std::string();
+}
+
+RecordRows CalendarRows(const DatabaseText& text) {
+    return MakeCalendarRows(text, nullptr);
+}
+
+CalendarList CalendarListRows(const DatabaseText& text) {
+    std::vector<ListPlace> places;
+    CalendarList list{MakeCalendarRows(text, &places), {}};
+    list.order.resize(places.size());
+    std::iota(list.order.begin(), list.order.end(), std::uint32_t(0));
+    std::stable_sort(list.order.begin(), list.order.end(),
+                     [&places](std::uint32_t a, std::uint32_t b) { return places[a] < places[b]; });
+    return list;
 }
 
 Result<int> DeleteCalendarEntry(DatabaseText& text, RecordNumber number) {

@@ -9,6 +9,7 @@
 #include "storage/saved_change.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,16 @@ std::string RepeatListText(std::string_view code);
 // date, all joined from the lines as stored ("." for dates, ":" for times, so an empty time
 // shows as ":"); the row's number is the entry's number line.
 RecordRows CalendarRows(const DatabaseText& text);
+
+// The rows of the calendar list and the order it shows them in: order[k] is the row shown k-th.
+// Rows go by entry date (year, month and day as integers), then by start time (hour, then
+// minute); an entry without a start time comes before the timed ones of its day, one whose
+// date is no number after every dated one, and entries alike keep their database order.
+struct CalendarList {
+    RecordRows rows;
+    std::vector<std::uint32_t> order;
+};
+CalendarList CalendarListRows(const DatabaseText& text);
 
 // Removes every calendar entry with number; how many. Nothing changes on an error.
 Result<int> DeleteCalendarEntry(DatabaseText& text, RecordNumber number);

@@ -266,6 +266,10 @@ void ReportTable::SortByFirstColumn() {
     order_ = std::move(stored);
 }
 
+void ReportTable::ShowInOrder(std::vector<std::uint32_t> order) {
+    order_ = std::move(order);
+}
+
 void SortByFirstColumn(ReportTable& rows) {
     rows.SortByFirstColumn();
 }

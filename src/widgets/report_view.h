@@ -45,6 +45,8 @@ class ReportTable {
     // Puts the rows in the user locale's string order of their first cells; rows with equal
     // first cells keep their order.
     void SortByFirstColumn();
+    // Shows the rows in an order the core computed: order[k] is the row, as given, shown k-th.
+    void ShowInOrder(std::vector<std::uint32_t> order);
 
   private:
     std::size_t Stored(int row) const { return order_.empty() ? std::size_t(row) : order_[row]; }

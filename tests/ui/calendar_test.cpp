@@ -297,6 +297,32 @@ class CalendarTest : public LoggedInTest {
                               "30",         "1", "30", "4", "2027", "</calendar>"}));
     }
 
+    // By entry date as numbers, not as text ("10.1.2006" after "5.1.2006"), then start time;
+    // an entry without one comes first on its day.
+    void listIsInDateOrderThenStartTime() {
+        const struct {
+            RecordNumber number;
+            const char* day;
+            const char* month;
+            const char* year;
+            QStringList times;
+        } entries[] = {
+            {1, "10", "1", "2006", {"9", "0", "10", "0"}},
+            {2, "5", "1", "2006", {"10", "30", "11", "0"}},
+            {3, "5", "1", "2006", {"9", "15", "9", "45"}},
+            {4, "5", "1", "2006", {"", "", "", ""}},
+            {5, "1", "2", "2005", {"12", "0", "13", "0"}},
+            {6, "05", "01", "2006", {"8", "0", "8", "30"}},
+        };
+        for (const auto& entry : entries) {
+            Program().AddRecord(
+                RecordKind::Calendar, entry.number,
+                Fields(entry.day, entry.month, entry.year, QStringLiteral("Запись"), entry.times));
+        }
+        QCOMPARE(Column(List(), 10), (QStringList{"5", "4", "6", "3", "2", "1"}));
+        QCOMPARE(Column(List(), 0).mid(0, 3), (QStringList{"1.2.2005", "5.1.2006", "05.01.2006"}));
+    }
+
     void listCommandsSwitchAndAutoDelete() {
         Program().AddRecord(
             RecordKind::Calendar, 1,
@@ -307,7 +333,6 @@ class CalendarTest : public LoggedInTest {
                             Fields("21", "12", "2026", "Сегодня", {"", "", "", ""}));
         Program().AddRecord(RecordKind::Calendar, 4,
                             Fields("10", "1", "2026", "Каждый день", {"", "", "", ""}, "d"));
-        // Sorted by the date text as strings.
         QCOMPARE(Column(List(), 0),
                  (QStringList{"10.1.2026", "20.12.2026", "21.12.2026", "5.1.2027"}));
         QCOMPARE(Column(List(), 4), (QStringList{":", ":", ":", ":"}));
@@ -436,8 +461,9 @@ class CalendarLoginTest : public QObject {
         QCOMPARE(block.mid(2, 3), (QStringList{"20", "12", "2025"}));
         QCOMPARE(program.SavedDatabase(QStringLiteral("Пётр"), QStringLiteral("секрет")),
                  program.Main().Database().Lines());
+        // The list shows the moved date at once.
         QCOMPARE(Column(program.Main().CalendarPage().ViewWithRows(), 9),
-                 QStringList{"20.12.2025"});
+                 QStringList{"21.12.2026"});
     }
 };
 
