@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
 
 #include <cstring>
 
@@ -95,6 +96,23 @@ void OnEntityDeclaration(void* user, const xmlChar*, int, const xmlChar*, const 
 
 // libxml2 would print its complaints on standard error; the refusal says enough.
 void Quiet(void*, xmlErrorPtr) {}
+void QuietGeneric(void*, const char*, ...) {}
+
+// Encoding errors bypass the parser's own handler and go to the generic one, which is the
+// calling thread's own; it is silenced for the parse and given back afterwards.
+class QuietGenericErrors {
+  public:
+    QuietGenericErrors() : handler_(xmlGenericError), context_(xmlGenericErrorContext) {
+        xmlSetGenericErrorFunc(nullptr, QuietGeneric);
+    }
+    ~QuietGenericErrors() { xmlSetGenericErrorFunc(context_, handler_); }
+    QuietGenericErrors(const QuietGenericErrors&) = delete;
+    QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
+
+  private:
+    xmlGenericErrorFunc handler_;
+    void* context_;
+};
 
 }  // namespace
 
@@ -136,6 +154,7 @@ Result<XmlElement> ParseXml(std::string_view document, XmlLimits limits) {
     handler.entityDecl = OnEntityDeclaration;
     handler.serror = Quiet;
 
+    const QuietGenericErrors quiet;
     TreeBuilder builder;
     builder.limits = limits;
     xmlParserCtxtPtr context = xmlCreatePushParserCtxt(&handler, &builder, nullptr, 0, nullptr);
