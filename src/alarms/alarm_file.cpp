@@ -4,6 +4,7 @@
 #include "storage/integer_text.h"
 #include "storage/line_file.h"
 
+#include <fstream>
 #include <system_error>
 
 namespace plendra {
@@ -12,11 +13,52 @@ namespace {
 constexpr long long kLastHour = 23;
 constexpr long long kLastMinute = 59;
 
+constexpr int kAlarmLines = 4;
+
+// Where the first count lines of bytes end, after the line end of the last (CR LF, a lone CR or
+// a lone LF); none when bytes hold fewer line ends.
+std::optional<std::size_t> EndOfLines(std::string_view bytes, int count) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n') {
+            continue;
+        }
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            ++i;
+        }
+        if (--count == 0) {
+            return i + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+// The lines of an alarm file as far as its four lines go, from at most one byte past
+// kAlarmFileLimit; none when the file cannot be read or its four lines take more.
+std::optional<Lines> AlarmFileLines(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string head(kAlarmFileLimit + 1, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    head.resize(std::size_t(in.gcount()));
+    if (const std::optional<std::size_t> end = EndOfLines(head, kAlarmLines)) {
+        head.resize(*end);
+    }
+    if (head.size() > kAlarmFileLimit) {
+        return std::nullopt;
+    }
+    return SplitLines(head);
+}
+
 // The stored lines when the file can be read as an alarm: four lines or more (the rest is not
 // read), hour, minute and on flag being numbers.
 std::optional<AlarmLines> StoredAlarm(const std::filesystem::path& currentDirectory, int clock) {
-    const Result<Lines> lines = ReadLineFile(AlarmFilePath(currentDirectory, clock));
-    if (!lines || lines->size() < 4) {
+    const std::optional<Lines> lines = AlarmFileLines(AlarmFilePath(currentDirectory, clock));
+    if (!lines || lines->size() < kAlarmLines) {
         return std::nullopt;
     }
     AlarmLines alarm{(*lines)[0], (*lines)[1], (*lines)[2], (*lines)[3]};
@@ -29,13 +71,18 @@ std::optional<AlarmLines> StoredAlarm(const std::filesystem::path& currentDirect
 
 Result<void> WriteAlarm(const std::filesystem::path& currentDirectory, int clock,
                         const AlarmLines& alarm) {
+    const std::string bytes = JoinLines({alarm.hour, alarm.minute, alarm.comment, alarm.onFlag});
+    if (bytes.size() > kAlarmFileLimit) {
+        // A longer file would read as switched off.
+        return Refusal("Комментарий слишком длинный: будильник не сохранён.");
+    }
     const std::filesystem::path file = AlarmFilePath(currentDirectory, clock);
     std::error_code failed;
     std::filesystem::create_directories(file.parent_path(), failed);
     if (failed) {
         return Failure("Не удалось создать папку " + DisplayPath(file.parent_path()) + ".");
     }
-    return WriteLineFile(file, {alarm.hour, alarm.minute, alarm.comment, alarm.onFlag});
+    return WriteFileAtomically(file, bytes);
 }
 
 // A typed "0" is stored as "00"; any other text as typed.

@@ -3,6 +3,7 @@
 #include "alarms/notification.h"
 #include "storage/result.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +13,13 @@ namespace plendra {
 
 // The five alarm clocks are numbered 1 to 5.
 inline constexpr int kAlarmClocks = 5;
+
+// The most bytes an alarm file's four lines may take. The tick reads every alarm file every
+// second: a reader never reads more, and a file whose lines take more counts as switched off.
+inline constexpr std::size_t kAlarmFileLimit = 64 * 1024;
+// Where typing an alarm's comment stops, well below kAlarmFileLimit; a pasted comment may be
+// longer as long as the file stays within it.
+inline constexpr int kAlarmCommentTypingLimit = 60000;
 
 // The four lines of an alarm file, as stored (Windows-1251).
 struct AlarmLines {
@@ -28,10 +36,12 @@ AlarmLines SwitchedOffAlarm();
 // are the same for everybody who uses the program folder.
 std::filesystem::path AlarmFilePath(const std::filesystem::path& currentDirectory, int clock);
 
-// The alarm file of clock as it is stored. A file that is missing or unreadable, has fewer than
-// four lines, or whose hour, minute or on flag is no number counts as switched off for every
-// reader, so the result is the switched-off lines then: the tick reads the files every second
-// and must neither fail nor ring on such a file.
+// The alarm file of clock as it is stored: its first four lines, read no further than they go
+// and never past kAlarmFileLimit. A file that is missing or unreadable, has fewer than four
+// lines, whose four lines take more than kAlarmFileLimit bytes, or whose hour, minute or on
+// flag is no number counts as switched off for every reader, so the result is the switched-off
+// lines then: the tick reads the files every second and must neither fail nor ring on such a
+// file.
 AlarmLines ReadAlarm(const std::filesystem::path& currentDirectory, int clock);
 
 // True when ReadAlarm would read the file as it is stored.
@@ -63,8 +73,9 @@ std::optional<Notification> CheckAlarm(const std::filesystem::path& currentDirec
                                        TimeOfDay now);
 
 // Setting an alarm from typed texts: an empty hour or minute is refused with
-// "Не заполнены поля времени."; a typed "0" is stored as "00"; the on flag is "1". The alarms
-// folder is made when it is missing. The lines written.
+// "Не заполнены поля времени.", and so are texts that would make the file longer than
+// kAlarmFileLimit; a typed "0" is stored as "00"; the on flag is "1". The alarms folder is made
+// when it is missing. The lines written.
 Result<AlarmLines> SetAlarm(const std::filesystem::path& currentDirectory, int clock,
                             std::string_view hour, std::string_view minute,
                             std::string_view comment);

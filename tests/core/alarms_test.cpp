@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+
 namespace plendra {
 namespace {
 
@@ -32,6 +35,20 @@ struct AlarmFolder : TempFolder {
     }
     std::string Stored(int clock) const { return ReadBytes(AlarmFilePath(Path(), clock)); }
 };
+
+// The bytes this process has read from files so far (the kernel's count, whatever the reader).
+std::uint64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
 
 bool SameLines(const AlarmLines& a, const AlarmLines& b) {
     return a.hour == b.hour && a.minute == b.minute && a.comment == b.comment &&
@@ -74,6 +91,39 @@ TEST(AlarmFile, AnUnusableFileCountsAsSwitchedOff) {
     TempFolder empty;  // no alarms folder at all
     EXPECT_FALSE(AlarmFileUsable(empty.Path(), 3));
     EXPECT_FALSE(CheckAlarm(empty.Path(), 3, {0, 0}));
+}
+
+// The tick reads the five files every second: a huge file costs no more than kAlarmFileLimit.
+TEST(AlarmFile, AFileIsReadOnlyAsFarAsItsFourLinesGoAndAtMostToTheLimit) {
+    AlarmFolder folder;
+    const std::filesystem::path file = AlarmFilePath(folder.Path(), 1);
+    const std::uintmax_t huge = 60 * 1024 * 1024;
+    struct Case {
+        const char* name;
+        std::string start;
+        bool usable;
+    };
+    const Case cases[] = {
+        // The comment runs on to the end of the 60 MB (the file is sparse: zero bytes).
+        {"a comment past the limit", "7\r\n05\r\n", false},
+        {"four lines and then 60 MB", "7\r\n05\r\nwake up\r\n1\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Store(1, c.start);
+        std::filesystem::resize_file(file, huge);
+        const std::uint64_t before = BytesReadSoFar();
+        EXPECT_EQ(AlarmFileUsable(folder.Path(), 1), c.usable);
+        EXPECT_LE(BytesReadSoFar() - before, 2 * kAlarmFileLimit);
+    }
+
+    // The four lines may take kAlarmFileLimit bytes, not one more.
+    const std::string lines = "7\r\n05\r\n\r\n1\r\n";
+    const std::string longest(kAlarmFileLimit - lines.size(), 'x');
+    folder.Store(2, "7\r\n05\r\n" + longest + "\r\n1\r\n");
+    EXPECT_EQ(ReadAlarm(folder.Path(), 2).comment, longest);
+    folder.Store(2, "7\r\n05\r\n" + longest + "x\r\n1\r\n");
+    EXPECT_TRUE(SameLines(ReadAlarm(folder.Path(), 2), SwitchedOffAlarm()));
 }
 
 // The clock page compares the on flag's text; an alarm is in use when the tick would ring it.
@@ -169,6 +219,21 @@ TEST(SetAlarm, RefusesAnEmptyTimeOrALineBreakAndWritesNothing) {
     ASSERT_FALSE(broken);
     EXPECT_EQ(broken.Error().kind, ErrorKind::Refusal);
     EXPECT_EQ(folder.Stored(1), "6\r\n15\r\nkept\r\n1\r\n");
+}
+
+TEST(SetAlarm, RefusesACommentThatWouldMakeTheFileTooLongToRead) {
+    AlarmFolder folder;
+    folder.Store(1, "6\r\n15\r\nkept\r\n1\r\n");
+    const std::string longest(kAlarmFileLimit - std::string("7\r\n05\r\n\r\n1\r\n").size(), 'x');
+    ASSERT_GT(longest.size(), std::size_t(kAlarmCommentTypingLimit));
+    const Result<AlarmLines> tooLong = SetAlarm(folder.Path(), 1, "7", "05", longest + "x");
+    ASSERT_FALSE(tooLong);
+    EXPECT_EQ(tooLong.Error().kind, ErrorKind::Refusal);
+    EXPECT_EQ(tooLong.Error().message, "Комментарий слишком длинный: будильник не сохранён.");
+    EXPECT_EQ(folder.Stored(1), "6\r\n15\r\nkept\r\n1\r\n");
+
+    ASSERT_TRUE(SetAlarm(folder.Path(), 1, "7", "05", longest));
+    EXPECT_EQ(ReadAlarm(folder.Path(), 1).comment, longest);
 }
 
 TEST(SetAlarm, MakesAMissingAlarmsFolder) {
