@@ -2,6 +2,7 @@
 
 #include "alarms/time_edit.h"
 #include "widgets/cp1251.h"
+#include "widgets/field_input.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
 #include "widgets/path_conversion.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 namespace plendra {
 
@@ -54,6 +54,7 @@ AlarmClockControls MakeAlarmGroup(int clock, QWidget* parent) {
     controls.minute = MakeTimeEdit(QStringLiteral("M") + n, TimeField::Minute, group);
     controls.comment = new QLineEdit(group);
     controls.comment->setObjectName(QStringLiteral("C") + n);
+    SetFieldInput(controls.comment, {.typingLimit = kAlarmCommentTypingLimit});
     controls.status = new QLabel(QStringLiteral("Откл."), group);
     controls.status->setObjectName(QStringLiteral("St") + n);
     ShowStatus(controls.status, false);

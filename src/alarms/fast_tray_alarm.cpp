@@ -4,6 +4,7 @@
 #include "alarms/time_edit.h"
 #include "widgets/cp1251.h"
 #include "widgets/dialog_keys.h"
+#include "widgets/field_input.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
 #include "widgets/show_error.h"
@@ -50,6 +51,7 @@ TForm17::TForm17(MainContext& main)
     connect(ShowAct, &QCheckBox::toggled, this, &TForm17::ShowActToggled);
 
     C->setObjectName(QStringLiteral("C"));
+    SetFieldInput(C, {.typingLimit = kAlarmCommentTypingLimit});
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2->setObjectName(QStringLiteral("Button2"));
 

@@ -1,18 +1,16 @@
 #include "alarms/time_edit.h"
 
 #include "alarms/alarm_file.h"
+#include "widgets/field_input.h"
 
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 namespace plendra {
 
 QLineEdit* MakeTimeEdit(const QString& name, TimeField field, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
-    edit->setMaxLength(2);
-    static const QRegularExpression kDigits(QStringLiteral("[0-9]*"));
-    edit->setValidator(new QRegularExpressionValidator(kDigits, edit));
+    SetFieldInput(edit, {.digitsAnd = QString(), .typingLimit = 2});
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 12);
     edit->setAlignment(Qt::AlignCenter);
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, field](const QString& text) {

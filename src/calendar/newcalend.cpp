@@ -2,6 +2,7 @@
 
 #include "storage/blocks.h"
 #include "widgets/cp1251.h"
+#include "widgets/field_input.h"
 #include "widgets/main_context.h"
 
 #include <QButtonGroup>
@@ -20,12 +21,11 @@ namespace plendra {
 
 namespace {
 
-QLineEdit* DigitsField(QWidget* parent, const char* name, int maxLength) {
+QLineEdit* DigitsField(QWidget* parent, const char* name, int typingLimit) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(QString::fromLatin1(name));
-    field->setMaxLength(maxLength);
-    field->setFixedWidth(field->fontMetrics().horizontalAdvance(u'0') * (maxLength + 1) + 12);
-    AcceptDigitsOnly(field);
+    field->setFixedWidth(field->fontMetrics().horizontalAdvance(u'0') * (typingLimit + 1) + 12);
+    SetFieldInput(field, {.digitsAnd = QString(), .typingLimit = typingLimit});
     return field;
 }
 

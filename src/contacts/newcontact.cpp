@@ -1,6 +1,7 @@
 #include "contacts/newcontact.h"
 
 #include "widgets/cp1251.h"
+#include "widgets/field_input.h"
 #include "widgets/main_context.h"
 
 #include <QButtonGroup>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -73,15 +73,8 @@ constexpr MainFieldButton kMainFieldButtons[] = {
     {.code = contact::kAol, .name = "Raol", .caption = "AOL"},
     {.code = contact::kYahoo, .name = "Ryahoo", .caption = "Yahoo!"}};
 
+// Typing stops here; a longer stored or pasted date is refused by the check on saving.
 constexpr int kBirthDateLength = 10;
-
-// The key filter of a field: digits and the further characters allowed; a pasted text with
-// any other character is refused as a whole. Backspace always works.
-void AcceptDigitsAnd(QLineEdit* field, const QString& further) {
-    const QRegularExpression allowed(QStringLiteral("[0-9") + QRegularExpression::escape(further) +
-                                     QStringLiteral("]*"));
-    field->setValidator(new QRegularExpressionValidator(allowed, field));
-}
 
 }  // namespace
 
@@ -135,12 +128,13 @@ TForm3::TForm3(MainContext& main, DatabaseChanges& changes)
         label->setMinimumWidth(labelWidth);
     }
 
-    AcceptDigitsAnd(FieldAt(contact::kTelephone), QStringLiteral("()-"));
-    AcceptDigitsAnd(FieldAt(contact::kMobile), QStringLiteral("#()*-"));
-    AcceptDigitsAnd(FieldAt(contact::kFax), QStringLiteral("#()*-"));
-    AcceptDigitsAnd(FieldAt(contact::kIndex), QString());
-    AcceptDigitsAnd(FieldAt(contact::kBirthDate), QStringLiteral("."));
-    FieldAt(contact::kBirthDate)->setMaxLength(kBirthDateLength);
+    SetFieldInput(FieldAt(contact::kTelephone), {.digitsAnd = QStringLiteral("()-")});
+    SetFieldInput(FieldAt(contact::kMobile), {.digitsAnd = QStringLiteral("#()*-")});
+    SetFieldInput(FieldAt(contact::kFax), {.digitsAnd = QStringLiteral("#()*-")});
+    SetFieldInput(FieldAt(contact::kIndex), {.digitsAnd = QString()});
+    SetFieldInput(FieldAt(contact::kBirthDate), {.digitsAnd = QStringLiteral("."),
+                                                 .typingLimit = kBirthDateLength,
+                                                 .refuseMixedPaste = true});
 
     auto* mainFieldBox = new QGroupBox(QStringLiteral("Основное поле"), this);
     auto* buttons = new QGridLayout(mainFieldBox);

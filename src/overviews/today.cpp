@@ -5,6 +5,7 @@
 #include "widgets/cp1251.h"
 #include "widgets/dialog_keys.h"
 #include "widgets/editor_frame.h"
+#include "widgets/field_input.h"
 #include "widgets/main_context.h"
 #include "widgets/report_rows.h"
 #include "widgets/report_view.h"
@@ -55,13 +56,12 @@ void AddFilterRow(QGridLayout* grid, int row, QCheckBox* box, QWidget* value) {
     grid->addWidget(value, row, 1);
 }
 
-// An hour of the range: two digits at most, a value above 24 shown as "24".
+// An hour of the range: typing stops at two digits, a value above 24 shown as "24".
 QLineEdit* HourEdit(const QString& objectName, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
-    edit->setMaxLength(2);
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 12);
-    AcceptDigitsOnly(edit);
+    SetFieldInput(edit, {.digitsAnd = QString(), .typingLimit = 2});
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
         if (text.isEmpty()) {
             return;

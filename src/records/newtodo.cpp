@@ -2,6 +2,7 @@
 
 #include "records/task_records.h"
 #include "widgets/cp1251.h"
+#include "widgets/field_input.h"
 #include "widgets/main_context.h"
 
 #include <QComboBox>
@@ -36,14 +37,13 @@ TForm9::TForm9(MainContext& main, DatabaseChanges& changes)
     const struct {
         QLineEdit* field;
         const char* name;
-        int maxLength;
+        int typingLimit;
     } dateFields[] = {{FD, "FD", 2}, {FM, "FM", 2}, {FY, "FY", 4}};
     for (const auto& date : dateFields) {
         date.field->setObjectName(QString::fromLatin1(date.name));
-        date.field->setMaxLength(date.maxLength);
         date.field->setFixedWidth(
-            date.field->fontMetrics().horizontalAdvance(u'0') * (date.maxLength + 1) + 12);
-        AcceptDigitsOnly(date.field);
+            date.field->fontMetrics().horizontalAdvance(u'0') * (date.typingLimit + 1) + 12);
+        SetFieldInput(date.field, {.digitsAnd = QString(), .typingLimit = date.typingLimit});
     }
 
     auto* date = new QHBoxLayout;

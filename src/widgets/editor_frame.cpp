@@ -4,6 +4,7 @@
 #include "storage/integer_text.h"
 #include "widgets/cp1251.h"
 #include "widgets/database_changes.h"
+#include "widgets/field_input.h"
 #include "widgets/main_context.h"
 #include "widgets/path_conversion.h"
 #include "widgets/show_error.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -98,6 +98,9 @@ void RecordEditor::SetContent(QVBoxLayout* fields, QWidget* firstField) {
     buttons->addWidget(save_);
     buttons->addWidget(cancel_);
     SetScrollingContent(*this, fields, buttons);
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        HoldWholeTexts(field);
+    }
 }
 
 void RecordEditor::BeginEditing(RecordNumber number) {
@@ -190,9 +193,7 @@ QLabel* FieldLabel(const QString& text, QWidget* field) {
 }
 
 void AcceptDigitsOnly(QLineEdit* field) {
-    // Only digits can be typed or pasted; Backspace and the editing keys work as always.
-    static const QRegularExpression kDigits(QStringLiteral("[0-9]*"));
-    field->setValidator(new QRegularExpressionValidator(kDigits, field));
+    SetFieldInput(field, {.digitsAnd = QString()});
 }
 
 Result<RecordNumber> RecordNumberText(const QString& text) {

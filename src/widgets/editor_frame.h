@@ -62,7 +62,7 @@ class RecordEditor : public QWidget {
 
     // Lays the fields out above the row of the save and cancel buttons, the fields scrolling
     // where the screen is too small for them; firstField has the focus whenever the editor
-    // opens.
+    // opens. Every one-line field holds whole texts (HoldWholeTexts).
     void SetContent(QVBoxLayout* fields, QWidget* firstField);
     // Edit mode for the record with number: `edit` "1" and the number in its hidden field.
     void BeginEditing(RecordNumber number);
@@ -133,7 +133,7 @@ class RecordEditor : public QWidget {
 // A label naming field, set as the field's buddy.
 QLabel* FieldLabel(const QString& text, QWidget* field);
 
-// The key filter of day, month, year and other number fields: digits and Backspace only.
+// The key filter of number fields: only digits are typed, a paste keeps its digits.
 void AcceptDigitsOnly(QLineEdit* field);
 
 // The record number in a field's text (a hidden number field, a list's number column).

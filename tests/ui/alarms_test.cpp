@@ -138,7 +138,10 @@ class AlarmsTest : public QObject {
         minute.clear();
         Type(minute, QStringLiteral("a5b"));
         QCOMPARE(minute.text(), QStringLiteral("5"));
-        QCOMPARE(hour.maxLength(), 2);
+        // Typing stops at two characters.
+        hour.clear();
+        Type(hour, QStringLiteral("123"));
+        QCOMPARE(hour.text(), QStringLiteral("12"));
     }
 
     void switchingOffEmptiesTheGroup() {

@@ -61,10 +61,6 @@ class TasksTest : public LoggedInTest {
     void typedDatesAreCorrectedAndOnlyDigitsAreTaken() {
         TaskEditor editor(Program());
         editor.form.OpenForNew();
-        QCOMPARE(editor.fd.maxLength(), 2);
-        QCOMPARE(editor.fm.maxLength(), 2);
-        QCOMPARE(editor.fy.maxLength(), 4);
-
         Type(editor.fd, QStringLiteral("3a5"));
         QCOMPARE(editor.fd.text(), QStringLiteral("31"));
         Type(editor.fm, QStringLiteral("2"));
@@ -81,6 +77,11 @@ class TasksTest : public LoggedInTest {
         Type(editor.fy, QStringLiteral("20x30"));
         QCOMPARE(editor.fy.text(), QStringLiteral("2030"));
         QCOMPARE(editor.fd.text(), QStringLiteral("28"));
+        // Typing stops at two digits for day and month and four for the year.
+        Type(editor.fy, QStringLiteral("1"));
+        QCOMPARE(editor.fy.text(), QStringLiteral("2030"));
+        Type(editor.fm, QStringLiteral("1"));
+        QCOMPARE(editor.fm.text(), QStringLiteral("02"));
         editor.Cancel();
     }
 

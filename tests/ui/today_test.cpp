@@ -156,8 +156,9 @@ class TodayTest : public LoggedInTest {
         Window().OpenWindow();
         auto& from = Control<QLineEdit>(Window(), QStringLiteral("FrH"));
         auto& to = Control<QLineEdit>(Window(), QStringLiteral("ToH"));
-        QCOMPARE(from.maxLength(), 2);
         Type(from, QStringLiteral("a2x5"));
+        QCOMPARE(from.text(), QStringLiteral("24"));
+        Type(from, QStringLiteral("1"));
         QCOMPARE(from.text(), QStringLiteral("24"));
 
         FilterAll();

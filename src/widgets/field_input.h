@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QLineEdit;
+
+namespace plendra {
+
+// What a one-line field takes from the user. The program's own texts (a stored record shown
+// with setText, a corrected value) are never filtered nor cut: a stored text that breaks a rule
+// shows whole and meets the field's own check on saving.
+struct FieldInput {
+    // The characters besides the digits 0 to 9 that can be typed; unset: every character.
+    std::optional<QString> digitsAnd;
+    // The length at which typing stops; 0: none. A pasted text longer than it stays whole.
+    int typingLimit = 0;
+    // A paste with a character outside digitsAnd is refused as a whole instead of keeping its
+    // allowed characters (the birth date, whose dots and digits are its format).
+    bool refuseMixedPaste = false;
+};
+
+// Makes field take input so: a typed character outside the allowed set is swallowed, and a
+// paste (or a drop) keeps the allowed characters and swallows the others, as typing them one
+// by one would. Backspace and the editing keys work as always. Holds whole texts, as below.
+void SetFieldInput(QLineEdit* field, const FieldInput& input);
+
+// Qt cuts a line edit's text at 32,767 characters unless told otherwise; a field that shows a
+// stored text holds it whole, however long.
+void HoldWholeTexts(QLineEdit* field);
+
+}  // namespace plendra
