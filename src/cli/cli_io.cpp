@@ -17,13 +17,16 @@ namespace plendra::cli {
 namespace {
 
 // An output that exists and is no regular file or folder (a device, a pipe): written into, as
-// it cannot be replaced. nullopt when file is not such an output.
-std::optional<bool> WriteIntoSpecialFile(const std::string& file, std::string_view bytes) {
+// it cannot be replaced. nullopt when file is not such an output. file is resolved already:
+// no link in it is followed.
+std::optional<bool> WriteIntoSpecialFile(const std::filesystem::path& file,
+                                         std::string_view bytes) {
     struct stat status {};
-    if (::stat(file.c_str(), &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) {
+    if (::lstat(file.c_str(), &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode) ||
+        S_ISLNK(status.st_mode)) {
         return std::nullopt;
     }
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         return false;
     }
@@ -119,13 +122,20 @@ bool WriteOutput(const std::optional<std::string>& file, std::string_view bytes)
         }
         return true;
     }
-    if (const std::optional<bool> special = WriteIntoSpecialFile(*file, bytes)) {
+    // Written where the user named it: never through a link planted by another account.
+    const Result<std::filesystem::path> target = ResolveNamedFile(*file);
+    if (!target) {
+        std::cerr << target.Error().message << "\n";
+        return false;
+    }
+    if (const std::optional<bool> special = WriteIntoSpecialFile(*target, bytes)) {
         if (!*special) {
             std::cerr << "Не удалось записать файл " << *file << ".\n";
         }
         return *special;
     }
-    if (const Result<void> written = WriteFileAtomically(*file, bytes); !written) {
+    if (const Result<void> written = WriteFileAtomically(*file, bytes, {.links = LinkTrust::Own});
+        !written) {
         std::cerr << written.Error().message << "\n";
         return false;
     }

@@ -44,7 +44,7 @@ Result<void> ExportContactsCsv(const DatabaseText& text,
         return Failure("Не удалось создать папку " + DisplayPath(file.parent_path()) + ": " +
                        failure.message());
     }
-    return WriteFileAtomically(file, *bytes);
+    return WriteFileAtomically(file, *bytes, {.links = LinkTrust::Own});
 }
 
 }  // namespace plendra

@@ -56,7 +56,7 @@ void Export(MainContext& main, TickControl& tick, const QString& caption, const 
     }
     const Result<void> written = [&] {
         const BusyCursor busy;
-        return WriteFileAtomically(FileSystemPath(*file), *bytes);
+        return WriteFileAtomically(FileSystemPath(*file), *bytes, {.links = LinkTrust::Own});
     }();
     if (!written) {
         ShowError(main, written.Error());

@@ -41,7 +41,7 @@ Result<int> ExportEach(const Result<std::vector<Content>>& records,
     if (const Result<void> made = MakeFolder(folder); !made) {
         return made.Error();
     }
-    const AtomicWrite syncedAtTheEnd{.syncNow = false};
+    const AtomicWrite syncedAtTheEnd{.syncNow = false, .links = LinkTrust::Own};
     int written = 0;
     const int total = int(records->size());
     Result<void> saved;

@@ -118,8 +118,9 @@ Result<void> CreateUser(std::string_view nameCp1251, std::string_view passwordCp
     }
 
     text[DatabaseText::kVerifierLine] = MakePasswordVerifier(passwordCp1251, verifierIterations);
-    if (!SaveDatabase(DatabaseText(std::move(text)), nameCp1251, programFolder)) {
-        return Refusal("Ошибка!");
+    if (Result<void> saved = SaveDatabase(DatabaseText(std::move(text)), nameCp1251, programFolder);
+        !saved) {
+        return saved;
     }
     if (Listed(*users, nameCp1251)) {
         return {};

@@ -7,15 +7,53 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <system_error>
 
 namespace plendra {
 namespace {
 
 constexpr std::size_t kRandomLetters = 6;
+// As the kernel: more links than this on the way to one file are taken for a loop.
+constexpr int kMostLinks = 40;
 
-Error CannotWrite(const std::filesystem::path& file) {
-    return Failure("Не удалось записать файл " + file.string() + ".");
+// The system's reason for a failed write, as a sentence of the message.
+std::string Reason(int error) {
+    switch (error) {
+        case ENOSPC:
+            return "На диске нет свободного места.";
+        case EDQUOT:
+            return "Превышена дисковая квота.";
+        case EACCES:
+        case EPERM:
+            return "Нет прав на запись.";
+        case EROFS:
+            return "Диск доступен только для чтения.";
+        case EISDIR:
+            return "На месте файла находится папка.";
+        case ENOTDIR:
+            return "Часть пути не является папкой.";
+        case ENOENT:
+            return "Папка не существует.";
+        case ENAMETOOLONG:
+            return "Слишком длинное имя файла.";
+        case ELOOP:
+            return "Слишком много символических ссылок.";
+        case EIO:
+            return "Ошибка ввода-вывода.";
+        default:
+            return std::generic_category().message(error) + ".";
+    }
+}
+
+// error is the errno of the failure; 0 when the system gave none (content that could not be
+// made).
+Error CannotWrite(const std::filesystem::path& file, int error) {
+    std::string message = "Не удалось записать файл " + file.string() + ".";
+    if (error != 0) {
+        message += " " + Reason(error);
+    }
+    return Failure(std::move(message));
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -38,8 +76,9 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
 
 // The file a path finally names, following symbolic links (also dangling ones, whose target
 // is then created); the path itself when it is no link.
-std::optional<std::filesystem::path> ResolveLinks(std::filesystem::path file) {
-    for (int hops = 0; hops < 40; ++hops) {
+Result<std::filesystem::path> ResolveEveryLink(const std::filesystem::path& named) {
+    std::filesystem::path file = named;
+    for (int hops = 0; hops < kMostLinks; ++hops) {
         struct stat status {};
         if (::lstat(file.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
             return file;
@@ -47,11 +86,29 @@ std::optional<std::filesystem::path> ResolveLinks(std::filesystem::path file) {
         std::error_code failed;
         const std::filesystem::path target = std::filesystem::read_symlink(file, failed);
         if (failed) {
-            return std::nullopt;
+            return CannotWrite(named, failed.value());
         }
         file = target.is_absolute() ? target : FolderOf(file) / target;
     }
-    return std::nullopt;  // a loop of links
+    return CannotWrite(named, ELOOP);
+}
+
+// Whether a file the user named may be written through the link described by status, which
+// stands in folder: the user's own link, or the system's (root) except inside a world-writable
+// sticky folder of another owner, where the kernel's protected_symlinks would refuse it too.
+bool LinkTrusted(const struct stat& link, const std::filesystem::path& folder) {
+    if (link.st_uid == ::geteuid()) {
+        return true;
+    }
+    if (link.st_uid != 0) {
+        return false;
+    }
+    struct stat holder {};
+    if (::stat(folder.c_str(), &holder) != 0) {
+        return false;
+    }
+    const bool openSticky = (holder.st_mode & S_ISVTX) != 0 && (holder.st_mode & S_IWOTH) != 0;
+    return !openSticky || holder.st_uid == 0;
 }
 
 // The mode the new content gets.
@@ -104,7 +161,7 @@ Result<void> KeepPrevious(const std::filesystem::path& file, const std::filesyst
     const std::filesystem::path folder = FolderOf(keep);
     std::optional<Temporary> name = CreateTemporary(folder);
     if (!name) {
-        return CannotWrite(keep);
+        return CannotWrite(keep, errno);
     }
     ::close(name->fd);
     ::unlink(name->path.c_str());
@@ -114,15 +171,16 @@ Result<void> KeepPrevious(const std::filesystem::path& file, const std::filesyst
             ::chmod(name->path.c_str(), existing.st_mode & 0600);
         }
         if (std::rename(name->path.c_str(), keep.c_str()) != 0) {
+            const int error = errno;
             ::unlink(name->path.c_str());
-            return CannotWrite(keep);
+            return CannotWrite(keep, error);
         }
         SyncFolder(folder);
         return {};
     }
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return CannotWrite(keep);
+        return CannotWrite(keep, errno);
     }
     std::string previous;
     char buffer[1 << 16];
@@ -132,8 +190,9 @@ Result<void> KeepPrevious(const std::filesystem::path& file, const std::filesyst
             continue;
         }
         if (got < 0) {
+            const int error = errno;
             ::close(fd);
-            return CannotWrite(keep);
+            return CannotWrite(keep, error);
         }
         previous.append(buffer, std::size_t(got));
     }
@@ -167,9 +226,10 @@ Result<void> WriteFileAtomically(const std::filesystem::path& named, std::string
 
 Result<void> WriteFileAtomicallyFrom(const std::filesystem::path& named,
                                      const ContentWriter& content, const AtomicWrite& how) {
-    const std::optional<std::filesystem::path> resolved = ResolveLinks(named);
+    const Result<std::filesystem::path> resolved =
+        how.links == LinkTrust::Own ? ResolveNamedFile(named) : ResolveEveryLink(named);
     if (!resolved) {
-        return CannotWrite(named);
+        return resolved.Error();
     }
     const std::filesystem::path& file = *resolved;
     const std::filesystem::path folder = FolderOf(file);
@@ -181,21 +241,97 @@ Result<void> WriteFileAtomicallyFrom(const std::filesystem::path& named,
     }
     std::optional<Temporary> temporary = CreateTemporary(folder);
     if (!temporary) {
-        return CannotWrite(named);
+        return CannotWrite(named, errno);
     }
     const int fd = temporary->fd;
-    const auto write = [fd](std::string_view piece) { return WriteAll(fd, piece); };
-    const bool written =
-        ::fchmod(fd, mode) == 0 && content(write) && (!how.syncNow || ::fsync(fd) == 0);
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temporary->path.c_str(), file.c_str()) != 0) {
+    // The reason of a failed write, which content passes on as a plain false.
+    int writeError = 0;
+    const auto write = [fd, &writeError](std::string_view piece) {
+        if (!WriteAll(fd, piece)) {
+            writeError = errno;
+            return false;
+        }
+        return true;
+    };
+    int error = 0;
+    bool written = false;
+    if (::fchmod(fd, mode) != 0) {
+        error = errno;
+    } else if (!content(write)) {
+        error = writeError;
+    } else if (how.syncNow && ::fsync(fd) != 0) {
+        error = errno;
+    } else {
+        written = true;
+    }
+    if (::close(fd) != 0 && written) {
+        error = errno;
+        written = false;
+    }
+    if (!written) {
         ::unlink(temporary->path.c_str());
-        return CannotWrite(named);
+        // Content that could not be made is no failure of the temporary file.
+        return CannotWrite(error != 0 ? std::filesystem::path(temporary->path) : named, error);
+    }
+    if (std::rename(temporary->path.c_str(), file.c_str()) != 0) {
+        error = errno;
+        ::unlink(temporary->path.c_str());
+        return CannotWrite(named, error);
     }
     if (how.syncNow) {
         SyncFolder(folder);
     }
     return {};
+}
+
+Result<std::filesystem::path> ResolveNamedFile(const std::filesystem::path& named) {
+    std::error_code failed;
+    const std::filesystem::path absolute =
+        named.is_absolute() ? named : std::filesystem::current_path(failed) / named;
+    if (failed) {
+        return CannotWrite(named, failed.value());
+    }
+    // The parts still to walk; a link puts the parts of its target in front of them.
+    const std::filesystem::path parts = absolute.relative_path();
+    std::deque<std::filesystem::path> rest(parts.begin(), parts.end());
+    // Walked so far: real folders only, so ".." simply goes one up.
+    std::filesystem::path reached = absolute.root_path();
+    int hops = 0;
+    while (!rest.empty()) {
+        const std::filesystem::path part = std::move(rest.front());
+        rest.pop_front();
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            reached = reached.parent_path();
+            continue;
+        }
+        const std::filesystem::path next = reached / part;
+        struct stat status {};
+        if (::lstat(next.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            reached = next;
+            continue;
+        }
+        if (++hops > kMostLinks) {
+            return CannotWrite(named, ELOOP);
+        }
+        if (!LinkTrusted(status, reached)) {
+            return Failure("Не удалось записать файл " + named.string() +
+                           ". Путь проходит через символическую ссылку " + next.string() +
+                           " другой учётной записи.");
+        }
+        const std::filesystem::path target = std::filesystem::read_symlink(next, failed);
+        if (failed) {
+            return CannotWrite(named, failed.value());
+        }
+        if (target.is_absolute()) {
+            reached = target.root_path();
+        }
+        const std::filesystem::path targetParts = target.relative_path();
+        rest.insert(rest.begin(), targetParts.begin(), targetParts.end());
+    }
+    return reached;
 }
 
 Result<void> SyncFileSystemOf(const std::filesystem::path& folder) {
@@ -215,14 +351,15 @@ Result<std::filesystem::path> WriteNewFile(const std::function<std::filesystem::
     const std::filesystem::path first = nameFor(1);
     std::optional<Temporary> temporary = CreateTemporary(FolderOf(first));
     if (!temporary) {
-        return CannotWrite(first);
+        return CannotWrite(first, errno);
     }
     const mode_t mode = access == FileAccess::Private ? 0600 : ModeFor(first, access);
     const bool written = ::fchmod(temporary->fd, mode) == 0 && WriteAll(temporary->fd, bytes) &&
                          ::fsync(temporary->fd) == 0;
     if (!(::close(temporary->fd) == 0 && written)) {
+        const int error = errno;
         ::unlink(temporary->path.c_str());
-        return CannotWrite(first);
+        return CannotWrite(temporary->path, error);
     }
     // A hard link fails on an existing name, so no earlier file is ever replaced, not even one
     // made between a test and the write.
@@ -238,8 +375,9 @@ Result<std::filesystem::path> WriteNewFile(const std::function<std::filesystem::
             break;
         }
     }
+    const int error = errno;
     ::unlink(temporary->path.c_str());
-    return CannotWrite(first);
+    return CannotWrite(first, error);
 }
 
 std::size_t RemoveLeftoverTemporaries(const std::filesystem::path& folder) {

@@ -19,6 +19,18 @@ enum class FileAccess {
     Private,
 };
 
+// Which symbolic links a write follows on the way to its file.
+enum class LinkTrust {
+    // The program's own files: every link, also a dangling one at the end (its target is made).
+    Every,
+    // A file written where the user named it (an export, -o): a link of another account is
+    // refused wherever it stands in the path, whatever the machine's setting of the kernel's
+    // protected_symlinks. The user's own links are followed, and the system's (root's: /var/run
+    // and the like) except inside a world-writable sticky folder (such as /tmp) that root does
+    // not own, where the kernel's rule would refuse them too.
+    Own,
+};
+
 struct AtomicWrite {
     FileAccess access = FileAccess::Shared;
     // When set, the file's previous content becomes this file (replaced atomically) before
@@ -28,6 +40,7 @@ struct AtomicWrite {
     // database whenever it runs): the file is still renamed complete over its name, but neither
     // it nor its folder is synced; SyncFileSystemOf syncs them all once at the end.
     bool syncNow = true;
+    LinkTrust links = LinkTrust::Every;
 };
 inline const AtomicWrite kPrivateFile{FileAccess::Private, std::nullopt};
 
@@ -39,8 +52,10 @@ bool IsTemporaryName(std::string_view fileName);
 // Replaces file with bytes so that a crash or a full disk never leaves it half written: the
 // bytes go to a temporary file in the same folder, which is flushed, synced and renamed over
 // the target; then the folder is synced. On any failure the old file is untouched and the
-// temporary file is removed. A symbolic link is written through to the file it names, as the
-// link stays. Every file the program writes goes through here.
+// temporary file is removed, and the error names the file that could not be written (the
+// target, its kept previous generation or the temporary) and the system's reason. A symbolic
+// link that how.links trusts is written through to the file it names, as the link stays.
+// Every file the program writes goes through here.
 Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                                  const AtomicWrite& how = {});
 
@@ -53,6 +68,10 @@ using ContentWriter = std::function<bool(const std::function<bool(std::string_vi
 // cannot be made.
 Result<void> WriteFileAtomicallyFrom(const std::filesystem::path& file,
                                      const ContentWriter& content, const AtomicWrite& how = {});
+
+// The file a path the user named finally names, every symbolic link on the way followed by hand
+// under the rule of LinkTrust::Own; the refusal names the path.
+Result<std::filesystem::path> ResolveNamedFile(const std::filesystem::path& named);
 
 // Writes to disk everything written so far on the file system that holds folder (the files of
 // a row written without syncNow), in one sync.

@@ -85,8 +85,11 @@ Result<void> SaveDatabase(const DatabaseText& text, std::string_view userNameCp1
     // Encoded from the lines as the file is written, a buffer at a time.
     const auto content = [&text](const ByteSink& write) { return WriteEncodedText(text, write); };
     const AtomicWrite how{FileAccess::Private, UserBackupPath(programFolder, userNameCp1251)};
-    if (!WriteFileAtomicallyFrom(UserDatabasePath(programFolder, userNameCp1251), content, how)) {
-        return failed;
+    if (const Result<void> written =
+            WriteFileAtomicallyFrom(UserDatabasePath(programFolder, userNameCp1251), content, how);
+        !written) {
+        // Which file could not be written, the database, its backup or its temporary, and why.
+        return Refusal(failed.message + "\n" + written.Error().message);
     }
     return {};
 }

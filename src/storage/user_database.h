@@ -49,8 +49,9 @@ std::filesystem::path UserBackupPath(const std::filesystem::path& base,
 
 // Encodes text and replaces programFolder/db/<user>.tdb atomically, private to its owner; the
 // file it replaces becomes db/<user>.tdb.bak (also replaced atomically). The previous file
-// stays as it was on any failure ("Ошибка!"). A text without the header block is never
-// written, so a failed load cannot wipe a database.
+// stays as it was on any failure: "Ошибка!", and for a failed write a second line naming the
+// file that could not be written (the database, its backup or its temporary) and why. A text
+// without the header block is never written, so a failed load cannot wipe a database.
 Result<void> SaveDatabase(const DatabaseText& text, std::string_view userNameCp1251,
                           const std::filesystem::path& programFolder);
 

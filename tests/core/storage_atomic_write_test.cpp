@@ -1,6 +1,7 @@
 #include "storage/atomic_write.h"
 #include "storage/folder_tidying.h"
 #include "storage/line_file.h"
+#include "support/other_account.h"
 #include "support/temp_folder.h"
 
 #include <sys/stat.h>
@@ -63,6 +64,80 @@ TEST(AtomicWrite, ASymbolicLinkIsWrittenThroughToItsTarget) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(target), "new");
     EXPECT_EQ(FileNames(folder.Db()), std::vector<std::string>{"anna.tdb"});
+}
+
+// As another account: ln -s ~/.profile /tmp/cal.ics; then the user exports to /tmp/cal.ics.
+TEST(AtomicWrite, AFileTheUserNamedIsNeverWrittenThroughAnotherAccountsLink) {
+    const std::optional<OtherAccount> other = FindOtherAccount();
+    if (!other) {
+        GTEST_SKIP() << "planting a link as another account needs root (to make the account "
+                     << kOtherAccountName << " and give it the link)";
+    }
+    TempFolder folder;
+    const std::filesystem::path sticky = folder.Path() / "tmp";
+    std::filesystem::create_directory(sticky);
+    ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+    const std::filesystem::path plain = folder.Path() / "plain";
+    std::filesystem::create_directory(plain);
+    const std::filesystem::path profile = folder.Path() / "profile";
+    WriteBytes(profile, "mine");
+    const std::filesystem::path home = folder.Path() / "home";
+    std::filesystem::create_directory(home);
+
+    struct Case {
+        const char* name;
+        std::filesystem::path link;
+        std::filesystem::path target;
+        std::filesystem::path written;
+    };
+    const Case refused[] = {
+        {"a link to a file in a sticky folder", sticky / "cal.ics", profile, sticky / "cal.ics"},
+        {"a dangling link", sticky / "new.ics", home / "made.txt", sticky / "new.ics"},
+        {"a link as a folder of the path", sticky / "dir", home, sticky / "dir" / "cal.ics"},
+        {"a link outside a sticky folder", plain / "cal.ics", profile, plain / "cal.ics"},
+        {"a relative path through the link", sticky / "up", "..", sticky / "up" / "profile"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PlantLink(c.target, c.link, *other));
+        const Result<void> written =
+            WriteFileAtomically(c.written, "export", {.links = LinkTrust::Own});
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.Error().message, "Не удалось записать файл " + c.written.string() +
+                                               ". Путь проходит через символическую ссылку " +
+                                               c.link.string() + " другой учётной записи.");
+        EXPECT_EQ(ReadBytes(profile), "mine");
+        EXPECT_TRUE(std::filesystem::is_empty(home));
+        EXPECT_TRUE(std::filesystem::is_symlink(c.link));
+    }
+
+    // The user's own links are followed, a dangling one too.
+    const std::filesystem::path own = sticky / "own.ics";
+    std::filesystem::create_symlink("../home/own.ics", own);
+    ASSERT_TRUE(WriteFileAtomically(own, "export", {.links = LinkTrust::Own}));
+    EXPECT_EQ(ReadBytes(home / "own.ics"), "export");
+    EXPECT_TRUE(std::filesystem::is_symlink(own));
+
+    // The program's own files keep following every link.
+    ASSERT_TRUE(WriteFileAtomically(sticky / "cal.ics", "own file"));
+    EXPECT_EQ(ReadBytes(profile), "own file");
+}
+
+// A failed write names the file that could not be written, and why.
+TEST(AtomicWrite, AFailureNamesTheFileAndTheReason) {
+    TempFolder folder;
+    const std::filesystem::path blocked = folder.Path() / "blocked.txt";
+    std::filesystem::create_directories(blocked / "inside");
+    const Result<void> inTheWay = WriteFileAtomically(blocked, "x");
+    ASSERT_FALSE(inTheWay);
+    EXPECT_EQ(inTheWay.Error().message,
+              "Не удалось записать файл " + blocked.string() + ". На месте файла находится папка.");
+
+    const std::filesystem::path missing = folder.Path() / "no" / "such.txt";
+    const Result<void> noFolder = WriteFileAtomically(missing, "x");
+    ASSERT_FALSE(noFolder);
+    EXPECT_EQ(noFolder.Error().message,
+              "Не удалось записать файл " + missing.string() + ". Папка не существует.");
 }
 
 TEST(AtomicWrite, ThePreviousGenerationIsKeptWhenAsked) {

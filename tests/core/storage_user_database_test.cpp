@@ -1,10 +1,15 @@
+#include "storage/atomic_write.h"
 #include "storage/database_file.h"
 #include "storage/line_file.h"
 #include "storage/password.h"
 #include "storage/user_database.h"
 #include "support/temp_folder.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace plendra {
 namespace {
@@ -121,6 +126,57 @@ TEST(UserDatabase, FailedSaveKeepsThePreviousFile) {
     std::filesystem::create_directory(UserDatabasePath(folder.Path(), "blocked"));
     EXPECT_FALSE(SaveDatabase(text, "blocked", folder.Path()).Ok());
     EXPECT_EQ(FileNames(folder.Db()), (std::vector<std::string>{"anna.tdb", "blocked.tdb"}));
+}
+
+// A failed save says which file could not be written, the database, its backup or its
+// temporary, and why; the database file stays as it was.
+TEST(UserDatabase, AFailedSaveNamesTheFileThatCouldNotBeWrittenAndWhy) {
+    TempFolder folder;
+    const DatabaseText text(DatabaseLines("pw"));
+    const std::filesystem::path database = UserDatabasePath(folder.Path(), "anna");
+    const std::filesystem::path backup = UserBackupPath(folder.Path(), "anna");
+    ASSERT_TRUE(SaveDatabase(text, "anna", folder.Path()).Ok());
+    const std::string before = ReadBytes(database);
+
+    std::filesystem::create_directories(backup / "inside");
+    const Result<void> saved = SaveDatabase(text, "anna", folder.Path());
+    ASSERT_FALSE(saved.Ok());
+    EXPECT_EQ(saved.Error().message, "Ошибка!\nНе удалось записать файл " + backup.string() +
+                                         ". На месте файла находится папка.");
+    EXPECT_EQ(ReadBytes(database), before);
+    std::filesystem::remove_all(backup);
+
+    std::filesystem::remove(database);
+    std::filesystem::create_directories(database / "inside");
+    const Result<void> blocked = SaveDatabase(text, "anna", folder.Path());
+    ASSERT_FALSE(blocked.Ok());
+    EXPECT_EQ(blocked.Error().message, "Ошибка!\nНе удалось записать файл " + database.string() +
+                                           ". На месте файла находится папка.");
+}
+
+// A disk that is full: a file system of 64 KiB of its own (root may mount one; others skip).
+TEST(UserDatabase, AFullDiskIsNamedAsTheReason) {
+    TempFolder folder;
+    const std::string mount = "mount -t tmpfs -o size=64k tmpfs " + folder.Db().string();
+    if (::geteuid() != 0 || std::system((mount + " 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "a small file system to fill needs a tmpfs mount (root)";
+    }
+    Lines lines = DatabaseLines("pw");
+    ASSERT_TRUE(SaveDatabase(DatabaseText(lines), "anna", folder.Path()).Ok());
+    const std::string before = ReadBytes(UserDatabasePath(folder.Path(), "anna"));
+    lines.insert(lines.end(), 4000, std::string(60, 'x'));
+    const Result<void> saved = SaveDatabase(DatabaseText(lines), "anna", folder.Path());
+    const std::string after = ReadBytes(UserDatabasePath(folder.Path(), "anna"));
+    const std::vector<std::string> names = FileNames(folder.Db());
+    EXPECT_EQ(std::system(("umount " + folder.Db().string()).c_str()), 0);
+
+    ASSERT_FALSE(saved.Ok());
+    const std::string temporary = "Ошибка!\nНе удалось записать файл " + folder.Db().string() +
+                                  "/" + std::string(kTemporaryPrefix);
+    EXPECT_EQ(saved.Error().message.substr(0, temporary.size()), temporary);
+    EXPECT_TRUE(saved.Error().message.ends_with(". На диске нет свободного места."));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(names, (std::vector<std::string>{"anna.tdb", "anna.tdb.bak"}));
 }
 
 TEST(UserDatabase, EverySaveKeepsThePreviousGenerationAsBackup) {

@@ -199,7 +199,10 @@ class ContactsTest : public LoggedInTest {
         editor.form.OpenForNew();
         editor.Fill(QStringLiteral("Иванов"), QStringLiteral("Иван"));
         editor.Save();
-        QCOMPARE(Messages().Texts(), QStringList{"Ошибка!"});
+        QCOMPARE(Messages().Texts(),
+                 QStringList{QStringLiteral("Ошибка!\nНе удалось записать файл %1. На месте "
+                                            "файла находится папка.")
+                                 .arg(file)});
         QVERIFY(editor.window.isVisible());
         QCOMPARE(editor.Field("SName").text(), QStringLiteral("Иванов"));
         QCOMPARE(Main().Database().Lines(), before);

@@ -154,7 +154,10 @@ class ExchangeTest : public LoggedInTest {
         Messages().Clear();
         Dialogs().files = {Program().folder.File(QStringLiteral("good.vcf"))};
         MenuItem(Main(), "ImportVCard").trigger();
-        QCOMPARE(Messages().Texts(), QStringList{"Ошибка!"});
+        QCOMPARE(Messages().Texts(),
+                 QStringList{QStringLiteral("Ошибка!\nНе удалось записать файл %1. На месте "
+                                            "файла находится папка.")
+                                 .arg(database)});
         QCOMPARE(Main().Database().Lines(), before);
 
         // A cancelled dialog does nothing.

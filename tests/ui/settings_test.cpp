@@ -334,7 +334,10 @@ class SettingsTest : public LoggedInTest {
         QVERIFY(QFile::remove(file));
         QVERIFY(QDir().mkpath(file + "/inside"));
         Press("ApplyButton");
-        QCOMPARE(Messages().Texts(), QStringList({"Ошибка!"}));
+        QCOMPARE(Messages().Texts(),
+                 QStringList{QStringLiteral("Ошибка!\nНе удалось записать файл %1. На месте "
+                                            "файла находится папка.")
+                                 .arg(file)});
         QVERIFY(Window().isVisible());
         QCOMPARE(Main().Database().Lines(), before);
         QVERIFY(View("ContactsView").columnWidth(2) != 333);
