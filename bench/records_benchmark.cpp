@@ -442,13 +442,13 @@ void BM_ExportNotesAndLinks(benchmark::State& state) {
     Scratch scratch("export");
     const DatabaseText& text = Database(state.range(0));
     for (auto _ : state) {
-        const Result<int> notes = ExportNotes(text, scratch.Folder());
-        const Result<int> links = ExportLinks(text, scratch.Folder());
-        if (!notes || !links) {
+        const Result<ExportReport> notes = ExportNotes(text, scratch.Folder());
+        const Result<ExportReport> links = ExportLinks(text, scratch.Folder());
+        if (!notes || !links || !notes->failures.empty() || !links->failures.empty()) {
             state.SkipWithError("the export failed");
             return;
         }
-        state.counters["files"] = double(*notes + *links);
+        state.counters["files"] = double(notes->written + links->written);
     }
 }
 BENCHMARK(BM_ExportNotesAndLinks)->Apply(Sizes)->Iterations(1);

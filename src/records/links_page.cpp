@@ -79,11 +79,16 @@ void LinksPage::ExportAll() {
     // files before stay.
     CommandProgress progress(main_.Services(), tick_, main_.MainWindow(),
                              QStringLiteral("Экспорт ссылок..."));
-    const Result<int> exported =
+    const Result<ExportReport> exported =
         ExportLinks(main_.Database(), FileSystemPath(main_.Services().paths.CurrentDirectory()),
                     progress.Steps());
     if (!exported) {
         ShowError(main_, exported.Error());
+        return;
+    }
+    // A whole export says nothing.
+    if (!exported->failures.empty()) {
+        ShowError(main_, Failure(ExportFailuresMessage(*exported, "ссылок в \"export/links\"")));
     }
 }
 

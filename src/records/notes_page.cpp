@@ -74,14 +74,18 @@ void NotesPage::ExportAll() {
     // files before stay, and the message counts them.
     CommandProgress progress(main_.Services(), tick_, main_.MainWindow(),
                              QStringLiteral("Экспорт заметок..."));
-    const Result<int> exported = ExportNotes(
+    const Result<ExportReport> exported = ExportNotes(
         main_.Database(), FileSystemPath(main_.Services().paths.ProgramFolder()), progress.Steps());
     if (!exported) {
         ShowError(main_, exported.Error());
         return;
     }
-    main_.Services().messages.Inform(main_.MainWindow(),
-                                     QString::fromStdString(NotesExportedMessage(*exported)));
+    if (!exported->failures.empty()) {
+        ShowError(main_, Failure(ExportFailuresMessage(*exported, "заметок в \"export/notes\"")));
+        return;
+    }
+    main_.Services().messages.Inform(
+        main_.MainWindow(), QString::fromStdString(NotesExportedMessage(exported->written)));
 }
 
 }  // namespace plendra

@@ -6,11 +6,47 @@
 #include "storage/cp1251_text.h"
 #include "storage/line_file.h"
 
+#include <array>
+#include <cstdint>
 #include <system_error>
 
 namespace plendra {
 
 namespace {
+
+// The most bytes a file name may have on the file systems of this platform.
+constexpr std::size_t kMostFileNameBytes = 255;
+// What a cut name has before its extension: "~" and 16 hexadecimal digits.
+constexpr std::size_t kCutMarkBytes = 17;
+// A failed export lists this many of its failures at most.
+constexpr std::size_t kFailuresListed = 10;
+
+// How many bytes each Windows-1251 byte takes in the UTF-8 name on disk.
+std::size_t Utf8Bytes(unsigned char byte) {
+    static const std::array<unsigned char, 256> sizes = [] {
+        std::array<unsigned char, 256> table{};
+        for (int b = 0; b < 256; ++b) {
+            const char c = char(b);
+            table[std::size_t(b)] = (unsigned char)Cp1251ToUtf8(std::string_view(&c, 1)).size();
+        }
+        return table;
+    }();
+    return sizes[byte];
+}
+
+// 64-bit FNV-1a: a stable hash, the same in every run, so a cut name stays the same.
+std::string HashDigits(std::string_view bytes) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : bytes) {
+        hash = (hash ^ (unsigned char)c) * 1099511628211ULL;
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string digits(16, '0');
+    for (std::size_t i = 16; i-- > 0; hash >>= 4) {
+        digits[i] = kDigits[hash & 0xF];
+    }
+    return digits;
+}
 
 bool UnfitInFileName(unsigned char byte) {
     static constexpr std::string_view kUnfit = "/\\*?\"<>|:";
@@ -27,14 +63,14 @@ Result<void> MakeFolder(const std::filesystem::path& folder) {
     return {};
 }
 
-// Writes one file per record into folder, named by nameOf (made safe) with extension and
-// holding bytesOf; in order, so that of two records with one name the later wins. Stops at
-// the first file that cannot be written; the number of files written. The files are synced
-// together at the end, also those written before a stop: one sync instead of two per file.
+// Writes one file per record into folder, named by nameOf (ExportFileName) with extension and
+// holding bytesOf; in order, so that of two records with one name the later wins. A file that
+// cannot be written is reported and the others are written all the same. The files are synced
+// together at the end: one sync instead of two per file.
 template <typename Content, typename NameOf, typename BytesOf>
-Result<int> ExportEach(const Result<std::vector<Content>>& records,
-                       const std::filesystem::path& folder, std::string_view extension,
-                       NameOf nameOf, BytesOf bytesOf, const RecordProgress& progress) {
+Result<ExportReport> ExportEach(const Result<std::vector<Content>>& records,
+                                const std::filesystem::path& folder, std::string_view extension,
+                                NameOf nameOf, BytesOf bytesOf, const RecordProgress& progress) {
     if (!records) {
         return records.Error();
     }
@@ -42,28 +78,28 @@ Result<int> ExportEach(const Result<std::vector<Content>>& records,
         return made.Error();
     }
     const AtomicWrite syncedAtTheEnd{.syncNow = false, .links = LinkTrust::Own};
-    int written = 0;
+    ExportReport report;
     const int total = int(records->size());
-    Result<void> saved;
+    int done = 0;
     for (const Content& record : *records) {
-        if (!GoOn(progress, written, total)) {
+        if (!GoOn(progress, done, total)) {
             break;
         }
-        const std::filesystem::path file =
-            folder / PathFromCp1251(SafeFileName(nameOf(record)) + std::string(extension));
-        if (saved = WriteFileAtomically(file, bytesOf(record), syncedAtTheEnd); !saved) {
-            break;
+        ++done;
+        const std::filesystem::path file = folder / ExportFileName(nameOf(record), extension);
+        if (const Result<void> saved = WriteFileAtomically(file, bytesOf(record), syncedAtTheEnd);
+            !saved) {
+            report.failures.push_back(saved.Error().message);
+            continue;
         }
-        ++written;
+        ++report.written;
     }
-    const Result<void> synced = written > 0 ? SyncFileSystemOf(folder) : Result<void>();
-    if (!saved) {
-        return saved.Error();
+    if (report.written > 0) {
+        if (const Result<void> synced = SyncFileSystemOf(folder); !synced) {
+            return synced.Error();
+        }
     }
-    if (!synced) {
-        return synced.Error();
-    }
-    return written;
+    return report;
 }
 
 }  // namespace
@@ -82,6 +118,26 @@ std::string SafeFileName(std::string_view name) {
     return safe;
 }
 
+std::filesystem::path ExportFileName(std::string_view name, std::string_view extension) {
+    const std::string safe = SafeFileName(name);
+    std::size_t bytes = extension.size();
+    for (const char c : safe) {
+        bytes += Utf8Bytes((unsigned char)c);
+    }
+    if (bytes <= kMostFileNameBytes) {
+        return PathFromCp1251(safe + std::string(extension));
+    }
+    // Every Windows-1251 byte is a character of its own: any cut is at a character boundary.
+    std::size_t kept = 0;
+    bytes = extension.size() + kCutMarkBytes;
+    while (kept < safe.size() &&
+           bytes + Utf8Bytes((unsigned char)safe[kept]) <= kMostFileNameBytes) {
+        bytes += Utf8Bytes((unsigned char)safe[kept]);
+        ++kept;
+    }
+    return PathFromCp1251(safe.substr(0, kept) + "~" + HashDigits(safe) + std::string(extension));
+}
+
 std::filesystem::path NotesExportFolder(const std::filesystem::path& base) {
     return base / "export" / "notes";
 }
@@ -95,8 +151,9 @@ std::string ShortcutFileBytes(std::string_view fullAddress) {
     return JoinLines({"[DEFAULT]", "BASEURL=" + address, "[InternetShortcut]", "URL=" + address});
 }
 
-Result<int> ExportNotes(const DatabaseText& text, const std::filesystem::path& programFolder,
-                        const RecordProgress& progress) {
+Result<ExportReport> ExportNotes(const DatabaseText& text,
+                                 const std::filesystem::path& programFolder,
+                                 const RecordProgress& progress) {
     return ExportEach(
         AllNotes(text), NotesExportFolder(programFolder), ".txt",
         [](const NoteContent& note) { return note.title; },
@@ -107,12 +164,26 @@ std::string NotesExportedMessage(int count) {
     return "Успешно экспортировано " + std::to_string(count) + " заметок в \"export/notes\".";
 }
 
-Result<int> ExportLinks(const DatabaseText& text, const std::filesystem::path& currentDirectory,
-                        const RecordProgress& progress) {
+Result<ExportReport> ExportLinks(const DatabaseText& text,
+                                 const std::filesystem::path& currentDirectory,
+                                 const RecordProgress& progress) {
     return ExportEach(
         AllLinks(text), LinksExportFolder(currentDirectory), ".url",
         [](const LinkContent& link) { return link.name; },
         [](const LinkContent& link) { return ShortcutFileBytes(FullAddress(link)); }, progress);
+}
+
+std::string ExportFailuresMessage(const ExportReport& report, std::string_view what) {
+    std::string message = "Экспортировано " + std::to_string(report.written) + " " +
+                          std::string(what) +
+                          ". Файлов не записано: " + std::to_string(report.failures.size()) + ".";
+    for (std::size_t i = 0; i < report.failures.size() && i < kFailuresListed; ++i) {
+        message += "\n" + report.failures[i];
+    }
+    if (report.failures.size() > kFailuresListed) {
+        message += "\n…и ещё " + std::to_string(report.failures.size() - kFailuresListed) + ".";
+    }
+    return message;
 }
 
 }  // namespace plendra

@@ -3,11 +3,14 @@
 #include "records/note_records.h"
 #include "records/record_export.h"
 #include "records/task_records.h"
+#include "storage/cp1251_text.h"
 #include "storage/line_file.h"
 #include "support/empty_database.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace plendra {
 namespace {
@@ -342,9 +345,9 @@ TEST(RecordExports, NotesGoToTheProgramFolderAndTheLaterTitleWins) {
     AppendNote(text, 2, "Same", {"first"});
     AppendNote(text, 3, "Same", {"\xCF\xF0\xE8\xE2\xE5\xF2", ""});
 
-    const Result<int> exported = ExportNotes(text, folder.Path());
+    const Result<ExportReport> exported = ExportNotes(text, folder.Path());
     ASSERT_TRUE(exported.Ok()) << exported.Error().message;
-    EXPECT_EQ(*exported, 3);
+    EXPECT_EQ(exported->written, 3);
     const std::filesystem::path notes = folder.Path() / "export" / "notes";
     EXPECT_EQ(test::FileNames(notes), (std::vector<std::string>{"Same.txt", "___x.txt"}));
     EXPECT_EQ(ReadBytes(notes / "Same.txt"), "\xCF\xF0\xE8\xE2\xE5\xF2\r\n\r\n");
@@ -360,7 +363,7 @@ TEST(RecordExports, ALongCyrillicTitleIsExported) {
     DatabaseText text = EmptyDatabase();
     const std::string title(125, '\xC6');
     AppendNote(text, 1, title, {"body"});
-    const Result<int> exported = ExportNotes(text, folder.Path());
+    const Result<ExportReport> exported = ExportNotes(text, folder.Path());
     ASSERT_TRUE(exported.Ok()) << exported.Error().message;
     const std::vector<std::string> names = test::FileNames(folder.Path() / "export" / "notes");
     ASSERT_EQ(names.size(), 1U);
@@ -369,9 +372,9 @@ TEST(RecordExports, ALongCyrillicTitleIsExported) {
 
 TEST(RecordExports, NoNotesWritesNothingAndCountsZero) {
     const TempFolder folder;
-    const Result<int> exported = ExportNotes(EmptyDatabase(), folder.Path());
+    const Result<ExportReport> exported = ExportNotes(EmptyDatabase(), folder.Path());
     ASSERT_TRUE(exported.Ok());
-    EXPECT_EQ(*exported, 0);
+    EXPECT_EQ(exported->written, 0);
     EXPECT_TRUE(test::FileNames(folder.Path() / "export" / "notes").empty());
 }
 
@@ -388,15 +391,66 @@ TEST(RecordExports, LinksBecomeShortcutFilesNamedSafely) {
     EXPECT_EQ(ReadBytes(links / "Site.url"), ShortcutFileBytes("http://new.example"));
 }
 
-TEST(RecordExports, AFileThatCannotBeWrittenStopsTheExport) {
+// A note titled with 130 Cyrillic letters made a name of 264 bytes, which no file can have.
+TEST(RecordExports, ALongTitleIsCutToTheFileSystemsLimitAtACharacterAndKeptApart) {
+    const TempFolder folder;
+    DatabaseText text = EmptyDatabase();
+    const std::string cyrillic(130, '\xC6');                // 2 bytes each on disk
+    const std::string euros(100, '\x88');                   // the euro sign: 3 bytes each
+    const std::string sharedStart = std::string(300, 'a');  // only the cut makes these equal
+    AppendNote(text, 1, cyrillic, {"cyrillic"});
+    AppendNote(text, 2, euros, {"euros"});
+    AppendNote(text, 3, sharedStart + "1", {"first"});
+    AppendNote(text, 4, sharedStart + "2", {"second"});
+    AppendNote(text, 5, cyrillic, {"cyrillic again"});
+    const Result<ExportReport> exported = ExportNotes(text, folder.Path());
+    ASSERT_TRUE(exported.Ok()) << exported.Error().message;
+    EXPECT_EQ(exported->written, 5);
+    EXPECT_TRUE(exported->failures.empty());
+
+    const std::filesystem::path notes = folder.Path() / "export" / "notes";
+    std::vector<std::string> bodies;
+    for (const std::string& name : test::FileNames(notes)) {
+        SCOPED_TRACE(name);
+        EXPECT_LE(name.size(), 255U);
+        EXPECT_TRUE(name.ends_with(".txt"));
+        // The name is whole UTF-8: it reads back as the same characters.
+        EXPECT_EQ(Cp1251ToUtf8(Cp1251FromUtf8(name)), name);
+        bodies.push_back(ReadBytes(notes / name));
+    }
+    std::sort(bodies.begin(), bodies.end());
+    // Equal titles share one file, the later note winning; the two long "a" titles stay apart.
+    EXPECT_EQ(bodies, (std::vector<std::string>{"cyrillic again\r\n", "euros\r\n", "first\r\n",
+                                                "second\r\n"}));
+    EXPECT_EQ(ExportFileName(cyrillic, ".txt"), ExportFileName(cyrillic, ".txt"));
+    EXPECT_EQ(ExportFileName("short", ".url"), std::filesystem::path("short.url"));
+}
+
+// A file that cannot be written (here a folder stands under its name) is reported; the others
+// are written all the same.
+TEST(RecordExports, AFileThatCannotBeWrittenLeavesTheOthersWritten) {
     const TempFolder folder;
     DatabaseText text = EmptyDatabase();
     AppendNote(text, 1, "first", {"1"});
-    AppendNote(text, 2, std::string(300, 'n'), {"2"});
+    AppendNote(text, 2, "second", {"2"});
     AppendNote(text, 3, "third", {"3"});
-    EXPECT_FALSE(ExportNotes(text, folder.Path()).Ok());
-    EXPECT_EQ(test::FileNames(folder.Path() / "export" / "notes"),
-              std::vector<std::string>{"first.txt"});
+    const std::filesystem::path notes = folder.Path() / "export" / "notes";
+    std::filesystem::create_directories(notes / "second.txt" / "inside");
+    const Result<ExportReport> exported = ExportNotes(text, folder.Path());
+    ASSERT_TRUE(exported.Ok()) << exported.Error().message;
+    EXPECT_EQ(exported->written, 2);
+    const std::string failure = "Не удалось записать файл " + (notes / "second.txt").string() +
+                                ". На месте файла находится папка.";
+    EXPECT_EQ(exported->failures, std::vector<std::string>{failure});
+    EXPECT_EQ(ReadBytes(notes / "first.txt"), "1\r\n");
+    EXPECT_EQ(ReadBytes(notes / "third.txt"), "3\r\n");
+    EXPECT_EQ(ExportFailuresMessage(*exported, "заметок в \"export/notes\""),
+              "Экспортировано 2 заметок в \"export/notes\". Файлов не записано: 1.\n" + failure);
+
+    ExportReport many{.written = 0, .failures = std::vector<std::string>(12, "x")};
+    EXPECT_EQ(ExportFailuresMessage(many, "ссылок в \"export/links\""),
+              "Экспортировано 0 ссылок в \"export/links\". Файлов не записано: 12.\nx\nx\nx\nx\nx"
+              "\nx\nx\nx\nx\nx\n…и ещё 2.");
 }
 
 }  // namespace

@@ -384,7 +384,10 @@ std::vector<std::pair<fs::path, std::string>> ExportedFiles(const DatabaseText& 
 bool ExportAll(const DatabaseText& text, const fs::path& folder) {
     const std::string vcf = plendra::ExportVCards(text);
     const plendra::Result<std::string> ics = plendra::ExportICalendar(text, kStamp);
-    return plendra::ExportNotes(text, folder) && plendra::ExportLinks(text, folder) &&
+    const auto whole = [](const plendra::Result<plendra::ExportReport>& exported) {
+        return exported && exported->failures.empty();
+    };
+    return whole(plendra::ExportNotes(text, folder)) && whole(plendra::ExportLinks(text, folder)) &&
            plendra::ExportContactsCsv(text, folder) && ics &&
            plendra::WriteFileAtomically(folder / "chosen" / "all.vcf", vcf) &&
            plendra::WriteFileAtomically(folder / "chosen" / "all.ics", *ics);

@@ -261,6 +261,25 @@ class NotesTest : public LoggedInTest {
         QVERIFY(!QFile::exists(Program().folder.File("export/вне.txt")));
         QVERIFY(!QFile::exists(Program().folder.File("elsewhere/export")));
     }
+
+    // A file that cannot be written leaves the others written, and the error box says which.
+    void anExportWithAFileThatCannotBeWrittenSaysWhichAndHowMany() {
+        Program().AddRecord(RecordKind::Note, 1, {"1", "Дом", "a"});
+        Program().AddRecord(RecordKind::Note, 2, {"1", "Дача", "b"});
+        const QString blocked = Program().folder.File("export/notes/Дом.txt");
+        QVERIFY(QDir().mkpath(blocked + "/inside"));
+
+        Control<QAction>(Main(), QStringLiteral("ToolButton40")).trigger();
+
+        QCOMPARE(Messages().Boxes().size(), std::size_t(1));
+        QCOMPARE(Messages().Boxes().front().kind, ScriptedMessages::Kind::Error);
+        QCOMPARE(Messages().Texts(),
+                 QStringList{QStringLiteral("Экспортировано 1 заметок в \"export/notes\". Файлов "
+                                            "не записано: 1.\nНе удалось записать файл %1. На "
+                                            "месте файла находится папка.")
+                                 .arg(blocked)});
+        QCOMPARE(Program().folder.Read("export/notes/Дача.txt"), QByteArray("b\r\n"));
+    }
 };
 
 PLENDRA_TEST_MAIN(NotesTest)
