@@ -10,6 +10,7 @@
 #include "widgets/path_conversion.h"
 #include "widgets/report_rows.h"
 #include "widgets/show_error.h"
+#include "widgets/typed_password.h"
 #include "widgets/window_placement.h"
 
 #include <QCloseEvent>
@@ -146,15 +147,18 @@ void TForm22::LogIn() {
         return;
     }
     TForm1& main = windows_.Main();
-    // The typed password leaves the field before anything else happens: whatever the attempt
-    // gives, the login window never shows it again.
-    const QString password = pass->text();
-    pass->clear();
     // Checking the password and decoding a large database take a moment, and so does filling
     // the lists: the busy cursor shows until the main window is ready, whichever way the login
     // ends (a box shown meanwhile has the arrow).
     const BusyCursor busy;
-    switch (main.LoadDatabase(users->currentText(), password)) {
+    TForm1::LoginResult result = TForm1::LoginResult::Unavailable;
+    {
+        // The typed password leaves the field before anything else happens: whatever the
+        // attempt gives, the login window never shows it again. It is wiped once checked.
+        const TypedPassword password(*pass);
+        result = main.LoadDatabase(users->currentText(), password.Text());
+    }
+    switch (result) {
         case TForm1::LoginResult::WrongPassword:
             main.EndProgram();
             return;

@@ -5,6 +5,7 @@
 #include "app/services_real.h"
 #include "app/single_instance.h"
 #include "storage/folder_tidying.h"
+#include "storage/secrets.h"
 #include "widgets/command_guard.h"
 #include "widgets/icons.h"
 #include "widgets/path_conversion.h"
@@ -16,6 +17,9 @@
 int main(int argc, char* argv[]) {
     using namespace plendra;
 
+    // Before anything is typed or read: the password and the decoded database stay out of
+    // core files.
+    SwitchOffCoreDumps();
     GuardedApplication application(argc, argv);
     // The standard buttons of message boxes ("Да", "Нет") in the program's language. The
     // default locale stays the user's: numbers are typed with the user's decimal symbol.

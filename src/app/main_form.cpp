@@ -24,6 +24,7 @@
 #include "widgets/path_conversion.h"
 #include "widgets/report_rows.h"
 #include "widgets/show_error.h"
+#include "widgets/typed_password.h"
 #include "widgets/window_placement.h"
 
 #include <QGuiApplication>
@@ -303,9 +304,13 @@ void TForm1::AdvanceAllNextSignalDates() {
 
 TForm1::LoginResult TForm1::LoadDatabase(const QString& userName, const QString& password) {
     username_ = userName;
-    const LoadReport report =
-        plendra::LoadDatabase(database_, ToCp1251(userName), ToCp1251(password),
-                              FileSystemPath(services_.paths.CurrentDirectory()), verifierFloor_);
+    const LoadReport report = [&] {
+        // Its bytes are wiped as soon as the check is over.
+        const Cp1251Password typed(password);
+        return plendra::LoadDatabase(database_, ToCp1251(userName), typed.Bytes(),
+                                     FileSystemPath(services_.paths.CurrentDirectory()),
+                                     verifierFloor_);
+    }();
     if (report.decodingFailed) {
         services_.messages.Inform(this, QStringLiteral("Ошибка!"));
     }

@@ -3,6 +3,7 @@
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "storage/secrets.h"
 
 #include <exception>
 #include <iostream>
@@ -58,6 +59,8 @@ int Unforeseen(std::string_view what) {
 // huge input, a library refusing an argument) ends the tool with a message and an exit code,
 // never with an abort and a core dump.
 int main(int argc, char** argv) {
+    // The decoded databases the commands read stay out of core files.
+    plendra::SwitchOffCoreDumps();
     try {
         return Dispatch(argc, argv);
     } catch (const std::bad_alloc&) {

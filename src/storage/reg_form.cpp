@@ -5,6 +5,7 @@
 #include "widgets/path_conversion.h"
 #include "widgets/show_error.h"
 #include "widgets/storable_text.h"
+#include "widgets/typed_password.h"
 #include "widgets/window_placement.h"
 
 #include <QFormLayout>
@@ -80,7 +81,7 @@ void TRegForm::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     if (!event->spontaneous()) {
         name->clear();
-        pass->clear();
+        WipePasswordField(*pass);
     }
 }
 
@@ -90,14 +91,15 @@ void TRegForm::Save() {
         ShowError(services_.messages, this, storable.Error());
         return;
     }
-    // The password's characters are not repeated in a message box.
-    const QString password = pass->text();
-    if (!UnencodableCharacters(password).isEmpty()) {
+    // Its bytes are wiped when the save is over; the field keeps the text while the window
+    // stays open. The password's characters are not repeated in a message box.
+    const Cp1251Password password(pass->text());
+    if (!password.Storable()) {
         services_.messages.Inform(
             this, QStringLiteral("Пароль содержит символы, которые нельзя сохранить."));
         return;
     }
-    const Result<void> created = CreateUser(storable->front(), ToCp1251(password),
+    const Result<void> created = CreateUser(storable->front(), password.Bytes(),
                                             FileSystemPath(services_.paths.ProgramFolder()),
                                             FileSystemPath(services_.paths.CurrentDirectory()));
     if (!created) {

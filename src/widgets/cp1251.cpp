@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace plendra {
 
 namespace {
@@ -18,6 +20,15 @@ std::string ToCp1251(const QString& text) {
     QStringEncoder encoder(kCodec, QStringConverter::Flag::Default);
     const QByteArray bytes = encoder.encode(text);
     return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+bool EncodeCp1251Into(const QString& text, std::string& bytes) {
+    QStringEncoder encoder(kCodec, QStringConverter::Flag::Stateless);
+    bytes.assign(std::size_t(encoder.requiredSpace(text.size())), '\0');
+    const char* const end = encoder.appendToBuffer(bytes.data(), text);
+    bytes.resize(std::size_t(end - bytes.data()));
+    return !encoder.hasError() &&
+           std::count(bytes.begin(), bytes.end(), '?') == qsizetype(text.count(u'?'));
 }
 
 QString UnencodableCharacters(const QString& text) {
