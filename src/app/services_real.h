@@ -88,7 +88,8 @@ struct RealServices {
     QtDialogs dialogs;
     ExecutablePaths paths;
     DialogProgress progress;
-    Services services{clock, messages, sound, shell, dialogs, paths, progress};
+    BoxesAfterProgress boxes{messages};
+    Services services{clock, boxes, sound, shell, dialogs, paths, progress};
 };
 
 }  // namespace plendra

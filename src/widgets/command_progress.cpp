@@ -47,15 +47,28 @@ class DialogBox : public ProgressBox {
 
 }  // namespace
 
+CommandProgress* CommandProgress::running_ = nullptr;
+
 CommandProgress::CommandProgress(const Services& services, TickControl& tick, QWidget* parent,
                                  QString label, int threshold)
-    : services_(services),
+    : outer_(running_),
+      services_(services),
       paused_(tick),
       parent_(parent),
       label_(std::move(label)),
-      threshold_(threshold) {}
+      threshold_(threshold) {
+    running_ = this;
+}
 
-CommandProgress::~CommandProgress() = default;
+CommandProgress::~CommandProgress() {
+    running_ = outer_;
+}
+
+void CommandProgress::CloseRunningBox() {
+    if (running_ != nullptr) {
+        running_->box_.reset();
+    }
+}
 
 bool CommandProgress::GoOn(int done, int total) {
     if (stopped_) {
@@ -73,6 +86,21 @@ bool CommandProgress::GoOn(int done, int total) {
 
 RecordProgress CommandProgress::Steps() {
     return [this](int done, int total) { return GoOn(done, total); };
+}
+
+void BoxesAfterProgress::Inform(QWidget* parent, const QString& text) {
+    CommandProgress::CloseRunningBox();
+    boxes_.Inform(parent, text);
+}
+
+void BoxesAfterProgress::Error(QWidget* parent, const QString& text) {
+    CommandProgress::CloseRunningBox();
+    boxes_.Error(parent, text);
+}
+
+bool BoxesAfterProgress::Ask(QWidget* parent, const QString& caption, const QString& question) {
+    CommandProgress::CloseRunningBox();
+    return boxes_.Ask(parent, caption, question);
 }
 
 std::unique_ptr<ProgressBox> DialogProgress::Open(QWidget* parent, const QString& label,

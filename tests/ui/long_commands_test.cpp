@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTimer>
@@ -67,6 +68,25 @@ class LongCommandsTest : public LoggedInTest {
         QCOMPARE(box.shown.back(), k);
         QVERIFY(!tickWhileOpen_.isEmpty());
         QVERIFY(!tickWhileOpen_.contains(true));
+        CheckNoBoxOverProgress();
+    }
+
+    // Every message box came after the progress box had closed.
+    void CheckNoBoxOverProgress() {
+        for (const ScriptedMessages::Box& box : Messages().Boxes()) {
+            QVERIFY2(!box.overProgress, qPrintable(box.text));
+        }
+    }
+
+    // A vCard file of count cards, chosen in the next file dialog.
+    void ChooseCards(const QString& file, int count) {
+        QByteArray cards;
+        for (const QString& surname : Surnames(count)) {
+            cards +=
+                "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + surname.toUtf8() + ";Имя\r\nEND:VCARD\r\n";
+        }
+        Program().folder.Write(file, cards);
+        Program().services.dialogs.files.push_back(Program().folder.File(file));
     }
 
     QList<bool> tickWhileOpen_;
@@ -74,22 +94,13 @@ class LongCommandsTest : public LoggedInTest {
   private slots:
     // More than 300 records show the box; 300 are done before it could be read.
     void aStoppedCardImportKeepsAndCountsTheContactsBefore() {
-        const auto writeCards = [this](const QString& file, int count) {
-            QByteArray cards;
-            for (const QString& surname : Surnames(count)) {
-                cards +=
-                    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + surname.toUtf8() + ";Имя\r\nEND:VCARD\r\n";
-            }
-            Program().folder.Write(file, cards);
-            Program().services.dialogs.files.push_back(Program().folder.File(file));
-        };
-        writeCards(QStringLiteral("few.vcf"), 300);
+        ChooseCards(QStringLiteral("few.vcf"), 300);
         Control<QAction>(Main(), QStringLiteral("ImportVCard")).trigger();
         QVERIFY(Progress().boxes.empty());
         QCOMPARE(Messages().Texts(), QStringList{"Импортировано контактов: 300."});
 
         Messages().Clear();
-        writeCards(QStringLiteral("many.vcf"), 400);
+        ChooseCards(QStringLiteral("many.vcf"), 400);
         StopAt(150);
         Control<QAction>(Main(), QStringLiteral("ImportVCard")).trigger();
 
@@ -98,6 +109,23 @@ class LongCommandsTest : public LoggedInTest {
         QCOMPARE(ContactSurnames(SavedDatabase()), Surnames(300) + Surnames(150));
         QCOMPARE(ContactSurnames(Main().Database().Lines().Copy()), Surnames(300) + Surnames(150));
         QVERIFY(Main().TickTimer().isActive());
+    }
+
+    // The failed save of an import that showed its progress: the progress box is gone before
+    // the error box opens (it stayed at 87 % above it, and OK did nothing).
+    void aFailedSaveOfALongImportShowsItsErrorAfterTheProgressBox() {
+        ChooseCards(QStringLiteral("many.vcf"), 400);
+        const QString database = Program().folder.File(QStringLiteral("db/") + User() + ".tdb");
+        QVERIFY(QFile::remove(database));
+        QVERIFY(QDir().mkpath(database + "/inside"));
+
+        Control<QAction>(Main(), QStringLiteral("ImportVCard")).trigger();
+
+        QCOMPARE(int(Progress().boxes.size()), 1);
+        QCOMPARE(Progress().open, 0);
+        QCOMPARE(Messages().Boxes().size(), std::size_t(1));
+        QVERIFY(Messages().Texts().front().startsWith(QStringLiteral("Ошибка!\n")));
+        CheckNoBoxOverProgress();
     }
 
     void aStoppedImportOfEarlierReleasesKeepsTheContactsBefore() {

@@ -15,15 +15,16 @@ bool BusyCursorShows() {
 }  // namespace
 
 void ScriptedMessages::Inform(QWidget*, const QString& text) {
-    boxes_.push_back({Kind::Inform, {}, text, BusyCursorShows()});
+    boxes_.push_back({Kind::Inform, {}, text, BusyCursorShows(), progressOpen && progressOpen()});
 }
 
 void ScriptedMessages::Error(QWidget*, const QString& text) {
-    boxes_.push_back({Kind::Error, {}, text, BusyCursorShows()});
+    boxes_.push_back({Kind::Error, {}, text, BusyCursorShows(), progressOpen && progressOpen()});
 }
 
 bool ScriptedMessages::Ask(QWidget*, const QString& caption, const QString& question) {
-    boxes_.push_back({Kind::Ask, caption, question, BusyCursorShows()});
+    boxes_.push_back(
+        {Kind::Ask, caption, question, BusyCursorShows(), progressOpen && progressOpen()});
     if (answers_.empty()) {
         return false;
     }
@@ -90,15 +91,20 @@ std::optional<QColor> ScriptedDialogs::PickColour(QWidget*, const QColor& initia
 }
 
 TestServices::TestServices(const QString& folder, QDateTime now)
-    : clock(std::move(now)), paths(folder, folder), services{clock,   messages, sound,   shell,
-                                                             dialogs, paths,    progress} {}
+    : clock(std::move(now)), paths(folder, folder), services{clock,   boxes, sound,   shell,
+                                                             dialogs, paths, progress} {
+    messages.progressOpen = [this] { return progress.open > 0; };
+}
 
 namespace {
 
 class ScriptedBox : public ProgressBox {
   public:
     ScriptedBox(ScriptedProgress& progress, std::size_t index)
-        : progress_(progress), index_(index) {}
+        : progress_(progress), index_(index) {
+        ++progress_.open;
+    }
+    ~ScriptedBox() override { --progress_.open; }
 
     bool Show(int done) override {
         progress_.boxes[index_].shown.push_back(done);

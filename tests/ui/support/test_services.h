@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/command_progress.h"
 #include "widgets/services.h"
 
 #include <QDateTime>
@@ -36,6 +37,8 @@ class ScriptedMessages : public Messages {
         QString text;
         // Whether the busy cursor showed over the program when the box opened.
         bool busy = false;
+        // Whether a progress box was still open when the box opened.
+        bool overProgress = false;
     };
 
     void Inform(QWidget* parent, const QString& text) override;
@@ -43,6 +46,8 @@ class ScriptedMessages : public Messages {
     bool Ask(QWidget* parent, const QString& caption, const QString& question) override;
 
     void AnswerNext(bool yes) { answers_.push_back(yes); }
+    // Tells whether a progress box is open, for Box::overProgress.
+    std::function<bool()> progressOpen;
     const std::vector<Box>& Boxes() const { return boxes_; }
     // The texts of all boxes shown so far, in order.
     QStringList Texts() const;
@@ -126,6 +131,8 @@ class ScriptedProgress : public Progress {
         std::vector<int> shown;
     };
     std::vector<Box> boxes;
+    // How many of them are open now.
+    int open = 0;
     std::optional<int> stopAt;
     // Runs each time a box shows progress.
     std::function<void()> whileOpen;
@@ -143,6 +150,8 @@ struct TestServices {
     ScriptedDialogs dialogs;
     FixedPaths paths;
     ScriptedProgress progress;
+    // The boxes go through the program's own rule: a progress box closes before them.
+    BoxesAfterProgress boxes{messages};
     Services services;
 };
 
