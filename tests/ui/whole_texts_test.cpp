@@ -11,6 +11,7 @@
 #include "records/newtodo.h"
 #include "support/legacy_bytes.h"
 #include "support/program_fixture.h"
+#include "support/test_environment.h"
 #include "widgets/cp1251.h"
 #include "widgets/editor_frame.h"
 
@@ -244,5 +245,5 @@ class WholeTextsTest : public LoggedInTest {
     }
 };
 
-QTEST_MAIN(WholeTextsTest)
+PLENDRA_TEST_MAIN(WholeTextsTest)
 #include "whole_texts_test.moc"
