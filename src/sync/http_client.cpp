@@ -36,6 +36,8 @@ std::string_view Trimmed(std::string_view text) {
 
 // What the callbacks of one transfer fill in.
 struct Transfer {
+    explicit Transfer(const HttpLimits& limits) : max_body_bytes(limits.max_body_bytes) {}
+
     HttpResponse response;
     std::string location;
     std::size_t max_body_bytes = 0;
@@ -102,6 +104,65 @@ Error TransferError(CURLcode code, const std::string& origin, const HttpLimits& 
     }
 }
 
+// One transfer of request on curl, trusted by the system's certificate store or, with pin, by
+// that key alone.
+CURLcode Perform(CURL* curl, const HttpRequest& request, const Credentials* credentials,
+                 const HttpLimits& limits, const std::string* pin, Transfer& transfer) {
+    curl_easy_reset(curl);
+    const std::string url = request.url.Text();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    if (pin == nullptr) {
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    } else {
+        // Only the key the user accepted for this server passes: libcurl compares it in the
+        // handshake and drops the connection before any byte of the request. Who signed the
+        // certificate and which names it holds prove nothing beyond that key, so the store's
+        // check is off for this connection only. Every suite offered authenticates the server by
+        // its certificate, so there always is a key to compare.
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(curl, CURLOPT_PINNEDPUBLICKEY, pin->c_str());
+        curl_easy_setopt(curl, CURLOPT_SSL_CIPHER_LIST, "DEFAULT:!aNULL:!eNULL");
+    }
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connect_timeout_seconds);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stall_seconds);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Plendra/2.2");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    if (credentials != nullptr) {
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        curl_easy_setopt(curl, CURLOPT_USERNAME, credentials->User().c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, credentials->Password().c_str());
+    }
+    if (request.method == "GET") {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+    if (!request.body.empty() || request.method == "PUT") {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+    }
+    curl_slist* headers = nullptr;
+    // A server that never answers "100 Continue" would cost a second on every upload.
+    headers = curl_slist_append(headers, "Expect:");
+    for (const auto& [name, value] : request.headers) {
+        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+    return code;
+}
+
 }  // namespace
 
 Credentials::Credentials(std::string user, std::string password)
@@ -116,11 +177,13 @@ struct HttpClient::Handle {
     ~Handle() { curl_easy_cleanup(curl); }
 };
 
-HttpClient::HttpClient(const DavUrl& server, const Credentials& credentials, HttpLimits limits)
+HttpClient::HttpClient(const DavUrl& server, const Credentials& credentials, HttpLimits limits,
+                       AcceptedKeys accepted_keys)
     : handle_(std::make_unique<Handle>()),
       origin_(server.Origin()),
       credentials_(credentials),
-      limits_(limits) {
+      limits_(limits),
+      accepted_keys_(std::move(accepted_keys)) {
     InitialiseCurlOnce();
     handle_->curl = curl_easy_init();
 }
@@ -155,51 +218,29 @@ Result<HttpResponse> HttpClient::SendOnce(const HttpRequest& request) {
     if (curl == nullptr) {
         return Failure("Не удалось подготовить соединение с сервером " + origin_ + ".");
     }
-    curl_easy_reset(curl);
-    Transfer transfer;
-    transfer.max_body_bytes = limits_.max_body_bytes;
-    const std::string url = request.url.Text();
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits_.connect_timeout_seconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits_.stall_seconds);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Plendra/2.2");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    if (request.url.Origin() == origin_) {
-        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-        curl_easy_setopt(curl, CURLOPT_USERNAME, credentials_.User().c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, credentials_.Password().c_str());
+    const std::string origin = request.url.Origin();
+    const auto accepted = accepted_keys_.find(origin);
+    const std::string* pin = request.url.scheme == "https" && accepted != accepted_keys_.end()
+                                 ? &accepted->second
+                                 : nullptr;
+    const Credentials* credentials = origin == origin_ ? &credentials_ : nullptr;
+    Transfer transfer(limits_);
+    const bool pinned = pin != nullptr && pinned_origins_.contains(origin);
+    CURLcode code = Perform(curl, request, credentials, limits_, pinned ? pin : nullptr, transfer);
+    // The system's store comes first, so that a server that has since got a certificate it
+    // vouches for is taken as well; the failed handshake sent nothing.
+    if (code == CURLE_PEER_FAILED_VERIFICATION && pin != nullptr && !pinned) {
+        transfer = Transfer(limits_);
+        code = Perform(curl, request, credentials, limits_, pin, transfer);
+        if (code == CURLE_OK) {
+            pinned_origins_.insert(origin);
+        }
     }
-    if (request.method == "GET") {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    } else {
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
+        return UntrustedServer(request.url, pin);
     }
-    if (!request.body.empty() || request.method == "PUT") {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-    }
-    curl_slist* headers = nullptr;
-    // A server that never answers "100 Continue" would cost a second on every upload.
-    headers = curl_slist_append(headers, "Expect:");
-    for (const auto& [name, value] : request.headers) {
-        headers = curl_slist_append(headers, (name + ": " + value).c_str());
-    }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-    curl_slist_free_all(headers);
     if (code != CURLE_OK) {
-        return TransferError(transfer.too_large ? CURLE_WRITE_ERROR : code, request.url.Origin(),
-                             limits_);
+        return TransferError(transfer.too_large ? CURLE_WRITE_ERROR : code, origin, limits_);
     }
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
     transfer.response.url = request.url;
@@ -208,6 +249,16 @@ Result<HttpResponse> HttpClient::SendOnce(const HttpRequest& request) {
         transfer.response.url = target ? *target : DavUrl{};
     }
     return std::move(transfer.response);
+}
+
+Error HttpClient::UntrustedServer(const DavUrl& url, const std::string* accepted_pin) {
+    std::optional<std::string> pin = ReadServerKeyPin(url, limits_.connect_timeout_seconds);
+    if (!pin) {
+        refused_key_pin_.clear();
+        return TransferError(CURLE_PEER_FAILED_VERIFICATION, url.Origin(), limits_);
+    }
+    refused_key_pin_ = std::move(*pin);
+    return UntrustedKeyMessage(url.Origin(), refused_key_pin_, accepted_pin);
 }
 
 }  // namespace plendra

@@ -2,8 +2,10 @@
 
 #include "storage/result.h"
 #include "sync/dav_url.h"
+#include "sync/server_key.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,9 +59,13 @@ struct HttpLimits {
 // Requests to one account's server over one libcurl handle (its connections are kept for the
 // next request). Redirects are followed here, not by libcurl, so that every target passes the
 // check of ParseServerUrl and the password goes only to the account's own origin.
+// An https server is trusted when the system's certificate store vouches for it, or else when
+// it presents the key the user accepted for its origin; any other is refused in the handshake,
+// before a byte of the request (or the password) is sent.
 class HttpClient {
   public:
-    HttpClient(const DavUrl& server, const Credentials& credentials, HttpLimits limits = {});
+    HttpClient(const DavUrl& server, const Credentials& credentials, HttpLimits limits = {},
+               AcceptedKeys accepted_keys = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -67,14 +73,23 @@ class HttpClient {
     // Any status the server answers is a value; only a transfer that fails is an error.
     Result<HttpResponse> Send(const HttpRequest& request);
 
+    // The pin of the key of the last server refused as untrusted, for the user to accept;
+    // empty when none was.
+    const std::string& RefusedKeyPin() const { return refused_key_pin_; }
+
   private:
     Result<HttpResponse> SendOnce(const HttpRequest& request);
+    Error UntrustedServer(const DavUrl& url, const std::string* accepted_pin);
 
     struct Handle;
     std::unique_ptr<Handle> handle_;
     std::string origin_;
     const Credentials& credentials_;
     HttpLimits limits_;
+    AcceptedKeys accepted_keys_;
+    // Origins whose accepted key served: their next connections go by the pin at once.
+    std::set<std::string> pinned_origins_;
+    std::string refused_key_pin_;
 };
 
 }  // namespace plendra

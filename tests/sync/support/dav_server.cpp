@@ -50,16 +50,36 @@ void WriteText(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
+// The standard output of a shell command line of the test's own.
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        throw std::runtime_error("cannot run: " + command);
+    }
+    char buffer[256];
+    while (const std::size_t got = fread(buffer, 1, sizeof buffer, pipe)) {
+        output.append(buffer, got);
+    }
+    if (pclose(pipe) != 0) {
+        throw std::runtime_error("failed: " + command);
+    }
+    return output;
+}
+
 }  // namespace
 
-DavServer::DavServer(ServerKind kind) : kind_(kind) {
+DavServer::DavServer(ServerKind kind, Transport transport) : kind_(kind), transport_(transport) {
     std::random_device random;
     folder_ = std::filesystem::temp_directory_path() /
               ("plendra-dav-" + std::to_string(random()) + std::to_string(random()));
     std::filesystem::create_directories(folder_);
+    if (transport_ == Transport::SelfSignedTls) {
+        MakeCertificate();
+    }
     // Another program may take the free port between the look and the bind: try again.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (StartOnce()) {
+        if (StartOnce(FreePort())) {
             return;
         }
     }
@@ -89,18 +109,49 @@ std::string DavServer::Log() const {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool DavServer::StartOnce() {
-    port_ = FreePort();
+void DavServer::MakeCertificate() const {
+    CommandOutput(
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+        "-days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        (folder_ / "key.pem").string() + "' -out '" + (folder_ / "cert.pem").string() +
+        "' 2>/dev/null");
+}
+
+std::string DavServer::KeyPin() const {
+    std::string digest = CommandOutput(
+        "openssl x509 -in '" + (folder_ / "cert.pem").string() +
+        "' -pubkey -noout | openssl pkey -pubin -outform der | openssl dgst -sha256 -binary | "
+        "openssl base64 -A");
+    return "sha256//" + digest;
+}
+
+void DavServer::ChangeKey() {
+    Stop();
+    MakeCertificate();
+    if (!StartOnce(port_)) {
+        throw std::runtime_error(Name() + " did not start again:\n" + Log());
+    }
+}
+
+bool DavServer::StartOnce(int port_number) {
+    port_ = port_number;
     const std::string port = std::to_string(port_);
     std::vector<std::string> arguments;
     if (kind_ == ServerKind::Radicale) {
         WriteText(folder_ / "users", User() + ":" + Password() + "\n");
-        WriteText(folder_ / "config",
-                  "[server]\nhosts = 127.0.0.1:" + port + "\n[auth]\ntype = htpasswd\n" +
-                      "htpasswd_filename = " + (folder_ / "users").string() +
-                      "\nhtpasswd_encryption = plain\ndelay = 0\n[storage]\n" +
-                      "filesystem_folder = " + (folder_ / "collections").string() +
-                      "\n[logging]\nlevel = warning\n");
+        // Behind TLS the log says which requests arrived (info), so a test sees what was sent.
+        const bool tls = transport_ == Transport::SelfSignedTls;
+        const std::string tls_options =
+            tls ? "ssl = True\ncertificate = " + (folder_ / "cert.pem").string() +
+                      "\nkey = " + (folder_ / "key.pem").string() + "\n"
+                : "";
+        WriteText(
+            folder_ / "config",
+            "[server]\nhosts = 127.0.0.1:" + port + "\n" + tls_options +
+                "[auth]\ntype = htpasswd\nhtpasswd_filename = " + (folder_ / "users").string() +
+                "\nhtpasswd_encryption = plain\ndelay = 0\n[storage]\n" +
+                "filesystem_folder = " + (folder_ / "collections").string() +
+                "\n[logging]\nlevel = " + (tls ? "info" : "warning") + "\n");
         arguments = {"radicale", "--config", (folder_ / "config").string()};
     } else {
         arguments = {"xandikos", "--defaults", "-d", (folder_ / "data").string(),
