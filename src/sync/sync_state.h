@@ -1,0 +1,82 @@
+#pragma once
+
+#include "storage/result.h"
+#include "sync/dav_requests.h"
+#include "sync/server_key.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plendra {
+
+enum class ItemKind { Event, Task, Contact };
+
+// What the last sync knew of one item of a collection. The record it maps to is found by uid
+// in the identities file, never here.
+struct SyncedItem {
+    std::string uid;
+    ItemKind kind = ItemKind::Event;
+    std::string etag;  // verbatim, as the server sent it
+    // The hash of the record's fields at the last sync, to tell a local edit.
+    std::string field_hash;
+    // The server's last body, into which a local edit is merged.
+    std::string body;
+
+    friend bool operator==(const SyncedItem&, const SyncedItem&) = default;
+};
+
+struct SyncedCollection {
+    CollectionKind kind = CollectionKind::Calendar;
+    std::string sync_token;
+    std::string ctag;
+    std::map<std::string, SyncedItem> items;  // by href, verbatim
+
+    friend bool operator==(const SyncedCollection&, const SyncedCollection&) = default;
+};
+
+// The account; its password is never part of the state.
+struct SyncAccount {
+    std::string server_url;
+    std::string user;
+
+    friend bool operator==(const SyncAccount&, const SyncAccount&) = default;
+};
+
+// Everything a sync keeps between runs, beside the database in db/<name>.sync.
+struct SyncState {
+    SyncAccount account;
+    AcceptedKeys accepted_keys;
+    std::map<std::string, SyncedCollection> collections;  // by address
+
+    friend bool operator==(const SyncState&, const SyncState&) = default;
+};
+
+// db/<name>.sync beside db/<name>.tdb.
+std::filesystem::path SyncStatePath(const std::filesystem::path& database_file);
+
+// The file's text: a version line, then one line for the account, each accepted key, each
+// collection followed by its items, and a closing line. Every value is percent-escaped
+// wherever a byte could end a value or a line, so no byte a server sends can break a line.
+std::string SyncStateText(const SyncState& state);
+// The state of text; an error naming the line that is not as SyncStateText writes it, or the
+// unknown version.
+Result<SyncState> ParseSyncState(std::string_view text);
+
+struct LoadedSyncState {
+    SyncState state;
+    // Why the file there was not used: damaged, of an unknown version or unreadable. The
+    // state is then empty, which costs the next sync a full listing and never a record: the
+    // records live in the database, and the listing matches them to the server's items anew.
+    std::optional<Error> problem;
+};
+
+// The only two functions that touch the file, so that its encrypted form, when the database
+// has one, goes here alone. A missing file is an empty state without a problem.
+LoadedSyncState LoadSyncState(const std::filesystem::path& file);
+// Replaces the file atomically, private to its owner.
+Result<void> SaveSyncState(const std::filesystem::path& file, const SyncState& state);
+
+}  // namespace plendra
