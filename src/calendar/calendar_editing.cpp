@@ -342,39 +342,49 @@ Result<SavedCalendarEntry> SaveCalendarEntry(DatabaseText& text, std::optional<R
     return saved;
 }
 
-Result<RecordNumber> AppendCalendarEntryAsGiven(DatabaseText& text, const CalendarEntry& entry,
-                                                const std::filesystem::path& counterBase) {
-    for (const auto& [value, list] : {std::pair(&entry.place, ListKind::Places),
-                                      std::pair(&entry.category, ListKind::Categories)}) {
-        if (const Result<void> storable = RefuseListClosingLine(text, *value, list); !storable) {
-            return storable.Error();
+CalendarEntryAppender::CalendarEntryAppender(const DatabaseText& text)
+    : places_{ListKind::Places, {}, {}, 0}, categories_{ListKind::Categories, {}, {}, 0} {
+    for (ListAdditions* list : {&places_, &categories_}) {
+        if (Result<Lines> items = ReadListBlock(text, list->kind)) {
+            list->listed.insert(items->begin(), items->end());
+            list->read = items->size();
+            list->entries = std::move(*items);
         }
     }
-    // Both lists are read before anything changes; a list that is missing or never closed is
-    // left as it is, and the entry is appended all the same.
-    std::optional<Lines> places;
-    std::optional<Lines> categories;
-    if (const Result<Lines> items = ReadListBlock(text, ListKind::Places)) {
-        places = PlacesWithTyped(*items, entry.place);
-    }
-    if (const Result<Lines> items = ReadListBlock(text, ListKind::Categories);
-        items && !entry.category.empty() &&
-        std::find(items->begin(), items->end(), entry.category) == items->end()) {
-        categories = *items;
-        categories->push_back(entry.category);
+}
+
+Result<RecordNumber> CalendarEntryAppender::Append(DatabaseText& text, const CalendarEntry& entry,
+                                                   const std::filesystem::path& counterBase) {
+    for (const auto& [value, list] :
+         {std::pair(&entry.place, &places_), std::pair(&entry.category, &categories_)}) {
+        if (list->entries && *value == TagsOf(list->kind).close) {
+            return Refusal("Строка списка не может совпадать со служебной строкой " +
+                           std::string(TagsOf(list->kind).close) + ".");
+        }
     }
     const Result<RecordNumber> number = NextRecordNumber(counterBase);
     if (!number) {
         return number.Error();
     }
-    if (places) {
-        (void)RewriteListBlock(text, ListKind::Places, *places);
+    // An empty place joins the places list as the editor's save adds it; a category only when
+    // one is given.
+    if (places_.entries && places_.listed.insert(entry.place).second) {
+        places_.entries->push_back(entry.place);
     }
-    if (categories) {
-        (void)RewriteListBlock(text, ListKind::Categories, *categories);
+    if (categories_.entries && !entry.category.empty() &&
+        categories_.listed.insert(entry.category).second) {
+        categories_.entries->push_back(entry.category);
     }
     AppendRecord(text, RecordKind::Calendar, *number, CalendarEntryFields(entry));
     return *number;
+}
+
+void CalendarEntryAppender::WriteLists(DatabaseText& text) const {
+    for (const ListAdditions* list : {&places_, &categories_}) {
+        if (list->entries && list->entries->size() > list->read) {
+            (void)RewriteListBlock(text, list->kind, *list->entries);
+        }
+    }
 }
 
 }  // namespace plendra

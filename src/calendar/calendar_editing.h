@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <unordered_set>
 
 namespace plendra {
 
@@ -86,11 +88,34 @@ Result<SavedCalendarEntry> SaveCalendarEntry(DatabaseText& text, std::optional<R
                                              CalendarDay today,
                                              const std::filesystem::path& counterBase);
 
-// Appends an entry that comes from outside the editor (an import) exactly as it stands, its
-// next-signal date included, with a new number from the counter under counterBase. Its place
-// joins the places list as the editor's save adds it, and its category, when given and not yet
-// listed, joins the categories list (a database without such a list keeps none). The number.
-Result<RecordNumber> AppendCalendarEntryAsGiven(DatabaseText& text, const CalendarEntry& entry,
-                                                const std::filesystem::path& counterBase);
+// Appends entries that come from outside the editor (an import) exactly as they stand, their
+// next-signal dates included, each with a new number from the counter under counterBase. Their
+// places join the places list as the editor's save adds them, and their categories, when given
+// and not yet listed, the categories list; the lists are read once, when the appender is made,
+// and written once, by WriteLists (a database without such a list, or with one never closed,
+// keeps it as it is).
+class CalendarEntryAppender {
+  public:
+    explicit CalendarEntryAppender(const DatabaseText& text);
+
+    // Appends entry; its number. A place or category equal to its list's closing line is
+    // refused ("Строка списка не может совпадать со служебной строкой </places>."), and then,
+    // as on a counter error, nothing is appended.
+    Result<RecordNumber> Append(DatabaseText& text, const CalendarEntry& entry,
+                                const std::filesystem::path& counterBase);
+    // Writes the places and categories the appended entries added to the lists.
+    void WriteLists(DatabaseText& text) const;
+
+  private:
+    // A list as read, with what the entries added to it.
+    struct ListAdditions {
+        ListKind kind;
+        std::optional<Lines> entries;  // none when the text has no such list
+        std::unordered_set<std::string> listed;
+        std::size_t read = 0;  // entries that were there before
+    };
+    ListAdditions places_;
+    ListAdditions categories_;
+};
 
 }  // namespace plendra

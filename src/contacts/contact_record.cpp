@@ -26,6 +26,33 @@ Lines FieldsOf(const ContactContent& contact) {
 
 }  // namespace
 
+std::string_view ContactFieldName(std::size_t offset) {
+    static constexpr std::array<std::string_view, contact::kFieldCount> kNames = {
+        "Фамилия",
+        "Имя",
+        "Отчество",
+        "Телефон",
+        "Мобильный телефон",
+        "Факс",
+        "Адрес",
+        "Рабочий адрес",
+        "E-mail",
+        "Веб-адрес",
+        "Заметка",
+        "Организация",
+        "Должность",
+        "ICQ",
+        "AIM",
+        "AOL",
+        "Yahoo!",
+        "Индекс",
+        "Дата рождения",
+        "Дополнительная информация 1",
+        "Дополнительная информация 2",
+        "Группа"};
+    return kNames.at(offset - contact::kFirstField);
+}
+
 std::optional<std::size_t> MainFieldCodeOf(std::string_view line) {
     const std::optional<long long> value = TryParseInteger(line);
     if (!value) {

@@ -59,6 +59,9 @@ inline constexpr std::array<std::size_t, 11> kMainFieldCodes = {
 inline constexpr std::size_t kDefaultMainField = kTelephone;
 }  // namespace contact
 
+// The name of the field at offset (kFirstField to kLastField) in messages: "Фамилия", "Заметка".
+std::string_view ContactFieldName(std::size_t offset);
+
 // The content of a contact block: the main-field line and the 22 field lines, as stored.
 struct ContactContent {
     std::string mainField = std::to_string(contact::kDefaultMainField);

@@ -5,9 +5,12 @@
 #include "exchange/vcard_lines.h"
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
+#include "storage/field_text.h"
+#include "storage/structure_check.h"
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace plendra {
@@ -215,7 +218,8 @@ Result<ContactContent> ContactOfCard(const VCard& card) {
     CardFields read = FieldsOfCard(card);
     ContactContent contact;
     for (std::size_t i = 0; i < contact::kFieldCount; ++i) {
-        const Result<std::string> field = StorableField(read.fields[i]);
+        const Result<std::string> field =
+            StorableField(read.fields[i], ContactFieldName(contact::kFirstField + i));
         if (!field) {
             return field.Error();
         }
@@ -247,20 +251,28 @@ std::string ExportVCards(const DatabaseText& text) {
     return file;
 }
 
-Result<int> ImportVCards(DatabaseText& text, std::string_view file,
+Result<int> ImportVCards(DatabaseText& text, std::string_view file, std::string_view fileName,
                          const std::filesystem::path& counterBase, const RecordProgress& progress) {
-    const std::vector<VCard> cards = ParseVCards(file);
+    std::vector<VCard> cards = ParseVCards(file);
     if (cards.empty()) {
         return Refusal("Файл не содержит ни одного контакта vCard.");
     }
     std::vector<ContactContent> contacts;
-    for (const VCard& card : cards) {
-        Result<ContactContent> contact = ContactOfCard(card);
+    contacts.reserve(cards.size());
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        Result<ContactContent> contact = ContactOfCard(cards[i]);
         if (!contact) {
-            return contact.Error();
+            return ImportRefusal(contact.Error(), fileName, "контакт " + std::to_string(i + 1));
         }
         contacts.push_back(std::move(*contact));
+        cards[i] = VCard();  // read: its memory goes back at once
     }
+    const DatabaseText::WriteMark mark = text.MarkWrites();
+    // The groups list is written once, with every group new to it in the order the contacts
+    // bring them.
+    Lines groups = GroupNames(text);
+    std::unordered_set<std::string> listed(groups.begin(), groups.end());
+    const std::size_t listedBefore = groups.size();
     const int total = int(contacts.size());
     int added = 0;
     for (const ContactContent& contact : contacts) {
@@ -268,21 +280,23 @@ Result<int> ImportVCards(DatabaseText& text, std::string_view file,
             break;
         }
         const std::string& group = contact.Field(contact::kGroup);
-        if (!group.empty()) {
-            Lines groups = GroupNames(text);
-            if (std::find(groups.begin(), groups.end(), group) == groups.end()) {
-                groups.push_back(group);
-                if (const Result<void> rewritten = SaveListNames(text, ListKind::Groups, groups);
-                    !rewritten) {
-                    return rewritten.Error();
-                }
-            }
+        if (!group.empty() && listed.insert(group).second) {
+            groups.push_back(group);
         }
         if (const Result<RecordNumber> number = AppendContact(text, contact, counterBase);
             !number) {
             return number.Error();
         }
         ++added;
+    }
+    if (groups.size() > listedBefore) {
+        if (const Result<void> rewritten = SaveListNames(text, ListKind::Groups, groups);
+            !rewritten) {
+            return rewritten.Error();
+        }
+    }
+    if (const Result<void> sound = CheckImportedStructure(text, mark, fileName); !sound) {
+        return sound.Error();
     }
     return added;
 }

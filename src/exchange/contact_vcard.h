@@ -23,13 +23,15 @@ std::string ExportVCards(const DatabaseText& text);
 
 // Reads the cards of a vCard file (3.0, and the usual lines of 2.1 and 4.0) and appends each
 // as a new contact, in the file's order, through the editor's append, after the editor's
-// checks with their messages (nothing is appended when one fails). A group not yet in the
-// groups list joins it. A second telephone of the same kind, e-mail or address is kept after
-// ", " in the same field. The URL loses one "http://" in front, as the editor stores it.
-// Refused with "Файл не содержит ни одного контакта vCard." when it holds no card. How many
-// contacts were added: all, or those before the one where progress stopped the import (they
-// stay appended); on an error the caller undoes the change (the counter may have moved).
-Result<int> ImportVCards(DatabaseText& text, std::string_view file,
+// checks with their messages and the one door of field text (nothing is appended when one
+// fails; the message names fileName and the card). A group not yet in the groups list joins
+// it; the list is written once. A second telephone of the same kind, e-mail or address is kept
+// after ", " in the same field. The URL loses one "http://" in front, as the editor stores it.
+// Refused with "Файл не содержит ни одного контакта vCard." when it holds no card, and when
+// what it wrote would leave a broken structure (CheckImportedStructure). How many contacts
+// were added: all, or those before the one where progress stopped the import (they stay
+// appended); on an error the caller undoes the change (the counter may have moved).
+Result<int> ImportVCards(DatabaseText& text, std::string_view file, std::string_view fileName,
                          const std::filesystem::path& counterBase,
                          const RecordProgress& progress = {});
 

@@ -73,7 +73,7 @@ void Export(MainContext& main, TickControl& tick, const QString& caption, const 
 void Import(MainContext& main, DatabaseChanges& changes, TickControl& tick, const QString& caption,
             const QString& filter, const std::vector<RecordKind>& kinds,
             const std::function<Result<QString>(DatabaseText&, const std::string&,
-                                                const std::filesystem::path&,
+                                                const std::string&, const std::filesystem::path&,
                                                 const RecordProgress&)>& import) {
     std::optional<QString> file;
     {
@@ -90,11 +90,13 @@ void Import(MainContext& main, DatabaseChanges& changes, TickControl& tick, cons
     }
     const std::filesystem::path counterBase =
         FileSystemPath(main.Services().paths.CurrentDirectory());
+    // The messages of the import name the file as the user chose it.
+    const std::string fileName = file->toStdString();
     QString report;
     CommandProgress progress(main.Services(), tick, main.MainWindow(),
                              QStringLiteral("Импорт записей..."));
     const bool changed = changes.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
-        Result<QString> imported = import(text, *bytes, counterBase, progress.Steps());
+        Result<QString> imported = import(text, *bytes, fileName, counterBase, progress.Steps());
         if (!imported) {
             return imported.Error();
         }
@@ -126,41 +128,42 @@ void ExportToVCard(MainContext& main, TickControl& tick) {
 }
 
 void ImportFromICalendar(MainContext& main, DatabaseChanges& changes, TickControl& tick) {
-    Import(
-        main, changes, tick, QStringLiteral("Импорт из iCalendar (*.ics)"), kICalendarFilter,
-        {RecordKind::Calendar, RecordKind::Task},
-        [](DatabaseText& text, const std::string& bytes, const std::filesystem::path& counterBase,
-           const RecordProgress& progress) -> Result<QString> {
-            const Result<ICalendarImport> imported =
-                ImportICalendar(text, bytes, counterBase, progress);
-            if (!imported) {
-                return imported.Error();
-            }
-            QString report = QStringLiteral("Импортировано записей календаря: %1, задач: %2.")
-                                 .arg(imported->entries)
-                                 .arg(imported->tasks);
-            if (imported->approximated > 0) {
-                report +=
-                    QStringLiteral("\nПовторений, замененных ближайшим из поддерживаемых: %1.")
-                        .arg(imported->approximated);
-            }
-            return report;
-        });
+    Import(main, changes, tick, QStringLiteral("Импорт из iCalendar (*.ics)"), kICalendarFilter,
+           {RecordKind::Calendar, RecordKind::Task},
+           [](DatabaseText& text, const std::string& bytes, const std::string& fileName,
+              const std::filesystem::path& counterBase,
+              const RecordProgress& progress) -> Result<QString> {
+               const Result<ICalendarImport> imported =
+                   ImportICalendar(text, bytes, fileName, counterBase, progress);
+               if (!imported) {
+                   return imported.Error();
+               }
+               QString report = QStringLiteral("Импортировано записей календаря: %1, задач: %2.")
+                                    .arg(imported->entries)
+                                    .arg(imported->tasks);
+               if (imported->approximated > 0) {
+                   report +=
+                       QStringLiteral("\nПовторений, замененных ближайшим из поддерживаемых: %1.")
+                           .arg(imported->approximated);
+               }
+               return report;
+           });
 }
 
 void ImportFromVCard(MainContext& main, DatabaseChanges& changes, TickControl& tick) {
     // Groups the cards name are added to the groups list, which the contacts page shows.
-    Import(
-        main, changes, tick, QStringLiteral("Импорт из vCard (*.vcf)"), kVCardFilter,
-        {RecordKind::Contact},
-        [](DatabaseText& text, const std::string& bytes, const std::filesystem::path& counterBase,
-           const RecordProgress& progress) -> Result<QString> {
-            const Result<int> imported = ImportVCards(text, bytes, counterBase, progress);
-            if (!imported) {
-                return imported.Error();
-            }
-            return QStringLiteral("Импортировано контактов: %1.").arg(*imported);
-        });
+    Import(main, changes, tick, QStringLiteral("Импорт из vCard (*.vcf)"), kVCardFilter,
+           {RecordKind::Contact},
+           [](DatabaseText& text, const std::string& bytes, const std::string& fileName,
+              const std::filesystem::path& counterBase,
+              const RecordProgress& progress) -> Result<QString> {
+               const Result<int> imported =
+                   ImportVCards(text, bytes, fileName, counterBase, progress);
+               if (!imported) {
+                   return imported.Error();
+               }
+               return QStringLiteral("Импортировано контактов: %1.").arg(*imported);
+           });
 }
 
 }  // namespace plendra

@@ -13,12 +13,9 @@ namespace plendra {
 // and vCard files.
 
 // The Windows-1251 line a UTF-8 field of a file becomes: every line break (CR, LF or CR LF)
-// turns into one space, since a database line holds one line. Refused with the messages of the
-// editors' storable-text check when a character Windows-1251 cannot hold would be lost
-// ("Текст содержит символы, которые нельзя сохранить: <characters>.") or the text equals a tag
-// line and would be taken for the start or end of a block ("Поле не может совпадать со
-// служебной строкой <tag>.").
-Result<std::string> StorableField(std::string_view utf8);
+// turns into one space, since a database line holds one line, and the text then passes the one
+// door of field text (FieldLineFromUtf8) with the field's name for its refusals.
+Result<std::string> StorableField(std::string_view utf8, std::string_view field);
 
 // The integer of a text made only of decimal digits (at most 9); none otherwise.
 std::optional<long long> DigitsValue(std::string_view text);

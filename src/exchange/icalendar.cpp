@@ -6,10 +6,14 @@
 #include "records/record_reading.h"
 #include "records/task_records.h"
 #include "storage/cp1251_text.h"
+#include "storage/field_text.h"
 #include "storage/integer_text.h"
+#include "storage/structure_check.h"
 
 #include <libical/ical.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -31,6 +35,10 @@ constexpr const char* kDueProperty = "X-PLENDRA-DUE";
 // The category whole: libical writes a comma in CATEGORIES unescaped, and a comma there
 // separates two categories.
 constexpr const char* kCategoryProperty = "X-PLENDRA-CATEGORY";
+
+// How deep components may nest in an imported file: real files nest three or four levels
+// (VCALENDAR, VEVENT, VALARM; VTIMEZONE, STANDARD).
+constexpr std::size_t kMostNesting = 16;
 
 // The iCalendar priorities of the three task priorities: high, medium, low.
 constexpr int kPriorityValues[3] = {1, 5, 9};
@@ -387,8 +395,8 @@ std::optional<std::string_view> Part(const std::optional<Lines>& parts, std::siz
     return std::string_view((*parts)[index]);
 }
 
-Result<std::string> Field(const std::optional<std::string>& utf8) {
-    return StorableField(utf8 ? *utf8 : std::string());
+Result<std::string> Field(const std::optional<std::string>& utf8, std::string_view name) {
+    return StorableField(utf8 ? *utf8 : std::string(), name);
 }
 
 std::optional<std::string> FirstOf(icalcomponent* component, icalproperty_kind first,
@@ -409,15 +417,15 @@ Result<ImportedEntry> EntryOfEvent(icalcomponent* event) {
     ImportedEntry imported;
     CalendarEntry& entry = imported.entry;
     const Result<std::string> text =
-        Field(FirstOf(event, ICAL_SUMMARY_PROPERTY, ICAL_DESCRIPTION_PROPERTY));
-    const Result<std::string> place = Field(TextValue(event, ICAL_LOCATION_PROPERTY));
+        Field(FirstOf(event, ICAL_SUMMARY_PROPERTY, ICAL_DESCRIPTION_PROPERTY), "Текст");
+    const Result<std::string> place = Field(TextValue(event, ICAL_LOCATION_PROPERTY), "Место");
     // The program's whole category, as long as the first category of the file still begins it.
     std::optional<std::string> categoryText = TextValue(event, ICAL_CATEGORIES_PROPERTY);
     if (const std::optional<std::string> whole = XValue(event, kCategoryProperty);
         whole && categoryText && whole->compare(0, categoryText->size(), *categoryText) == 0) {
         categoryText = whole;
     }
-    const Result<std::string> category = Field(categoryText);
+    const Result<std::string> category = Field(categoryText, "Категория");
     for (const Result<std::string>* field : {&text, &place, &category}) {
         if (!*field) {
             return field->Error();
@@ -500,7 +508,7 @@ Result<ImportedEntry> EntryOfEvent(icalcomponent* event) {
 Result<TaskContent> TaskOfTodo(icalcomponent* todo) {
     TaskContent task;
     const Result<std::string> comment =
-        Field(FirstOf(todo, ICAL_SUMMARY_PROPERTY, ICAL_DESCRIPTION_PROPERTY));
+        Field(FirstOf(todo, ICAL_SUMMARY_PROPERTY, ICAL_DESCRIPTION_PROPERTY), "Комментарий");
     if (!comment) {
         return comment.Error();
     }
@@ -529,17 +537,85 @@ Result<TaskContent> TaskOfTodo(icalcomponent* todo) {
 
 using Imported = std::variant<ImportedEntry, TaskContent>;
 
-// The events and to-dos below component, in the file's order.
-void CollectRecords(icalcomponent* component, std::vector<icalcomponent*>& found) {
-    const icalcomponent_kind kind = icalcomponent_isa(component);
-    if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT) {
-        found.push_back(component);
-        return;
+// The events and to-dos below root, in the file's order. The walk keeps its own stack of the
+// components it is in, instead of the call stack of a recursion.
+std::vector<icalcomponent*> CollectRecords(icalcomponent* root) {
+    struct Walk {
+        icalcomponent* component;
+        bool started;  // whether its inner components are being walked
+    };
+    std::vector<icalcomponent*> found;
+    std::vector<Walk> stack{{root, false}};
+    while (!stack.empty()) {
+        Walk& top = stack.back();
+        const icalcomponent_kind kind = icalcomponent_isa(top.component);
+        if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT) {
+            found.push_back(top.component);
+            stack.pop_back();
+            continue;
+        }
+        icalcomponent* inner =
+            top.started ? icalcomponent_get_next_component(top.component, ICAL_ANY_COMPONENT)
+                        : icalcomponent_get_first_component(top.component, ICAL_ANY_COMPONENT);
+        top.started = true;
+        if (inner) {
+            stack.push_back({inner, false});
+        } else {
+            stack.pop_back();
+        }
     }
-    for (icalcomponent* inner = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
-         inner; inner = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
-        CollectRecords(inner, found);
+    return found;
+}
+
+// Whether text is upperCase in any letter case.
+bool SameLetters(std::string_view text, std::string_view upperCase) {
+    return std::equal(
+        text.begin(), text.end(), upperCase.begin(), upperCase.end(),
+        [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+}
+
+// The deepest nesting of components in an iCalendar text: its BEGIN and END lines (names in any
+// letter case, lines unfolded), counted as a parser meets them. Lone CRs end lines too, so that
+// no line a parser might see begins unseen.
+std::size_t DeepestNesting(std::string_view file) {
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    // The name of the content line being read: its first bytes up to ":" or ";", whole once
+    // one of them is met or it is too long to be BEGIN or END.
+    std::string name;
+    bool named = false;
+    const auto endLine = [&] {
+        if (SameLetters(name, "BEGIN")) {
+            deepest = std::max(deepest, ++depth);
+        } else if (SameLetters(name, "END") && depth > 0) {
+            --depth;
+        }
+        name.clear();
+        named = false;
+    };
+    std::size_t start = 0;
+    while (start <= file.size()) {
+        std::size_t end = file.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            end = file.size();
+        }
+        std::string_view line = file.substr(start, end - start);
+        if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+            line.remove_prefix(1);
+        } else {
+            endLine();
+        }
+        for (std::size_t i = 0; i < line.size() && !named; ++i) {
+            if (line[i] == ':' || line[i] == ';' || name.size() > 5) {
+                named = true;
+            } else {
+                name += line[i];
+            }
+        }
+        start = end + 1;
     }
+    endLine();
+    return deepest;
 }
 
 }  // namespace
@@ -580,8 +656,16 @@ Result<std::string> ExportICalendar(const DatabaseText& text, const UtcStamp& st
 }
 
 Result<ICalendarImport> ImportICalendar(DatabaseText& text, std::string_view file,
+                                        std::string_view fileName,
                                         const std::filesystem::path& counterBase,
                                         const RecordProgress& progress) {
+    // libical frees a parsed file recursively, one call per level: a file nested deep enough
+    // exhausts the stack inside the library, so it is refused before it is parsed.
+    if (DeepestNesting(file) > kMostNesting) {
+        return Refusal("Не удалось импортировать файл " + std::string(fileName) +
+                       ". Компоненты iCalendar в нем вложены друг в друга глубже " +
+                       std::to_string(kMostNesting) + " уровней.");
+    }
     const std::string terminated(file);
     Component root(icalparser_parse_string(terminated.c_str()));
     if (!root) {
@@ -592,25 +676,33 @@ Result<ICalendarImport> ImportICalendar(DatabaseText& text, std::string_view fil
         rootKind != ICAL_VEVENT_COMPONENT && rootKind != ICAL_VTODO_COMPONENT) {
         return Refusal("Файл не является файлом iCalendar.");
     }
-    std::vector<icalcomponent*> components;
-    CollectRecords(root.get(), components);
+    const std::vector<icalcomponent*> components = CollectRecords(root.get());
     // Everything is read and checked before the first record is appended.
     std::vector<Imported> records;
+    records.reserve(components.size());
+    int events = 0;
+    int todos = 0;
     for (icalcomponent* component : components) {
         if (icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT) {
             Result<ImportedEntry> entry = EntryOfEvent(component);
             if (!entry) {
-                return entry.Error();
+                return ImportRefusal(entry.Error(), fileName,
+                                     "запись календаря " + std::to_string(++events));
             }
+            ++events;
             records.emplace_back(std::move(*entry));
         } else {
             Result<TaskContent> task = TaskOfTodo(component);
             if (!task) {
-                return task.Error();
+                return ImportRefusal(task.Error(), fileName, "задача " + std::to_string(++todos));
             }
+            ++todos;
             records.emplace_back(std::move(*task));
         }
     }
+    root.reset();  // read: libical's copy of the file goes back before the records are written
+    const DatabaseText::WriteMark mark = text.MarkWrites();
+    CalendarEntryAppender entries(text);
     ICalendarImport imported;
     const int total = int(records.size());
     for (const Imported& record : records) {
@@ -618,8 +710,7 @@ Result<ICalendarImport> ImportICalendar(DatabaseText& text, std::string_view fil
             break;
         }
         if (const auto* entry = std::get_if<ImportedEntry>(&record)) {
-            const Result<RecordNumber> number =
-                AppendCalendarEntryAsGiven(text, entry->entry, counterBase);
+            const Result<RecordNumber> number = entries.Append(text, entry->entry, counterBase);
             if (!number) {
                 return number.Error();
             }
@@ -633,6 +724,10 @@ Result<ICalendarImport> ImportICalendar(DatabaseText& text, std::string_view fil
             }
             ++imported.tasks;
         }
+    }
+    entries.WriteLists(text);
+    if (const Result<void> sound = CheckImportedStructure(text, mark, fileName); !sound) {
+        return sound.Error();
     }
     return imported;
 }

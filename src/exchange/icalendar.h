@@ -47,13 +47,17 @@ struct ICalendarImport {
 // Reads every VEVENT and VTODO of an iCalendar file and appends them as new calendar entries
 // and tasks, in the file's order, through the appends of the editors: each is checked first
 // with the editors' field checks and messages (not the checks against today, so past entries
-// and overdue tasks import), and nothing is appended when one fails. A time with a time zone
-// becomes local time. A recurrence other than plain FREQ=DAILY/WEEKLY/MONTHLY/YEARLY (with a
-// step, an end, several days, an hourly frequency...) becomes the nearest repeat code and is
-// counted. Refused with "Файл не является файлом iCalendar." when the text holds no calendar.
-// When progress stops the import, the records appended before stay and are counted. On an
-// error the caller undoes the change (the counter may have moved on).
+// and overdue tasks import) and the one door of field text, and nothing is appended when one
+// fails (the message names fileName and the record). A time with a time zone becomes local
+// time. A recurrence other than plain FREQ=DAILY/WEEKLY/MONTHLY/YEARLY (with a step, an end,
+// several days, an hourly frequency...) becomes the nearest repeat code and is counted. The
+// places and categories lists gain what the entries bring, written once. Refused with "Файл не
+// является файлом iCalendar." when the text holds no calendar, before it is parsed when its
+// components nest deeper than 16 levels, and when what it wrote would leave a broken structure
+// (CheckImportedStructure). When progress stops the import, the records appended before stay
+// and are counted. On an error the caller undoes the change (the counter may have moved on).
 Result<ICalendarImport> ImportICalendar(DatabaseText& text, std::string_view file,
+                                        std::string_view fileName,
                                         const std::filesystem::path& counterBase,
                                         const RecordProgress& progress = {});
 

@@ -20,10 +20,38 @@ bool IsContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+// The name and parameters of a logical line as it grows: each byte is read once, up to the
+// colon that starts the value (the first one outside quotes), so that a long value joined from
+// many lines costs no more than its bytes.
+class LineHead {
+  public:
+    // Whether line, the line given before with bytes added at its end, has a value that says it
+    // is quoted-printable.
+    bool QuotedPrintable(std::string_view line) {
+        for (; !colon_ && scanned_ < line.size(); ++scanned_) {
+            if (line[scanned_] == '"') {
+                quoted_ = !quoted_;
+            } else if (line[scanned_] == ':' && !quoted_) {
+                colon_ = scanned_;
+                quotedPrintable_ =
+                    Upper(line.substr(0, scanned_)).find("QUOTED-PRINTABLE") != std::string::npos;
+            }
+        }
+        return colon_ && quotedPrintable_;
+    }
+
+  private:
+    std::size_t scanned_ = 0;
+    bool quoted_ = false;
+    std::optional<std::size_t> colon_;
+    bool quotedPrintable_ = false;
+};
+
 // The logical lines of a file: physical lines with their folds undone.
 std::vector<std::string> UnfoldedLines(std::string_view file) {
     std::vector<std::string> lines;
     std::string current;
+    LineHead head;
     bool started = false;
     std::size_t i = 0;
     while (i <= file.size()) {
@@ -35,16 +63,16 @@ std::vector<std::string> UnfoldedLines(std::string_view file) {
         if (started && !physical.empty() && (physical[0] == ' ' || physical[0] == '\t')) {
             current.append(physical.substr(1));
         } else if (started && !current.empty() && current.back() == '=' &&
-                   Upper(current).find("QUOTED-PRINTABLE") != std::string::npos &&
-                   current.find(':') != std::string::npos) {
+                   head.QuotedPrintable(current)) {
             // A quoted-printable soft line break: the value goes on in the next line.
             current.pop_back();
             current.append(physical);
         } else {
             if (started) {
-                lines.push_back(current);
+                lines.push_back(std::move(current));
             }
             current = std::string(physical);
+            head = LineHead();
             started = true;
         }
         if (end == file.size()) {
@@ -56,7 +84,7 @@ std::vector<std::string> UnfoldedLines(std::string_view file) {
         }
     }
     if (started) {
-        lines.push_back(current);
+        lines.push_back(std::move(current));
     }
     return lines;
 }

@@ -1,9 +1,11 @@
 #include "import/legacy_contacts.h"
 
 #include "contacts/contact_record.h"
+#include "storage/field_text.h"
 #include "storage/integer_text.h"
 #include "storage/line_file.h"
 #include "storage/record_counter.h"
+#include "storage/structure_check.h"
 
 #include <utility>
 
@@ -58,6 +60,14 @@ Result<LegacyContact> ReadLegacyContact(const Lines& lines, LegacyRelease releas
     if (release == LegacyRelease::V1_0To1_3) {
         // The first release wrote the first name before the surname.
         std::swap(imported.fields[0], imported.fields[1]);
+    }
+    // The lines go into the database text as they are: they pass the rules of every field line.
+    for (std::size_t k = 0; k < kLegacyFields; ++k) {
+        if (const Result<void> storable =
+                CheckFieldLine(imported.fields[k], ContactFieldName(RecordLineOf(k)));
+            !storable) {
+            return ImportRefusal(storable.Error(), DisplayPath(file));
+        }
     }
     if (release == LegacyRelease::V2_1) {
         const Result<long long> line = ParseInteger(lines[kLegacyMainFieldLine]);
@@ -120,6 +130,40 @@ Lines NewContactFields(const LegacyContact& imported) {
     return fields;
 }
 
+// Writes the contact read as mode says, with number for a new block.
+Result<ImportOutcome> WriteLegacyContact(DatabaseText& text, const LegacyContact& imported,
+                                         std::optional<RecordNumber> duplicate, RecordNumber number,
+                                         DuplicateMode mode) {
+    if (!duplicate) {
+        AppendRecord(text, RecordKind::Contact, number, NewContactFields(imported));
+        return ImportOutcome::Added;
+    }
+    switch (mode) {
+        case DuplicateMode::Skip:
+            return ImportOutcome::Skipped;
+        case DuplicateMode::Replace: {
+            const Result<int> removed = DeleteContact(text, *duplicate);
+            if (!removed) {
+                return AsRefusal(removed.Error());
+            }
+            AppendRecord(text, RecordKind::Contact, number, NewContactFields(imported));
+            return ImportOutcome::Replaced;
+        }
+        case DuplicateMode::KeepExisting:
+        case DuplicateMode::PreferImported: {
+            const Result<std::size_t> tagLine = FindContactLine(text, *duplicate);
+            if (!tagLine) {
+                return AsRefusal(tagLine.Error());
+            }
+            if (*tagLine + contact::kLines <= text.Size()) {
+                MergeFields(text, *tagLine, imported, mode == DuplicateMode::KeepExisting);
+            }
+            return ImportOutcome::Merged;
+        }
+    }
+    return ImportOutcome::Skipped;
+}
+
 }  // namespace
 
 Result<ImportOutcome> ImportLegacyContact(DatabaseText& text, std::string_view entry,
@@ -143,34 +187,16 @@ Result<ImportOutcome> ImportLegacyContact(DatabaseText& text, std::string_view e
     if (!imported) {
         return AsRefusal(imported.Error());
     }
-    if (!*duplicate) {
-        AppendRecord(text, RecordKind::Contact, *number, NewContactFields(*imported));
-        return ImportOutcome::Added;
+    const DatabaseText::WriteMark mark = text.MarkWrites();
+    const Result<ImportOutcome> outcome =
+        WriteLegacyContact(text, *imported, *duplicate, *number, mode);
+    if (!outcome) {
+        return outcome;
     }
-    switch (mode) {
-        case DuplicateMode::Skip:
-            return ImportOutcome::Skipped;
-        case DuplicateMode::Replace: {
-            const Result<int> removed = DeleteContact(text, **duplicate);
-            if (!removed) {
-                return AsRefusal(removed.Error());
-            }
-            AppendRecord(text, RecordKind::Contact, *number, NewContactFields(*imported));
-            return ImportOutcome::Replaced;
-        }
-        case DuplicateMode::KeepExisting:
-        case DuplicateMode::PreferImported: {
-            const Result<std::size_t> tagLine = FindContactLine(text, **duplicate);
-            if (!tagLine) {
-                return AsRefusal(tagLine.Error());
-            }
-            if (*tagLine + contact::kLines <= text.Size()) {
-                MergeFields(text, *tagLine, *imported, mode == DuplicateMode::KeepExisting);
-            }
-            return ImportOutcome::Merged;
-        }
+    if (const Result<void> sound = CheckImportedStructure(text, mark, DisplayPath(file)); !sound) {
+        return AsRefusal(sound.Error());
     }
-    return ImportOutcome::Skipped;
+    return outcome;
 }
 
 }  // namespace plendra

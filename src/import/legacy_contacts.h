@@ -45,7 +45,9 @@ struct LegacyContact {
 std::string MainFieldCodeOfLegacyLine(long long legacyLine);
 
 // The contact in the lines of a legacy file of release; an error naming file when it has
-// fewer lines than the layout (21, or 22 for "2.1 - 2.1.01") or its line 21 is no number.
+// fewer lines than the layout (21, or 22 for "2.1 - 2.1.01"), when one of its 21 field lines
+// could not be stored (CheckFieldLine: a line equal to a tag line, the message naming the
+// field) or when its line 21 is no number.
 Result<LegacyContact> ReadLegacyContact(const Lines& lines, LegacyRelease release,
                                         const std::filesystem::path& file);
 
@@ -60,7 +62,9 @@ enum class ImportOutcome { Added, Skipped, Replaced, Merged };
 // Imports the entry of folder's list into text: looks for a duplicate, draws a record number
 // from the counter under counterBase (for every entry, also one that is then skipped or
 // merged), reads the whole legacy file, then acts by mode, or appends a new 26-line contact.
-// On an error the text is unchanged (a drawn number stays used).
+// What it wrote passes CheckImportedStructure, or the error says the file could not be
+// imported safely and the caller undoes the change; on any other error the text is unchanged.
+// A drawn number stays used.
 Result<ImportOutcome> ImportLegacyContact(DatabaseText& text, std::string_view entry,
                                           const std::filesystem::path& folder,
                                           LegacyRelease release, DuplicateMode mode,

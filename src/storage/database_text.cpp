@@ -38,6 +38,31 @@ void KeepTags(TagIndex& tags, Update update) noexcept {
 
 }  // namespace
 
+std::uint64_t DatabaseText::NewArenaId() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+std::vector<std::size_t> DatabaseText::LinesWrittenSince(WriteMark mark) const {
+    std::vector<std::size_t> written;
+    if (mark.arena != arenaId_) {
+        written.resize(index_.size());
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            written[i] = i;
+        }
+        return written;
+    }
+    // The arena only grows while it keeps its name, so a line stored after the mark lies past
+    // the mark's end of it.
+    for (std::size_t i = 0; i < index_.size(); ++i) {
+        const Entry entry = index_[i];
+        if ((entry.length & kInArena) != 0 && entry.offset >= mark.used) {
+            written.push_back(i);
+        }
+    }
+    return written;
+}
+
 void DatabaseText::Touch() {
     static std::atomic<std::uint64_t> last{0};
     revision_ = ++last;
@@ -346,6 +371,7 @@ void DatabaseText::Assign(DatabaseText&& other) {
     }
     bytes_ = std::move(other.bytes_);
     arena_ = std::move(other.arena_);
+    arenaId_ = NewArenaId();
     index_ = std::move(other.index_);
     liveBytes_ = other.liveBytes_;
     crLfEnds_ = other.crLfEnds_;
@@ -531,6 +557,7 @@ void DatabaseText::UndoChange() {
     arena_.allocations.resize(journal.mark.allocations);
     arena_.blocks.resize(journal.mark.blocks);
     arena_.used = journal.mark.used;
+    arenaId_ = NewArenaId();  // later lines may take the places of undone ones
     liveBytes_ = journal.liveBytes;
     tags_ = std::move(journal.tags);
     Touch();

@@ -193,6 +193,18 @@ class DatabaseText {
     void UndoChange();
     bool ChangeOpen() const { return journal_.has_value(); }
 
+    // Where the stored lines stood before a run of edits, so that the lines those edits wrote
+    // can be told apart from the others (LinesWrittenSince): for a check of what a change wrote.
+    struct WriteMark {
+        std::uint64_t arena = 0;
+        std::uint64_t used = 0;
+    };
+    WriteMark MarkWrites() const { return {arenaId_, arena_.used}; }
+    // The lines that edits since mark wrote (set, inserted or replaced) and that are still in
+    // the text, from the top: one look at each line's index entry. Every line when the text was
+    // reassigned, packed or had a change undone since, which puts its lines elsewhere.
+    std::vector<std::size_t> LinesWrittenSince(WriteMark mark) const;
+
     // A number that changes with every edit and undo, unique within the run: readers that keep
     // what they found in the text (the signal timer's entries by signal time) know from it
     // whether the text is still the one they read. A copy has the revision of its original.
@@ -298,6 +310,7 @@ class DatabaseText {
     static std::uint64_t LengthOf(Entry entry) { return entry.length & ~kInArena; }
     Entry Store(std::string_view line);
     std::vector<Entry> StoreAll(const plendra::Lines& block);
+    static std::uint64_t NewArenaId();
     void Record(UndoStep step);
     void Pack();
     void Touch();
@@ -309,6 +322,8 @@ class DatabaseText {
     Arena arena_;
     std::vector<Entry> index_;
     std::uint64_t liveBytes_ = 0;  // the bytes of the lines in the index
+    // Names the arena for WriteMark: a new one whenever lines may lie elsewhere than before.
+    std::uint64_t arenaId_ = NewArenaId();
     std::optional<Journal> journal_;
     std::uint64_t revision_ = 0;
     // Built by the first reader of tag lines, which may be a const one.

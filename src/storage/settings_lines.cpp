@@ -2,6 +2,7 @@
 
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
+#include "storage/field_text.h"
 #include "storage/header_block.h"
 #include "storage/integer_text.h"
 
@@ -149,16 +150,6 @@ std::optional<std::string> LineText(const SettingLine& entry, const SettingValue
     return std::nullopt;
 }
 
-Result<void> CheckStorable(const std::string& line) {
-    if (line.find_first_of("\r\n") != std::string::npos) {
-        return Refusal("Поле не может содержать перевод строки.");
-    }
-    if (const auto tag = MatchingTagLine(line)) {
-        return Refusal("Поле не может совпадать со служебной строкой " + std::string(*tag) + ".");
-    }
-    return {};
-}
-
 }  // namespace
 
 std::span<const SettingLine> SettingLines() {
@@ -230,7 +221,7 @@ Result<void> StoreSettingValues(DatabaseText& text, const SettingValues& values)
     for (const SettingLine& entry : kSettingLines) {
         std::optional<std::string> line = LineText(entry, values[entry.line]);
         if (line) {
-            if (const Result<void> storable = CheckStorable(*line); !storable) {
+            if (const Result<void> storable = CheckFieldLine(*line); !storable) {
                 return storable;
             }
         }

@@ -4,6 +4,7 @@
 #include "storage/integer_text.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 namespace plendra {
@@ -18,11 +19,7 @@ class Checker {
     explicit Checker(const DatabaseText& text) : text_(text) {}
 
     StructureReport Run() {
-        if (!text_.HasHeader()) {
-            Report(text_.Size(),
-                   "в базе данных " + std::to_string(text_.Size()) + " строк, меньше " +
-                       std::to_string(DatabaseText::kHeaderLines) + " строк заголовка");
-        }
+        CheckHeader();
         std::size_t i = 0;
         while (i < text_.Size()) {
             const std::optional<RecordKind> kind = RecordKindOpenedBy(text_.Line(i));
@@ -31,10 +28,33 @@ class Checker {
         for (const ListKind kind : kListKinds) {
             CheckList(kind);
         }
-        std::stable_sort(
-            report_.problems.begin(), report_.problems.end(),
-            [](const StructureProblem& a, const StructureProblem& b) { return a.line < b.line; });
-        return std::move(report_);
+        return Finish();
+    }
+
+    StructureReport RunAround(const std::vector<std::size_t>& lines) {
+        NoteEveryNumber();
+        std::optional<std::size_t> lastBlock;
+        std::array<bool, kListKinds.size()> listChecked{};
+        for (const std::size_t line : lines) {
+            if (line >= text_.Size()) {
+                continue;
+            }
+            if (const std::optional<std::pair<RecordKind, std::size_t>> block =
+                    BlockHolding(line)) {
+                if (block->second != lastBlock) {
+                    lastBlock = block->second;
+                    CheckRecord(block->first, block->second);
+                }
+                continue;
+            }
+            for (std::size_t k = 0; k < kListKinds.size(); ++k) {
+                if (!listChecked[k] && InList(kListKinds[k], line)) {
+                    listChecked[k] = true;
+                    CheckList(kListKinds[k]);
+                }
+            }
+        }
+        return Finish();
     }
 
   private:
@@ -45,8 +65,115 @@ class Checker {
         report_.problems.push_back({std::min(line, last), std::move(message)});
     }
 
+    StructureReport Finish() {
+        std::stable_sort(
+            report_.problems.begin(), report_.problems.end(),
+            [](const StructureProblem& a, const StructureProblem& b) { return a.line < b.line; });
+        return std::move(report_);
+    }
+
+    void CheckHeader() {
+        if (!text_.HasHeader()) {
+            Report(text_.Size(),
+                   "в базе данных " + std::to_string(text_.Size()) + " строк, меньше " +
+                       std::to_string(DatabaseText::kHeaderLines) + " строк заголовка");
+        }
+    }
+
     std::string_view LineOrEmpty(std::size_t line) const {
         return line < text_.Size() ? std::string_view(text_.Line(line)) : std::string_view();
+    }
+
+    // For a check of some blocks only: the first two tag lines of every record number, from the
+    // tag lines the text keeps, so that a number is checked against every record's.
+    void NoteEveryNumber() {
+        for (std::size_t kind = 0; kind < kRecordKinds.size(); ++kind) {
+            const std::shared_ptr<const TagIndex::KindTags> tags = text_.Tags(kind);
+            for (std::size_t k = 0; k < tags->lines.size(); ++k) {
+                if (tags->numbers[k]) {
+                    TagLinesOfNumber& of = uses_[*tags->numbers[k]];
+                    const std::size_t tagLine = tags->lines[k];
+                    if (!of.first || tagLine < *of.first) {
+                        of.second = of.first;
+                        of.first = tagLine;
+                    } else if (!of.second || tagLine < *of.second) {
+                        of.second = tagLine;
+                    }
+                }
+            }
+        }
+        numbersNoted_ = true;
+    }
+
+    // The record block whose lines include line: the last record tag line at or before it, when
+    // its block reaches that far.
+    std::optional<std::pair<RecordKind, std::size_t>> BlockHolding(std::size_t line) const {
+        std::optional<std::pair<RecordKind, std::size_t>> nearest;
+        for (std::size_t kind = 0; kind < kRecordKinds.size(); ++kind) {
+            const std::shared_ptr<const TagIndex::TagLines> tags = text_.TagLines(kind);
+            const auto after = std::upper_bound(tags->begin(), tags->end(), line);
+            if (after != tags->begin() && (!nearest || *(after - 1) > nearest->second)) {
+                nearest = std::pair(kRecordKinds[kind], std::size_t(*(after - 1)));
+            }
+        }
+        if (!nearest) {
+            return std::nullopt;
+        }
+        std::size_t length = TagsOf(nearest->first).fixedLength;
+        if (nearest->first == RecordKind::Note) {
+            const std::optional<long long> count =
+                TryParseInteger(LineOrEmpty(nearest->second + 2));
+            // A note whose length cannot be read holds at least its tag line.
+            length = count && *count >= 0 ? 5 + std::size_t(*count) : 1;
+        }
+        if (line - nearest->second >= length) {
+            return std::nullopt;
+        }
+        return nearest;
+    }
+
+    // Whether line lies in the first block of the list, its tag lines included, or is another
+    // opening line of it.
+    bool InList(ListKind kind, std::size_t line) {
+        const BlockTags tags = TagsOf(kind);
+        if (text_.Line(line) == tags.open) {
+            return true;
+        }
+        std::optional<ListLines>& bounds = lists_[std::size_t(kind)];
+        if (!bounds) {
+            bounds = ListLines{};
+            std::size_t open = 0;
+            while (open < text_.Size() && text_.Line(open) != tags.open) {
+                ++open;
+            }
+            std::size_t close = open + 1;
+            while (close < text_.Size() && text_.Line(close) != tags.close) {
+                ++close;
+            }
+            bounds->open = open;
+            bounds->close = close;
+        }
+        return line > bounds->open && line <= bounds->close;
+    }
+
+    void CheckNumberUnused(long long number, std::size_t tagLine) {
+        if (!numbersNoted_) {
+            if (const auto [earlier, fresh] = numbers_.emplace(number, tagLine); !fresh) {
+                ReportTaken(number, tagLine, earlier->second);
+            }
+            return;
+        }
+        const auto found = uses_.find(number);
+        if (found == uses_.end() || !found->second.second) {
+            return;
+        }
+        const TagLinesOfNumber& of = found->second;
+        ReportTaken(number, tagLine == *of.first ? *of.second : tagLine, *of.first);
+    }
+
+    void ReportTaken(long long number, std::size_t tagLine, std::size_t earlier) {
+        Report(tagLine + 1, "номер записи " + std::to_string(number) +
+                                " уже занят записью в строке " + std::to_string(earlier));
     }
 
     // Checks the block at tagLine and returns how many lines the scan may pass over: the whole
@@ -61,10 +188,8 @@ class Checker {
                                     Cp1251ToUtf8(numberText) +
                                     "\" не является положительным целым числом");
             sound = false;
-        } else if (const auto [earlier, fresh] = numbers_.emplace(*number, tagLine); !fresh) {
-            Report(tagLine + 1, "номер записи " + std::to_string(*number) +
-                                    " уже занят записью в строке " +
-                                    std::to_string(earlier->second));
+        } else {
+            CheckNumberUnused(*number, tagLine);
         }
         std::size_t length = tags.fixedLength;
         if (kind == RecordKind::Note) {
@@ -115,6 +240,12 @@ class Checker {
             first = i;
             std::size_t close = i + 1;
             while (close < text_.Size() && text_.Line(close) != tags.close) {
+                // An entry equal to an opening tag would be taken for the start of a block.
+                if (const std::optional<std::string_view> tag = MatchingTagLine(text_.Line(close));
+                    tag && *tag != tags.open) {
+                    Report(close, "строка списка " + Tag(tags.open) +
+                                      " совпадает со строкой-меткой " + Tag(*tag));
+                }
                 ++close;
             }
             if (close == text_.Size()) {
@@ -129,12 +260,41 @@ class Checker {
     const DatabaseText& text_;
     StructureReport report_;
     std::unordered_map<long long, std::size_t> numbers_;
+    // For a check of some blocks only (NoteEveryNumber).
+    struct TagLinesOfNumber {
+        std::optional<std::size_t> first;
+        std::optional<std::size_t> second;
+    };
+    std::unordered_map<long long, TagLinesOfNumber> uses_;
+    bool numbersNoted_ = false;
+    // Where the first block of each list opens and closes (the line count when it does not),
+    // found when first asked for.
+    struct ListLines {
+        std::size_t open = 0;
+        std::size_t close = 0;
+    };
+    std::array<std::optional<ListLines>, kListKinds.size()> lists_{};
 };
 
 }  // namespace
 
 StructureReport CheckStructure(const DatabaseText& text) {
     return Checker(text).Run();
+}
+
+StructureReport CheckStructureAround(const DatabaseText& text,
+                                     const std::vector<std::size_t>& lines) {
+    return Checker(text).RunAround(lines);
+}
+
+Result<void> CheckImportedStructure(const DatabaseText& text, DatabaseText::WriteMark mark,
+                                    std::string_view file) {
+    const StructureReport report = CheckStructureAround(text, text.LinesWrittenSince(mark));
+    if (report.problems.empty()) {
+        return {};
+    }
+    return Failure("Содержимое файла " + std::string(file) +
+                   " не удалось безопасно импортировать: " + report.problems.front().message + ".");
 }
 
 }  // namespace plendra

@@ -2,10 +2,12 @@
 
 #include "storage/blocks.h"
 #include "storage/database_text.h"
+#include "storage/result.h"
 
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plendra {
@@ -23,8 +25,23 @@ struct StructureReport {
 
 // Every structural fault of a database text: fewer than 63 lines, a block that runs past the
 // end or lacks its closing tag at its offset, a record number that is not a positive integer or
-// is used twice, a note count that is not a number, a field equal to an opening tag line, a
-// list block missing, repeated or not closed.
+// is used twice, a note count that is not a number, a field or list entry equal to an opening
+// tag line, a list block missing, repeated or not closed.
 StructureReport CheckStructure(const DatabaseText& text);
+
+// The problems CheckStructure finds in the blocks that hold one of lines (from the top): each
+// record block whole, its number held against every record's, each list block, and any of the
+// lines that opens a block or repeats a list; a line in no block is not looked at further. The
+// check of what a change wrote, before it is saved: it reads those blocks, the text's record
+// numbers and the lines down to each list, not the whole text.
+StructureReport CheckStructureAround(const DatabaseText& text,
+                                     const std::vector<std::size_t>& lines);
+
+// The second line of defence of an import, after its change and before its save: the lines
+// written since mark (DatabaseText::LinesWrittenSince) with their blocks pass
+// CheckStructureAround, or the error naming file says that its contents could not be imported
+// safely, and why.
+Result<void> CheckImportedStructure(const DatabaseText& text, DatabaseText::WriteMark mark,
+                                    std::string_view file);
 
 }  // namespace plendra

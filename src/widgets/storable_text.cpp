@@ -1,33 +1,22 @@
 #include "widgets/storable_text.h"
 
-#include "storage/blocks.h"
-#include "widgets/cp1251.h"
+#include "storage/field_text.h"
+
+#include <QStringEncoder>
 
 namespace plendra {
 
 Result<Lines> StorableLines(const QStringList& texts) {
-    // Line breaks are storable, so the joined texts show every unstorable character once.
-    const QString unencodable = UnencodableCharacters(texts.join(u'\n'));
-    if (!unencodable.isEmpty()) {
-        return Refusal(
-            "Текст содержит символы, которые нельзя сохранить: " + unencodable.toStdString() + ".");
-    }
-    Lines lines;
-    lines.reserve(size_t(texts.size()));
+    std::vector<std::string> utf8;
+    utf8.reserve(size_t(texts.size()));
     for (const QString& text : texts) {
-        // A line break typed or pasted into a one-line field would split the record's line
-        // in two and shift every line after it.
-        if (text.contains(u'\n') || text.contains(u'\r')) {
-            return Refusal("Поле не может содержать перевод строки.");
-        }
-        std::string line = ToCp1251(text);
-        if (const auto tag = MatchingTagLine(line)) {
-            return Refusal("Поле не может совпадать со служебной строкой " + std::string(*tag) +
-                           ".");
-        }
-        lines.push_back(std::move(line));
+        // A lone surrogate, which UTF-8 cannot hold, becomes U+FFFD, which the check names
+        // as a character that cannot be stored.
+        QStringEncoder encoder(QStringConverter::Utf8);
+        const QByteArray bytes = encoder.encode(text);
+        utf8.emplace_back(bytes.constData(), size_t(bytes.size()));
     }
-    return lines;
+    return FieldLinesFromUtf8(utf8);
 }
 
 QString BoxText(const QStringList& lines) {

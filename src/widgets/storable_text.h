@@ -9,10 +9,11 @@
 namespace plendra {
 
 // The Windows-1251 lines of typed texts that are to become lines of the database text, or why
-// they cannot: a text equal to a tag line would be taken for the start of a block
-// ("Поле не может совпадать со служебной строкой <tag>."), a line break would split the line
-// ("Поле не может содержать перевод строки."), and a character Windows-1251 cannot hold would
-// be lost ("Текст содержит символы, которые нельзя сохранить: <characters>.").
+// they cannot, through the one door of field text (FieldLinesFromUtf8): a text equal to a tag
+// line would be taken for the start or end of a block ("Поле не может совпадать со служебной
+// строкой <tag>."), a line break would split the line ("Поле не может содержать перевод
+// строки."), and a character Windows-1251 cannot hold would be lost ("Текст содержит символы,
+// которые нельзя сохранить: <characters>.").
 Result<Lines> StorableLines(const QStringList& texts);
 
 // The lines of a multi-line text box as they are stored: one per line break typed; a final

@@ -707,14 +707,16 @@ TEST(EntrySave, APlaceOrCategoryEqualToItsListsClosingLineIsRefused) {
     EXPECT_EQ(saved.Error().kind, ErrorKind::Refusal);
     EXPECT_EQ(saved.Error().message,
               "Строка списка не может совпадать со служебной строкой </places>.");
-    const Result<RecordNumber> imported = AppendCalendarEntryAsGiven(text, entry, folder.Path());
+    CalendarEntryAppender appender(text);
+    const Result<RecordNumber> imported = appender.Append(text, entry, folder.Path());
     ASSERT_FALSE(imported.Ok());
     entry.place = "Офис";
     entry.category = "</categories>";
-    const Result<RecordNumber> category = AppendCalendarEntryAsGiven(text, entry, folder.Path());
+    const Result<RecordNumber> category = appender.Append(text, entry, folder.Path());
     ASSERT_FALSE(category.Ok());
     EXPECT_EQ(category.Error().message,
               "Строка списка не может совпадать со служебной строкой </categories>.");
+    appender.WriteLists(text);
     EXPECT_EQ(text.Lines(), before);
     EXPECT_EQ(test::ReadBytes(folder.Db() / "counter.tpc"), "41\r\n");
 }

@@ -211,7 +211,8 @@ TEST(ICalendarRoundTrip, AnImportIntoAnEmptyDatabaseGivesTheSameEntriesAndTasks)
     ASSERT_TRUE(exported.Ok());
     const CounterFolder folder;
     DatabaseText target = EmptyDatabase();
-    const Result<ICalendarImport> imported = ImportICalendar(target, *exported, folder.Path());
+    const Result<ICalendarImport> imported =
+        ImportICalendar(target, *exported, "cal.ics", folder.Path());
     ASSERT_TRUE(imported.Ok()) << imported.Error().message;
     EXPECT_EQ(imported->entries, 5);
     EXPECT_EQ(imported->tasks, 3);
@@ -246,7 +247,8 @@ constexpr std::string_view kForeign =
 TEST(ICalendarImport, ReadsOtherProgramsFilesAndCountsApproximatedRecurrences) {
     const CounterFolder folder;
     DatabaseText text = EmptyDatabase();
-    const Result<ICalendarImport> imported = ImportICalendar(text, kForeign, folder.Path());
+    const Result<ICalendarImport> imported =
+        ImportICalendar(text, kForeign, "cal.ics", folder.Path());
     ASSERT_TRUE(imported.Ok()) << imported.Error().message;
     EXPECT_EQ(imported->entries, 3);
     EXPECT_EQ(imported->tasks, 1);
@@ -267,27 +269,40 @@ TEST(ICalendarImport, ReadsOtherProgramsFilesAndCountsApproximatedRecurrences) {
     EXPECT_EQ(TaskLines(text).at(0), (Lines{kTaskPriorities[0], "Task", "1", "4", "2026", "0"}));
 }
 
-TEST(ICalendarImport, RefusesWithTheEditorsMessagesAndAppendsNothing) {
+TEST(ICalendarImport, RefusesWithTheEditorsMessagesNamingFileAndRecordAndAppendsNothing) {
+    const std::string entry = "Не удалось импортировать файл cal.ics (запись календаря 2). ";
+    const std::string task = "Не удалось импортировать файл cal.ics (задача 1). ";
     const struct {
         std::string_view body;
         std::string message;
     } cases[] = {
         {"BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20200101\r\nEND:VEVENT\r\n",
-         "Отсутствует текст записи."},
-        {"BEGIN:VEVENT\r\nSUMMARY:x\r\nEND:VEVENT\r\n", "Дата введена не полностью."},
+         entry + "Отсутствует текст записи."},
+        {"BEGIN:VEVENT\r\nSUMMARY:x\r\nEND:VEVENT\r\n", entry + "Дата введена не полностью."},
         {"BEGIN:VEVENT\r\nSUMMARY:x\r\nDTSTART:20200101T120000\r\nDTEND:20200101T110000\r\n"
          "END:VEVENT\r\n",
-         "Времена начала и окончания противоречивы."},
+         entry + "Времена начала и окончания противоречивы."},
         {"BEGIN:VTODO\r\nSUMMARY:x\r\nDUE;VALUE=DATE:20200101\r\nEND:VTODO\r\n",
-         "Приоритет не задан."},
+         task + "Приоритет не задан."},
         {"BEGIN:VTODO\r\nPRIORITY:1\r\nDUE;VALUE=DATE:20200101\r\nEND:VTODO\r\n",
-         "Отсутствует комментарий."},
+         task + "Отсутствует комментарий."},
         {"BEGIN:VTODO\r\nSUMMARY:x\r\nPRIORITY:1\r\nEND:VTODO\r\n",
-         "Дата выполнения задана не полностью."},
+         task + "Дата выполнения задана не полностью."},
         {"BEGIN:VEVENT\r\nSUMMARY:日本\r\nDTSTART;VALUE=DATE:20200101\r\nEND:VEVENT\r\n",
-         "Текст содержит символы, которые нельзя сохранить: 日本."},
+         entry + "Поле \"Текст\" содержит символы, которые нельзя сохранить: 日本."},
         {"BEGIN:VEVENT\r\nSUMMARY:<todo>\r\nDTSTART;VALUE=DATE:20200101\r\nEND:VEVENT\r\n",
-         "Поле не может совпадать со служебной строкой <todo>."},
+         entry + "Поле \"Текст\" не может совпадать со служебной строкой <todo>."},
+        {"BEGIN:VEVENT\r\nSUMMARY:x\r\nLOCATION:</places>\r\nDTSTART;VALUE=DATE:20200101\r\n"
+         "END:VEVENT\r\n",
+         entry + "Поле \"Место\" не может совпадать со служебной строкой </places>."},
+        // An overlong LF (E0 80 8A) and a lead byte without its continuation bytes (E0 40 4A)
+        // would split the line; nothing is guessed for them.
+        {"BEGIN:VEVENT\r\nSUMMARY:a\xE0\x80\x8A<contact>\r\nDTSTART;VALUE=DATE:20200101\r\n"
+         "END:VEVENT\r\n",
+         entry + "Поле \"Текст\" содержит неверную последовательность байтов UTF-8."},
+        {"BEGIN:VTODO\r\nSUMMARY:a\xE0\x40\x4A<todo>\r\nPRIORITY:1\r\n"
+         "DUE;VALUE=DATE:20200101\r\nEND:VTODO\r\n",
+         task + "Поле \"Комментарий\" содержит неверную последовательность байтов UTF-8."},
     };
     for (const auto& c : cases) {
         // A good entry first: it must not be appended either.
@@ -298,14 +313,16 @@ TEST(ICalendarImport, RefusesWithTheEditorsMessagesAndAppendsNothing) {
         const CounterFolder folder;
         DatabaseText text = EmptyDatabase();
         const Lines before = text.Lines().Copy();
-        const Result<ICalendarImport> imported = ImportICalendar(text, file, folder.Path());
+        const Result<ICalendarImport> imported =
+            ImportICalendar(text, file, "cal.ics", folder.Path());
         ASSERT_FALSE(imported.Ok()) << c.body;
         EXPECT_EQ(imported.Error().message, c.message) << c.body;
         EXPECT_EQ(text.Lines(), before);
     }
     const CounterFolder folder;
     DatabaseText text = EmptyDatabase();
-    const Result<ICalendarImport> garbage = ImportICalendar(text, "hello\r\n", folder.Path());
+    const Result<ICalendarImport> garbage =
+        ImportICalendar(text, "hello\r\n", "cal.ics", folder.Path());
     ASSERT_FALSE(garbage.Ok());
     EXPECT_EQ(garbage.Error().message, "Файл не является файлом iCalendar.");
 }
@@ -403,7 +420,7 @@ TEST(VCardRoundTrip, AnImportIntoAnEmptyDatabaseGivesTheSameContacts) {
 
     const CounterFolder folder;
     DatabaseText target = EmptyDatabase();
-    const Result<int> imported = ImportVCards(target, vcf, folder.Path());
+    const Result<int> imported = ImportVCards(target, vcf, "cards.vcf", folder.Path());
     ASSERT_TRUE(imported.Ok()) << imported.Error().message;
     EXPECT_EQ(*imported, 2);
     EXPECT_TRUE(SameContacts(ContactsOf(target), ContactsOf(source)));
@@ -421,7 +438,7 @@ TEST(VCardImport, ReadsTheUsualLinesOfOtherPrograms) {
         "BEGIN:VCARD\nVERSION:4.0\nN:Doe;Jane\nCATEGORIES:Friends,Work\nEND:VCARD\n";
     const CounterFolder folder;
     DatabaseText text = EmptyDatabase();
-    const Result<int> imported = ImportVCards(text, file, folder.Path());
+    const Result<int> imported = ImportVCards(text, file, "cards.vcf", folder.Path());
     ASSERT_TRUE(imported.Ok()) << imported.Error().message;
     EXPECT_EQ(*imported, 2);
     const std::vector<ContactContent> contacts = ContactsOf(text);
@@ -442,19 +459,31 @@ TEST(VCardImport, ReadsTheUsualLinesOfOtherPrograms) {
     EXPECT_EQ(GroupNames(text), Lines{"Friends"});
 }
 
-TEST(VCardImport, RefusesWithTheEditorsMessagesAndAppendsNothing) {
+TEST(VCardImport, RefusesWithTheEditorsMessagesNamingFileAndCardAndAppendsNothing) {
+    const std::string second = "Не удалось импортировать файл cards.vcf (контакт 2). ";
     const struct {
         std::string card;
         std::string message;
     } cases[] = {
-        {"N:;Ivan;;;", "Не введены имя или фамилия!"},
-        {"N:Petrov;;;;", "Не введены имя или фамилия!"},
-        {"N:Petrov;Ivan;;;\r\nBDAY:1980-13-01", "Дата рождения задана неправильно."},
-        {"N:Petrov;Ivan;;;\r\nX-PLENDRA-BIRTHDAY:1.1.1980",
-         "Дата рождения задана неправильно. "
-         "Формат: ДД.ММ.ГГГГ"},
+        {"N:;Ivan;;;", second + "Не введены имя или фамилия!"},
+        {"N:Petrov;;;;", second + "Не введены имя или фамилия!"},
+        {"N:Petrov;Ivan;;;\r\nBDAY:1980-13-01", second + "Дата рождения задана неправильно."},
+        {"N:Petrov;Ivan;;;\r\nX-PLENDRA-BIRTHDAY:1.1.1980", second +
+                                                                "Дата рождения задана неправильно. "
+                                                                "Формат: ДД.ММ.ГГГГ"},
         {"N:Petrov;Ivan;;;\r\nCATEGORIES:</groups>",
-         "Поле не может совпадать со служебной строкой </groups>."},
+         second + "Поле \"Группа\" не может совпадать со служебной строкой </groups>."},
+        {"N:Petrov;Ivan;;;\r\nORG:</contact>",
+         second + "Поле \"Организация\" не может совпадать со служебной строкой </contact>."},
+        // The bytes E0 40 4A are no UTF-8 (a lead byte whose continuation bytes are missing);
+        // decoded loosely they were a line feed, and the card brought a link block along.
+        {"N:Petrov;Ivan;;;\r\nNOTE:hello\xE0\x40\x4A<link>\xE0\x40\x4A"
+         "55",
+         second + "Поле \"Заметка\" содержит неверную последовательность байтов UTF-8."},
+        {"N:Petrov;Ivan\xED\xA0\x80;;;",
+         second + "Поле \"Имя\" содержит неверную последовательность байтов UTF-8."},
+        {"N:Petrov;Ivan;;;\r\nTITLE:\xF4\x90\x80\x80",
+         second + "Поле \"Должность\" содержит неверную последовательность байтов UTF-8."},
     };
     for (const auto& c : cases) {
         const std::string file =
@@ -464,7 +493,7 @@ TEST(VCardImport, RefusesWithTheEditorsMessagesAndAppendsNothing) {
         const CounterFolder folder;
         DatabaseText text = EmptyDatabase();
         const Lines before = text.Lines().Copy();
-        const Result<int> imported = ImportVCards(text, file, folder.Path());
+        const Result<int> imported = ImportVCards(text, file, "cards.vcf", folder.Path());
         ASSERT_FALSE(imported.Ok()) << c.card;
         EXPECT_EQ(imported.Error().message, c.message) << c.card;
         EXPECT_EQ(text.Lines(), before);
@@ -472,7 +501,7 @@ TEST(VCardImport, RefusesWithTheEditorsMessagesAndAppendsNothing) {
     const CounterFolder folder;
     DatabaseText text = EmptyDatabase();
     const Result<int> none =
-        ImportVCards(text, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n", folder.Path());
+        ImportVCards(text, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n", "cards.vcf", folder.Path());
     ASSERT_FALSE(none.Ok());
     EXPECT_EQ(none.Error().message, "Файл не содержит ни одного контакта vCard.");
 }

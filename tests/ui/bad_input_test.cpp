@@ -180,7 +180,10 @@ class BadInputTest : public LoggedInTest {
                  Control<QComboBox>(w, QStringLiteral("Place"))
                      .setEditText(QStringLiteral("</places>"));
              },
-             QStringLiteral("Строка списка не может совпадать со служебной строкой </places>.")},
+             TagMessage("</places>")},
+            {"task comment equal to a closing tag line", &kTask,
+             [](QWidget& w) { Edit(w, "Comm").setText(QStringLiteral("</contact>")); },
+             TagMessage("</contact>")},
             {"calendar text outside Windows-1251", &kCalendar,
              [](QWidget& w) { Edit(w, "Text").setText(QStringLiteral("会議")); },
              UnstorableMessage(QStringLiteral("会議"))},

@@ -142,7 +142,10 @@ class ExchangeTest : public LoggedInTest {
         const Lines before = Main().Database().Lines().Copy();
         Dialogs().files = {file};
         MenuItem(Main(), "ImportVCard").trigger();
-        QCOMPARE(Messages().Texts(), QStringList{"Не введены имя или фамилия!"});
+        QCOMPARE(Messages().Texts(),
+                 QStringList{QStringLiteral("Не удалось импортировать файл %1 (контакт 2). "
+                                            "Не введены имя или фамилия!")
+                                 .arg(file)});
         QCOMPARE(Main().Database().Lines(), before);
 
         // A good file, but the user's file cannot be replaced: a folder stands in its place.
