@@ -31,28 +31,32 @@ class Checker {
         return Finish();
     }
 
+    // The walk of Run over each run of consecutive lines of lines, from the start of the block
+    // that held the run's first line before it was written.
     StructureReport RunAround(const std::vector<std::size_t>& lines) {
         NoteEveryNumber();
-        std::optional<std::size_t> lastBlock;
+        std::size_t walkedTo = 0;
+        std::optional<std::size_t> previousLast;
         std::array<bool, kListKinds.size()> listChecked{};
-        for (const std::size_t line : lines) {
-            if (line >= text_.Size()) {
-                continue;
-            }
-            if (const std::optional<std::pair<RecordKind, std::size_t>> block =
-                    BlockHolding(line)) {
-                if (block->second != lastBlock) {
-                    lastBlock = block->second;
-                    CheckRecord(block->first, block->second);
-                }
-                continue;
+        for (std::size_t i = 0; i < lines.size() && lines[i] < text_.Size();) {
+            const std::size_t first = lines[i];
+            std::size_t last = first;
+            for (++i; i < lines.size() && lines[i] == last + 1 && lines[i] < text_.Size(); ++i) {
+                ++last;
             }
             for (std::size_t k = 0; k < kListKinds.size(); ++k) {
-                if (!listChecked[k] && InList(kListKinds[k], line)) {
+                if (!listChecked[k] && ListHolds(kListKinds[k], first, last)) {
                     listChecked[k] = true;
                     CheckList(kListKinds[k]);
                 }
             }
+            std::size_t at = std::max(walkedTo, WalkStart(first, previousLast));
+            while (at <= last) {
+                const std::optional<RecordKind> kind = RecordKindOpenedBy(text_.Line(at));
+                at += kind ? CheckRecord(*kind, at) : 1;
+            }
+            walkedTo = at;
+            previousLast = last;
         }
         return Finish();
     }
@@ -105,43 +109,36 @@ class Checker {
         numbersNoted_ = true;
     }
 
-    // The record block whose lines include line: the last record tag line at or before it, when
-    // its block reaches that far.
-    std::optional<std::pair<RecordKind, std::size_t>> BlockHolding(std::size_t line) const {
+    // Where the walk over lines written from first on starts: the tag line of the block that
+    // holds first, when it lies before first and after the lines written before (previousLast),
+    // so that it was not written itself; else first.
+    std::size_t WalkStart(std::size_t first, std::optional<std::size_t> previousLast) const {
         std::optional<std::pair<RecordKind, std::size_t>> nearest;
         for (std::size_t kind = 0; kind < kRecordKinds.size(); ++kind) {
             const std::shared_ptr<const TagIndex::TagLines> tags = text_.TagLines(kind);
-            const auto after = std::upper_bound(tags->begin(), tags->end(), line);
+            const auto after = std::lower_bound(tags->begin(), tags->end(), first);
             if (after != tags->begin() && (!nearest || *(after - 1) > nearest->second)) {
                 nearest = std::pair(kRecordKinds[kind], std::size_t(*(after - 1)));
             }
         }
-        if (!nearest) {
-            return std::nullopt;
+        if (!nearest || (previousLast && nearest->second <= *previousLast)) {
+            return first;
         }
         std::size_t length = TagsOf(nearest->first).fixedLength;
         if (nearest->first == RecordKind::Note) {
             const std::optional<long long> count =
                 TryParseInteger(LineOrEmpty(nearest->second + 2));
-            // A note whose length cannot be read holds at least its tag line.
             length = count && *count >= 0 ? 5 + std::size_t(*count) : 1;
         }
-        if (line - nearest->second >= length) {
-            return std::nullopt;
-        }
-        return nearest;
+        return first - nearest->second < length ? nearest->second : first;
     }
 
-    // Whether line lies in the first block of the list, its tag lines included, or is another
-    // opening line of it.
-    bool InList(ListKind kind, std::size_t line) {
+    // Whether a line from first to last lies in the first block of the list (its tag lines
+    // included) or is another opening line of it.
+    bool ListHolds(ListKind kind, std::size_t first, std::size_t last) {
         const BlockTags tags = TagsOf(kind);
-        if (text_.Line(line) == tags.open) {
-            return true;
-        }
         std::optional<ListLines>& bounds = lists_[std::size_t(kind)];
         if (!bounds) {
-            bounds = ListLines{};
             std::size_t open = 0;
             while (open < text_.Size() && text_.Line(open) != tags.open) {
                 ++open;
@@ -150,10 +147,17 @@ class Checker {
             while (close < text_.Size() && text_.Line(close) != tags.close) {
                 ++close;
             }
-            bounds->open = open;
-            bounds->close = close;
+            bounds = ListLines{open, close};
         }
-        return line > bounds->open && line <= bounds->close;
+        if (first <= bounds->close && last >= bounds->open) {
+            return true;
+        }
+        for (std::size_t line = first; line <= last; ++line) {
+            if (text_.Line(line) == tags.open) {
+                return true;
+            }
+        }
+        return false;
     }
 
     void CheckNumberUnused(long long number, std::size_t tagLine) {

@@ -29,11 +29,11 @@ struct StructureReport {
 // tag line, a list block missing, repeated or not closed.
 StructureReport CheckStructure(const DatabaseText& text);
 
-// The problems CheckStructure finds in the blocks that hold one of lines (from the top): each
-// record block whole, its number held against every record's, each list block, and any of the
-// lines that opens a block or repeats a list; a line in no block is not looked at further. The
-// check of what a change wrote, before it is saved: it reads those blocks, the text's record
-// numbers and the lines down to each list, not the whole text.
+// The problems CheckStructure finds where lines lie (indices from the top): its walk from block
+// to block over each run of them, from the block that held the run's first line, each record
+// number held against every record's, and each list block one of them lies in or repeats. The
+// check of what a change wrote, before it is saved: it reads those blocks, the record numbers
+// the text keeps and the lines down to each list, not the whole text.
 StructureReport CheckStructureAround(const DatabaseText& text,
                                      const std::vector<std::size_t>& lines);
 

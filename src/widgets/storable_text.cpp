@@ -12,7 +12,7 @@ Result<Lines> StorableLines(const QStringList& texts) {
     for (const QString& text : texts) {
         // A lone surrogate, which UTF-8 cannot hold, becomes U+FFFD, which the check names
         // as a character that cannot be stored.
-        QStringEncoder encoder(QStringConverter::Utf8);
+        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         const QByteArray bytes = encoder.encode(text);
         utf8.emplace_back(bytes.constData(), size_t(bytes.size()));
     }

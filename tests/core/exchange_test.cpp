@@ -427,6 +427,24 @@ TEST(VCardRoundTrip, AnImportIntoAnEmptyDatabaseGivesTheSameContacts) {
     EXPECT_EQ(GroupNames(target), Lines{W("Работа")});
 }
 
+// The second line of defence: a counter set back (a restored file) hands out a number a
+// record already has; the import that would write it is refused, whatever the door let in.
+TEST(VCardImport, ACardThatWouldReuseARecordNumberIsRefusedAsUnsafe) {
+    const CounterFolder folder;  // the next number is 101
+    DatabaseText text = EmptyDatabase();
+    AppendRecord(text, RecordKind::Link, 101, {"a", "b", "c", "d"});
+    const Lines before = text.Lines().Copy();
+    text.BeginChange();
+    const Result<int> imported = ImportVCards(text, "BEGIN:VCARD\r\nN:Good;One\r\nEND:VCARD\r\n",
+                                              "cards.vcf", folder.Path());
+    text.UndoChange();
+    ASSERT_FALSE(imported.Ok());
+    EXPECT_EQ(imported.Error().message,
+              "Содержимое файла cards.vcf не удалось безопасно импортировать: номер записи 101 "
+              "уже занят записью в строке 69.");
+    EXPECT_EQ(text.Lines(), before);
+}
+
 TEST(VCardImport, ReadsTheUsualLinesOfOtherPrograms) {
     const std::string file =
         "\xEF\xBB\xBF"

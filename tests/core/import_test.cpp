@@ -267,5 +267,50 @@ TEST(CsvImport, NamesCannotLeaveTheContactsFolderAndAMissingListStops) {
     EXPECT_FALSE(std::filesystem::exists(contacts / "e f.tpp"));
 }
 
+TEST_F(ImportFixture, ALineThatCannotBeStoredIsRefusedInEveryModeNamingTheFileAndTheField) {
+    AddContact(5, kIvanov, kIvan, "111");
+    // The note of the legacy file is a tag line: appended or merged, a phantom task would
+    // start there.
+    WriteLegacy(kIvanovIvan, {kIvanov, kIvan, "", "", "", "", "", "", "", "", "<todo>"});
+    WriteLegacy("new", {"S", "N", "", "", "", "", "", "", "", "", "</contact>"});
+    const Lines before = text.Lines().Copy();
+    const std::string file = (legacy / PathFromCp1251(kIvanovIvan + ".tpp")).string();
+    for (const DuplicateMode mode : {DuplicateMode::Skip, DuplicateMode::Replace,
+                                     DuplicateMode::KeepExisting, DuplicateMode::PreferImported}) {
+        const Result<ImportOutcome> merged = Import(kIvanovIvan, LegacyRelease::V2_0, mode);
+        ASSERT_FALSE(merged);
+        EXPECT_EQ(merged.Error().kind, ErrorKind::Refusal);
+        EXPECT_EQ(merged.Error().message,
+                  "Не удалось импортировать файл " + file +
+                      ". Поле \"Заметка\" не может совпадать со служебной строкой <todo>.");
+        const Result<ImportOutcome> added = Import("new", LegacyRelease::V2_0, mode);
+        ASSERT_FALSE(added);
+        EXPECT_NE(added.Error().message.find("Поле \"Заметка\" не может совпадать со служебной "
+                                             "строкой </contact>."),
+                  std::string::npos);
+        EXPECT_EQ(text.Lines(), before);
+    }
+}
+
+// The second line of defence: a merge into a contact whose block is already broken would
+// write its fields into lines of whatever follows; the change is refused and undone.
+TEST_F(ImportFixture, AMergeIntoABrokenBlockIsRefusedAsUnsafe) {
+    AddContact(5, kIvanov, kIvan);
+    text.SetLine(text.Size() - 1, "not the closing line");
+    WriteLegacy(kIvanovIvan, {kIvanov, kIvan, "", "555"});
+    const Lines before = text.Lines().Copy();
+    text.BeginChange();
+    const Result<ImportOutcome> merged =
+        Import(kIvanovIvan, LegacyRelease::V2_0, DuplicateMode::PreferImported);
+    text.UndoChange();
+    ASSERT_FALSE(merged);
+    EXPECT_EQ(merged.Error().kind, ErrorKind::Refusal);
+    EXPECT_EQ(merged.Error().message,
+              "Содержимое файла " + (legacy / PathFromCp1251(kIvanovIvan + ".tpp")).string() +
+                  " не удалось безопасно импортировать: на месте закрывающей строки </contact> "
+                  "стоит \"not the closing line\".");
+    EXPECT_EQ(text.Lines(), before);
+}
+
 }  // namespace
 }  // namespace plendra

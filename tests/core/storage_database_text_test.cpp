@@ -226,6 +226,36 @@ TEST(DatabaseText, AReassignedTextIsRestoredByUndo) {
 
 // A line read before an edit keeps its bytes through the open change: replaced and removed
 // lines stay where they are until a kept change packs the text.
+TEST(DatabaseText, TheLinesWrittenSinceAMarkAreTheSetAndInsertedOnesStillThere) {
+    DatabaseText text(Lines{"a", "b", "c", "d", "e"});
+    text.SetLine(0, "before the mark");
+    const DatabaseText::WriteMark mark = text.MarkWrites();
+    text.SetLine(1, "B");
+    text.Insert(3, {"x", "y"});      // a b c x y d e
+    text.Replace(5, 1, {"D", "E"});  // a B c x y D E e
+    text.SetLine(4, "Y");
+    text.Erase(3, 1);  // a B c Y D E e
+    EXPECT_EQ(text.LinesWrittenSince(mark), (std::vector<std::size_t>{1, 3, 4, 5}));
+    EXPECT_TRUE(text.LinesWrittenSince(text.MarkWrites()).empty());
+
+    // Lines put elsewhere since the mark count as written, all of them.
+    for (const auto& move : std::vector<std::function<void(DatabaseText&)>>{
+             [](DatabaseText& t) {
+                 t.Assign(Lines{"p", "q"});
+             },
+             [](DatabaseText& t) {
+                 t.BeginChange();
+                 t.SetLine(0, "undone");
+                 t.UndoChange();
+             },
+             [](DatabaseText& t) { t = DatabaseText(t); }}) {
+        DatabaseText moved(Lines{"a", "b"});
+        const DatabaseText::WriteMark before = moved.MarkWrites();
+        move(moved);
+        EXPECT_EQ(moved.LinesWrittenSince(before).size(), moved.Size());
+    }
+}
+
 TEST(DatabaseText, ALineReadBeforeAnEditKeepsItsBytes) {
     DatabaseText text(Lines{"first", "second", "third"});
     const std::string_view first = text.Line(0);

@@ -17,6 +17,7 @@
 #include "support/program_fixture.h"
 #include "support/test_environment.h"
 #include "widgets/cp1251.h"
+#include "widgets/storable_text.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -218,6 +219,22 @@ class BadInputTest : public LoggedInTest {
             QVERIFY2(Main().Database().Lines() == text, row.name);
             editor.Cancel();
         }
+    }
+
+    // The windows show stored bytes through Qt's Windows-1251 decoder and store typed texts
+    // through the core's strict conversion: every byte comes back as it was.
+    void everyStoredByteShownInAWindowIsStoredAgainAsItWas() {
+        for (int byte = 1; byte < 256; ++byte) {
+            const std::string stored(1, char(byte));
+            if (stored == "\r" || stored == "\n") {
+                continue;
+            }
+            const Result<Lines> again = StorableLines({FromCp1251(stored)});
+            QVERIFY2(again.Ok() && again->front() == stored, qPrintable(QString::number(byte)));
+        }
+        // A lone surrogate has no UTF-8 form: it is named as a character that cannot be stored.
+        QCOMPARE(StorableLines({QString(QChar(0xD800))}).Error().message,
+                 UnstorableMessage(QString(QChar(0xFFFD))).toStdString());
     }
 
     // The contact import of the earlier releases stops at the first file it cannot take, with

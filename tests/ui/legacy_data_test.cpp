@@ -89,6 +89,44 @@ class LegacyDataTest : public LoggedInTest {
         import.hide();
     }
 
+    // A legacy line equal to a tag line would become a block of its own (a phantom task here):
+    // its entry is refused naming the file and the field, the entries before stay imported and
+    // saved, and the ones after are not read.
+    void anEntryWithALineThatCannotBeStoredStopsTheImportAndTheEntriesBeforeStay() {
+        TForm10& import = Program().Windows().ContactImport();
+        const QStringList entries{QStringLiteral("Иванов Иван"), QStringLiteral("Петров Пётр"),
+                                  QStringLiteral("Сидоров Сидор")};
+        Folder().Write(QStringLiteral("old/contacts/list.tpc"), LegacyFile(entries));
+        for (const QString& entry : entries) {
+            QStringList lines =
+                LegacyContactLines(entry.section(u' ', 0, 0), entry.section(u' ', 1), "5");
+            if (entry == entries[1]) {
+                lines[10] = QStringLiteral("<todo>");  // the note
+            }
+            Folder().Write(QStringLiteral("old/contacts/%1.tpp").arg(entry), LegacyFile(lines));
+        }
+        const std::size_t linesBefore = Main().Database().Size();
+        import.show();
+        import.ChooseFolder(Folder().File(QStringLiteral("old/contacts")));
+        import.Button1Click();
+        Control<QRadioButton>(import, QStringLiteral("Imp20")).setChecked(true);
+        Messages().Clear();
+        import.Button2Click();
+        QCOMPARE(Messages().Texts(),
+                 QStringList{QStringLiteral("Не удалось импортировать файл %1/Петров Пётр.tpp. "
+                                            "Поле \"Заметка\" не может совпадать со служебной "
+                                            "строкой <todo>.")
+                                 .arg(Folder().File(QStringLiteral("old/contacts")))});
+        QVERIFY(import.isVisible());
+        QCOMPARE(Main().Database().Size(), linesBefore + 26);
+        QCOMPARE(Program().LastLines(26).mid(3, 2), (QStringList{"Иванов", "Иван"}));
+        const Lines saved = SavedDatabase();
+        QCOMPARE(saved.size(), std::size_t(Main().Database().Size()));
+        QVERIFY(std::find(saved.begin(), saved.end(), "<todo>") == saved.end());
+        QCOMPARE(Column(Main().ContactsPage().View(), 0), QStringList{"Иванов"});
+        import.hide();
+    }
+
     void contactsPageOffersTheImportAndKeepsTheOthersHidden() {
         QAction& import = Control<QAction>(Main(), QStringLiteral("ToolButton31"));
         QVERIFY(import.isEnabled());
