@@ -612,7 +612,7 @@ std::size_t DeepestNesting(std::string_view file) {
                 name += line[i];
             }
         }
-        start = end + 1;
+        start = end + (file.substr(end, 2) == "\r\n" ? 2 : 1);
     }
     endLine();
     return deepest;

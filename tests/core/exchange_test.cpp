@@ -327,6 +327,41 @@ TEST(ICalendarImport, RefusesWithTheEditorsMessagesNamingFileAndRecordAndAppends
     EXPECT_EQ(garbage.Error().message, "Файл не является файлом iCalendar.");
 }
 
+// A file of components nested count levels deep, an event innermost (the calendar is the
+// first level); folded and in small letters where a parser reads them so.
+std::string NestedCalendar(std::size_t count) {
+    std::string file = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n";
+    for (std::size_t level = 2; level < count; ++level) {
+        file += level % 2 == 0 ? "BEGIN:X-LEVEL\r\n" : "be\r\n gin:X-LEVEL\r\n";
+    }
+    file += "BEGIN:VEVENT\r\nSUMMARY:deep\r\nDTSTART;VALUE=DATE:20200101\r\nEND:VEVENT\r\n";
+    for (std::size_t level = 2; level < count; ++level) {
+        file += "END:X-LEVEL\r\n";
+    }
+    return file + "END:VCALENDAR\r\n";
+}
+
+// libical frees a parsed file one call per level: a million levels ended the program inside
+// the library, so such a file is refused before it is parsed.
+TEST(ICalendarImport, AFileNestedDeeperThan16LevelsIsRefusedBeforeItIsParsed) {
+    const CounterFolder folder;
+    DatabaseText text = EmptyDatabase();
+    const Result<ICalendarImport> sixteen =
+        ImportICalendar(text, NestedCalendar(16), "deep.ics", folder.Path());
+    ASSERT_TRUE(sixteen.Ok()) << sixteen.Error().message;
+    EXPECT_EQ(sixteen->entries, 1);
+    const Lines before = text.Lines().Copy();
+    for (const std::size_t levels : {std::size_t(17), std::size_t(1'000'000)}) {
+        const Result<ICalendarImport> deeper =
+            ImportICalendar(text, NestedCalendar(levels), "deep.ics", folder.Path());
+        ASSERT_FALSE(deeper.Ok()) << levels;
+        EXPECT_EQ(deeper.Error().message,
+                  "Не удалось импортировать файл deep.ics. Компоненты iCalendar в нем вложены "
+                  "друг в друга глубже 16 уровней.");
+        EXPECT_EQ(text.Lines(), before);
+    }
+}
+
 ContactContent FullContact() {
     ContactContent contact;
     contact.mainField = "11";
