@@ -1,8 +1,9 @@
 // The folders of the earlier releases, with any list and any record files: the contacts list
 // shown from them, the import of their contacts in each release's layout and duplicate mode,
 // the all-in-one and next-31-days views of the calendar and task folders. None of them reads
-// past the lines a file has or writes into the folder; an import that fails leaves the
-// database text as it was, and one that succeeds adds or changes exactly its contact.
+// past the lines a file has or writes into the folder; each imported entry holds the rules of
+// import_checks.h (legacy_import.h): refused, it leaves the database text and file as they
+// were, and accepted, it adds or changes exactly its contact.
 //
 // Input: one byte choosing the folder (contacts, the five calendar kinds, tasks) and the
 // release, one choosing the duplicate mode and the view, two for today, then segments split at
@@ -14,10 +15,12 @@
 #include "import/csv_import.h"
 #include "import/legacy_contacts.h"
 #include "import/legacy_files.h"
+#include "legacy_import.h"
 #include "overviews/all_in_one.h"
 #include "overviews/next_days.h"
 #include "scratch_folder.h"
 #include "storage/blocks.h"
+#include "storage/field_text.h"
 #include "storage/integer_text.h"
 #include "storage/line_file.h"
 #include "storage/record_counter.h"
@@ -61,8 +64,9 @@ void CheckLines(const plendra::Lines& lines) {
 }
 
 // A database with the contact the first list entry names (surname, a blank, first name), so
-// that the duplicate modes are met, and a contact whose number line is no number when broken.
-plendra::Lines DatabaseFor(const plendra::Lines& entries, bool broken) {
+// that the duplicate modes are met: the sound database of import_checks.h with two such
+// contacts, the second one's number line no number when broken.
+plendra::DatabaseText DatabaseFor(const plendra::Lines& entries, bool broken) {
     using namespace plendra;
     std::string surname = "a";
     std::string firstName = "b";
@@ -71,8 +75,8 @@ plendra::Lines DatabaseFor(const plendra::Lines& entries, bool broken) {
         surname = entries[0].substr(0, blank);
         firstName = blank == std::string::npos ? "" : entries[0].substr(blank + 1);
     }
-    Lines lines{"header"};
-    for (const char* number : {"3", broken ? "x" : "4"}) {
+    DatabaseText text = fuzz::SoundDatabase();
+    for (const char* number : {"4", broken ? "x" : "5"}) {
         Lines block(contact::kLines);
         block[contact::kTag] = TagsOf(RecordKind::Contact).open;
         block[contact::kNumber] = number;
@@ -80,9 +84,9 @@ plendra::Lines DatabaseFor(const plendra::Lines& entries, bool broken) {
         block[contact::kSurname] = surname;
         block[contact::kFirstName] = firstName;
         block[contact::kClosing] = TagsOf(RecordKind::Contact).close;
-        lines.insert(lines.end(), block.begin(), block.end());
+        text.Append(block);
     }
-    return lines;
+    return text;
 }
 
 void CheckContactLayouts(const plendra::Lines& lines) {
@@ -95,10 +99,17 @@ void CheckContactLayouts(const plendra::Lines& lines) {
             FUZZ_CHECK(!read);
             continue;
         }
+        // Refused for a field line that could not be stored, or a main-field line of 2.1 that
+        // is no number; read whole otherwise.
+        const bool storable =
+            std::all_of(lines.begin(), lines.begin() + 21,
+                        [](const std::string& line) { return CheckFieldLine(line).Ok(); });
         if (!read) {
-            FUZZ_CHECK(release == LegacyRelease::V2_1 && !TryParseInteger(lines[21]));
+            FUZZ_CHECK(!storable ||
+                       (release == LegacyRelease::V2_1 && !TryParseInteger(lines[21])));
             continue;
         }
+        FUZZ_CHECK(storable);
         const std::optional<std::size_t> code = MainFieldCodeOf(read->mainFieldCode);
         FUZZ_CHECK(code && *code >= contact::kFirstField && *code <= contact::kLastField);
         FUZZ_CHECK(read->fields[2] == lines[2] && read->fields[20] == lines[20]);
@@ -115,8 +126,7 @@ void CheckContacts(const std::filesystem::path& base, const plendra::Lines& entr
         CheckLines({row[0], row[1], row[2]});
     }
 
-    const std::filesystem::path counterBase = Scratch() / "counter";
-    PutFile(CounterPath(counterBase), "100\r\n");
+    const std::filesystem::path program = Scratch() / "program";
     const auto release = LegacyRelease(choice / 8 % 3);
     const auto duplicates = DuplicateMode(mode % 4);
     // The import window takes its entries from the list as ReadLegacyList passes them.
@@ -125,36 +135,12 @@ void CheckContacts(const std::filesystem::path& base, const plendra::Lines& entr
         return;
     }
     FUZZ_CHECK(*listed == entries);
-    DatabaseText text(DatabaseFor(entries, choice & 0x80));
+    // Each entry is its own saved change, as the window imports them.
+    DatabaseText text = DatabaseFor(entries, choice & 0x80);
+    fuzz::PrepareFolder(program, text);
     for (std::size_t i = 0; i < entries.size() && i < 8; ++i) {
-        const Lines before = text.Lines().Copy();
-        const Result<ImportOutcome> imported = ImportLegacyContact(
-            text, entries[i], LegacyContactsFolder(base), release, duplicates, counterBase);
-        if (!imported) {
-            FUZZ_CHECK(text.Lines() == before);
-            continue;
-        }
-        switch (*imported) {
-            case ImportOutcome::Added:
-                FUZZ_CHECK(text.Size() == before.size() + contact::kLines);
-                break;
-            case ImportOutcome::Skipped:
-                FUZZ_CHECK(text.Lines() == before);
-                break;
-            case ImportOutcome::Merged:
-                FUZZ_CHECK(text.Size() == before.size());
-                break;
-            case ImportOutcome::Replaced:
-                FUZZ_CHECK(text.Size() <= before.size());
-                break;
-        }
-        if (*imported == ImportOutcome::Added || *imported == ImportOutcome::Replaced) {
-            // The new contact is the last block, whole, with the number just drawn.
-            FUZZ_CHECK(text.Size() >= contact::kLines);
-            const std::size_t tag = text.Size() - contact::kLines;
-            FUZZ_CHECK(text.Line(tag) == TagsOf(RecordKind::Contact).open);
-            FUZZ_CHECK(text.Line(text.Size() - 1) == TagsOf(RecordKind::Contact).close);
-        }
+        fuzz::CheckLegacyImport(text, program, entries[i], LegacyContactsFolder(base), release,
+                                duplicates);
     }
 }
 

@@ -1,0 +1,42 @@
+// An iCalendar file of any bytes, imported into a sound database as the command of the
+// "Сервис" menu imports it: it holds every rule of import_checks.h, whether it is refused,
+// imported whole or stopped by the user after some records.
+//
+// Input: one byte, the number of records after which the user stops the import (255: never),
+// then the file.
+
+#include "exchange/icalendar.h"
+#include "import_checks.h"
+#include "scratch_folder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace plendra;
+    if (size < 1) {
+        return 0;
+    }
+    static const ScratchFolder scratch("plendra-icalendar-fuzz");
+    const int stopAfter = data[0];
+    const std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);
+    DatabaseText text = fuzz::SoundDatabase();
+    fuzz::PrepareFolder(scratch.Path(), text);
+    fuzz::CheckImport(text, scratch.Path(),
+                      [&](DatabaseText& changed) -> Result<fuzz::AddedRecords> {
+                          const RecordProgress progress = [stopAfter](int done, int) {
+                              return stopAfter == 255 || done < stopAfter;
+                          };
+                          const Result<ICalendarImport> added =
+                              ImportICalendar(changed, file, "fuzz.ics", scratch.Path(), progress);
+                          if (!added) {
+                              return added.Error();
+                          }
+                          fuzz::AddedRecords records{};
+                          records[std::size_t(RecordKind::Calendar)] = std::size_t(added->entries);
+                          records[std::size_t(RecordKind::Task)] = std::size_t(added->tasks);
+                          return records;
+                      });
+    return 0;
+}
