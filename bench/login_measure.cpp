@@ -8,6 +8,7 @@
 // --core: the storage core's load alone (LoadDatabase into a text), without the windows.
 
 #include "app/main_form.h"
+#include "resident_set.h"
 #include "storage/database_text.h"
 #include "storage/user_database.h"
 #include "support/program_fixture.h"
@@ -23,26 +24,8 @@
 #include <iostream>
 #include <string>
 
-namespace {
-
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long StatusKilobytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::stol(line.substr(field.size() + 1));
-        }
-    }
-    return -1;
-}
-
-// Starts the high-water mark again from the current resident set.
-void ResetHighWater() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-}  // namespace
+using plendra::bench::ResetHighWater;
+using plendra::bench::StatusKilobytes;
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
