@@ -353,10 +353,13 @@ CalendarEntryAppender::CalendarEntryAppender(const DatabaseText& text)
     }
 }
 
-Result<RecordNumber> CalendarEntryAppender::Append(DatabaseText& text, const CalendarEntry& entry,
+Result<RecordNumber> CalendarEntryAppender::Append(DatabaseText& text, const Lines& fields,
                                                    const std::filesystem::path& counterBase) {
+    // The fields start at the entry's date, after its tag line and number.
+    const std::string& place = fields.at(calendar_line::kPlace - calendar_line::kDay);
+    const std::string& category = fields.at(calendar_line::kCategory - calendar_line::kDay);
     for (const auto& [value, list] :
-         {std::pair(&entry.place, &places_), std::pair(&entry.category, &categories_)}) {
+         {std::pair(&place, &places_), std::pair(&category, &categories_)}) {
         if (list->entries && *value == TagsOf(list->kind).close) {
             return Refusal("Строка списка не может совпадать со служебной строкой " +
                            std::string(TagsOf(list->kind).close) + ".");
@@ -368,14 +371,13 @@ Result<RecordNumber> CalendarEntryAppender::Append(DatabaseText& text, const Cal
     }
     // An empty place joins the places list as the editor's save adds it; a category only when
     // one is given.
-    if (places_.entries && places_.listed.insert(entry.place).second) {
-        places_.entries->push_back(entry.place);
+    if (places_.entries && places_.listed.insert(place).second) {
+        places_.entries->push_back(place);
     }
-    if (categories_.entries && !entry.category.empty() &&
-        categories_.listed.insert(entry.category).second) {
-        categories_.entries->push_back(entry.category);
+    if (categories_.entries && !category.empty() && categories_.listed.insert(category).second) {
+        categories_.entries->push_back(category);
     }
-    AppendRecord(text, RecordKind::Calendar, *number, CalendarEntryFields(entry));
+    AppendRecord(text, RecordKind::Calendar, *number, fields);
     return *number;
 }
 

@@ -98,10 +98,10 @@ class CalendarEntryAppender {
   public:
     explicit CalendarEntryAppender(const DatabaseText& text);
 
-    // Appends entry; its number. A place or category equal to its list's closing line is
-    // refused ("Строка списка не может совпадать со служебной строкой </places>."), and then,
-    // as on a counter error, nothing is appended.
-    Result<RecordNumber> Append(DatabaseText& text, const CalendarEntry& entry,
+    // Appends the entry of fields (CalendarEntryFields); its number. A place or category equal
+    // to its list's closing line is refused ("Строка списка не может совпадать со служебной
+    // строкой </places>."), and then, as on a counter error, nothing is appended.
+    Result<RecordNumber> Append(DatabaseText& text, const Lines& fields,
                                 const std::filesystem::path& counterBase);
     // Writes the places and categories the appended entries added to the lists.
     void WriteLists(DatabaseText& text) const;

@@ -1,6 +1,7 @@
 #include "exchange/contact_vcard.h"
 
 #include "contacts/contact_record.h"
+#include "exchange/checked_records.h"
 #include "exchange/exchange_text.h"
 #include "exchange/vcard_lines.h"
 #include "storage/blocks.h"
@@ -253,19 +254,26 @@ std::string ExportVCards(const DatabaseText& text) {
 
 Result<int> ImportVCards(DatabaseText& text, std::string_view file, std::string_view fileName,
                          const std::filesystem::path& counterBase, const RecordProgress& progress) {
-    std::vector<VCard> cards = ParseVCards(file);
-    if (cards.empty()) {
-        return Refusal("Файл не содержит ни одного контакта vCard.");
-    }
-    std::vector<ContactContent> contacts;
-    contacts.reserve(cards.size());
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-        Result<ContactContent> contact = ContactOfCard(cards[i]);
+    // Each card is checked as it is read, and only its stored lines are kept.
+    CheckedRecords contacts;
+    std::optional<Error> refused;
+    ForEachVCard(file, [&](const VCard& card) {
+        const Result<ContactContent> contact = ContactOfCard(card);
         if (!contact) {
-            return ImportRefusal(contact.Error(), fileName, "контакт " + std::to_string(i + 1));
+            refused = ImportRefusal(contact.Error(), fileName,
+                                    "контакт " + std::to_string(contacts.Size() + 1));
+            return false;
         }
-        contacts.push_back(std::move(*contact));
-        cards[i] = VCard();  // read: its memory goes back at once
+        Lines fields{contact->mainField};
+        fields.insert(fields.end(), contact->fields.begin(), contact->fields.end());
+        contacts.Add(RecordKind::Contact, fields);
+        return true;
+    });
+    if (refused) {
+        return *refused;
+    }
+    if (contacts.Size() == 0) {
+        return Refusal("Файл не содержит ни одного контакта vCard.");
     }
     const DatabaseText::WriteMark mark = text.MarkWrites();
     // The groups list is written once, with every group new to it in the order the contacts
@@ -273,17 +281,20 @@ Result<int> ImportVCards(DatabaseText& text, std::string_view file, std::string_
     Lines groups = GroupNames(text);
     std::unordered_set<std::string> listed(groups.begin(), groups.end());
     const std::size_t listedBefore = groups.size();
-    const int total = int(contacts.size());
+    const int total = int(contacts.Size());
     int added = 0;
-    for (const ContactContent& contact : contacts) {
+    for (std::size_t i = 0; i < contacts.Size(); ++i) {
         if (!GoOn(progress, added, total)) {
             break;
         }
-        const std::string& group = contact.Field(contact::kGroup);
+        const Lines fields = contacts.Fields(i);
+        // The main-field line comes first, then the fields from the surname on.
+        const std::string& group = fields.at(1 + contact::kGroup - contact::kFirstField);
         if (!group.empty() && listed.insert(group).second) {
             groups.push_back(group);
         }
-        if (const Result<RecordNumber> number = AppendContact(text, contact, counterBase);
+        if (const Result<RecordNumber> number =
+                AppendNewRecord(text, RecordKind::Contact, fields, counterBase);
             !number) {
             return number.Error();
         }

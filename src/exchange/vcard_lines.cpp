@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <optional>
 
 namespace plendra {
@@ -47,9 +48,9 @@ class LineHead {
     bool quotedPrintable_ = false;
 };
 
-// The logical lines of a file: physical lines with their folds undone.
-std::vector<std::string> UnfoldedLines(std::string_view file) {
-    std::vector<std::string> lines;
+// Calls visit with each logical line of a file, its physical lines with their folds undone, in
+// order.
+void ForEachUnfoldedLine(std::string_view file, const std::function<void(std::string&)>& visit) {
     std::string current;
     LineHead head;
     bool started = false;
@@ -69,9 +70,9 @@ std::vector<std::string> UnfoldedLines(std::string_view file) {
             current.append(physical);
         } else {
             if (started) {
-                lines.push_back(std::move(current));
+                visit(current);
             }
-            current = std::string(physical);
+            current.assign(physical);
             head = LineHead();
             started = true;
         }
@@ -84,9 +85,8 @@ std::vector<std::string> UnfoldedLines(std::string_view file) {
         }
     }
     if (started) {
-        lines.push_back(std::move(current));
+        visit(current);
     }
-    return lines;
 }
 
 int HexValue(char c) {
@@ -218,29 +218,42 @@ std::string FoldedVCardLine(std::string_view nameAndParameters, std::string_view
     return folded;
 }
 
-std::vector<VCard> ParseVCards(std::string_view file) {
+bool ForEachVCard(std::string_view file, const std::function<bool(const VCard&)>& visit) {
     // A byte-order mark in front of the first line is no part of it.
     if (file.substr(0, 3) == "\xEF\xBB\xBF") {
         file.remove_prefix(3);
     }
-    std::vector<VCard> cards;
+    VCard card;
     bool inCard = false;
-    for (const std::string& line : UnfoldedLines(file)) {
-        const std::optional<VCardProperty> property = PropertyOf(line);
+    bool stopped = false;
+    ForEachUnfoldedLine(file, [&](std::string& line) {
+        if (stopped) {
+            return;
+        }
+        std::optional<VCardProperty> property = PropertyOf(line);
         if (!property) {
-            continue;
+            return;
         }
-        const std::string value = Upper(property->value);
-        if (property->name == "BEGIN" && value == "VCARD") {
-            cards.emplace_back();
-            inCard = true;
-        } else if (property->name == "END" && value == "VCARD") {
+        const bool begin = property->name == "BEGIN" && Upper(property->value) == "VCARD";
+        const bool end = property->name == "END" && Upper(property->value) == "VCARD";
+        if ((begin && inCard) || end) {
+            // A card ends at its END line, or where the next one begins.
+            if (inCard) {
+                stopped = !visit(card);
+            }
+            card.clear();
             inCard = false;
-        } else if (inCard) {
-            cards.back().push_back(*property);
         }
+        if (begin) {
+            inCard = !stopped;
+        } else if (inCard && !end) {
+            card.push_back(std::move(*property));
+        }
+    });
+    if (inCard && !stopped) {
+        stopped = !visit(card);
     }
-    return cards;
+    return !stopped;
 }
 
 std::vector<std::string> SplitVCardValue(std::string_view value, char separator) {

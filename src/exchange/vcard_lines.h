@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,10 +30,12 @@ struct VCardProperty {
 // One card: its properties in order.
 using VCard = std::vector<VCardProperty>;
 
-// The cards of a file: unfolds lines (CR LF, LF or CR followed by a space or a tab), joins the
-// soft line breaks of quoted-printable values, and collects the lines between BEGIN:VCARD and
-// END:VCARD. Lines outside a card and lines without ":" are passed over.
-std::vector<VCard> ParseVCards(std::string_view file);
+// The cards of a file, each handed to visit as soon as it is read: unfolds lines (CR LF, LF or
+// CR followed by a space or a tab), joins the soft line breaks of quoted-printable values, and
+// collects the lines between BEGIN:VCARD and END:VCARD (a card without its END line ends where
+// the next begins or the file ends). Lines outside a card and lines without ":" are passed over.
+// visit returns false to stop; false then.
+bool ForEachVCard(std::string_view file, const std::function<bool(const VCard&)>& visit);
 
 // The parts of a structured value split at unescaped separator, each unescaped ("\n" and
 // "\N" become a line break).

@@ -201,9 +201,4 @@ Lines TaskFields(const TaskContent& task) {
     return {task.priority, task.comment, task.day, task.month, task.year, task.done};
 }
 
-Result<RecordNumber> AppendTaskAsGiven(DatabaseText& text, const TaskContent& task,
-                                       const std::filesystem::path& counterBase) {
-    return AppendNewRecord(text, RecordKind::Task, TaskFields(task), counterBase);
-}
-
 }  // namespace plendra

@@ -91,11 +91,6 @@ Result<void> ValidateTaskFields(const TaskContent& task, bool priorityChosen);
 // The lines of a task block between the number and the closing tag, in order.
 Lines TaskFields(const TaskContent& task);
 
-// Appends a task that comes from outside the editor exactly as it stands, its done flag
-// included, with a new number from the counter under counterBase; the number.
-Result<RecordNumber> AppendTaskAsGiven(DatabaseText& text, const TaskContent& task,
-                                       const std::filesystem::path& counterBase);
-
 // Appends the task as not done, or replaces the edited one (which is then not done either);
 // the new record number.
 Result<RecordNumber> SaveTask(DatabaseText& text, std::optional<RecordNumber> edited,

@@ -708,11 +708,13 @@ TEST(EntrySave, APlaceOrCategoryEqualToItsListsClosingLineIsRefused) {
     EXPECT_EQ(saved.Error().message,
               "Строка списка не может совпадать со служебной строкой </places>.");
     CalendarEntryAppender appender(text);
-    const Result<RecordNumber> imported = appender.Append(text, entry, folder.Path());
+    const Result<RecordNumber> imported =
+        appender.Append(text, CalendarEntryFields(entry), folder.Path());
     ASSERT_FALSE(imported.Ok());
     entry.place = "Офис";
     entry.category = "</categories>";
-    const Result<RecordNumber> category = appender.Append(text, entry, folder.Path());
+    const Result<RecordNumber> category =
+        appender.Append(text, CalendarEntryFields(entry), folder.Path());
     ASSERT_FALSE(category.Ok());
     EXPECT_EQ(category.Error().message,
               "Строка списка не может совпадать со служебной строкой </categories>.");

@@ -269,6 +269,43 @@ TEST(ICalendarImport, ReadsOtherProgramsFilesAndCountsApproximatedRecurrences) {
     EXPECT_EQ(TaskLines(text).at(0), (Lines{kTaskPriorities[0], "Task", "1", "4", "2026", "0"}));
 }
 
+// Each record is parsed on its own inside the calendar it lies in: a time zone only that
+// calendar defines still applies, whatever wraps the record and however many calendars the file
+// holds; a calendar the file never ends gives nothing, as the whole file parsed at once gave.
+TEST(ICalendarImport, RecordsParsedOneAtATimeKeepTheirCalendarsTimeZonesAndOrder) {
+    const std::string zone =
+        "BEGIN:VTIMEZONE\r\nTZID:Far East Office\r\nBEGIN:STANDARD\r\n"
+        "DTSTART:19700101T000000\r\nTZOFFSETFROM:+0500\r\nTZOFFSETTO:+0500\r\nEND:STANDARD\r\n"
+        "END:VTIMEZONE\r\n";
+    const auto event = [](std::string_view summary, std::string_view start) {
+        return "BEGIN:VEVENT\r\nSUMMARY:" + std::string(summary) + "\r\nDTSTART" +
+               std::string(start) + "\r\nEND:VEVENT\r\n";
+    };
+    const std::string file =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n" + zone +
+        event("first", ";TZID=Far East Office:20260112T090000") + "BEGIN:X-WRAPPER\r\n" +
+        event("wrapped", ";TZID=Far East Office:20260113T100000") +
+        "END:X-WRAPPER\r\nEND:VCALENDAR\r\n" + "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:y\r\n" +
+        event("second", ":20260114T080000") +
+        "BEGIN:VTODO\r\nSUMMARY:task\r\nPRIORITY:1\r\nDUE;VALUE=DATE:20260115\r\n"
+        "END:VTODO\r\nEND:VCALENDAR\r\n" +
+        "BEGIN:VCALENDAR\r\n" + event("never ended", ":20260116T080000");
+    const CounterFolder folder;
+    DatabaseText text = EmptyDatabase();
+    const Result<ICalendarImport> imported = ImportICalendar(text, file, "two.ics", folder.Path());
+    ASSERT_TRUE(imported.Ok()) << imported.Error().message;
+    EXPECT_EQ(imported->entries, 3);
+    EXPECT_EQ(imported->tasks, 1);
+    // 09:00 at +05:00 is 07:00 in Moscow (+03:00); a floating time stays as it is.
+    std::vector<Lines> seen;
+    for (const CalendarEntry& entry : EntriesOf(text)) {
+        seen.push_back({entry.text, entry.day, entry.startHour});
+    }
+    EXPECT_EQ(seen, (std::vector<Lines>{
+                        {"first", "12", "7"}, {"wrapped", "13", "8"}, {"second", "14", "8"}}));
+    EXPECT_EQ(TasksOf(text).at(0).comment, "task");
+}
+
 TEST(ICalendarImport, RefusesWithTheEditorsMessagesNamingFileAndRecordAndAppendsNothing) {
     const std::string entry = "Не удалось импортировать файл cal.ics (запись календаря 2). ";
     const std::string task = "Не удалось импортировать файл cal.ics (задача 1). ";

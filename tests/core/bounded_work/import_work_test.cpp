@@ -89,7 +89,12 @@ TEST(ImportWork, AQuotedPrintableValueIsUnfoldedInLinearWork) {
         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:A;B\r\nNOTE;ENCODING=QUOTED-PRINTABLE:" + note +
         "end\r\nEND:VCARD\r\n";
     std::vector<VCard> cards;
-    const std::size_t bytes = BytesOf([&] { cards = ParseVCards(file); });
+    const std::size_t bytes = BytesOf([&] {
+        ForEachVCard(file, [&cards](const VCard& card) {
+            cards.push_back(card);
+            return true;
+        });
+    });
     ASSERT_EQ(cards.size(), 1u);
     ASSERT_EQ(cards[0].back().name, "NOTE");
     EXPECT_EQ(cards[0].back().value.substr(0, 4),

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "storage/blocks.h"
+#include "storage/database_text.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace plendra {
+
+// The records of an imported file, read and checked, held until they are appended: their field
+// lines in one buffer, each after a line feed, which no checked line holds, so that a file of
+// many records costs about what their text does instead of a string per line.
+class CheckedRecords {
+  public:
+    void Add(RecordKind kind, const Lines& fields, bool approximated = false);
+
+    std::size_t Size() const { return records_.size(); }
+    RecordKind Kind(std::size_t record) const { return records_.at(record).kind; }
+    // Whether its file's form had to be changed to fit (a recurrence the repeat codes lack).
+    bool Approximated(std::size_t record) const { return records_.at(record).approximated; }
+    Lines Fields(std::size_t record) const;
+
+  private:
+    struct Record {
+        std::size_t end;  // of its lines in lines_
+        RecordKind kind;
+        bool approximated;
+    };
+    std::string lines_;
+    std::vector<Record> records_;
+};
+
+}  // namespace plendra

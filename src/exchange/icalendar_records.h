@@ -1,0 +1,37 @@
+#pragma once
+
+#include "calendar/calendar_entry.h"
+#include "records/task_records.h"
+#include "storage/result.h"
+
+#include <libical/ical.h>
+
+#include <vector>
+
+namespace plendra {
+
+// The records of a parsed iCalendar file as the database holds them.
+
+// An event as a calendar entry, and whether its recurrence had to become the nearest repeat
+// code.
+struct ImportedEntry {
+    CalendarEntry entry;
+    bool approximated = false;
+};
+
+// The entry of a VEVENT, through the door of field text and the editor's field checks (not
+// those against today). Its text is the summary (or the description), its times are local,
+// its signal the time of its first alarm; the program's own X- properties give back the stored
+// spelling of its numbers.
+Result<ImportedEntry> EntryOfEvent(icalcomponent* event);
+
+// The task of a VTODO: its summary (or description) as comment, the priorities 1 to 4, 5 and
+// 6 to 9 as high, medium and low, its due date and whether it is completed; the editor's field
+// checks.
+Result<TaskContent> TaskOfTodo(icalcomponent* todo);
+
+// The events and to-dos below root, in the file's order, none inside another. The walk keeps
+// its own stack of the components it is in, instead of the call stack of a recursion.
+std::vector<icalcomponent*> CollectRecords(icalcomponent* root);
+
+}  // namespace plendra
