@@ -19,6 +19,7 @@
 #include "storage/saved_change.h"
 #include "storage/structure_check.h"
 #include "storage/user_database.h"
+#include "support/empty_database.h"
 #include "support/folder_files.h"
 
 #include <array>
@@ -37,22 +38,17 @@ using AddedRecords = std::array<std::size_t, kRecordKinds.size()>;
 // A sound database: the header, the three lists with a name each, a contact, a calendar entry
 // and a task numbered 1 to 3.
 inline DatabaseText SoundDatabase() {
-    Lines lines(DatabaseText::kHeaderLines, "h");
-    lines.insert(lines.end(), {"<groups>", "Friends", "</groups>", "<categories>", "Work",
-                               "</categories>", "<places>", "Office", "</places>"});
-    Lines contact(26);
-    contact.front() = "<contact>";
-    contact[1] = "1";
-    contact[2] = "6";
-    contact[3] = "Surname";
-    contact[4] = "Name";
-    contact.back() = "</contact>";
-    lines.insert(lines.end(), contact.begin(), contact.end());
-    lines.insert(lines.end(),
-                 {"<calendar>", "2", "1", "1", "2026", "",  "",  "Entry", "",     "",
-                  "",           "",  "n", "",  "",     "0", "1", "1",     "2026", "</calendar>"});
-    lines.insert(lines.end(), {"<todo>", "3", "1.High", "Task", "1", "1", "2026", "0", "</todo>"});
-    return DatabaseText(lines);
+    DatabaseText text = test::EmptyDatabase({{"Friends"}, {"Work"}, {"Office"}});
+    Lines contact(24);
+    contact[0] = "6";
+    contact[1] = "Surname";
+    contact[2] = "Name";
+    AppendRecord(text, RecordKind::Contact, 1, contact);
+    AppendRecord(
+        text, RecordKind::Calendar, 2,
+        {"1", "1", "2026", "", "", "Entry", "", "", "", "", "n", "", "", "0", "1", "1", "2026"});
+    AppendRecord(text, RecordKind::Task, 3, {"1.High", "Task", "1", "1", "2026", "0"});
+    return text;
 }
 
 // The user whose file the saves write.

@@ -123,7 +123,7 @@ class LegacyDataTest : public LoggedInTest {
         const Lines saved = SavedDatabase();
         QCOMPARE(saved.size(), std::size_t(Main().Database().Size()));
         QVERIFY(std::find(saved.begin(), saved.end(), "<todo>") == saved.end());
-        QCOMPARE(Column(Main().ContactsPage().View(), 0), QStringList{"Иванов"});
+        QCOMPARE(Column(Main().ContactsPage().ViewWithRows(), 0), QStringList{"Иванов"});
         import.hide();
     }
 

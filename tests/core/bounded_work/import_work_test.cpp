@@ -8,6 +8,7 @@
 #include "exchange/icalendar.h"
 #include "exchange/vcard_lines.h"
 #include "storage/blocks.h"
+#include "support/empty_database.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,7 @@ namespace plendra {
 namespace {
 
 using test::AllocatedBytes;
-
-DatabaseText EmptyDatabase() {
-    DatabaseText text(Lines(63, "h"));
-    text.Append(
-        {"<groups>", "</groups>", "<categories>", "</categories>", "<places>", "</places>"});
-    return text;
-}
+using test::EmptyDatabase;
 
 // A program folder for the counter, in memory where there can be one: every record takes a
 // number, and a counter on a disk would make the test wait for its syncs.
