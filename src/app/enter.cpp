@@ -172,7 +172,6 @@ void TForm22::LogIn() {
     main.setWindowOpacity(1.0);
     main.ApplyStartupSettings();
     main.RefreshAllLists();
-    // After the lists were filled: the calendar list shows the moved dates from its next fill.
     main.AdvanceAllNextSignalDates();
 }
 
@@ -188,6 +187,8 @@ void TForm22::FadeStep() {
     if (risingLevel_ >= kOpaque) {
         Timer1->stop();
         hide();
+        // A box shown now belongs to the main window, not to the one fading out.
+        windows_.Main().ReportOverdueTasks();
         return;
     }
     setWindowOpacity(double(fallingLevel_) / kOpaque);

@@ -7,6 +7,7 @@
 #include "contacts/contacts_page.h"
 #include "records/links_page.h"
 #include "records/notes_page.h"
+#include "records/task_records.h"
 #include "records/tasks_page.h"
 #include "storage/header_block.h"
 #include "widgets/report_view.h"
@@ -279,8 +280,21 @@ void TForm1::ApplyStartupSettings() {
     const QDate today = services_.clock.Now().date();
     calendar.setSelectedDate(today);
     calendar.setCurrentPage(today.year(), today.month());
-    // Line 33 (auto-delete of past entries at login) is read by nobody: entries are deleted
-    // only on the user's command.
+    // Ticked, "Автоудаление" removes the past one-off entries at every login.
+    if (database_.Line(header::kAutoDeletePastEntries) == "1") {
+        calendarPage_->DeletePastEntriesAtLogin();
+    }
+}
+
+void TForm1::ReportOverdueTasks() {
+    if (database_.Line(header::kReportOverdueTasks) != "1") {
+        return;
+    }
+    const QDate today = services_.clock.Now().date();
+    const int overdue = CountOverdueTasks(database_, {today.day(), today.month(), today.year()});
+    if (overdue > 0) {
+        services_.messages.Inform(this, QStringLiteral("Просроченных дел: %1.").arg(overdue));
+    }
 }
 
 }  // namespace plendra

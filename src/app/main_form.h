@@ -111,6 +111,9 @@ class TForm1 : public QMainWindow,
     // was shown and the later lines were not applied).
     bool ApplyHeaderSettings();
     void ApplyStartupSettings();
+    // "Просроченных дел: N." when the settings ask for it (header line 49) and N open tasks are
+    // due before today; once the login window is gone.
+    void ReportOverdueTasks();
     // Moves the next-signal dates of repeating calendar entries out of the past (at login).
     void AdvanceAllNextSignalDates();
 

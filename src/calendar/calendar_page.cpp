@@ -165,6 +165,26 @@ void CalendarPage::AutoDelete() {
     }
 }
 
+void CalendarPage::DeletePastEntriesAtLogin() {
+    const CalendarDay today = Today(main_);
+    const Result<std::vector<LineRange>> past = PastCalendarEntries(main_.Database(), today);
+    if (!past) {
+        ShowError(main_, past.Error());
+        return;
+    }
+    if (past->empty()) {
+        return;
+    }
+    if (changes_.ChangeDatabase([&](DatabaseText& text) -> Result<void> {
+            if (const Result<int> removed = DeletePastCalendarEntries(text, today); !removed) {
+                return removed.Error();
+            }
+            return {};
+        })) {
+        changes_.RefreshLists({RecordKind::Calendar});
+    }
+}
+
 void CalendarPage::AdvanceAllNextSignalDates() {
     const Result<std::vector<SignalDateMove>> moves =
         PlanNextSignalDates(main_.Database(), Today(main_));

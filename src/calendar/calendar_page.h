@@ -38,8 +38,11 @@ class CalendarPage : public QObject {
     void ToggleSelected();
     // "Автоудаление": asks, then removes the past one-off entries.
     void AutoDelete();
+    // The auto-delete without the question, when the login is told to (header line 33): saves
+    // and refills the list only when there was something to remove.
+    void DeletePastEntriesAtLogin();
     // AdvanceAllNextSignalDates: moves every repeating entry's next-signal date to today or
-    // later, saving once when any moved. The list is not refilled.
+    // later, saving once and refilling the list when any moved.
     void AdvanceAllNextSignalDates();
     // A new entry on the day chosen in MainCalendar.
     void NewEntryOn(const QDate& day);

@@ -176,7 +176,7 @@ Result<bool> ToggleCalendarSignal(DatabaseText& text, RecordNumber number) {
     return true;
 }
 
-Result<int> DeletePastCalendarEntries(DatabaseText& text, CalendarDay today) {
+Result<std::vector<LineRange>> PastCalendarEntries(const DatabaseText& text, CalendarDay today) {
     using namespace calendar_line;
     std::vector<LineRange> past;
     const std::shared_ptr<const CalendarDigest> digest = CalendarDigestOf(text);
@@ -206,6 +206,15 @@ Result<int> DeletePastCalendarEntries(DatabaseText& text, CalendarDay today) {
             past.push_back({tagLine, kLength});
         }
     }
+    return past;
+}
+
+Result<int> DeletePastCalendarEntries(DatabaseText& text, CalendarDay today) {
+    const Result<std::vector<LineRange>> found = PastCalendarEntries(text, today);
+    if (!found) {
+        return found.Error();
+    }
+    const std::vector<LineRange>& past = *found;
     // A hand-edited or cut block can run into the next one, so that two past entries share
     // lines; the lines of every past entry are removed once, as one range where they meet.
     std::vector<LineRange> ranges;

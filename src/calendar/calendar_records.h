@@ -48,6 +48,8 @@ Result<bool> ToggleCalendarSignal(DatabaseText& text, RecordNumber number);
 // future entry that shares its number with a removed one stays. How many were removed; on a
 // date that is no number nothing is removed.
 Result<int> DeletePastCalendarEntries(DatabaseText& text, CalendarDay today);
+// The blocks DeletePastCalendarEntries removes, in text order, the text unchanged.
+Result<std::vector<LineRange>> PastCalendarEntries(const DatabaseText& text, CalendarDay today);
 
 // Moves the next-signal date of every repeating entry with number one repetition forward when
 // it is past, writing the three lines without leading zeros; how many moved.

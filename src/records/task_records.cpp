@@ -135,6 +135,21 @@ Result<int> ToggleTaskDone(DatabaseText& text, RecordNumber number) {
     return int(found.size());
 }
 
+int CountOverdueTasks(const DatabaseText& text, CalendarDay today) {
+    int overdue = 0;
+    ForEachWholeRecord(text, RecordKind::Task, [&](std::size_t tagLine, std::size_t) {
+        const TaskContent task = ReadTask(text, tagLine);
+        const std::optional<long long> day = Value(task.day);
+        const std::optional<long long> month = Value(task.month);
+        const std::optional<long long> year = Value(task.year);
+        if (task.done == kNotDone && day && month && year &&
+            IsPastDay({*day, *month, *year}, today)) {
+            ++overdue;
+        }
+    });
+    return overdue;
+}
+
 TypedDate CorrectDayAndMonth(const TypedDate& typed, DateField changed) {
     TypedDate date = typed;
     if (changed == DateField::Day) {

@@ -63,6 +63,10 @@ Result<int> DeleteTask(DatabaseText& text, RecordNumber number);
 // how many tasks were found. Nothing changes on an error.
 Result<int> ToggleTaskDone(DatabaseText& text, RecordNumber number);
 
+// The open tasks (done flag "0") due before today, their due date compared as integers; a task
+// whose date is no number is not counted.
+int CountOverdueTasks(const DatabaseText& text, CalendarDay today);
+
 // The field whose text changed and started the correction.
 enum class DateField { Day, Month, Year };
 

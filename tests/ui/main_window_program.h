@@ -4,6 +4,7 @@
 // sets, and the ways to reach the main window's pages, menus, toolbar and tray.
 
 #include "app/main_form.h"
+#include "storage/blocks.h"
 #include "storage/user_database.h"
 #include "support/program_fixture.h"
 #include "widgets/cp1251.h"
@@ -29,10 +30,19 @@ inline const QString kPassword = QStringLiteral("секрет");
 
 using HeaderLines = std::vector<std::pair<std::size_t, std::string>>;
 
-// A program with one account whose header lines are changed as given before anybody logs in.
+// A record block as stored: its fields are the lines between the number and the closing tag.
+struct StoredRecord {
+    RecordKind kind;
+    RecordNumber number;
+    QStringList fields;
+};
+
+// A program with one account whose header lines are changed as given, and the records
+// appended, before anybody logs in.
 class LoggedOutProgram {
   public:
-    explicit LoggedOutProgram(const HeaderLines& changes = {}) {
+    explicit LoggedOutProgram(const HeaderLines& changes = {},
+                              const std::vector<StoredRecord>& records = {}) {
         if (!program.CreateUser(kUser, kPassword)) {
             qFatal("the test account could not be created");
         }
@@ -45,6 +55,13 @@ class LoggedOutProgram {
         }
         for (const auto& [line, value] : changes) {
             text.SetLine(line, value);
+        }
+        for (const StoredRecord& record : records) {
+            Lines fields;
+            for (const QString& field : record.fields) {
+                fields.push_back(ToCp1251(field));
+            }
+            AppendRecord(text, record.kind, record.number, fields);
         }
         if (!SaveDatabase(text, ToCp1251(kUser), base).Ok()) {
             qFatal("the test account could not be written");

@@ -1,7 +1,9 @@
 #include "alarms/clock_page.h"
 #include "app/colour_mapping.h"
+#include "app/enter.h"
 #include "calendar/calendar_page.h"
 #include "main_window_program.h"
+#include "storage/header_block.h"
 #include "support/locale.h"
 #include "support/test_environment.h"
 
@@ -62,6 +64,64 @@ class MainWindowSettingsTest : public QObject {
         QFETCH(QString, stateName);
         QCOMPARE(StateName(program.Main()), stateName);
         QVERIFY(program.services.messages.Boxes().empty());
+    }
+    // "Автоудаление" (line 33) removes the past one-off entries at login; "Показывать при
+    // запуске" of the tasks (line 49) reports the open tasks due before today.
+    void loginDeletesPastEntriesAndReportsOverdueTasksAsTicked_data() {
+        QTest::addColumn<QString>("line33");
+        QTest::addColumn<QString>("line49");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("neither") << "0"
+                                 << "0" << QStringList{"3", "1", "2"} << QStringList{};
+        QTest::newRow("auto-delete") << "1"
+                                     << "0" << QStringList{"3", "2"} << QStringList{};
+        QTest::newRow("overdue tasks")
+            << "0"
+            << "1" << QStringList{"3", "1", "2"} << QStringList{"Просроченных дел: 2."};
+    }
+    void loginDeletesPastEntriesAndReportsOverdueTasksAsTicked() {
+        QFETCH(QString, line33);
+        QFETCH(QString, line49);
+        // The fixture's today is 21.12.2026.
+        const auto entry = [](const char* day, const char* repeat) {
+            return QStringList{day, "12",   "2026", "", "",  "Запись", "",   "",    "",
+                               "",  repeat, "",     "", "0", day,      "12", "2026"};
+        };
+        const auto task = [](const char* day, const char* month, const char* done) {
+            return QStringList{"2.Средний", "Дело", day, month, "2026", done};
+        };
+        LoggedOutProgram start({{header::kAutoDeletePastEntries, line33.toStdString()},
+                                {header::kReportOverdueTasks, line49.toStdString()}},
+                               {{RecordKind::Calendar, 1, entry("20", "n")},
+                                {RecordKind::Calendar, 2, entry("21", "n")},
+                                {RecordKind::Calendar, 3, entry("1", "d")},
+                                {RecordKind::Task, 11, task("20", "12", "0")},
+                                {RecordKind::Task, 12, task("1", "1", "0")},
+                                {RecordKind::Task, 13, task("1", "12", "1")},
+                                {RecordKind::Task, 14, task("21", "12", "0")}});
+        ProgramFixture& program = start.program;
+        QVERIFY(program.LogIn(kUser, kPassword));
+        // The report waits until the login window is gone.
+        QTRY_VERIFY(!program.Windows().Login().isVisible());
+
+        QFETCH(QStringList, messages);
+        QCOMPARE(program.services.messages.Texts(), messages);
+        QFETCH(QStringList, entries);  // in date order
+        QCOMPARE(Column(program.Main().CalendarPage().ViewWithRows(), 10), entries);
+        QCOMPARE(program.SavedDatabase(kUser, kPassword), program.Main().Database().Lines());
+    }
+    // With nothing past to remove, the auto-delete writes nothing.
+    void loginAutoDeleteSavesOnlyWhatItRemoves() {
+        LoggedOutProgram start({{header::kAutoDeletePastEntries, "1"}},
+                               {{RecordKind::Calendar,
+                                 2,
+                                 {"21", "12", "2026", "", "", "Запись", "", "", "", "", "n", "", "",
+                                  "0", "21", "12", "2026"}}});
+        ProgramFixture& program = start.program;
+        const QByteArray before = program.folder.Read("db/" + kUser + ".tdb");
+        QVERIFY(program.LogIn(kUser, kPassword));
+        QCOMPARE(program.folder.Read("db/" + kUser + ".tdb"), before);
     }
     void monthCalendarSpeaksRussianWhateverTheSystemLocale() {
         ProgramFixture program;
