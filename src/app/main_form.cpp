@@ -20,6 +20,7 @@
 #include "storage/saved_change.h"
 #include "storage/user_database.h"
 #include "widgets/cp1251.h"
+#include "widgets/dialog_keys.h"
 #include "widgets/icons.h"
 #include "widgets/path_conversion.h"
 #include "widgets/report_rows.h"
@@ -118,6 +119,8 @@ void TForm1::CreatePages() {
     linksPage_ = std::make_unique<plendra::LinksPage>(tabs[kLinksPage], *this, *this, *this, *this);
     tasksPage_ = std::make_unique<plendra::TasksPage>(tabs[kTasksPage], *this, *this, *this);
     clockPage_ = std::make_unique<plendra::ClockPage>(tabs[kClockPage], *this);
+    // The pages' buttons (the alarm clocks', "Все контакты") answer Enter as in a dialog.
+    EnterPressesFocusedButton(*MainField);
     MainField->setCurrentIndex(kPersonalPage);
     setCentralWidget(MainField);
 }

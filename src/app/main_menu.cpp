@@ -181,7 +181,9 @@ void TForm1::CreateMainMenu() {
     actions->addSeparator();
     connect(WithIcon(AddItem(actions, "Minimize", QStringLiteral("Свернуть")), "minimize"),
             &QAction::triggered, this, &TForm1::MinimizeToTray);
-    connect(WithIcon(AddItem(actions, "Quit", QStringLiteral("Выход")), "quit"),
+    connect(WithIcon(AddItem(actions, "Quit", QStringLiteral("Выход"),
+                             QKeySequence(Qt::CTRL | Qt::Key_Q)),
+                     "quit"),
             &QAction::triggered, this, &TForm1::EndProgram);
 
     QMenu* database = bar->addMenu(QStringLiteral("База данных"));
@@ -262,7 +264,8 @@ void TForm1::CreateMainMenu() {
     }
 
     QMenu* help = bar->addMenu(QStringLiteral("Помощь"));
-    connect(WithIcon(AddItem(help, "Help", QStringLiteral("Помощь...")), "help"),
+    connect(WithIcon(AddItem(help, "Help", QStringLiteral("Помощь..."), QKeySequence(Qt::Key_F1)),
+                     "help"),
             &QAction::triggered, this, &TForm1::OpenHelp);
     connect(WithIcon(AddItem(help, "About", QStringLiteral("О программе")), "program"),
             &QAction::triggered, this, [this] { windows_.About().show(); });

@@ -29,8 +29,11 @@
 #include "records/newtodo.h"
 #include "search/complexsearch.h"
 #include "storage/reg_form.h"
+#include "widgets/mnemonics.h"
 
 #include <QTimer>
+
+#include <initializer_list>
 
 namespace plendra {
 
@@ -90,6 +93,36 @@ ProgramWindows::ProgramWindows(const Services& services)
                      &TForm5::OpenNewCalendarEntry);
     QObject::connect(csvImport_.get(), &TForm11::ContactRowsRead, main_.get(),
                      &TForm1::ShowContactRows);
+    // Every window reached by the keyboard alone: Alt and a letter for each button and item.
+    for (QWidget* window : std::initializer_list<QWidget*>{main_.get(),
+                                                           settings_.get(),
+                                                           contactEditor_.get(),
+                                                           noteEditor_.get(),
+                                                           calendarEditor_.get(),
+                                                           placesEditor_.get(),
+                                                           categoriesEditor_.get(),
+                                                           linkEditor_.get(),
+                                                           about_.get(),
+                                                           taskEditor_.get(),
+                                                           contactImport_.get(),
+                                                           csvImport_.get(),
+                                                           notification_.get(),
+                                                           secondAlarm_.get(),
+                                                           today_.get(),
+                                                           quickNote_.get(),
+                                                           allInOne_.get(),
+                                                           quickAlarm_.get(),
+                                                           contactSearch_.get(),
+                                                           converter_.get(),
+                                                           updateInformation_.get(),
+                                                           nextDays_.get(),
+                                                           login_.get(),
+                                                           groupsEditor_.get(),
+                                                           mail_.get(),
+                                                           complexSearch_.get(),
+                                                           newUser_.get()}) {
+        GiveMnemonics(*window);
+    }
 }
 
 ProgramWindows::~ProgramWindows() = default;

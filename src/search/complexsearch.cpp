@@ -5,12 +5,12 @@
 #include "widgets/dialog_keys.h"
 #include "widgets/editor_frame.h"
 #include "widgets/main_context.h"
+#include "widgets/page_layout.h"
 #include "widgets/record_editors.h"
 #include "widgets/report_view.h"
 #include "widgets/show_error.h"
 #include "widgets/window_placement.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -80,12 +80,7 @@ TSearchForm::TSearchForm(MainContext& main, RecordEditors& editors)
     connect(Button1, &QPushButton::clicked, this, &TSearchForm::StartSearch);
     // Only a double click on a row opens a record; the empty part of the list does nothing.
     connect(MView, &QAbstractItemView::doubleClicked, this, &TSearchForm::OpenSelected);
-    // Enter opens the selected record as well, for the keyboard.
-    auto* open = new QAction(MView);
-    open->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    open->setShortcutContext(Qt::WidgetShortcut);
-    MView->addAction(open);
-    connect(open, &QAction::triggered, this, &TSearchForm::OpenSelected);
+    AttachEnter(MView, this, [this] { OpenSelected(); });
 
     FixSize(*this);
     SetDialogKeys(*this, Button1, nullptr);

@@ -50,6 +50,10 @@ class EnterPressesDefault : public QObject {
 
 }  // namespace
 
+void EnterPressesFocusedButton(QWidget& area) {
+    new EnterPressesDefault(area, nullptr);
+}
+
 void SetDialogKeys(QWidget& window, QPushButton* defaultButton, QPushButton* cancelButton) {
     if (defaultButton != nullptr) {
         defaultButton->setDefault(true);

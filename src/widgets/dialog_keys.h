@@ -12,4 +12,8 @@ namespace plendra {
 // without a default button leaves Enter to its fields.
 void SetDialogKeys(QWidget& window, QPushButton* defaultButton, QPushButton* cancelButton);
 
+// Enter presses the push button of area that has the focus, as in a dialog, in a window that is
+// none (the main window's pages).
+void EnterPressesFocusedButton(QWidget& area);
+
 }  // namespace plendra

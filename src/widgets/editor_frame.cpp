@@ -1,5 +1,6 @@
 #include "widgets/editor_frame.h"
 #include "widgets/dialog_keys.h"
+#include "widgets/discard_question.h"
 
 #include "storage/integer_text.h"
 #include "widgets/cp1251.h"
@@ -32,7 +33,8 @@ RecordEditor::RecordEditor(MainContext& main, DatabaseChanges& changes, const Ed
       edit_(AddHiddenField(QStringLiteral("edit"))),
       number_(AddHiddenField(design.numberField)),
       save_(new QPushButton(QStringLiteral("Сохранить"), this)),
-      cancel_(new QPushButton(design.cancelText, this)) {
+      cancel_(new QPushButton(design.cancelText, this)),
+      discard_(new DiscardQuestion(*this, main.Services().messages)) {
     setObjectName(design.objectName);
     setWindowTitle(design.caption);
     MirrorMode();
@@ -75,7 +77,7 @@ void RecordEditor::Save() {
     if (StayOpenAfterWrite()) {
         return;
     }
-    close();
+    discard_->CloseSaved();
     AfterSave();
 }
 
@@ -149,6 +151,7 @@ void RecordEditor::ShowEditor() {
     if (firstField_ != nullptr) {
         firstField_->setFocus(Qt::OtherFocusReason);
     }
+    discard_->Remember();
 }
 
 void RecordEditor::ShowReadFailure(const Error& error) {

@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace plendra {
 
 class DatabaseChanges;
+class DiscardQuestion;
 class MainContext;
 
 // The design names and texts in which the record editors differ.
@@ -40,10 +41,11 @@ struct EditorDesign {
 // The frame every record editor shares. An editor is created once and only shown and hidden:
 // showing it disables the main window; closing it in any way (save, cancel, close box, Escape)
 // clears what the editor's Clear() clears, resets the mode `edit` to "0" and enables the main
-// window. Saving runs the same steps in every editor: its own checks, the storable-text check,
-// the write into the database text and its save as one change (DatabaseChanges),
-// the refill of the lists it writes into, the editor's after-write step (StayOpenAfterWrite),
-// close, and then what the editor does after a save (AfterSave).
+// window. Cancel, the close box and Escape first ask whether to throw away fields changed
+// since the editor opened (DiscardQuestion). Saving runs the same steps in every editor: its own
+// checks, the storable-text check, the write into the database text and its save as one change
+// (DatabaseChanges), the refill of the lists it writes into, the editor's after-write step
+// (StayOpenAfterWrite), close, and then what the editor does after a save (AfterSave).
 class RecordEditor : public QWidget {
     Q_OBJECT
   public:
@@ -127,6 +129,7 @@ class RecordEditor : public QWidget {
     QLineEdit* number_;
     QPushButton* save_;
     QPushButton* cancel_;
+    DiscardQuestion* discard_;
     QWidget* firstField_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "widgets/name_list_editor.h"
 #include "widgets/dialog_keys.h"
+#include "widgets/discard_question.h"
 
 #include "widgets/cp1251.h"
 #include "widgets/database_changes.h"
@@ -27,7 +28,8 @@ NameListEditor::NameListEditor(MainContext& main, DatabaseChanges& changes,
       list_(design.list),
       Main(new QPlainTextEdit(this)),
       Button1(new QPushButton(QStringLiteral("Сохранить"), this)),
-      Button2(new QPushButton(QStringLiteral("Отменить"), this)) {
+      Button2(new QPushButton(QStringLiteral("Отменить"), this)),
+      discard_(new DiscardQuestion(*this, main.Services().messages)) {
     setObjectName(design.objectName);
     setWindowTitle(design.caption);
     Main->setObjectName(QStringLiteral("Main"));
@@ -73,12 +75,14 @@ void NameListEditor::Save() {
             [&](DatabaseText& text) { return SaveListNames(text, list_, *names); })) {
         return;
     }
-    close();
+    discard_->CloseSaved();
 }
 
 void NameListEditor::Cancel() {
-    Main->clear();
-    close();
+    // Emptied only once closed: asked first, the user may go on with what is typed.
+    if (close()) {
+        Main->clear();
+    }
 }
 
 void NameListEditor::showEvent(QShowEvent* event) {
@@ -95,6 +99,7 @@ void NameListEditor::showEvent(QShowEvent* event) {
         }
     }
     Main->setPlainText(BoxText(names));
+    discard_->Remember();
 }
 
 void NameListEditor::hideEvent(QHideEvent* event) {

@@ -12,6 +12,7 @@ class QShowEvent;
 namespace plendra {
 
 class DatabaseChanges;
+class DiscardQuestion;
 class MainContext;
 
 // The design texts in which the two list editors differ.
@@ -25,7 +26,8 @@ struct NameListDesign {
 // A small window in which the user edits one list block of the database text as plain text,
 // one name per line. Created once and only shown and hidden; while shown the main window is
 // disabled. Showing it loads the block into the memo Main; "Сохранить" writes the memo back
-// into the block and saves, "Отменить" writes nothing.
+// into the block and saves, "Отменить" writes nothing; it, the close box and Escape ask first
+// when the memo was changed.
 class NameListEditor : public QWidget {
     Q_OBJECT
   public:
@@ -36,7 +38,7 @@ class NameListEditor : public QWidget {
     // block is saved unchanged), the database is saved, the window closes. When the change or
     // the save fails, the window stays open with the memo as it is.
     void Save();
-    // "Отменить": empties the memo and closes.
+    // "Отменить": closes (after the question when the memo was changed) and empties the memo.
     void Cancel();
 
   protected:
@@ -50,6 +52,7 @@ class NameListEditor : public QWidget {
     QPlainTextEdit* Main;
     QPushButton* Button1;
     QPushButton* Button2;
+    DiscardQuestion* discard_;
 };
 
 }  // namespace plendra

@@ -146,7 +146,17 @@ QMenu* PageLayout::AttachListMenu(QAbstractItemView* list,
 
 void AttachDoubleClick(QAbstractItemView* list, QObject* owner, std::function<void()> run) {
     new EmptyPartDoubleClick(list, run);
+    AttachEnter(list, owner, run);
     QObject::connect(list, &QAbstractItemView::doubleClicked, owner, std::move(run));
+}
+
+void AttachEnter(QAbstractItemView* list, QObject* owner, std::function<void()> run) {
+    // Taken while the list has the focus, before a window's default button could take it.
+    auto* enter = new QAction(list);
+    enter->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    enter->setShortcutContext(Qt::WidgetShortcut);
+    list->addAction(enter);
+    QObject::connect(enter, &QAction::triggered, owner, std::move(run));
 }
 
 ToolbarCommand EditButton(const char* designName, std::function<void()> run) {

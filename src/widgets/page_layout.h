@@ -88,7 +88,10 @@ class PageLayout {
 };
 
 // Runs run, in the context of owner, on a double click on a row of list or on its empty part
-// (where no row is selected, as the command then reports).
+// (where no row is selected, as the command then reports), and on Enter in the list.
 void AttachDoubleClick(QAbstractItemView* list, QObject* owner, std::function<void()> run);
+
+// Runs run, in the context of owner, on Enter in list, for the keyboard.
+void AttachEnter(QAbstractItemView* list, QObject* owner, std::function<void()> run);
 
 }  // namespace plendra

@@ -395,6 +395,7 @@ class CalendarTest : public LoggedInTest {
             QCOMPARE(window.windowTitle(), c.caption);
             QCOMPARE(memo.toPlainText(), before.join(u'\n'));
             memo.setPlainText(QStringLiteral("Изменено"));
+            Messages().AnswerNext(true);  // "Закрыть без сохранения?"
             Control<QPushButton>(window, QStringLiteral("Button2")).click();
             QVERIFY(!window.isVisible());
             QVERIFY(Main().isEnabled());

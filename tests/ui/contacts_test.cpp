@@ -368,6 +368,7 @@ class ContactsTest : public LoggedInTest {
         QVERIFY(groups.isVisible());
 
         // Cancel changes nothing; an empty box empties the list.
+        Messages().AnswerNext(true);  // "Закрыть без сохранения?"
         Control<QPushButton>(groups, QStringLiteral("Button2")).click();
         QVERIFY(!groups.isVisible());
         QVERIFY(text.toPlainText().isEmpty());

@@ -122,7 +122,8 @@ void ConverterWindowTest::windowHasElevenPagesAndNamedEdits() {
         QCOMPARE(label->buddy(), Edit(name.toLatin1().constData()));
     }
     QCOMPARE(Control<QLabel>(*window_, "v4").text(), QStringLiteral("валюта 4,"));
-    QCOMPARE(Control<QPushButton>(*window_, "Button1").text(), QStringLiteral("Сохранить"));
+    QCOMPARE(WithoutMnemonic(Control<QPushButton>(*window_, "Button1").text()),
+             QStringLiteral("Сохранить"));
 
     window_->show();
     QCOMPARE(window_->minimumSize(), window_->maximumSize());

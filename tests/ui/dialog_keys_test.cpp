@@ -155,7 +155,7 @@ const std::vector<KeyedWindow>& KeyedWindows() {
 
 QPushButton* Button(QWidget& window, const QString& text) {
     for (QPushButton* button : window.findChildren<QPushButton*>()) {
-        if (button->text() == text && button->isVisible()) {
+        if (WithoutMnemonic(button->text()) == text && button->isVisible()) {
             return button;
         }
     }

@@ -55,7 +55,7 @@ class EditorTabOrderTest : public LoggedInTest {
                 (widget->focusPolicy() & Qt::TabFocus) != 0 && editor->isAncestorOf(widget)) {
                 const auto* button = qobject_cast<QPushButton*>(widget);
                 visited << (button != nullptr
-                                ? button->text()
+                                ? WithoutMnemonic(button->text())
                                 : widget->objectName() + ":" + widget->metaObject()->className());
             }
             widget = widget->nextInFocusChain();

@@ -51,14 +51,14 @@ class ExchangeTest : public LoggedInTest {
     void theFourItemsStandInTheServiceMenu() {
         QMenu* service = nullptr;
         for (QAction* item : Main().menuBar()->actions()) {
-            if (item->text() == QStringLiteral("Сервис")) {
+            if (WithoutMnemonic(item->text()) == QStringLiteral("Сервис")) {
                 service = item->menu();
             }
         }
         QVERIFY(service != nullptr);
         QStringList texts;
         for (QAction* item : service->actions()) {
-            texts << item->text();
+            texts << WithoutMnemonic(item->text());
         }
         for (const char* text : {"Экспорт в iCalendar (*.ics)", "Экспорт в vCard (*.vcf)",
                                  "Импорт из iCalendar (*.ics)", "Импорт из vCard (*.vcf)"}) {

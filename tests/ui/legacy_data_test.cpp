@@ -260,10 +260,11 @@ class LegacyDataTest : public LoggedInTest {
         Program().Windows().CsvImport().Button1Click();
         const QString message = Messages().Texts().last();
         QVERIFY2(
-            message.contains(QStringLiteral("\"Сервис\" > \"Контакты\" > \"") +
-                             Control<QAction>(Main(), QStringLiteral("ImportContacts")).text() +
-                             QStringLiteral("\" с этой папкой и вариантом \"Plendra 2.1 - "
-                                            "2.1.01\"")),
+            message.contains(
+                QStringLiteral("\"Сервис\" > \"Контакты\" > \"") +
+                WithoutMnemonic(Control<QAction>(Main(), QStringLiteral("ImportContacts")).text()) +
+                QStringLiteral("\" с этой папкой и вариантом \"Plendra 2.1 - "
+                               "2.1.01\"")),
             qPrintable(message));
 
         TForm10& import = Program().Windows().ContactImport();

@@ -100,7 +100,7 @@ inline QAction* MenuItem(QMainWindow& window, const QStringList& path) {
     for (int depth = 0; depth < path.size(); ++depth) {
         QAction* found = nullptr;
         for (QAction* action : actions) {
-            if (action->text() == path.at(depth)) {
+            if (WithoutMnemonic(action->text()) == path.at(depth)) {
                 found = action;
                 break;
             }

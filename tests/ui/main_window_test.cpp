@@ -94,7 +94,7 @@ class MainWindowTest : public QObject {
         row("Действия/Будильники/Выкл. 5 будильник", "", true);
         row("Действия/На сегодня", "Ctrl+D", true);
         row("Действия/Свернуть", "", true);
-        row("Действия/Выход", "", true);
+        row("Действия/Выход", "Ctrl+Q", true);
         row("База данных/Комплексный поиск", "", true);
         row("Сервис/Контакты/Импорт из версий 1.0-2.0", "", true);
         row("Сервис/Контакты/Импорт из *.csv файла", "", true);
@@ -108,7 +108,7 @@ class MainWindowTest : public QObject {
         row("Настройки", "", true);
         row("Окно/Контакты", "", true);
         row("Окно/Часы и будильник", "", true);
-        row("Помощь/Помощь...", "", true);
+        row("Помощь/Помощь...", "F1", true);
         row("Помощь/О программе", "", true);
     }
     void mainMenuItemsAndShortcuts() {
@@ -126,7 +126,7 @@ class MainWindowTest : public QObject {
         ProgramFixture program;
         QStringList titles;
         for (QAction* action : program.Main().menuBar()->actions()) {
-            titles << action->text();
+            titles << WithoutMnemonic(action->text());
         }
         QCOMPARE(titles,
                  QStringList({"Действия", "База данных", "Сервис", "Настройки", "Окно", "Помощь"}));
@@ -150,9 +150,9 @@ class MainWindowTest : public QObject {
         QStringList usable;
         QMenu* kinds = button.defaultAction()->menu();
         for (QAction* kind : kinds->actions()) {
-            offered << kind->text();
+            offered << WithoutMnemonic(kind->text());
             if (kind->isEnabled()) {
-                usable << kind->text();
+                usable << WithoutMnemonic(kind->text());
             }
         }
         QCOMPARE(offered,
@@ -228,8 +228,9 @@ class MainWindowTest : public QObject {
         for (QAction* action : listMenu->actions()) {
             if (!action->isSeparator()) {
                 const QString shortcut = action->shortcut().toString(QKeySequence::PortableText);
-                shownMenu << marked(
-                    action, shortcut.isEmpty() ? action->text() : action->text() + ' ' + shortcut);
+                shownMenu << marked(action, shortcut.isEmpty()
+                                                ? WithoutMnemonic(action->text())
+                                                : WithoutMnemonic(action->text()) + ' ' + shortcut);
             }
         }
         QCOMPARE(shownMenu, menu);
@@ -305,7 +306,8 @@ class MainWindowTest : public QObject {
         QCOMPARE(ended.count(), 1);
         TrayItem(main, QStringLiteral("TrayQuit"))->trigger();
         QCOMPARE(ended.count(), 2);
-        QCOMPARE(TrayItem(main, QStringLiteral("TrayQuit"))->text(), QStringLiteral("Выключить"));
+        QCOMPARE(WithoutMnemonic(TrayItem(main, QStringLiteral("TrayQuit"))->text()),
+                 QStringLiteral("Выключить"));
     }
     void trayMinimizeAndRestore() {
         ProgramFixture program;
@@ -316,7 +318,7 @@ class MainWindowTest : public QObject {
         for (QAction* item : Control<QMenu>(main, QStringLiteral("TrayMenu")).actions()) {
             // The alarm items are there but hidden.
             if (!item->isSeparator() && item->isVisible()) {
-                trayItems << item->text();
+                trayItems << WithoutMnemonic(item->text());
             }
         }
         QCOMPARE(trayItems, QStringList({"На сегодня", "Восстановить", "Свернуть", "Выключить"}));

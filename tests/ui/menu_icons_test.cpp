@@ -26,7 +26,7 @@ void CollectCommands(const QMenu& menu, const QString& path, QList<QPair<QString
         if (action->isSeparator() || !action->isVisible()) {
             continue;
         }
-        const QString name = path + QStringLiteral(" > ") + action->text();
+        const QString name = path + QStringLiteral(" > ") + WithoutMnemonic(action->text());
         out.append({name, action});
         if (action->menu() != nullptr) {
             CollectCommands(*action->menu(), name, out);

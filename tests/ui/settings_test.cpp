@@ -31,7 +31,7 @@ class SettingsTest : public LoggedInTest {
     // Opens the window by the main menu's "Настройки".
     TForm2& Open() {
         for (QAction* action : Main().menuBar()->actions()) {
-            if (action->text() == QStringLiteral("Настройки")) {
+            if (WithoutMnemonic(action->text()) == QStringLiteral("Настройки")) {
                 action->trigger();
             }
         }
@@ -370,7 +370,7 @@ class SettingsTest : public LoggedInTest {
         QFETCH(QString, message);
         Set(std::size_t(line), value);
         for (QAction* action : Main().menuBar()->actions()) {
-            if (action->text() == QStringLiteral("Настройки")) {
+            if (WithoutMnemonic(action->text()) == QStringLiteral("Настройки")) {
                 action->trigger();
             }
         }

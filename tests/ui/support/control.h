@@ -17,4 +17,16 @@ T& Control(const QObject& window, const QString& name) {
     return *control;
 }
 
+// A button's or menu item's text as shown, without the "&" that marks its mnemonic.
+inline QString WithoutMnemonic(const QString& text) {
+    QString shown;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at] == u'&' && at + 1 < text.size()) {
+            ++at;
+        }
+        shown += text[at];
+    }
+    return shown;
+}
+
 }  // namespace plendra::test

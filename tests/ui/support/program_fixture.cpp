@@ -157,7 +157,7 @@ void EditorControls::Cancel() {
 QAction& ListCommand(QAbstractItemView& list, const QString& text) {
     for (const QMenu* menu : list.findChildren<QMenu*>()) {
         for (QAction* action : menu->actions()) {
-            if (action->text() == text) {
+            if (WithoutMnemonic(action->text()) == text) {
                 return *action;
             }
         }
