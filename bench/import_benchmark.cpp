@@ -142,8 +142,8 @@ void BM_ImportVCards(benchmark::State& state) {
     const std::int64_t contacts = state.range(0);
     RunImport(state, VCardFile(contacts),
               [contacts](DatabaseText& text, const std::string& file, const fs::path& folder) {
-                  const Result<int> added = ImportVCards(text, file, "bench.vcf", folder);
-                  return added.Ok() && *added == contacts;
+                  const Result<VCardImport> added = ImportVCards(text, file, "bench.vcf", folder);
+                  return added.Ok() && added->contacts == contacts;
               });
 }
 BENCHMARK(BM_ImportVCards)->Apply(Sizes);
@@ -153,7 +153,7 @@ void BM_ImportICalendar(benchmark::State& state) {
     RunImport(state, ICalendarFile(events),
               [events](DatabaseText& text, const std::string& file, const fs::path& folder) {
                   const Result<ICalendarImport> added =
-                      ImportICalendar(text, file, "bench.ics", folder);
+                      ImportICalendar(text, file, "bench.ics", folder, {1, 3, 2026});
                   return added.Ok() && added->entries == events;
               });
 }

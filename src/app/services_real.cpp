@@ -4,6 +4,7 @@
 #include "records/link_records.h"
 #include "widgets/busy_cursor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
@@ -44,11 +45,30 @@ void FitCaption(QMessageBox& box) {
     }
 }
 
+// How many lines of a text a box shows in itself; a longer one (the records an import passed
+// over) is shown whole in the box's scrollable details, opened at once.
+constexpr int kLinesInBox = 12;
+
+void ShowLongTextScrollable(QMessageBox& box, const QString& text) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() <= kLinesInBox) {
+        return;
+    }
+    box.setText(lines.mid(0, kLinesInBox).join(QLatin1Char('\n')) + QStringLiteral("\n..."));
+    box.setDetailedText(text);
+    for (QAbstractButton* button : box.buttons()) {
+        if (box.buttonRole(button) == QMessageBox::ActionRole) {
+            button->click();
+        }
+    }
+}
+
 // Texts of boxes are plain text: a field that reads like markup ("<link>") is shown as typed.
 QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, QWidget* parent, const QString& caption,
                                     const QString& text, QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, caption, text, buttons, parent);
     box.setTextFormat(Qt::PlainText);
+    ShowLongTextScrollable(box, text);
     FitCaption(box);
     // The box waits for the user, also in the middle of a command that shows the busy cursor.
     const ArrowCursor arrow;

@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 #include "exchange/contact_vcard.h"
 #include "exchange/icalendar.h"
+#include "exchange/local_zone.h"
 
 #include <ctime>
 #include <functional>
@@ -47,8 +48,19 @@ int RunExport(const std::vector<std::string>& args, std::string_view usage,
 
 // The calendar entries and tasks of a user database file as an iCalendar file.
 int RunExportIcs(const std::vector<std::string>& args) {
-    return RunExport(args, "export-ics ФАЙЛ [-o ВЫХОД]",
-                     [](const DatabaseText& text) { return ExportICalendar(text, Now()); });
+    return RunExport(
+        args, "export-ics ФАЙЛ [-o ВЫХОД]", [](const DatabaseText& text) -> Result<std::string> {
+            Result<ICalendarExport> exported = ExportICalendar(text, Now(), LocalZoneName());
+            if (!exported) {
+                return exported.Error();
+            }
+            if (exported->correctedDates > 0) {
+                std::cerr << "Дат, которых нет в календаре, записано последним днем "
+                             "месяца: "
+                          << exported->correctedDates << ".\n";
+            }
+            return std::move(exported->file);
+        });
 }
 
 // The contacts of a user database file as a vCard 3.0 file.

@@ -127,6 +127,10 @@ Result<void> ValidateContact(const ContactContent& contact) {
     if (contact.Field(contact::kSurname).empty() || contact.Field(contact::kFirstName).empty()) {
         return Refusal("Не введены имя или фамилия!");
     }
+    return ValidateBirthDate(contact);
+}
+
+Result<void> ValidateBirthDate(const ContactContent& contact) {
     const std::string& birth = contact.Field(contact::kBirthDate);
     if (birth.empty()) {
         return {};

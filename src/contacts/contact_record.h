@@ -111,6 +111,9 @@ Result<int> DeleteContact(DatabaseText& text, RecordNumber number);
 // error.
 Result<void> ValidateContact(const ContactContent& contact);
 
+// The checks of ValidateContact after the names: those of the birth date.
+Result<void> ValidateBirthDate(const ContactContent& contact);
+
 // The parts of a birth date between its dots: runs of dots are one separator, empty parts are
 // skipped; the parts keep their leading zeros.
 std::vector<std::string> BirthDateParts(std::string_view birthDate);

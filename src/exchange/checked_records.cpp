@@ -4,12 +4,13 @@
 
 namespace plendra {
 
-void CheckedRecords::Add(RecordKind kind, const Lines& fields, bool approximated) {
+void CheckedRecords::Add(RecordKind kind, const Lines& fields, bool approximated, std::string uid) {
     for (const std::string& line : fields) {
         lines_ += '\n';
         lines_ += line;
     }
     records_.push_back({lines_.size(), kind, approximated});
+    uids_.push_back(std::move(uid));
 }
 
 Lines CheckedRecords::Fields(std::size_t record) const {

@@ -14,13 +14,15 @@ namespace plendra {
 // many records costs about what their text does instead of a string per line.
 class CheckedRecords {
   public:
-    void Add(RecordKind kind, const Lines& fields, bool approximated = false);
+    // uid: the identity the file gives the record, empty without one.
+    void Add(RecordKind kind, const Lines& fields, bool approximated = false, std::string uid = {});
 
     std::size_t Size() const { return records_.size(); }
     RecordKind Kind(std::size_t record) const { return records_.at(record).kind; }
     // Whether its file's form had to be changed to fit (a recurrence the repeat codes lack).
     bool Approximated(std::size_t record) const { return records_.at(record).approximated; }
     Lines Fields(std::size_t record) const;
+    const std::string& Uid(std::size_t record) const { return uids_.at(record); }
 
   private:
     struct Record {
@@ -30,6 +32,7 @@ class CheckedRecords {
     };
     std::string lines_;
     std::vector<Record> records_;
+    std::vector<std::string> uids_;
 };
 
 }  // namespace plendra

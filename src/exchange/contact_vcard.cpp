@@ -10,6 +10,7 @@
 #include "storage/structure_check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -18,6 +19,48 @@ namespace plendra {
 namespace {
 
 constexpr std::string_view kWebPrefix = "http://";
+// The stored web address, where the URL does not give it back ("http://" typed in front).
+constexpr std::string_view kWebAddressProperty = "X-PLENDRA-WEB-ADDRESS";
+
+// Whether text begins with a scheme and "://" ("https://", "ftp://"), as an address does that
+// was typed whole.
+bool HasScheme(std::string_view text) {
+    const std::size_t colon = text.find("://");
+    if (colon == 0 || colon == std::string_view::npos ||
+        !std::isalpha(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    return std::all_of(text.begin(), text.begin() + std::ptrdiff_t(colon), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    });
+}
+
+// The URL of a stored web address: the address as it is when it has its own scheme, else
+// after "http://", which the editor leaves out.
+std::string UrlOfWebAddress(const std::string& web) {
+    return HasScheme(web) ? web : std::string(kWebPrefix) + web;
+}
+
+// The web address the editor would store for a URL: without one "http://" in front.
+std::string WebAddressOfUrl(std::string url) {
+    if (url.compare(0, kWebPrefix.size(), kWebPrefix) == 0) {
+        url.erase(0, kWebPrefix.size());
+    }
+    return url;
+}
+
+// The value of a TEL or EMAIL given as a URI (vCard 4.0: "tel:+7...", "mailto:a@b").
+std::string WithoutUriScheme(std::string value) {
+    for (const std::string_view scheme : {"tel:", "mailto:"}) {
+        if (value.size() >= scheme.size() &&
+            std::equal(scheme.begin(), scheme.end(), value.begin(), [](char a, char b) {
+                return a == std::tolower(static_cast<unsigned char>(b));
+            })) {
+            value.erase(0, scheme.size());
+        }
+    }
+    return value;
+}
 
 std::string Text(const ContactContent& contact, std::size_t offset) {
     return EscapeVCardText(Cp1251ToUtf8(contact.Field(offset)));
@@ -73,9 +116,12 @@ std::string CardOf(const std::string& number, const ContactContent& contact) {
         Add(card, "ADR;TYPE=WORK", ";;" + Text(contact, kWorkAddress) + ";;;;");
     }
     AddIfGiven(card, "EMAIL;TYPE=INTERNET", contact, kEmail);
-    if (!contact.Field(kWebAddress).empty()) {
-        Add(card, "URL",
-            EscapeVCardText(std::string(kWebPrefix) + Cp1251ToUtf8(contact.Field(kWebAddress))));
+    if (const std::string web = Cp1251ToUtf8(contact.Field(kWebAddress)); !web.empty()) {
+        const std::string url = UrlOfWebAddress(web);
+        Add(card, "URL", EscapeVCardText(url));
+        if (WebAddressOfUrl(url) != web) {
+            Add(card, kWebAddressProperty, EscapeVCardText(web));
+        }
     }
     AddIfGiven(card, "NOTE", contact, kNote);
     AddIfGiven(card, "ORG", contact, kOrganisation);
@@ -147,9 +193,16 @@ CardFields FieldsOfCard(const VCard& card) {
     CardFields read;
     std::optional<std::string> postalCode;
     std::optional<std::string> workPostalCode;
+    std::optional<std::string> storedWebAddress;
+    std::optional<std::string> firstUrl;
+    std::optional<std::string> formattedName;
+    bool named = false;
     for (const VCardProperty& property : card) {
         const std::string& name = property.name;
-        if (name == "N") {
+        if (name == "FN") {
+            formattedName = UnescapeVCardText(property.value);
+        } else if (name == "N") {
+            named = true;
             std::vector<std::string> parts = SplitVCardValue(property.value, ';');
             parts.resize(3);
             read.Field(kSurname) = parts[0];
@@ -159,7 +212,7 @@ CardFields FieldsOfCard(const VCard& card) {
             const std::size_t offset = HasType(property, "CELL")  ? kMobile
                                        : HasType(property, "FAX") ? kFax
                                                                   : kTelephone;
-            Put(read.Field(offset), UnescapeVCardText(property.value));
+            Put(read.Field(offset), WithoutUriScheme(UnescapeVCardText(property.value)));
         } else if (name == "ADR") {
             std::vector<std::string> parts = SplitVCardValue(property.value, ';');
             parts.resize(7);
@@ -174,13 +227,13 @@ CardFields FieldsOfCard(const VCard& card) {
                 code = parts[5];
             }
         } else if (name == "EMAIL") {
-            Put(read.Field(kEmail), UnescapeVCardText(property.value));
+            Put(read.Field(kEmail), WithoutUriScheme(UnescapeVCardText(property.value)));
         } else if (name == "URL") {
-            std::string url = UnescapeVCardText(property.value);
-            if (url.compare(0, kWebPrefix.size(), kWebPrefix) == 0) {
-                url.erase(0, kWebPrefix.size());
-            }
-            Put(read.Field(kWebAddress), url);
+            const std::string url = UnescapeVCardText(property.value);
+            firstUrl = firstUrl.value_or(url);
+            Put(read.Field(kWebAddress), WebAddressOfUrl(url));
+        } else if (name == kWebAddressProperty) {
+            storedWebAddress = UnescapeVCardText(property.value);
         } else if (name == "NOTE") {
             Put(read.Field(kNote), UnescapeVCardText(property.value));
         } else if (name == "ORG") {
@@ -212,10 +265,23 @@ CardFields FieldsOfCard(const VCard& card) {
         }
     }
     read.Field(kIndex) = postalCode ? *postalCode : workPostalCode.value_or("");
+    // A card without N (vCard 4.0 requires only FN): the formatted name is the first name.
+    if (!named && formattedName) {
+        read.Field(kFirstName) = *formattedName;
+    }
+    // The stored address only as long as the URL is still the one exported from it.
+    if (storedWebAddress && firstUrl == UrlOfWebAddress(*storedWebAddress)) {
+        read.Field(kWebAddress) = *storedWebAddress;
+    }
     return read;
 }
 
 Result<ContactContent> ContactOfCard(const VCard& card) {
+    for (const VCardProperty& property : card) {
+        if (!property.unknownCharset.empty()) {
+            return Refusal("Кодировка " + property.unknownCharset + " не поддерживается.");
+        }
+    }
     CardFields read = FieldsOfCard(card);
     ContactContent contact;
     for (std::size_t i = 0; i < contact::kFieldCount; ++i) {
@@ -230,7 +296,12 @@ Result<ContactContent> ContactOfCard(const VCard& card) {
     if (DigitsValue(read.mainField)) {
         contact.mainField = read.mainField;
     }
-    if (const Result<void> valid = ValidateContact(contact); !valid) {
+    // One of the two names is enough to keep a card (the editor asks for the other when the
+    // contact is next edited).
+    if (contact.Field(contact::kSurname).empty() && contact.Field(contact::kFirstName).empty()) {
+        return Refusal("Не введены имя или фамилия!");
+    }
+    if (const Result<void> valid = ValidateBirthDate(contact); !valid) {
         return valid.Error();
     }
     return contact;
@@ -252,27 +323,27 @@ std::string ExportVCards(const DatabaseText& text) {
     return file;
 }
 
-Result<int> ImportVCards(DatabaseText& text, std::string_view file, std::string_view fileName,
-                         const std::filesystem::path& counterBase, const RecordProgress& progress) {
+Result<VCardImport> ImportVCards(DatabaseText& text, std::string_view file,
+                                 std::string_view fileName,
+                                 const std::filesystem::path& counterBase,
+                                 const RecordProgress& progress) {
     // Each card is checked as it is read, and only its stored lines are kept.
     CheckedRecords contacts;
-    std::optional<Error> refused;
+    VCardImport imported;
+    int cards = 0;
     ForEachVCard(file, [&](const VCard& card) {
+        const std::string name = "контакт " + std::to_string(++cards);
         const Result<ContactContent> contact = ContactOfCard(card);
         if (!contact) {
-            refused = ImportRefusal(contact.Error(), fileName,
-                                    "контакт " + std::to_string(contacts.Size() + 1));
-            return false;
+            imported.outcome.passedOver.push_back({name, contact.Error().message});
+            return true;
         }
         Lines fields{contact->mainField};
         fields.insert(fields.end(), contact->fields.begin(), contact->fields.end());
         contacts.Add(RecordKind::Contact, fields);
         return true;
     });
-    if (refused) {
-        return *refused;
-    }
-    if (contacts.Size() == 0) {
+    if (cards == 0) {
         return Refusal("Файл не содержит ни одного контакта vCard.");
     }
     const DatabaseText::WriteMark mark = text.MarkWrites();
@@ -282,7 +353,7 @@ Result<int> ImportVCards(DatabaseText& text, std::string_view file, std::string_
     std::unordered_set<std::string> listed(groups.begin(), groups.end());
     const std::size_t listedBefore = groups.size();
     const int total = int(contacts.Size());
-    int added = 0;
+    int& added = imported.contacts;
     for (std::size_t i = 0; i < contacts.Size(); ++i) {
         if (!GoOn(progress, added, total)) {
             break;
@@ -309,7 +380,12 @@ Result<int> ImportVCards(DatabaseText& text, std::string_view file, std::string_
     if (const Result<void> sound = CheckImportedStructure(text, mark, fileName); !sound) {
         return sound.Error();
     }
-    return added;
+    return imported;
+}
+
+std::string VCardImportText(const VCardImport& imported) {
+    return ImportReportText("Импортировано контактов: " + std::to_string(imported.contacts),
+                            imported.contacts - imported.outcome.updated, imported.outcome);
 }
 
 }  // namespace plendra

@@ -2,6 +2,7 @@
 
 #include "exchange/contact_vcard.h"
 #include "exchange/icalendar.h"
+#include "exchange/local_zone.h"
 #include "storage/atomic_write.h"
 #include "storage/line_file.h"
 #include "widgets/busy_cursor.h"
@@ -37,17 +38,23 @@ std::optional<QString> TargetFile(MainContext& main, TickControl& tick, const QS
     return main.Services().dialogs.SaveFile(main.MainWindow(), caption, filter, suffix);
 }
 
+// An export's file, and what its message says beyond where it was written.
+struct MadeFile {
+    std::string bytes;
+    QString remark;
+};
+
 // The file is made in memory and written in one piece, so that there is no part of it to keep
 // or to stop at: the busy cursor shows while it is made and written.
 void Export(MainContext& main, TickControl& tick, const QString& caption, const QString& filter,
-            const QString& suffix, const std::function<Result<std::string>()>& make,
+            const QString& suffix, const std::function<Result<MadeFile>()>& make,
             const QString& done) {
-    const Result<std::string> bytes = [&] {
+    const Result<MadeFile> made = [&] {
         const BusyCursor busy;
         return make();
     }();
-    if (!bytes) {
-        ShowError(main, bytes.Error());
+    if (!made) {
+        ShowError(main, made.Error());
         return;
     }
     const std::optional<QString> file = TargetFile(main, tick, caption, filter, suffix);
@@ -56,13 +63,13 @@ void Export(MainContext& main, TickControl& tick, const QString& caption, const 
     }
     const Result<void> written = [&] {
         const BusyCursor busy;
-        return WriteFileAtomically(FileSystemPath(*file), *bytes, {.links = LinkTrust::Own});
+        return WriteFileAtomically(FileSystemPath(*file), made->bytes, {.links = LinkTrust::Own});
     }();
     if (!written) {
         ShowError(main, written.Error());
         return;
     }
-    main.Services().messages.Inform(main.MainWindow(), done.arg(*file));
+    main.Services().messages.Inform(main.MainWindow(), done.arg(*file) + made->remark);
 }
 
 // Reads the chosen file and runs import on the database text as one change, with the progress
@@ -116,37 +123,47 @@ void ExportToICalendar(MainContext& main, TickControl& tick) {
     Export(
         main, tick, QStringLiteral("Экспорт в iCalendar (*.ics)"), kICalendarFilter,
         QStringLiteral("ics"),
-        [&main] { return ExportICalendar(main.Database(), StampOf(main.Services().clock.Now())); },
+        [&main]() -> Result<MadeFile> {
+            Result<ICalendarExport> exported = ExportICalendar(
+                main.Database(), StampOf(main.Services().clock.Now()), LocalZoneName());
+            if (!exported) {
+                return exported.Error();
+            }
+            QString remark;
+            if (exported->correctedDates > 0) {
+                remark = QStringLiteral(
+                             "\nДат, которых нет в календаре, записано последним днем "
+                             "месяца: %1.")
+                             .arg(exported->correctedDates);
+            }
+            return MadeFile{std::move(exported->file), remark};
+        },
         QStringLiteral("Календарь и задачи экспортированы в файл %1"));
 }
 
 void ExportToVCard(MainContext& main, TickControl& tick) {
     Export(
         main, tick, QStringLiteral("Экспорт в vCard (*.vcf)"), kVCardFilter, QStringLiteral("vcf"),
-        [&main] { return Result<std::string>(ExportVCards(main.Database())); },
+        [&main] {
+            return Result<MadeFile>(MadeFile{ExportVCards(main.Database()), {}});
+        },
         QStringLiteral("Контакты экспортированы в файл %1"));
 }
 
 void ImportFromICalendar(MainContext& main, DatabaseChanges& changes, TickControl& tick) {
     Import(main, changes, tick, QStringLiteral("Импорт из iCalendar (*.ics)"), kICalendarFilter,
            {RecordKind::Calendar, RecordKind::Task},
-           [](DatabaseText& text, const std::string& bytes, const std::string& fileName,
-              const std::filesystem::path& counterBase,
-              const RecordProgress& progress) -> Result<QString> {
+           [&main](DatabaseText& text, const std::string& bytes, const std::string& fileName,
+                   const std::filesystem::path& counterBase,
+                   const RecordProgress& progress) -> Result<QString> {
+               const QDate today = main.Services().clock.Now().date();
                const Result<ICalendarImport> imported =
-                   ImportICalendar(text, bytes, fileName, counterBase, progress);
+                   ImportICalendar(text, bytes, fileName, counterBase,
+                                   {today.day(), today.month(), today.year()}, progress);
                if (!imported) {
                    return imported.Error();
                }
-               QString report = QStringLiteral("Импортировано записей календаря: %1, задач: %2.")
-                                    .arg(imported->entries)
-                                    .arg(imported->tasks);
-               if (imported->approximated > 0) {
-                   report +=
-                       QStringLiteral("\nПовторений, замененных ближайшим из поддерживаемых: %1.")
-                           .arg(imported->approximated);
-               }
-               return report;
+               return QString::fromStdString(ICalendarImportText(*imported));
            });
 }
 
@@ -157,12 +174,12 @@ void ImportFromVCard(MainContext& main, DatabaseChanges& changes, TickControl& t
            [](DatabaseText& text, const std::string& bytes, const std::string& fileName,
               const std::filesystem::path& counterBase,
               const RecordProgress& progress) -> Result<QString> {
-               const Result<int> imported =
+               const Result<VCardImport> imported =
                    ImportVCards(text, bytes, fileName, counterBase, progress);
                if (!imported) {
                    return imported.Error();
                }
-               return QStringLiteral("Импортировано контактов: %1.").arg(*imported);
+               return QString::fromStdString(VCardImportText(*imported));
            });
 }
 

@@ -6,7 +6,6 @@
 #include "exchange/icalendar_properties.h"
 #include "exchange/icalendar_records.h"
 #include "records/task_records.h"
-#include "storage/field_text.h"
 #include "storage/structure_check.h"
 
 #include <libical/ical.h>
@@ -14,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace plendra {
@@ -123,11 +123,19 @@ bool ForEachRecord(std::string_view file, const ICalendarCut& cut, const RecordV
     return true;
 }
 
+// An event with a RECURRENCE-ID: the UID of its series, where its record is (or would have
+// been) among the checked ones, and why it was not taken, if it was not.
+struct MovedInstance {
+    std::string uid;
+    std::size_t record;
+    std::optional<PassedOver> refused;
+};
+
 }  // namespace
 
 Result<ICalendarImport> ImportICalendar(DatabaseText& text, std::string_view file,
                                         std::string_view fileName,
-                                        const std::filesystem::path& counterBase,
+                                        const std::filesystem::path& counterBase, CalendarDay today,
                                         const RecordProgress& progress) {
     // libical frees a parsed file recursively, one call per level: a file nested deep enough
     // exhausts the stack inside the library, so it is refused before it is parsed.
@@ -138,47 +146,76 @@ Result<ICalendarImport> ImportICalendar(DatabaseText& text, std::string_view fil
                        std::to_string(kMostNesting) + " уровней.");
     }
     // Everything is read and checked before the first record is appended; only the lines to
-    // store are kept.
+    // store are kept. A moved instance of a series waits for the end of the file, where it is
+    // known whether the series is there.
     CheckedRecords records;
-    std::optional<Error> refused;
+    ICalendarImport imported;
+    std::vector<PassedOver> passedOver;
+    std::unordered_set<std::string> series;
+    std::vector<MovedInstance> moved;
     int events = 0;
     int todos = 0;
     const bool calendar = ForEachRecord(file, cut, [&](icalcomponent* component) {
+        const char* uidText = icalcomponent_get_uid(component);
+        std::string uid = uidText ? uidText : "";
+        const bool instance =
+            icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY) != nullptr;
         if (icalcomponent_isa(component) == ICAL_VEVENT_COMPONENT) {
+            const std::string name = "запись календаря " + std::to_string(++events);
             const Result<ImportedEntry> entry = EntryOfEvent(component);
+            if (instance && !uid.empty()) {
+                moved.push_back(
+                    {uid, records.Size(),
+                     entry ? std::nullopt
+                           : std::optional<PassedOver>(PassedOver{name, entry.Error().message})});
+            } else if (!uid.empty()) {
+                series.insert(uid);
+            }
             if (!entry) {
-                refused = ImportRefusal(entry.Error(), fileName,
-                                        "запись календаря " + std::to_string(events + 1));
-                return false;
+                if (!instance || uid.empty()) {
+                    passedOver.push_back({name, entry.Error().message});
+                }
+                return true;
             }
-            ++events;
             records.Add(RecordKind::Calendar, CalendarEntryFields(entry->entry),
-                        entry->approximated);
+                        entry->approximated, std::move(uid));
         } else {
-            const Result<TaskContent> task = TaskOfTodo(component);
+            const std::string name = "задача " + std::to_string(++todos);
+            const Result<ImportedTask> task = TaskOfTodo(component, today);
             if (!task) {
-                refused =
-                    ImportRefusal(task.Error(), fileName, "задача " + std::to_string(todos + 1));
-                return false;
+                passedOver.push_back({name, task.Error().message});
+                return true;
             }
-            ++todos;
-            records.Add(RecordKind::Task, TaskFields(*task));
+            records.Add(RecordKind::Task, TaskFields(task->task), task->approximated,
+                        std::move(uid));
         }
         return true;
     });
     if (!calendar) {
         return Refusal("Файл не является файлом iCalendar.");
     }
-    if (refused) {
-        return *refused;
+    // The instances whose series came too are folded into it; the others stand alone.
+    std::vector<bool> folded(records.Size(), false);
+    for (const MovedInstance& instance : moved) {
+        if (series.count(instance.uid) > 0) {
+            ++imported.outcome.approximated;
+            if (!instance.refused) {
+                folded.at(instance.record) = true;
+            }
+        } else if (instance.refused) {
+            passedOver.push_back(*instance.refused);
+        }
     }
+    imported.outcome.passedOver = std::move(passedOver);
     const DatabaseText::WriteMark mark = text.MarkWrites();
     CalendarEntryAppender entries(text);
-    ICalendarImport imported;
     const int total = int(records.Size());
     for (std::size_t i = 0; i < records.Size(); ++i) {
-        if (!GoOn(progress, imported.entries + imported.tasks, total)) {
+        if (!GoOn(progress, int(i), total)) {
             break;
+        }
+        if (folded[i]) {
+            continue;
         }
         const Lines fields = records.Fields(i);
         const bool entry = records.Kind(i) == RecordKind::Calendar;
@@ -188,18 +225,21 @@ Result<ICalendarImport> ImportICalendar(DatabaseText& text, std::string_view fil
         if (!number) {
             return number.Error();
         }
-        if (entry) {
-            ++imported.entries;
-            imported.approximated += records.Approximated(i) ? 1 : 0;
-        } else {
-            ++imported.tasks;
-        }
+        ++(entry ? imported.entries : imported.tasks);
+        imported.outcome.approximated += records.Approximated(i) ? 1 : 0;
     }
     entries.WriteLists(text);
     if (const Result<void> sound = CheckImportedStructure(text, mark, fileName); !sound) {
         return sound.Error();
     }
     return imported;
+}
+
+std::string ICalendarImportText(const ICalendarImport& imported) {
+    return ImportReportText("Импортировано записей календаря: " + std::to_string(imported.entries) +
+                                ", задач: " + std::to_string(imported.tasks),
+                            imported.entries + imported.tasks - imported.outcome.updated,
+                            imported.outcome);
 }
 
 }  // namespace plendra

@@ -15,8 +15,8 @@ constexpr const char* kSignalTimeProperty = "X-PLENDRA-SIGNAL-TIME";
 constexpr const char* kSignalProperty = "X-PLENDRA-SIGNAL";
 constexpr const char* kNextSignalProperty = "X-PLENDRA-NEXT-SIGNAL";
 constexpr const char* kDueProperty = "X-PLENDRA-DUE";
-// The category whole: libical writes a comma in CATEGORIES unescaped, and a comma there
-// separates two categories.
+// The category whole, as exports of earlier versions wrote it beside a CATEGORIES line whose
+// comma was not escaped; read only.
 constexpr const char* kCategoryProperty = "X-PLENDRA-CATEGORY";
 
 // The iCalendar priorities of the three task priorities: high, medium, low.

@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace plendra {
@@ -14,6 +15,9 @@ namespace plendra {
 using namespace ical;
 
 namespace {
+
+// Alarms set before this year stand for "no alert" in the files that hold them.
+constexpr int kFirstAlarmYear = 1980;
 
 // The value of the first property named name among the X- properties of component.
 std::optional<std::string> XValue(icalcomponent* component, const char* name) {
@@ -165,7 +169,16 @@ std::optional<HourAndMinute> AlarmTime(icalcomponent* event, icaltimetype start,
         if (!property) {
             continue;
         }
+        // "No alert" as some programs write it: an alarm that does nothing, or one set in a
+        // year before any such program rang.
+        if (icalproperty* action = icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY);
+            action && icalproperty_get_action(action) == ICAL_ACTION_NONE) {
+            continue;
+        }
         const icaltriggertype trigger = icalproperty_get_trigger(property);
+        if (!icaltime_is_null_time(trigger.time) && trigger.time.year < kFirstAlarmYear) {
+            continue;
+        }
         if (!icaltime_is_null_time(trigger.time)) {
             const icaltimetype at = LocalTime(trigger.time);
             return HourAndMinute{at.hour, at.minute};
@@ -198,6 +211,32 @@ std::optional<Lines> RawParts(const std::optional<std::string>& raw, char separa
     return parts;
 }
 
+// The stored lines of a date, when they are the ones the file's date was exported from: the
+// same day, or one past the end of its month that went out as the month's last day.
+std::optional<Lines> StoredDateOf(std::optional<Lines> raw, icaltimetype date) {
+    if (!raw || icaltime_is_null_time(date)) {
+        return std::nullopt;
+    }
+    const std::optional<long long> day = DigitsValue((*raw)[0]);
+    const std::optional<long long> month = DigitsValue((*raw)[1]);
+    const std::optional<long long> year = DigitsValue((*raw)[2]);
+    if (!day || !month || !year ||
+        !(ExistingDay({*day, *month, *year}) == CalendarDay{date.day, date.month, date.year})) {
+        return std::nullopt;
+    }
+    return raw;
+}
+
+// The day, month and year lines of a date of the file: the stored ones it came from, else
+// its values.
+std::tuple<std::string, std::string, std::string> DateLines(const std::optional<Lines>& stored,
+                                                            icaltimetype date) {
+    if (stored) {
+        return {(*stored)[0], (*stored)[1], (*stored)[2]};
+    }
+    return {std::to_string(date.day), std::to_string(date.month), std::to_string(date.year)};
+}
+
 std::optional<std::string_view> Part(const std::optional<Lines>& parts, std::size_t index) {
     if (!parts) {
         return std::nullopt;
@@ -209,13 +248,17 @@ Result<std::string> Field(const std::optional<std::string>& utf8, std::string_vi
     return StorableField(utf8 ? *utf8 : std::string(), name);
 }
 
-std::optional<std::string> FirstOf(icalcomponent* component, icalproperty_kind first,
-                                   icalproperty_kind second) {
-    std::optional<std::string> value = TextValue(component, first);
-    if (!value || value->empty()) {
-        value = TextValue(component, second);
+// The text of a record: its summary, else its description, else its location, else a title
+// that says it has none, since the program keeps no record without a text.
+std::string TitleOf(icalcomponent* component) {
+    for (const icalproperty_kind kind :
+         {ICAL_SUMMARY_PROPERTY, ICAL_DESCRIPTION_PROPERTY, ICAL_LOCATION_PROPERTY}) {
+        if (std::optional<std::string> value = TextValue(component, kind);
+            value && !value->empty()) {
+            return *value;
+        }
     }
-    return value;
+    return "(без названия)";
 }
 
 }  // namespace
@@ -223,8 +266,7 @@ std::optional<std::string> FirstOf(icalcomponent* component, icalproperty_kind f
 Result<ImportedEntry> EntryOfEvent(icalcomponent* event) {
     ImportedEntry imported;
     CalendarEntry& entry = imported.entry;
-    const Result<std::string> text =
-        Field(FirstOf(event, ICAL_SUMMARY_PROPERTY, ICAL_DESCRIPTION_PROPERTY), "Текст");
+    const Result<std::string> text = StorableField(TitleOf(event), "Текст");
     const Result<std::string> place = Field(TextValue(event, ICAL_LOCATION_PROPERTY), "Место");
     // The program's whole category, as long as the first category of the file still begins it.
     std::optional<std::string> categoryText = TextValue(event, ICAL_CATEGORIES_PROPERTY);
@@ -243,13 +285,17 @@ Result<ImportedEntry> EntryOfEvent(icalcomponent* event) {
     entry.category = *category;
 
     const icaltimetype start = LocalTime(icalcomponent_get_dtstart(event));
-    const icaltimetype end = LocalTime(icalcomponent_get_dtend(event));
-    const std::optional<Lines> rawDate = RawParts(XValue(event, kDateProperty), '.', 3);
+    // libical makes an end of the start when the event has none; an event without one has no
+    // end time.
+    const bool ends = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY) ||
+                      icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY);
+    const icaltimetype end =
+        ends ? LocalTime(icalcomponent_get_dtend(event)) : icaltime_null_time();
+    const std::optional<Lines> rawDate =
+        StoredDateOf(RawParts(XValue(event, kDateProperty), '.', 3), start);
     const bool dated = !icaltime_is_null_time(start);
     if (dated) {
-        entry.day = SpelledNumber(start.day, Part(rawDate, 0));
-        entry.month = SpelledNumber(start.month, Part(rawDate, 1));
-        entry.year = SpelledNumber(start.year, Part(rawDate, 2));
+        std::tie(entry.day, entry.month, entry.year) = DateLines(rawDate, start);
     }
     std::optional<Lines> rawTimes;
     if (const std::optional<Lines> halves = RawParts(XValue(event, kTimesProperty), '-', 2)) {
@@ -297,10 +343,7 @@ Result<ImportedEntry> EntryOfEvent(icalcomponent* event) {
     entry.nextMonth = entry.month;
     entry.nextYear = entry.year;
     const std::optional<Lines> rawNext = RawParts(XValue(event, kNextSignalProperty), '.', 3);
-    const bool sameDate = rawDate && dated && DigitsValue((*rawDate)[0]) == start.day &&
-                          DigitsValue((*rawDate)[1]) == start.month &&
-                          DigitsValue((*rawDate)[2]) == start.year;
-    if (sameDate && rawNext && DigitsValue((*rawNext)[0]) && DigitsValue((*rawNext)[1]) &&
+    if (rawDate && dated && rawNext && DigitsValue((*rawNext)[0]) && DigitsValue((*rawNext)[1]) &&
         DigitsValue((*rawNext)[2])) {
         entry.nextDay = (*rawNext)[0];
         entry.nextMonth = (*rawNext)[1];
@@ -312,35 +355,41 @@ Result<ImportedEntry> EntryOfEvent(icalcomponent* event) {
     return imported;
 }
 
-Result<TaskContent> TaskOfTodo(icalcomponent* todo) {
-    TaskContent task;
-    const Result<std::string> comment =
-        Field(FirstOf(todo, ICAL_SUMMARY_PROPERTY, ICAL_DESCRIPTION_PROPERTY), "Комментарий");
+Result<ImportedTask> TaskOfTodo(icalcomponent* todo, CalendarDay today) {
+    ImportedTask imported;
+    TaskContent& task = imported.task;
+    const Result<std::string> comment = StorableField(TitleOf(todo), "Комментарий");
     if (!comment) {
         return comment.Error();
     }
     task.comment = *comment;
-    bool priorityChosen = false;
+    // PRIORITY 0 is "undefined"; it and a missing one are the editor's middle choice.
+    task.priority = kTaskPriorities[1];
     if (icalproperty* p = icalcomponent_get_first_property(todo, ICAL_PRIORITY_PROPERTY)) {
         const int priority = icalproperty_get_priority(p);
         if (priority >= 1 && priority <= 9) {
-            priorityChosen = true;
             task.priority = kTaskPriorities[priority <= 4 ? 0 : priority == 5 ? 1 : 2];
         }
     }
-    const std::optional<Lines> rawDue = RawParts(XValue(todo, kDueProperty), '.', 3);
     const icaltimetype due = LocalTime(icalcomponent_get_due(todo));
+    const std::optional<Lines> rawDue =
+        StoredDateOf(RawParts(XValue(todo, kDueProperty), '.', 3), due);
     if (!icaltime_is_null_time(due)) {
-        task.day = SpelledNumber(due.day, Part(rawDue, 0));
-        task.month = SpelledNumber(due.month, Part(rawDue, 1));
-        task.year = SpelledNumber(due.year, Part(rawDue, 2));
+        std::tie(task.day, task.month, task.year) = DateLines(rawDue, due);
+    } else {
+        // A task is kept with a date: one without is due on the day it came in.
+        task.day = std::to_string(today.day);
+        task.month = std::to_string(today.month);
+        task.year = std::to_string(today.year);
+        imported.approximated = true;
     }
     task.done = icalcomponent_get_status(todo) == ICAL_STATUS_COMPLETED ? "1" : "0";
-    if (const Result<void> valid = ValidateTaskFields(task, priorityChosen); !valid) {
+    if (const Result<void> valid = ValidateTaskFields(task, true); !valid) {
         return valid.Error();
     }
-    return task;
+    return imported;
 }
+
 std::vector<icalcomponent*> CollectRecords(icalcomponent* root) {
     struct Walk {
         icalcomponent* component;

@@ -20,15 +20,22 @@ struct ImportedEntry {
 };
 
 // The entry of a VEVENT, through the door of field text and the editor's field checks (not
-// those against today). Its text is the summary (or the description), its times are local,
-// its signal the time of its first alarm; the program's own X- properties give back the stored
-// spelling of its numbers.
+// those against today). Its text is the summary (or the description, or the location, or
+// "(без названия)"), its times are local, its signal the time of its first alarm that rings
+// (not ACTION:NONE, not set before 1980); the program's own X- properties give back the stored
+// spelling of its numbers and the stored dates the export had to correct.
 Result<ImportedEntry> EntryOfEvent(icalcomponent* event);
 
-// The task of a VTODO: its summary (or description) as comment, the priorities 1 to 4, 5 and
-// 6 to 9 as high, medium and low, its due date and whether it is completed; the editor's field
-// checks.
-Result<TaskContent> TaskOfTodo(icalcomponent* todo);
+// A to-do as a task, and whether it had no due date.
+struct ImportedTask {
+    TaskContent task;
+    bool approximated = false;
+};
+
+// The task of a VTODO: its text as comment (as an entry's), the priorities 1 to 4, 5 and 6 to
+// 9 as high, medium and low (none or 0 as medium), its due date (today without one) and
+// whether it is completed; the editor's field checks.
+Result<ImportedTask> TaskOfTodo(icalcomponent* todo, CalendarDay today);
 
 // The events and to-dos below root, in the file's order, none inside another. The walk keeps
 // its own stack of the components it is in, instead of the call stack of a recursion.

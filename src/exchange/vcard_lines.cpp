@@ -1,5 +1,8 @@
 #include "exchange/vcard_lines.h"
 
+#include "exchange/koi8r_text.h"
+#include "storage/cp1251_text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -154,6 +157,7 @@ std::optional<VCardProperty> PropertyOf(std::string_view line) {
         property.name.erase(0, dot + 1);
     }
     bool quotedPrintable = false;
+    std::string charset;
     for (std::size_t i = 1; i < head.size(); ++i) {
         const std::string parameter = Upper(head[i]);
         const std::size_t equals = parameter.find('=');
@@ -166,6 +170,8 @@ std::optional<VCardProperty> PropertyOf(std::string_view line) {
             }
         } else if (name == "ENCODING" && values == "QUOTED-PRINTABLE") {
             quotedPrintable = true;
+        } else if (name == "CHARSET") {
+            charset = values;
         }
         if (equals == std::string::npos && parameter == "QUOTED-PRINTABLE") {
             quotedPrintable = true;
@@ -173,6 +179,13 @@ std::optional<VCardProperty> PropertyOf(std::string_view line) {
     }
     const std::string_view value = line.substr(colon + 1);
     property.value = quotedPrintable ? QuotedPrintableDecoded(value) : std::string(value);
+    if (charset == "WINDOWS-1251" || charset == "CP1251") {
+        property.value = Cp1251ToUtf8(property.value);
+    } else if (charset == "KOI8-R") {
+        property.value = Koi8rToUtf8(property.value);
+    } else if (!charset.empty() && charset != "UTF-8" && charset != "US-ASCII") {
+        property.unknownCharset = charset;
+    }
     return property;
 }
 

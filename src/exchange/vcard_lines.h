@@ -23,8 +23,12 @@ struct VCardProperty {
     std::string name;
     // TYPE values, upper-case, from "TYPE=A,B" and from bare parameters ("CELL").
     std::vector<std::string> types;
-    // The value, quoted-printable decoded when the line says so, still escaped.
+    // The value, quoted-printable decoded when the line says so, in UTF-8 (a CHARSET of
+    // Windows-1251 or KOI8-R converted), still escaped.
     std::string value;
+    // The CHARSET the line names when it is none of UTF-8, US-ASCII, Windows-1251 and KOI8-R:
+    // the value is then as the file holds it.
+    std::string unknownCharset;
 };
 
 // One card: its properties in order.

@@ -43,4 +43,21 @@ constexpr long long DaysInMonth(long long month, long long year) {
     }
 }
 
+// The day of the Gregorian calendar a stored date stands for, where another program must be
+// given one that exists (there 1900 and 2100 have no 29 February): a day past the end of its month
+// (29.02 of a common year, 31.04) is the month's last day. Every other date is itself.
+constexpr CalendarDay ExistingDay(CalendarDay stored) {
+    constexpr long long kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (stored.month < 1 || stored.month > 12) {
+        return stored;
+    }
+    const bool leap = stored.year % 4 == 0 && (stored.year % 100 != 0 || stored.year % 400 == 0);
+    const long long last = kMonthDays[stored.month - 1] + (stored.month == 2 && leap ? 1 : 0);
+    return {stored.day > last ? last : stored.day, stored.month, stored.year};
+}
+
+constexpr bool operator==(CalendarDay a, CalendarDay b) {
+    return a.day == b.day && a.month == b.month && a.year == b.year;
+}
+
 }  // namespace plendra

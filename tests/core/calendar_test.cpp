@@ -12,13 +12,9 @@
 
 namespace plendra {
 
-// Printing and comparing dates in the checks below.
+// Printing dates in the checks below.
 static std::ostream& operator<<(std::ostream& out, const CalendarDay& date) {
     return out << date.day << "." << date.month << "." << date.year;
-}
-
-static bool operator==(const CalendarDay& a, const CalendarDay& b) {
-    return a.day == b.day && a.month == b.month && a.year == b.year;
 }
 
 namespace {

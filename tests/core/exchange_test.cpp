@@ -7,8 +7,7 @@
 #include "records/task_records.h"
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
-#include "support/empty_database.h"
-#include "support/temp_folder.h"
+#include "support/exchange_fixture.h"
 
 #include <libical/ical.h>
 
@@ -20,19 +19,17 @@
 namespace plendra {
 namespace {
 
+using test::ContactsOf;
+using test::CounterFolder;
 using test::EmptyDatabase;
-using test::TempFolder;
+using test::EntriesOf;
+using test::TasksOf;
+using test::W;
 using test::WriteBytes;
 
-std::string W(std::string_view utf8) {
-    return Cp1251FromUtf8(utf8);
-}
-
-struct CounterFolder : TempFolder {
-    CounterFolder() { WriteBytes(Db() / "counter.tpc", "100\r\n"); }
-};
-
 constexpr UtcStamp kStamp{2026, 3, 1, 9, 30, 0};
+constexpr std::string_view kZone = "Europe/Moscow";
+constexpr CalendarDay kToday{4, 1, 2027};
 
 CalendarEntry Entry(std::string day, std::string month, std::string year, std::string text) {
     CalendarEntry entry;
@@ -44,23 +41,6 @@ CalendarEntry Entry(std::string day, std::string month, std::string year, std::s
     entry.nextMonth = month;
     entry.nextYear = year;
     return entry;
-}
-
-std::vector<CalendarEntry> EntriesOf(const DatabaseText& text) {
-    std::vector<CalendarEntry> entries;
-    ForEachCalendarEntry(text, [&](std::size_t, const CalendarEntry& entry) {
-        entries.push_back(entry);
-        entries.back().number.clear();
-    });
-    return entries;
-}
-
-std::vector<TaskContent> TasksOf(const DatabaseText& text) {
-    std::vector<TaskContent> tasks;
-    ForEachWholeRecord(text, RecordKind::Task, [&](std::size_t tagLine, std::size_t) {
-        tasks.push_back(ReadTask(text, tagLine));
-    });
-    return tasks;
 }
 
 // The stored lines of every entry or task, for comparing whole databases.
@@ -124,6 +104,11 @@ DatabaseText CalendarDatabase() {
     monthly.signalMinute = "0";
     monthly.signalStatus = "1";
     entries.push_back(monthly);
+    // A day 2027 has not, with only a start time: no end may come back from the file.
+    CalendarEntry impossible = Entry("29", "02", "2027", "Несуществующий день");
+    impossible.startHour = "14";
+    impossible.startMinute = "30";
+    entries.push_back(impossible);
     RecordNumber number = 10;
     for (const CalendarEntry& entry : entries) {
         AppendRecord(text, RecordKind::Calendar, number++, CalendarEntryFields(entry));
@@ -132,6 +117,7 @@ DatabaseText CalendarDatabase() {
         {kTaskPriorities[0], W("Купить молоко"), "05", "3", "2026", "0"},
         {kTaskPriorities[1], W("Отчёт, за; март"), "31", "12", "2019", "1"},
         {kTaskPriorities[2], W("Позвонить"), "1", "1", "2030", "0"},
+        {kTaskPriorities[1], W("Тридцать первое апреля"), "31", "4", "2026", "0"},
     };
     for (const TaskContent& task : tasks) {
         AppendRecord(text, RecordKind::Task, number++, TaskFields(task));
@@ -153,28 +139,34 @@ int ErrorProperties(icalcomponent* component) {
 }
 
 TEST(ICalendarExport, LibicalParsesTheExportWithoutErrorsAndItMeetsTheRestrictions) {
-    const Result<std::string> exported = ExportICalendar(CalendarDatabase(), kStamp);
+    const Result<ICalendarExport> exported = ExportICalendar(CalendarDatabase(), kStamp, kZone);
     ASSERT_TRUE(exported.Ok());
-    std::unique_ptr<icalcomponent, ComponentFree> root(icalparser_parse_string(exported->c_str()));
+    std::unique_ptr<icalcomponent, ComponentFree> root(
+        icalparser_parse_string(exported->file.c_str()));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(icalcomponent_isa(root.get()), ICAL_VCALENDAR_COMPONENT);
-    EXPECT_EQ(ErrorProperties(root.get()), 0) << *exported;
+    EXPECT_EQ(ErrorProperties(root.get()), 0) << exported->file;
     EXPECT_TRUE(icalrestriction_check(root.get()));
     // Restriction failures are reported as error properties as well.
     EXPECT_EQ(ErrorProperties(root.get()), 0) << icalcomponent_as_ical_string(root.get());
-    EXPECT_EQ(icalcomponent_count_components(root.get(), ICAL_VEVENT_COMPONENT), 5);
-    EXPECT_EQ(icalcomponent_count_components(root.get(), ICAL_VTODO_COMPONENT), 3);
+    EXPECT_EQ(icalcomponent_count_components(root.get(), ICAL_VEVENT_COMPONENT), 6);
+    EXPECT_EQ(icalcomponent_count_components(root.get(), ICAL_VTODO_COMPONENT), 4);
+    EXPECT_EQ(icalcomponent_count_components(root.get(), ICAL_VTIMEZONE_COMPONENT), 1);
 }
 
 TEST(ICalendarExport, WritesTheStandardPropertiesOfEntriesAndTasks) {
-    const Result<std::string> exported = ExportICalendar(CalendarDatabase(), kStamp);
+    const Result<ICalendarExport> exported = ExportICalendar(CalendarDatabase(), kStamp, kZone);
     ASSERT_TRUE(exported.Ok());
-    const std::string& ics = *exported;
+    const std::string& ics = exported->file;
     for (const char* expected : {"UID:plendra-calendar-10\r\n",
                                  "DTSTAMP:20260301T093000Z\r\n",
-                                 "DTSTART:20260305T090000\r\n",
-                                 "DTEND:20260305T103000\r\n",
-                                 "DTSTART:19801107T120000\r\n",
+                                 "TZID:Europe/Moscow\r\n",
+                                 "DTSTART;TZID=Europe/Moscow:20260305T090000\r\n",
+                                 "DTEND;TZID=Europe/Moscow:20260305T103000\r\n",
+                                 "DTSTART;TZID=Europe/Moscow:19801107T120000\r\n",
+                                 "CATEGORIES:Работа\\, важное\r\n",
+                                 "DTSTART;TZID=Europe/Moscow:20270228T143000\r\n",
+                                 "DUE;VALUE=DATE:20260430\r\n",
                                  "DTSTART;VALUE=DATE:20200101\r\n",
                                  "RRULE:FREQ=YEARLY\r\n",
                                  "RRULE:FREQ=DAILY\r\n",
@@ -182,7 +174,7 @@ TEST(ICalendarExport, WritesTheStandardPropertiesOfEntriesAndTasks) {
                                  "RRULE:FREQ=MONTHLY\r\n",
                                  "TRIGGER:-PT15M\r\n",
                                  "TRIGGER:PT6H\r\n",
-                                 "UID:plendra-todo-15\r\n",
+                                 "UID:plendra-todo-16\r\n",
                                  "DUE;VALUE=DATE:20260305\r\n",
                                  "PRIORITY:1\r\n",
                                  "PRIORITY:5\r\n",
@@ -199,28 +191,47 @@ TEST(ICalendarExport, WritesTheStandardPropertiesOfEntriesAndTasks) {
         ++alarms;
     }
     EXPECT_EQ(alarms, 2u);
+    // The two dates that do not exist went out as their months' last days.
+    EXPECT_EQ(exported->correctedDates, 2);
+    // Only the meeting ends later than it starts: the birthday's equal end, and the entry with
+    // only a start, write no DTEND.
+    std::size_t ends = 0;
+    for (std::size_t at = ics.find("\nDTEND"); at != std::string::npos;
+         at = ics.find("\nDTEND", at + 1)) {
+        ++ends;
+    }
+    EXPECT_EQ(ends, 1u);
+    EXPECT_EQ(ics.find("freeassociation"), std::string::npos);
     // The same record number gives the same UID in a later export.
-    const Result<std::string> later = ExportICalendar(CalendarDatabase(), {2027, 1, 1, 0, 0, 0});
+    const Result<ICalendarExport> later =
+        ExportICalendar(CalendarDatabase(), {2027, 1, 1, 0, 0, 0}, kZone);
     ASSERT_TRUE(later.Ok());
-    EXPECT_NE(later->find("UID:plendra-calendar-10\r\n"), std::string::npos);
+    EXPECT_NE(later->file.find("UID:plendra-calendar-10\r\n"), std::string::npos);
+}
+
+TEST(ICalendarExport, WithoutAZoneNameTimesAreFloating) {
+    const Result<ICalendarExport> exported = ExportICalendar(CalendarDatabase(), kStamp, "");
+    ASSERT_TRUE(exported.Ok());
+    EXPECT_NE(exported->file.find("DTSTART:20260305T090000\r\n"), std::string::npos);
+    EXPECT_EQ(exported->file.find("TZID"), std::string::npos);
 }
 
 TEST(ICalendarRoundTrip, AnImportIntoAnEmptyDatabaseGivesTheSameEntriesAndTasks) {
     const DatabaseText source = CalendarDatabase();
-    const Result<std::string> exported = ExportICalendar(source, kStamp);
+    const Result<ICalendarExport> exported = ExportICalendar(source, kStamp, kZone);
     ASSERT_TRUE(exported.Ok());
     const CounterFolder folder;
     DatabaseText target = EmptyDatabase();
     const Result<ICalendarImport> imported =
-        ImportICalendar(target, *exported, "cal.ics", folder.Path());
+        ImportICalendar(target, exported->file, "cal.ics", folder.Path(), kToday);
     ASSERT_TRUE(imported.Ok()) << imported.Error().message;
-    EXPECT_EQ(imported->entries, 5);
-    EXPECT_EQ(imported->tasks, 3);
-    EXPECT_EQ(imported->approximated, 0);
+    EXPECT_EQ(imported->entries, 6);
+    EXPECT_EQ(imported->tasks, 4);
+    EXPECT_EQ(imported->outcome.approximated, 0);
     EXPECT_EQ(EntryLines(target), EntryLines(source));
     EXPECT_EQ(TaskLines(target), TaskLines(source));
     // New numbers from the counter; the category and places joined their lists.
-    EXPECT_EQ(target.Line(target.Size() - 9 + 1), "108");
+    EXPECT_EQ(target.Line(target.Size() - 9 + 1), "110");
     EXPECT_EQ(ReadListBlock(target, ListKind::Categories).Value(), Lines{W("Работа, важное")});
     EXPECT_EQ(ReadListBlock(target, ListKind::Places).Value(), (Lines{W("Офис; 3 этаж"), ""}));
 }
@@ -248,12 +259,12 @@ TEST(ICalendarImport, ReadsOtherProgramsFilesAndCountsApproximatedRecurrences) {
     const CounterFolder folder;
     DatabaseText text = EmptyDatabase();
     const Result<ICalendarImport> imported =
-        ImportICalendar(text, kForeign, "cal.ics", folder.Path());
+        ImportICalendar(text, kForeign, "cal.ics", folder.Path(), kToday);
     ASSERT_TRUE(imported.Ok()) << imported.Error().message;
     EXPECT_EQ(imported->entries, 3);
     EXPECT_EQ(imported->tasks, 1);
     // The second week step and the hourly rule; the monthly rule on its own day is plain.
-    EXPECT_EQ(imported->approximated, 2);
+    EXPECT_EQ(imported->outcome.approximated, 2);
     const std::vector<CalendarEntry> entries = EntriesOf(text);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(Lines({entries[0].day, entries[0].month, entries[0].year, entries[0].startHour,
@@ -292,7 +303,8 @@ TEST(ICalendarImport, RecordsParsedOneAtATimeKeepTheirCalendarsTimeZonesAndOrder
         "BEGIN:VCALENDAR\r\n" + event("never ended", ":20260116T080000");
     const CounterFolder folder;
     DatabaseText text = EmptyDatabase();
-    const Result<ICalendarImport> imported = ImportICalendar(text, file, "two.ics", folder.Path());
+    const Result<ICalendarImport> imported =
+        ImportICalendar(text, file, "two.ics", folder.Path(), kToday);
     ASSERT_TRUE(imported.Ok()) << imported.Error().message;
     EXPECT_EQ(imported->entries, 3);
     EXPECT_EQ(imported->tasks, 1);
@@ -306,43 +318,36 @@ TEST(ICalendarImport, RecordsParsedOneAtATimeKeepTheirCalendarsTimeZonesAndOrder
     EXPECT_EQ(TasksOf(text).at(0).comment, "task");
 }
 
-TEST(ICalendarImport, RefusesWithTheEditorsMessagesNamingFileAndRecordAndAppendsNothing) {
-    const std::string entry = "Не удалось импортировать файл cal.ics (запись календаря 2). ";
-    const std::string task = "Не удалось импортировать файл cal.ics (задача 1). ";
+TEST(ICalendarImport, PassesOverARecordThatFailsListingItsReasonAndImportsTheOthers) {
+    const std::string entry = "запись календаря 2";
+    const std::string task = "задача 1";
     const struct {
         std::string_view body;
+        std::string record;
         std::string message;
     } cases[] = {
-        {"BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20200101\r\nEND:VEVENT\r\n",
-         entry + "Отсутствует текст записи."},
-        {"BEGIN:VEVENT\r\nSUMMARY:x\r\nEND:VEVENT\r\n", entry + "Дата введена не полностью."},
+        {"BEGIN:VEVENT\r\nSUMMARY:x\r\nEND:VEVENT\r\n", entry, "Дата введена не полностью."},
         {"BEGIN:VEVENT\r\nSUMMARY:x\r\nDTSTART:20200101T120000\r\nDTEND:20200101T110000\r\n"
          "END:VEVENT\r\n",
-         entry + "Времена начала и окончания противоречивы."},
-        {"BEGIN:VTODO\r\nSUMMARY:x\r\nDUE;VALUE=DATE:20200101\r\nEND:VTODO\r\n",
-         task + "Приоритет не задан."},
-        {"BEGIN:VTODO\r\nPRIORITY:1\r\nDUE;VALUE=DATE:20200101\r\nEND:VTODO\r\n",
-         task + "Отсутствует комментарий."},
-        {"BEGIN:VTODO\r\nSUMMARY:x\r\nPRIORITY:1\r\nEND:VTODO\r\n",
-         task + "Дата выполнения задана не полностью."},
-        {"BEGIN:VEVENT\r\nSUMMARY:日本\r\nDTSTART;VALUE=DATE:20200101\r\nEND:VEVENT\r\n",
-         entry + "Поле \"Текст\" содержит символы, которые нельзя сохранить: 日本."},
-        {"BEGIN:VEVENT\r\nSUMMARY:<todo>\r\nDTSTART;VALUE=DATE:20200101\r\nEND:VEVENT\r\n",
-         entry + "Поле \"Текст\" не может совпадать со служебной строкой <todo>."},
+         entry, "Времена начала и окончания противоречивы."},
+        {"BEGIN:VEVENT\r\nSUMMARY:日本\r\nDTSTART;VALUE=DATE:20200101\r\nEND:VEVENT\r\n", entry,
+         "Поле \"Текст\" содержит символы, которые нельзя сохранить: 日本."},
+        {"BEGIN:VEVENT\r\nSUMMARY:<todo>\r\nDTSTART;VALUE=DATE:20200101\r\nEND:VEVENT\r\n", entry,
+         "Поле \"Текст\" не может совпадать со служебной строкой <todo>."},
         {"BEGIN:VEVENT\r\nSUMMARY:x\r\nLOCATION:</places>\r\nDTSTART;VALUE=DATE:20200101\r\n"
          "END:VEVENT\r\n",
-         entry + "Поле \"Место\" не может совпадать со служебной строкой </places>."},
+         entry, "Поле \"Место\" не может совпадать со служебной строкой </places>."},
         // An overlong LF (E0 80 8A) and a lead byte without its continuation bytes (E0 40 4A)
         // would split the line; nothing is guessed for them.
         {"BEGIN:VEVENT\r\nSUMMARY:a\xE0\x80\x8A<contact>\r\nDTSTART;VALUE=DATE:20200101\r\n"
          "END:VEVENT\r\n",
-         entry + "Поле \"Текст\" содержит неверную последовательность байтов UTF-8."},
+         entry, "Поле \"Текст\" содержит неверную последовательность байтов UTF-8."},
         {"BEGIN:VTODO\r\nSUMMARY:a\xE0\x40\x4A<todo>\r\nPRIORITY:1\r\n"
          "DUE;VALUE=DATE:20200101\r\nEND:VTODO\r\n",
-         task + "Поле \"Комментарий\" содержит неверную последовательность байтов UTF-8."},
+         task, "Поле \"Комментарий\" содержит неверную последовательность байтов UTF-8."},
     };
     for (const auto& c : cases) {
-        // A good entry first: it must not be appended either.
+        // A good entry first: it is imported.
         const std::string file =
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nSUMMARY:ok\r\n"
             "DTSTART;VALUE=DATE:20200101\r\nEND:VEVENT\r\n" +
@@ -351,17 +356,26 @@ TEST(ICalendarImport, RefusesWithTheEditorsMessagesNamingFileAndRecordAndAppends
         DatabaseText text = EmptyDatabase();
         const Lines before = text.Lines().Copy();
         const Result<ICalendarImport> imported =
-            ImportICalendar(text, file, "cal.ics", folder.Path());
-        ASSERT_FALSE(imported.Ok()) << c.body;
-        EXPECT_EQ(imported.Error().message, c.message) << c.body;
-        EXPECT_EQ(text.Lines(), before);
+            ImportICalendar(text, file, "cal.ics", folder.Path(), kToday);
+        ASSERT_TRUE(imported.Ok()) << c.body;
+        EXPECT_EQ(imported->entries + imported->tasks, 1) << c.body;
+        ASSERT_EQ(imported->outcome.passedOver.size(), 1u) << c.body;
+        EXPECT_EQ(imported->outcome.passedOver[0].record, c.record) << c.body;
+        EXPECT_EQ(imported->outcome.passedOver[0].reason, c.message) << c.body;
+        EXPECT_EQ(EntriesOf(text).at(0).text, "ok");
+        EXPECT_EQ(ICalendarImportText(*imported),
+                  "Импортировано записей календаря: 1, задач: 0; добавлено 1, обновлено 0.\n"
+                  "Пропущено: 1.\n" +
+                      c.record + ": " + c.message);
     }
     const CounterFolder folder;
     DatabaseText text = EmptyDatabase();
+    const Lines before = text.Lines().Copy();
     const Result<ICalendarImport> garbage =
-        ImportICalendar(text, "hello\r\n", "cal.ics", folder.Path());
+        ImportICalendar(text, "hello\r\n", "cal.ics", folder.Path(), kToday);
     ASSERT_FALSE(garbage.Ok());
     EXPECT_EQ(garbage.Error().message, "Файл не является файлом iCalendar.");
+    EXPECT_EQ(text.Lines(), before);
 }
 
 // A file of components nested count levels deep, an event innermost (the calendar is the
@@ -384,13 +398,13 @@ TEST(ICalendarImport, AFileNestedDeeperThan16LevelsIsRefusedBeforeItIsParsed) {
     const CounterFolder folder;
     DatabaseText text = EmptyDatabase();
     const Result<ICalendarImport> sixteen =
-        ImportICalendar(text, NestedCalendar(16), "deep.ics", folder.Path());
+        ImportICalendar(text, NestedCalendar(16), "deep.ics", folder.Path(), kToday);
     ASSERT_TRUE(sixteen.Ok()) << sixteen.Error().message;
     EXPECT_EQ(sixteen->entries, 1);
     const Lines before = text.Lines().Copy();
     for (const std::size_t levels : {std::size_t(17), std::size_t(1'000'000)}) {
         const Result<ICalendarImport> deeper =
-            ImportICalendar(text, NestedCalendar(levels), "deep.ics", folder.Path());
+            ImportICalendar(text, NestedCalendar(levels), "deep.ics", folder.Path(), kToday);
         ASSERT_FALSE(deeper.Ok()) << levels;
         EXPECT_EQ(deeper.Error().message,
                   "Не удалось импортировать файл deep.ics. Компоненты iCalendar в нем вложены "
@@ -429,10 +443,6 @@ ContactContent FullContact() {
         contact.fields[i] = W(values[i]);
     }
     return contact;
-}
-
-std::vector<ContactContent> ContactsOf(const DatabaseText& text) {
-    return AllContacts(text).Value();
 }
 
 bool SameContacts(const std::vector<ContactContent>& a, const std::vector<ContactContent>& b) {
@@ -492,9 +502,9 @@ TEST(VCardRoundTrip, AnImportIntoAnEmptyDatabaseGivesTheSameContacts) {
 
     const CounterFolder folder;
     DatabaseText target = EmptyDatabase();
-    const Result<int> imported = ImportVCards(target, vcf, "cards.vcf", folder.Path());
+    const Result<VCardImport> imported = ImportVCards(target, vcf, "cards.vcf", folder.Path());
     ASSERT_TRUE(imported.Ok()) << imported.Error().message;
-    EXPECT_EQ(*imported, 2);
+    EXPECT_EQ(imported->contacts, 2);
     EXPECT_TRUE(SameContacts(ContactsOf(target), ContactsOf(source)));
     EXPECT_EQ(GroupNames(target), Lines{W("Работа")});
 }
@@ -507,8 +517,8 @@ TEST(VCardImport, ACardThatWouldReuseARecordNumberIsRefusedAsUnsafe) {
     AppendRecord(text, RecordKind::Link, 101, {"a", "b", "c", "d"});
     const Lines before = text.Lines().Copy();
     text.BeginChange();
-    const Result<int> imported = ImportVCards(text, "BEGIN:VCARD\r\nN:Good;One\r\nEND:VCARD\r\n",
-                                              "cards.vcf", folder.Path());
+    const Result<VCardImport> imported = ImportVCards(
+        text, "BEGIN:VCARD\r\nN:Good;One\r\nEND:VCARD\r\n", "cards.vcf", folder.Path());
     text.UndoChange();
     ASSERT_FALSE(imported.Ok());
     EXPECT_EQ(imported.Error().message,
@@ -528,9 +538,9 @@ TEST(VCardImport, ReadsTheUsualLinesOfOtherPrograms) {
         "BEGIN:VCARD\nVERSION:4.0\nN:Doe;Jane\nCATEGORIES:Friends,Work\nEND:VCARD\n";
     const CounterFolder folder;
     DatabaseText text = EmptyDatabase();
-    const Result<int> imported = ImportVCards(text, file, "cards.vcf", folder.Path());
+    const Result<VCardImport> imported = ImportVCards(text, file, "cards.vcf", folder.Path());
     ASSERT_TRUE(imported.Ok()) << imported.Error().message;
-    EXPECT_EQ(*imported, 2);
+    EXPECT_EQ(imported->contacts, 2);
     const std::vector<ContactContent> contacts = ContactsOf(text);
     const ContactContent& first = contacts.at(0);
     using namespace contact;
@@ -549,31 +559,30 @@ TEST(VCardImport, ReadsTheUsualLinesOfOtherPrograms) {
     EXPECT_EQ(GroupNames(text), Lines{"Friends"});
 }
 
-TEST(VCardImport, RefusesWithTheEditorsMessagesNamingFileAndCardAndAppendsNothing) {
-    const std::string second = "Не удалось импортировать файл cards.vcf (контакт 2). ";
+TEST(VCardImport, PassesOverACardThatFailsListingItsReasonAndImportsTheOthers) {
     const struct {
         std::string card;
         std::string message;
     } cases[] = {
-        {"N:;Ivan;;;", second + "Не введены имя или фамилия!"},
-        {"N:Petrov;;;;", second + "Не введены имя или фамилия!"},
-        {"N:Petrov;Ivan;;;\r\nBDAY:1980-13-01", second + "Дата рождения задана неправильно."},
-        {"N:Petrov;Ivan;;;\r\nX-PLENDRA-BIRTHDAY:1.1.1980", second +
-                                                                "Дата рождения задана неправильно. "
-                                                                "Формат: ДД.ММ.ГГГГ"},
+        {"FN:\r\nN:;;;;", "Не введены имя или фамилия!"},
+        {"N:Petrov;Ivan;;;\r\nBDAY:1980-13-01", "Дата рождения задана неправильно."},
+        {"N:Petrov;Ivan;;;\r\nX-PLENDRA-BIRTHDAY:1.1.1980",
+         "Дата рождения задана неправильно. Формат: ДД.ММ.ГГГГ"},
         {"N:Petrov;Ivan;;;\r\nCATEGORIES:</groups>",
-         second + "Поле \"Группа\" не может совпадать со служебной строкой </groups>."},
+         "Поле \"Группа\" не может совпадать со служебной строкой </groups>."},
         {"N:Petrov;Ivan;;;\r\nORG:</contact>",
-         second + "Поле \"Организация\" не может совпадать со служебной строкой </contact>."},
+         "Поле \"Организация\" не может совпадать со служебной строкой </contact>."},
         // The bytes E0 40 4A are no UTF-8 (a lead byte whose continuation bytes are missing);
         // decoded loosely they were a line feed, and the card brought a link block along.
         {"N:Petrov;Ivan;;;\r\nNOTE:hello\xE0\x40\x4A<link>\xE0\x40\x4A"
          "55",
-         second + "Поле \"Заметка\" содержит неверную последовательность байтов UTF-8."},
+         "Поле \"Заметка\" содержит неверную последовательность байтов UTF-8."},
         {"N:Petrov;Ivan\xED\xA0\x80;;;",
-         second + "Поле \"Имя\" содержит неверную последовательность байтов UTF-8."},
+         "Поле \"Имя\" содержит неверную последовательность байтов UTF-8."},
         {"N:Petrov;Ivan;;;\r\nTITLE:\xF4\x90\x80\x80",
-         second + "Поле \"Должность\" содержит неверную последовательность байтов UTF-8."},
+         "Поле \"Должность\" содержит неверную последовательность байтов UTF-8."},
+        {"N;CHARSET=ISO-8859-5:\xBF\xD5\xE2\xE0\xDE\xD2;Ivan;;;",
+         "Кодировка ISO-8859-5 не поддерживается."},
     };
     for (const auto& c : cases) {
         const std::string file =
@@ -582,15 +591,17 @@ TEST(VCardImport, RefusesWithTheEditorsMessagesNamingFileAndCardAndAppendsNothin
             c.card + "\r\nEND:VCARD\r\n";
         const CounterFolder folder;
         DatabaseText text = EmptyDatabase();
-        const Lines before = text.Lines().Copy();
-        const Result<int> imported = ImportVCards(text, file, "cards.vcf", folder.Path());
-        ASSERT_FALSE(imported.Ok()) << c.card;
-        EXPECT_EQ(imported.Error().message, c.message) << c.card;
-        EXPECT_EQ(text.Lines(), before);
+        const Result<VCardImport> imported = ImportVCards(text, file, "cards.vcf", folder.Path());
+        ASSERT_TRUE(imported.Ok()) << c.card;
+        EXPECT_EQ(imported->contacts, 1) << c.card;
+        ASSERT_EQ(imported->outcome.passedOver.size(), 1u) << c.card;
+        EXPECT_EQ(imported->outcome.passedOver[0].record, "контакт 2");
+        EXPECT_EQ(imported->outcome.passedOver[0].reason, c.message) << c.card;
+        EXPECT_EQ(ContactsOf(text).at(0).Field(contact::kSurname), "Good");
     }
     const CounterFolder folder;
     DatabaseText text = EmptyDatabase();
-    const Result<int> none =
+    const Result<VCardImport> none =
         ImportVCards(text, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n", "cards.vcf", folder.Path());
     ASSERT_FALSE(none.Ok());
     EXPECT_EQ(none.Error().message, "Файл не содержит ни одного контакта vCard.");

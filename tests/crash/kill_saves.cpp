@@ -375,7 +375,8 @@ std::vector<std::pair<fs::path, std::string>> ExportedFiles(const DatabaseText& 
     }
     files.emplace_back(plendra::ContactsCsvPath(folder), *plendra::ContactsCsvBytes(text));
     files.emplace_back(folder / "chosen" / "all.vcf", plendra::ExportVCards(text));
-    files.emplace_back(folder / "chosen" / "all.ics", *plendra::ExportICalendar(text, kStamp));
+    files.emplace_back(folder / "chosen" / "all.ics",
+                       plendra::ExportICalendar(text, kStamp, "Europe/Moscow")->file);
     return files;
 }
 
@@ -383,14 +384,15 @@ std::vector<std::pair<fs::path, std::string>> ExportedFiles(const DatabaseText& 
 // iCalendar files the user chose.
 bool ExportAll(const DatabaseText& text, const fs::path& folder) {
     const std::string vcf = plendra::ExportVCards(text);
-    const plendra::Result<std::string> ics = plendra::ExportICalendar(text, kStamp);
+    const plendra::Result<plendra::ICalendarExport> ics =
+        plendra::ExportICalendar(text, kStamp, "Europe/Moscow");
     const auto whole = [](const plendra::Result<plendra::ExportReport>& exported) {
         return exported && exported->failures.empty();
     };
     return whole(plendra::ExportNotes(text, folder)) && whole(plendra::ExportLinks(text, folder)) &&
            plendra::ExportContactsCsv(text, folder) && ics &&
            plendra::WriteFileAtomically(folder / "chosen" / "all.vcf", vcf) &&
-           plendra::WriteFileAtomically(folder / "chosen" / "all.ics", *ics);
+           plendra::WriteFileAtomically(folder / "chosen" / "all.ics", ics->file);
 }
 
 // The program folder with the template database, the scratch folder beside it, and the

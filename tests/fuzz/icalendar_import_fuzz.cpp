@@ -23,20 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);
     DatabaseText text = fuzz::SoundDatabase();
     fuzz::PrepareFolder(scratch.Path(), text);
-    fuzz::CheckImport(text, scratch.Path(),
-                      [&](DatabaseText& changed) -> Result<fuzz::AddedRecords> {
-                          const RecordProgress progress = [stopAfter](int done, int) {
-                              return stopAfter == 255 || done < stopAfter;
-                          };
-                          const Result<ICalendarImport> added =
-                              ImportICalendar(changed, file, "fuzz.ics", scratch.Path(), progress);
-                          if (!added) {
-                              return added.Error();
-                          }
-                          fuzz::AddedRecords records{};
-                          records[std::size_t(RecordKind::Calendar)] = std::size_t(added->entries);
-                          records[std::size_t(RecordKind::Task)] = std::size_t(added->tasks);
-                          return records;
-                      });
+    fuzz::CheckImport(
+        text, scratch.Path(), [&](DatabaseText& changed) -> Result<fuzz::AddedRecords> {
+            const RecordProgress progress = [stopAfter](int done, int) {
+                return stopAfter == 255 || done < stopAfter;
+            };
+            const Result<ICalendarImport> added =
+                ImportICalendar(changed, file, "fuzz.ics", scratch.Path(), {1, 3, 2026}, progress);
+            if (!added) {
+                return added.Error();
+            }
+            fuzz::AddedRecords records{};
+            records[std::size_t(RecordKind::Calendar)] = std::size_t(added->entries);
+            records[std::size_t(RecordKind::Task)] = std::size_t(added->tasks);
+            return records;
+        });
     return 0;
 }

@@ -28,13 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           const RecordProgress progress = [stopAfter](int done, int) {
                               return stopAfter == 255 || done < stopAfter;
                           };
-                          const Result<int> added =
+                          const Result<VCardImport> added =
                               ImportVCards(changed, file, "fuzz.vcf", scratch.Path(), progress);
                           if (!added) {
                               return added.Error();
                           }
                           fuzz::AddedRecords records{};
-                          records[std::size_t(RecordKind::Contact)] = std::size_t(*added);
+                          records[std::size_t(RecordKind::Contact)] = std::size_t(added->contacts);
                           return records;
                       });
     return 0;

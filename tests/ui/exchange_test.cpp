@@ -88,8 +88,10 @@ class ExchangeTest : public LoggedInTest {
         Dialogs().files = {ics, vcf};
         MenuItem(Main(), "ImportICalendar").trigger();
         MenuItem(Main(), "ImportVCard").trigger();
-        QCOMPARE(Messages().Texts(), QStringList({"Импортировано записей календаря: 1, задач: 1.",
-                                                  "Импортировано контактов: 1."}));
+        QCOMPARE(Messages().Texts(),
+                 QStringList({"Импортировано записей календаря: 1, задач: 1; добавлено 2, "
+                              "обновлено 0.",
+                              "Импортировано контактов: 1; добавлено 1, обновлено 0."}));
         QVERIFY(!Dialogs().fileDialogs.at(2).anyName);
         QVERIFY(!Dialogs().fileDialogs.at(2).saveSuffix);
         const Lines after = Main().Database().Lines().Copy();
@@ -136,16 +138,12 @@ class ExchangeTest : public LoggedInTest {
 
     void aFailedImportOrSaveChangesNothing() {
         const QString file = Program().folder.File(QStringLiteral("bad.vcf"));
-        Program().folder.Write(QStringLiteral("bad.vcf"),
-                               "BEGIN:VCARD\r\nN:Good;One\r\nEND:VCARD\r\n"
-                               "BEGIN:VCARD\r\nN:;Nobody\r\nEND:VCARD\r\n");
+        Program().folder.Write(QStringLiteral("bad.vcf"), "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
         const Lines before = Main().Database().Lines().Copy();
         Dialogs().files = {file};
         MenuItem(Main(), "ImportVCard").trigger();
         QCOMPARE(Messages().Texts(),
-                 QStringList{QStringLiteral("Не удалось импортировать файл %1 (контакт 2). "
-                                            "Не введены имя или фамилия!")
-                                 .arg(file)});
+                 QStringList{QStringLiteral("Файл не содержит ни одного контакта vCard.")});
         QCOMPARE(Main().Database().Lines(), before);
 
         // A good file, but the user's file cannot be replaced: a folder stands in its place.

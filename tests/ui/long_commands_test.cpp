@@ -97,7 +97,8 @@ class LongCommandsTest : public LoggedInTest {
         ChooseCards(QStringLiteral("few.vcf"), 300);
         Control<QAction>(Main(), QStringLiteral("ImportVCard")).trigger();
         QVERIFY(Progress().boxes.empty());
-        QCOMPARE(Messages().Texts(), QStringList{"Импортировано контактов: 300."});
+        QCOMPARE(Messages().Texts(),
+                 QStringList{"Импортировано контактов: 300; добавлено 300, обновлено 0."});
 
         Messages().Clear();
         ChooseCards(QStringLiteral("many.vcf"), 400);
@@ -105,7 +106,8 @@ class LongCommandsTest : public LoggedInTest {
         Control<QAction>(Main(), QStringLiteral("ImportVCard")).trigger();
 
         CheckStoppedBox(400, 150);
-        QCOMPARE(Messages().Texts(), QStringList{"Импортировано контактов: 150."});
+        QCOMPARE(Messages().Texts(),
+                 QStringList{"Импортировано контактов: 150; добавлено 150, обновлено 0."});
         QCOMPARE(ContactSurnames(SavedDatabase()), Surnames(300) + Surnames(150));
         QCOMPARE(ContactSurnames(Main().Database().Lines().Copy()), Surnames(300) + Surnames(150));
         QVERIFY(Main().TickTimer().isActive());

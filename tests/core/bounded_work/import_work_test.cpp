@@ -112,9 +112,9 @@ TEST(ImportWork, TheGroupsListIsWrittenOncePerImport) {
     };
     const double growth = GrowthOf(file, [](DatabaseText& text, const std::string& cards,
                                             const std::filesystem::path& counterBase) {
-        const Result<int> imported = ImportVCards(text, cards, "groups.vcf", counterBase);
+        const Result<VCardImport> imported = ImportVCards(text, cards, "groups.vcf", counterBase);
         ASSERT_TRUE(imported.Ok()) << imported.Error().message;
-        EXPECT_EQ(GroupNames(text).size(), std::size_t(*imported));
+        EXPECT_EQ(GroupNames(text).size(), std::size_t(imported->contacts));
     });
     EXPECT_LT(growth, 5.0);
 }
@@ -134,7 +134,7 @@ TEST(ImportWork, ThePlacesAndCategoriesListsAreWrittenOncePerImport) {
     const double growth = GrowthOf(file, [](DatabaseText& text, const std::string& calendar,
                                             const std::filesystem::path& counterBase) {
         const Result<ICalendarImport> imported =
-            ImportICalendar(text, calendar, "places.ics", counterBase);
+            ImportICalendar(text, calendar, "places.ics", counterBase, {1, 3, 2026});
         ASSERT_TRUE(imported.Ok()) << imported.Error().message;
         EXPECT_EQ(ReadListBlock(text, ListKind::Places)->size(), std::size_t(imported->entries));
         EXPECT_EQ(ReadListBlock(text, ListKind::Categories)->size(),
