@@ -170,6 +170,10 @@ Result<void> TForm1::WriteDatabase(const DatabaseText& text) {
     return writer_(text, user, folder);
 }
 
+std::filesystem::path TForm1::DatabaseFile() const {
+    return UserDatabasePath(FileSystemPath(services_.paths.ProgramFolder()), ToCp1251(username_));
+}
+
 bool TForm1::ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) {
     const DatabaseSaver save = [this](const DatabaseText& text) { return WriteDatabase(text); };
     const Result<void> changed = ChangeAndSave(database_, save, change);

@@ -67,6 +67,7 @@ class TForm1 : public QMainWindow,
     // MainContext
     const plendra::Services& Services() const override { return services_; }
     const DatabaseText& Database() const override { return database_; }
+    std::filesystem::path DatabaseFile() const override;
     QWidget* MainWindow() override { return this; }
     // DatabaseChanges
     bool ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) override;

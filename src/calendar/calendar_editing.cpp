@@ -339,6 +339,9 @@ Result<SavedCalendarEntry> SaveCalendarEntry(DatabaseText& text, std::optional<R
         (void)RewriteListBlock(text, ListKind::Places, *saved.places);
     }
     AppendRecord(text, RecordKind::Calendar, *number, CalendarEntryFields(written));
+    if (edited) {
+        text.NoteRenumbered(*edited, *number);
+    }
     return saved;
 }
 

@@ -19,10 +19,11 @@ UtcStamp Now() {
 }
 
 // "FILE [-o OUT]": reads and decodes FILE, writes what export makes of its text to OUT (or
-// standard output). A file that decodes only in part is exported as far as it was read, with
-// exit 1.
-int RunExport(const std::vector<std::string>& args, std::string_view usage,
-              const std::function<Result<std::string>(const DatabaseText&)>& exportText) {
+// standard output), then the identities it gave the records beside FILE. A file that decodes
+// only in part is exported as far as it was read, with exit 1.
+int RunExport(
+    const std::vector<std::string>& args, std::string_view usage,
+    const std::function<Result<std::string>(const DatabaseText&, RecordIdentities&)>& exportText) {
     std::optional<std::string> output;
     if (args.size() == 3 && args[0] != "-o" && args[1] == "-o") {
         output = args[2];
@@ -33,7 +34,9 @@ int RunExport(const std::vector<std::string>& args, std::string_view usage,
     if (!database) {
         return kExitUsage;
     }
-    const Result<std::string> exported = exportText(database->text);
+    const std::filesystem::path identitiesFile = IdentitiesPath(args[0]);
+    RecordIdentities identities = RecordIdentities::Read(identitiesFile);
+    const Result<std::string> exported = exportText(database->text, identities);
     if (!exported) {
         std::cerr << exported.Error().message << "\n";
         return kExitProblems;
@@ -41,6 +44,8 @@ int RunExport(const std::vector<std::string>& args, std::string_view usage,
     if (!WriteOutput(output, *exported)) {
         return kExitUsage;
     }
+    // Only identities are lost when they cannot be written: the next export mints others.
+    (void)identities.Write(identitiesFile, database->text);
     return database->complete ? kExitDone : kExitProblems;
 }
 
@@ -49,8 +54,10 @@ int RunExport(const std::vector<std::string>& args, std::string_view usage,
 // The calendar entries and tasks of a user database file as an iCalendar file.
 int RunExportIcs(const std::vector<std::string>& args) {
     return RunExport(
-        args, "export-ics ФАЙЛ [-o ВЫХОД]", [](const DatabaseText& text) -> Result<std::string> {
-            Result<ICalendarExport> exported = ExportICalendar(text, Now(), LocalZoneName());
+        args, "export-ics ФАЙЛ [-o ВЫХОД]",
+        [](const DatabaseText& text, RecordIdentities& identities) -> Result<std::string> {
+            Result<ICalendarExport> exported =
+                ExportICalendar(text, Now(), LocalZoneName(), identities);
             if (!exported) {
                 return exported.Error();
             }
@@ -65,9 +72,10 @@ int RunExportIcs(const std::vector<std::string>& args) {
 
 // The contacts of a user database file as a vCard 3.0 file.
 int RunExportVcf(const std::vector<std::string>& args) {
-    return RunExport(args, "export-vcf ФАЙЛ [-o ВЫХОД]", [](const DatabaseText& text) {
-        return Result<std::string>(ExportVCards(text));
-    });
+    return RunExport(args, "export-vcf ФАЙЛ [-o ВЫХОД]",
+                     [](const DatabaseText& text, RecordIdentities& identities) {
+                         return Result<std::string>(ExportVCards(text, identities));
+                     });
 }
 
 }  // namespace plendra::cli

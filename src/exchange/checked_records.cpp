@@ -25,4 +25,16 @@ Lines CheckedRecords::Fields(std::size_t record) const {
     return fields;
 }
 
+std::optional<RecordNumber> KnownNumber(const RecordIdentities& identities, RecordKind kind,
+                                        const std::string& uid) {
+    return uid.empty() ? std::nullopt : identities.NumberOf(kind, uid);
+}
+
+void NoteImportedUid(DatabaseText& text, RecordKind kind, RecordNumber number,
+                     const std::string& uid) {
+    if (!uid.empty()) {
+        text.NoteIdentity(int(kind), number, uid);
+    }
+}
+
 }  // namespace plendra

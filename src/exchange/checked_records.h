@@ -2,8 +2,10 @@
 
 #include "storage/blocks.h"
 #include "storage/database_text.h"
+#include "storage/record_identities.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,5 +36,14 @@ class CheckedRecords {
     std::vector<Record> records_;
     std::vector<std::string> uids_;
 };
+
+// The record of kind the database has with uid (an import of it updates that record); none
+// for a record without a UID or with one not seen before.
+std::optional<RecordNumber> KnownNumber(const RecordIdentities& identities, RecordKind kind,
+                                        const std::string& uid);
+
+// Notes the UID a new record came with, when it came with one.
+void NoteImportedUid(DatabaseText& text, RecordKind kind, RecordNumber number,
+                     const std::string& uid);
 
 }  // namespace plendra

@@ -91,10 +91,11 @@ std::optional<std::string> IsoBirthday(const std::string& birth) {
     return year + "-" + month + "-" + day;
 }
 
-std::string CardOf(const std::string& number, const ContactContent& contact) {
+std::string CardOf(const std::string& number, const ContactContent& contact,
+                   RecordIdentities& identities) {
     using namespace contact;
     std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
-    Add(card, "UID", EscapeVCardText(ContactUid(number)));
+    Add(card, "UID", EscapeVCardText(ExportedUid(identities, RecordKind::Contact, number)));
     Add(card, "N",
         Text(contact, kSurname) + ";" + Text(contact, kFirstName) + ";" +
             Text(contact, kPatronymic) + ";;");
@@ -276,6 +277,16 @@ CardFields FieldsOfCard(const VCard& card) {
     return read;
 }
 
+// The UID of a card, empty without one.
+std::string UidOfCard(const VCard& card) {
+    for (const VCardProperty& property : card) {
+        if (property.name == "UID") {
+            return UnescapeVCardText(property.value);
+        }
+    }
+    return {};
+}
+
 Result<ContactContent> ContactOfCard(const VCard& card) {
     for (const VCardProperty& property : card) {
         if (!property.unknownCharset.empty()) {
@@ -309,15 +320,12 @@ Result<ContactContent> ContactOfCard(const VCard& card) {
 
 }  // namespace
 
-std::string ContactUid(std::string_view number) {
-    return "plendra-contact-" + std::string(number);
-}
-
-std::string ExportVCards(const DatabaseText& text) {
+std::string ExportVCards(const DatabaseText& text, RecordIdentities& identities) {
     std::string file;
     ForEachRecord(text, RecordKind::Contact, [&](std::size_t tagLine) {
         if (tagLine + contact::kLines <= text.Size()) {
-            file += CardOf(text.Line(tagLine + contact::kNumber), ContactAt(text.Lines(), tagLine));
+            file += CardOf(text.Line(tagLine + contact::kNumber), ContactAt(text.Lines(), tagLine),
+                           identities);
         }
     });
     return file;
@@ -326,7 +334,8 @@ std::string ExportVCards(const DatabaseText& text) {
 Result<VCardImport> ImportVCards(DatabaseText& text, std::string_view file,
                                  std::string_view fileName,
                                  const std::filesystem::path& counterBase,
-                                 const RecordProgress& progress) {
+                                 RecordIdentities identities, const RecordProgress& progress) {
+    identities.ForgetStale(text);
     // Each card is checked as it is read, and only its stored lines are kept.
     CheckedRecords contacts;
     VCardImport imported;
@@ -340,7 +349,7 @@ Result<VCardImport> ImportVCards(DatabaseText& text, std::string_view file,
         }
         Lines fields{contact->mainField};
         fields.insert(fields.end(), contact->fields.begin(), contact->fields.end());
-        contacts.Add(RecordKind::Contact, fields);
+        contacts.Add(RecordKind::Contact, fields, false, UidOfCard(card));
         return true;
     });
     if (cards == 0) {
@@ -364,11 +373,18 @@ Result<VCardImport> ImportVCards(DatabaseText& text, std::string_view file,
         if (!group.empty() && listed.insert(group).second) {
             groups.push_back(group);
         }
-        if (const Result<RecordNumber> number =
-                AppendNewRecord(text, RecordKind::Contact, fields, counterBase);
-            !number) {
+        const std::optional<RecordNumber> known =
+            KnownNumber(identities, RecordKind::Contact, contacts.Uid(i));
+        const Result<RecordNumber> number =
+            known ? ReplaceRecord(text, RecordKind::Contact, *known, fields, counterBase)
+                  : AppendNewRecord(text, RecordKind::Contact, fields, counterBase);
+        if (!number) {
             return number.Error();
         }
+        if (!known) {
+            NoteImportedUid(text, RecordKind::Contact, *number, contacts.Uid(i));
+        }
+        imported.outcome.updated += known ? 1 : 0;
         ++added;
     }
     if (groups.size() > listedBefore) {

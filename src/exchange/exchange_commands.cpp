@@ -38,10 +38,12 @@ std::optional<QString> TargetFile(MainContext& main, TickControl& tick, const QS
     return main.Services().dialogs.SaveFile(main.MainWindow(), caption, filter, suffix);
 }
 
-// An export's file, and what its message says beyond where it was written.
+// An export's file, what its message says beyond where it was written, and the identities
+// it gave the records, kept once the file is written.
 struct MadeFile {
     std::string bytes;
     QString remark;
+    RecordIdentities identities;
 };
 
 // The file is made in memory and written in one piece, so that there is no part of it to keep
@@ -69,6 +71,8 @@ void Export(MainContext& main, TickControl& tick, const QString& caption, const 
         ShowError(main, written.Error());
         return;
     }
+    // Only identities are lost when they cannot be written: the next export mints others.
+    (void)made->identities.Write(IdentitiesPath(main.DatabaseFile()), main.Database());
     main.Services().messages.Inform(main.MainWindow(), done.arg(*file) + made->remark);
 }
 
@@ -124,8 +128,10 @@ void ExportToICalendar(MainContext& main, TickControl& tick) {
         main, tick, QStringLiteral("Экспорт в iCalendar (*.ics)"), kICalendarFilter,
         QStringLiteral("ics"),
         [&main]() -> Result<MadeFile> {
+            RecordIdentities identities =
+                RecordIdentities::Read(IdentitiesPath(main.DatabaseFile()));
             Result<ICalendarExport> exported = ExportICalendar(
-                main.Database(), StampOf(main.Services().clock.Now()), LocalZoneName());
+                main.Database(), StampOf(main.Services().clock.Now()), LocalZoneName(), identities);
             if (!exported) {
                 return exported.Error();
             }
@@ -136,7 +142,7 @@ void ExportToICalendar(MainContext& main, TickControl& tick) {
                              "месяца: %1.")
                              .arg(exported->correctedDates);
             }
-            return MadeFile{std::move(exported->file), remark};
+            return MadeFile{std::move(exported->file), remark, std::move(identities)};
         },
         QStringLiteral("Календарь и задачи экспортированы в файл %1"));
 }
@@ -144,8 +150,11 @@ void ExportToICalendar(MainContext& main, TickControl& tick) {
 void ExportToVCard(MainContext& main, TickControl& tick) {
     Export(
         main, tick, QStringLiteral("Экспорт в vCard (*.vcf)"), kVCardFilter, QStringLiteral("vcf"),
-        [&main] {
-            return Result<MadeFile>(MadeFile{ExportVCards(main.Database()), {}});
+        [&main]() -> Result<MadeFile> {
+            RecordIdentities identities =
+                RecordIdentities::Read(IdentitiesPath(main.DatabaseFile()));
+            std::string bytes = ExportVCards(main.Database(), identities);
+            return MadeFile{std::move(bytes), {}, std::move(identities)};
         },
         QStringLiteral("Контакты экспортированы в файл %1"));
 }
@@ -157,9 +166,9 @@ void ImportFromICalendar(MainContext& main, DatabaseChanges& changes, TickContro
                    const std::filesystem::path& counterBase,
                    const RecordProgress& progress) -> Result<QString> {
                const QDate today = main.Services().clock.Now().date();
-               const Result<ICalendarImport> imported =
-                   ImportICalendar(text, bytes, fileName, counterBase,
-                                   {today.day(), today.month(), today.year()}, progress);
+               const Result<ICalendarImport> imported = ImportICalendar(
+                   text, bytes, fileName, counterBase, {today.day(), today.month(), today.year()},
+                   RecordIdentities::Read(IdentitiesPath(main.DatabaseFile())), progress);
                if (!imported) {
                    return imported.Error();
                }
@@ -171,11 +180,12 @@ void ImportFromVCard(MainContext& main, DatabaseChanges& changes, TickControl& t
     // Groups the cards name are added to the groups list, which the contacts page shows.
     Import(main, changes, tick, QStringLiteral("Импорт из vCard (*.vcf)"), kVCardFilter,
            {RecordKind::Contact},
-           [](DatabaseText& text, const std::string& bytes, const std::string& fileName,
-              const std::filesystem::path& counterBase,
-              const RecordProgress& progress) -> Result<QString> {
-               const Result<VCardImport> imported =
-                   ImportVCards(text, bytes, fileName, counterBase, progress);
+           [&main](DatabaseText& text, const std::string& bytes, const std::string& fileName,
+                   const std::filesystem::path& counterBase,
+                   const RecordProgress& progress) -> Result<QString> {
+               const Result<VCardImport> imported = ImportVCards(
+                   text, bytes, fileName, counterBase,
+                   RecordIdentities::Read(IdentitiesPath(main.DatabaseFile())), progress);
                if (!imported) {
                    return imported.Error();
                }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/database_text.h"
+#include "storage/record_identities.h"
 #include "storage/result.h"
 
 #include <optional>
@@ -16,6 +17,10 @@ namespace plendra {
 // turns into one space, since a database line holds one line, and the text then passes the one
 // door of field text (FieldLineFromUtf8) with the field's name for its refusals.
 Result<std::string> StorableField(std::string_view utf8, std::string_view field);
+
+// The UID a record goes out with: the one it has, else a new one it keeps from now on; a new
+// one each time for a record whose number line is no number.
+std::string ExportedUid(RecordIdentities& identities, RecordKind kind, std::string_view number);
 
 // The integer of a text made only of decimal digits (at most 9); none otherwise.
 std::optional<long long> DigitsValue(std::string_view text);

@@ -1,6 +1,7 @@
 #include "exchange/icalendar.h"
 
 #include "calendar/calendar_entry.h"
+#include "exchange/exchange_text.h"
 #include "exchange/icalendar_properties.h"
 #include "exchange/vcard_lines.h"
 #include "records/record_reading.h"
@@ -71,8 +72,8 @@ std::string AsText(icalcomponent* component) {
 // times are in.
 class CalendarWriter {
   public:
-    CalendarWriter(const UtcStamp& stamp, std::string zone)
-        : stamp_(stamp), zone_(std::move(zone)) {}
+    CalendarWriter(const UtcStamp& stamp, std::string zone, RecordIdentities& identities)
+        : stamp_(stamp), zone_(std::move(zone)), identities_(identities) {}
 
     int CorrectedDates() const { return corrected_; }
 
@@ -97,7 +98,9 @@ class CalendarWriter {
         const CalendarDay date = Existing(*stored);
         Component event(icalcomponent_new_vevent());
         icalcomponent* e = event.get();
-        icalcomponent_add_property(e, icalproperty_new_uid(CalendarEntryUid(entry.number).c_str()));
+        icalcomponent_add_property(
+            e, icalproperty_new_uid(
+                   ExportedUid(identities_, RecordKind::Calendar, entry.number).c_str()));
         icalcomponent_add_property(e, icalproperty_new_dtstamp(StampOf(stamp_)));
         const std::optional<long long> startHour = NumberOf(entry.startHour);
         const std::optional<long long> startMinute = NumberOf(entry.startMinute);
@@ -159,7 +162,8 @@ class CalendarWriter {
     std::string Todo(const std::string& number, const TaskContent& task) {
         Component todo(icalcomponent_new_vtodo());
         icalcomponent* t = todo.get();
-        icalcomponent_add_property(t, icalproperty_new_uid(TaskUid(number).c_str()));
+        icalcomponent_add_property(
+            t, icalproperty_new_uid(ExportedUid(identities_, RecordKind::Task, number).c_str()));
         icalcomponent_add_property(t, icalproperty_new_dtstamp(StampOf(stamp_)));
         icalcomponent_add_property(t, icalproperty_new_summary(Utf8(task.comment).c_str()));
         const std::optional<long long> day = NumberOf(task.day);
@@ -226,22 +230,15 @@ class CalendarWriter {
 
     const UtcStamp& stamp_;
     const std::string zone_;
+    RecordIdentities& identities_;
     int corrected_ = 0;
 };
 
 }  // namespace
 
-std::string CalendarEntryUid(std::string_view number) {
-    return "plendra-calendar-" + std::string(number);
-}
-
-std::string TaskUid(std::string_view number) {
-    return "plendra-todo-" + std::string(number);
-}
-
 Result<ICalendarExport> ExportICalendar(const DatabaseText& text, const UtcStamp& stamp,
-                                        std::string_view zone) {
-    CalendarWriter writer(stamp, std::string(zone));
+                                        std::string_view zone, RecordIdentities& identities) {
+    CalendarWriter writer(stamp, std::string(zone), identities);
     ICalendarExport exported;
     std::string& file = exported.file;
     file = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Plendra//Plendra 2.2//RU\r\n";

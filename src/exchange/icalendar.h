@@ -3,6 +3,7 @@
 #include "exchange/import_report.h"
 #include "records/calendar_day.h"
 #include "storage/database_text.h"
+#include "storage/record_identities.h"
 #include "storage/record_progress.h"
 #include "storage/result.h"
 
@@ -22,10 +23,6 @@ struct UtcStamp {
     int second;
 };
 
-// The UID of an exported record: the same for every export of the same record number.
-std::string CalendarEntryUid(std::string_view number);
-std::string TaskUid(std::string_view number);
-
 // What an export wrote: the file, and how many dates it gave as the last day of their month
 // because the stored one does not exist (29.02 of a common year, 31.04).
 struct ICalendarExport {
@@ -34,6 +31,7 @@ struct ICalendarExport {
 };
 
 // Every calendar entry as a VEVENT and every task as a VTODO of one VCALENDAR (UTF-8, CR LF,
+// each with the UID identities have for it, minted there for a record without one;
 // folded lines, texts escaped, CATEGORIES included). An entry: its date as DTSTART, a
 // date-time when the start time is given, with DTEND at the end time when that is given too
 // and later than the start; text, category and place as SUMMARY, CATEGORIES and LOCATION; a
@@ -46,7 +44,7 @@ struct ICalendarExport {
 // comment as SUMMARY, its due date as DUE, the priorities 1, 5, 9, and done as
 // STATUS:COMPLETED. The conversion error of a date line that is no number.
 Result<ICalendarExport> ExportICalendar(const DatabaseText& text, const UtcStamp& stamp,
-                                        std::string_view zone);
+                                        std::string_view zone, RecordIdentities& identities);
 
 // What an import took.
 struct ICalendarImport {
@@ -63,7 +61,9 @@ struct ICalendarImport {
 // with the editors' field checks and messages (not the checks against today, so past entries
 // and overdue tasks import) and the one door of field text. A record that fails is passed over
 // and listed with the message (by its kind and place in the file: "запись календаря 2"), the
-// others are imported. A time with a time zone becomes local time. A recurrence other than
+// others are imported. A record whose UID identities give to an entry or task of the database
+// replaces it (counted as updated) and keeps the UID; a new record keeps the UID it came with.
+// A time with a time zone becomes local time. A recurrence other than
 // plain FREQ=DAILY/WEEKLY/MONTHLY/YEARLY (with a step, an end, several days, an hourly
 // frequency...) becomes the nearest repeat code and is counted. An event without a DTEND has
 // no end time. The places and categories lists gain what the entries bring, written once.
@@ -75,6 +75,7 @@ struct ICalendarImport {
 Result<ICalendarImport> ImportICalendar(DatabaseText& text, std::string_view file,
                                         std::string_view fileName,
                                         const std::filesystem::path& counterBase, CalendarDay today,
+                                        RecordIdentities identities = {},
                                         const RecordProgress& progress = {});
 
 // The result text of an import: "Импортировано записей календаря: N, задач: M; добавлено ...".

@@ -136,7 +136,9 @@ struct MovedInstance {
 Result<ICalendarImport> ImportICalendar(DatabaseText& text, std::string_view file,
                                         std::string_view fileName,
                                         const std::filesystem::path& counterBase, CalendarDay today,
+                                        RecordIdentities identities,
                                         const RecordProgress& progress) {
+    identities.ForgetStale(text);
     // libical frees a parsed file recursively, one call per level: a file nested deep enough
     // exhausts the stack inside the library, so it is refused before it is parsed.
     const ICalendarCut cut = CutICalendar(file, kMostNesting);
@@ -218,13 +220,29 @@ Result<ICalendarImport> ImportICalendar(DatabaseText& text, std::string_view fil
             continue;
         }
         const Lines fields = records.Fields(i);
-        const bool entry = records.Kind(i) == RecordKind::Calendar;
+        const RecordKind kind = records.Kind(i);
+        const bool entry = kind == RecordKind::Calendar;
+        const std::optional<RecordNumber> known = KnownNumber(identities, kind, records.Uid(i));
+        // An entry brings its place and category to the lists: it is deleted and appended
+        // rather than replaced.
+        if (known && entry) {
+            if (const Result<int> removed = DeleteRecord(text, kind, *known); !removed) {
+                return removed.Error();
+            }
+        }
         const Result<RecordNumber> number =
-            entry ? entries.Append(text, fields, counterBase)
-                  : AppendNewRecord(text, RecordKind::Task, fields, counterBase);
+            entry   ? entries.Append(text, fields, counterBase)
+            : known ? ReplaceRecord(text, kind, *known, fields, counterBase)
+                    : AppendNewRecord(text, kind, fields, counterBase);
         if (!number) {
             return number.Error();
         }
+        if (known && entry) {
+            text.NoteRenumbered(*known, *number);
+        } else if (!known) {
+            NoteImportedUid(text, kind, *number, records.Uid(i));
+        }
+        imported.outcome.updated += known ? 1 : 0;
         ++(entry ? imported.entries : imported.tasks);
         imported.outcome.approximated += records.Approximated(i) ? 1 : 0;
     }

@@ -147,6 +147,8 @@ Result<ImportOutcome> WriteLegacyContact(DatabaseText& text, const LegacyContact
                 return AsRefusal(removed.Error());
             }
             AppendRecord(text, RecordKind::Contact, number, NewContactFields(imported));
+            // The contact it replaces is the same person: its identity stays with it.
+            text.NoteRenumbered(*duplicate, number);
             return ImportOutcome::Replaced;
         }
         case DuplicateMode::KeepExisting:

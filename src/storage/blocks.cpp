@@ -258,6 +258,7 @@ Result<RecordNumber> ReplaceRecord(DatabaseText& text, RecordKind kind, RecordNu
         return deleted.Error();
     }
     AppendRecord(text, kind, *number, fields);
+    text.NoteRenumbered(oldNumber, *number);
     return *number;
 }
 

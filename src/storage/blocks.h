@@ -86,7 +86,8 @@ Result<RecordNumber> AppendNewRecord(DatabaseText& text, RecordKind kind, const 
                                      const std::filesystem::path& counterBase);
 
 // Saving an edited record: a new number first, then the old blocks are deleted and the new one
-// appended at the end. On any error the text is unchanged (the counter may have moved on).
+// appended at the end; the record's identity goes to the new number (NoteRenumbered). On any
+// error the text is unchanged (the counter may have moved on).
 Result<RecordNumber> ReplaceRecord(DatabaseText& text, RecordKind kind, RecordNumber oldNumber,
                                    const Lines& fields, const std::filesystem::path& counterBase);
 

@@ -478,6 +478,23 @@ void DatabaseText::BeginChange() {
     journal_->tags = tags_;
 }
 
+void DatabaseText::NoteRenumbered(std::int64_t from, std::int64_t to) {
+    if (journal_) {
+        journal_->identities.push_back({from, to, 0, {}});
+    }
+}
+
+void DatabaseText::NoteIdentity(int kind, std::int64_t number, std::string uid) {
+    if (journal_) {
+        journal_->identities.push_back({0, number, kind, std::move(uid)});
+    }
+}
+
+const std::vector<DatabaseText::IdentityNote>& DatabaseText::IdentityNotes() const {
+    static const std::vector<IdentityNote> kNone;
+    return journal_ ? journal_->identities : kNone;
+}
+
 void DatabaseText::KeepChange() {
     journal_.reset();
     // The bytes of replaced and removed lines stay until they outweigh those in use; packing

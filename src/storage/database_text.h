@@ -193,6 +193,21 @@ class DatabaseText {
     void UndoChange();
     bool ChangeOpen() const { return journal_.has_value(); }
 
+    // What the open change does to the identities of records (db/<name>.ids), written after
+    // its save: a record that took a new number keeps its identity (from is its old number),
+    // and an imported record brings one (from is 0). kind is the record's RecordKind.
+    struct IdentityNote {
+        std::int64_t from = 0;
+        std::int64_t to = 0;
+        int kind = 0;
+        std::string uid;
+    };
+    // Both are noted only while a change is open, and dropped with it when it is undone.
+    void NoteRenumbered(std::int64_t from, std::int64_t to);
+    void NoteIdentity(int kind, std::int64_t number, std::string uid);
+    // The notes of the open change; none when no change is open.
+    const std::vector<IdentityNote>& IdentityNotes() const;
+
     // Where the stored lines stood before a run of edits, so that the lines those edits wrote
     // can be told apart from the others (LinesWrittenSince): for a check of what a change wrote.
     struct WriteMark {
@@ -298,6 +313,7 @@ class DatabaseText {
         ArenaMark mark;
         std::uint64_t liveBytes = 0;
         TagIndex tags;  // as at BeginChange (it shares the lines until an edit)
+        std::vector<IdentityNote> identities;
     };
 
     std::string_view At(Entry entry) const {

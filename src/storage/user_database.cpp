@@ -5,6 +5,7 @@
 #include "storage/database_file.h"
 #include "storage/line_file.h"
 #include "storage/password.h"
+#include "storage/record_identities.h"
 
 namespace plendra {
 
@@ -85,12 +86,12 @@ Result<void> SaveDatabase(const DatabaseText& text, std::string_view userNameCp1
     // Encoded from the lines as the file is written, a buffer at a time.
     const auto content = [&text](const ByteSink& write) { return WriteEncodedText(text, write); };
     const AtomicWrite how{FileAccess::Private, UserBackupPath(programFolder, userNameCp1251)};
-    if (const Result<void> written =
-            WriteFileAtomicallyFrom(UserDatabasePath(programFolder, userNameCp1251), content, how);
-        !written) {
+    const std::filesystem::path file = UserDatabasePath(programFolder, userNameCp1251);
+    if (const Result<void> written = WriteFileAtomicallyFrom(file, content, how); !written) {
         // Which file could not be written, the database, its backup or its temporary, and why.
         return Refusal(failed.message + "\n" + written.Error().message);
     }
+    SaveNotedIdentities(text, file);
     return {};
 }
 

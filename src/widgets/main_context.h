@@ -3,6 +3,8 @@
 #include "storage/database_text.h"
 #include "widgets/services.h"
 
+#include <filesystem>
+
 class QWidget;
 
 namespace plendra {
@@ -18,6 +20,8 @@ class MainContext {
     // Services is this function.
     virtual const plendra::Services& Services() const = 0;
     virtual const DatabaseText& Database() const = 0;
+    // The current user's database file, db/<name>.tdb: the files beside it belong to it.
+    virtual std::filesystem::path DatabaseFile() const = 0;
     // The main window, parent of message boxes and disabled while an editor is open.
     virtual QWidget* MainWindow() = 0;
 };

@@ -26,7 +26,8 @@ endfunction()
 
 run_cli(0 export-ics ${db} -o ${WORK}/out.ics)
 expect_in(${WORK}/out.ics "BEGIN:VCALENDAR\nVERSION:2.0\n")
-expect_in(${WORK}/out.ics "UID:plendra-calendar-103\n")
+# Each record goes out with a UID of its own, kept beside the database for the next export.
+expect_count(${WORK}/out.ics "UID:[0-9a-f]+-[0-9a-f]+-4[0-9a-f]+-[89ab][0-9a-f]+-[0-9a-f]+" 8)
 expect_in(${WORK}/out.ics "SUMMARY:Совещание\n")
 expect_in(${WORK}/out.ics "SUMMARY:Купить молоко\n")
 expect_in(${WORK}/out.ics "END:VCALENDAR\n")
@@ -34,7 +35,13 @@ expect_count(${WORK}/out.ics "BEGIN:VEVENT" 4)
 expect_count(${WORK}/out.ics "BEGIN:VTODO" 4)
 
 run_cli(0 export-vcf ${db} -o ${WORK}/out.vcf)
-expect_in(${WORK}/out.vcf "BEGIN:VCARD\nVERSION:3.0\nUID:plendra-contact-101\n")
+expect_in(${WORK}/out.vcf "BEGIN:VCARD\nVERSION:3.0\nUID:")
+file(STRINGS ${WORK}/user.ids identities)
+list(LENGTH identities count)
+# Two of the fixture's tasks share a number, and so one identity.
+if(NOT count EQUAL 8)
+  message(FATAL_ERROR "user.ids holds ${count} identities, expected 8:\n${identities}")
+endif()
 expect_in(${WORK}/out.vcf "N:Иванов;Пётр;")
 expect_count(${WORK}/out.vcf "BEGIN:VCARD" 1)
 

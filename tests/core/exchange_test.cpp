@@ -139,7 +139,9 @@ int ErrorProperties(icalcomponent* component) {
 }
 
 TEST(ICalendarExport, LibicalParsesTheExportWithoutErrorsAndItMeetsTheRestrictions) {
-    const Result<ICalendarExport> exported = ExportICalendar(CalendarDatabase(), kStamp, kZone);
+    RecordIdentities identities;
+    const Result<ICalendarExport> exported =
+        ExportICalendar(CalendarDatabase(), kStamp, kZone, identities);
     ASSERT_TRUE(exported.Ok());
     std::unique_ptr<icalcomponent, ComponentFree> root(
         icalparser_parse_string(exported->file.c_str()));
@@ -155,11 +157,12 @@ TEST(ICalendarExport, LibicalParsesTheExportWithoutErrorsAndItMeetsTheRestrictio
 }
 
 TEST(ICalendarExport, WritesTheStandardPropertiesOfEntriesAndTasks) {
-    const Result<ICalendarExport> exported = ExportICalendar(CalendarDatabase(), kStamp, kZone);
+    RecordIdentities identities;
+    const Result<ICalendarExport> exported =
+        ExportICalendar(CalendarDatabase(), kStamp, kZone, identities);
     ASSERT_TRUE(exported.Ok());
     const std::string& ics = exported->file;
-    for (const char* expected : {"UID:plendra-calendar-10\r\n",
-                                 "DTSTAMP:20260301T093000Z\r\n",
+    for (const char* expected : {"DTSTAMP:20260301T093000Z\r\n",
                                  "TZID:Europe/Moscow\r\n",
                                  "DTSTART;TZID=Europe/Moscow:20260305T090000\r\n",
                                  "DTEND;TZID=Europe/Moscow:20260305T103000\r\n",
@@ -174,7 +177,6 @@ TEST(ICalendarExport, WritesTheStandardPropertiesOfEntriesAndTasks) {
                                  "RRULE:FREQ=MONTHLY\r\n",
                                  "TRIGGER:-PT15M\r\n",
                                  "TRIGGER:PT6H\r\n",
-                                 "UID:plendra-todo-16\r\n",
                                  "DUE;VALUE=DATE:20260305\r\n",
                                  "PRIORITY:1\r\n",
                                  "PRIORITY:5\r\n",
@@ -202,15 +204,19 @@ TEST(ICalendarExport, WritesTheStandardPropertiesOfEntriesAndTasks) {
     }
     EXPECT_EQ(ends, 1u);
     EXPECT_EQ(ics.find("freeassociation"), std::string::npos);
-    // The same record number gives the same UID in a later export.
+    // Every record got a UID of its own, the same in a later export.
+    const std::string uid = "UID:" + identities.UidOf(RecordKind::Calendar, 10).value() + "\r\n";
+    EXPECT_NE(ics.find(uid), std::string::npos);
     const Result<ICalendarExport> later =
-        ExportICalendar(CalendarDatabase(), {2027, 1, 1, 0, 0, 0}, kZone);
+        ExportICalendar(CalendarDatabase(), {2027, 1, 1, 0, 0, 0}, kZone, identities);
     ASSERT_TRUE(later.Ok());
-    EXPECT_NE(later->file.find("UID:plendra-calendar-10\r\n"), std::string::npos);
+    EXPECT_NE(later->file.find(uid), std::string::npos);
 }
 
 TEST(ICalendarExport, WithoutAZoneNameTimesAreFloating) {
-    const Result<ICalendarExport> exported = ExportICalendar(CalendarDatabase(), kStamp, "");
+    RecordIdentities identities;
+    const Result<ICalendarExport> exported =
+        ExportICalendar(CalendarDatabase(), kStamp, "", identities);
     ASSERT_TRUE(exported.Ok());
     EXPECT_NE(exported->file.find("DTSTART:20260305T090000\r\n"), std::string::npos);
     EXPECT_EQ(exported->file.find("TZID"), std::string::npos);
@@ -218,7 +224,8 @@ TEST(ICalendarExport, WithoutAZoneNameTimesAreFloating) {
 
 TEST(ICalendarRoundTrip, AnImportIntoAnEmptyDatabaseGivesTheSameEntriesAndTasks) {
     const DatabaseText source = CalendarDatabase();
-    const Result<ICalendarExport> exported = ExportICalendar(source, kStamp, kZone);
+    RecordIdentities identities;
+    const Result<ICalendarExport> exported = ExportICalendar(source, kStamp, kZone, identities);
     ASSERT_TRUE(exported.Ok());
     const CounterFolder folder;
     DatabaseText target = EmptyDatabase();
@@ -475,11 +482,14 @@ TEST(VCardRoundTrip, AnImportIntoAnEmptyDatabaseGivesTheSameContacts) {
     fields.insert(fields.end(), sparse.fields.begin(), sparse.fields.end());
     AppendRecord(source, RecordKind::Contact, 8, fields);
 
-    const std::string vcf = ExportVCards(source);
+    RecordIdentities identities;
+    const std::string vcf = ExportVCards(source, identities);
+    EXPECT_NE(vcf.find("UID:" + identities.UidOf(RecordKind::Contact, 7).value() + "\r\n"),
+              std::string::npos);
     for (const char* expected :
-         {"BEGIN:VCARD\r\nVERSION:3.0\r\nUID:plendra-contact-7\r\n",
-          "N:Иванов;Пётр;Сергеевич;;\r\n", "FN:Иванов Пётр Сергеевич\r\n",
-          "TEL;TYPE=CELL:8-916-000-00-00#1\r\n", "TEL;TYPE=FAX:123-45-68\r\n",
+         {"BEGIN:VCARD\r\nVERSION:3.0\r\nUID:", "N:Иванов;Пётр;Сергеевич;;\r\n",
+          "FN:Иванов Пётр Сергеевич\r\n", "TEL;TYPE=CELL:8-916-000-00-00#1\r\n",
+          "TEL;TYPE=FAX:123-45-68\r\n",
           "ADR;TYPE=HOME:;;Москва\\, ул. Ленина\\; д. 1;;;101000;\r\n",
           "URL:http://www.example.ru/путь\r\n", "BDAY:1980-03-05\r\n", "CATEGORIES:Работа\r\n",
           "X-PLENDRA-MAIN-FIELD:11\r\n", "X-ICQ:123456\r\n"}) {

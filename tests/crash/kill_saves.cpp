@@ -29,6 +29,7 @@
 #include "storage/line_file.h"
 #include "storage/password.h"
 #include "storage/record_counter.h"
+#include "storage/record_identities.h"
 #include "storage/saved_change.h"
 #include "storage/settings_lines.h"
 #include "storage/user_database.h"
@@ -355,6 +356,19 @@ DatabaseText ExportedText(const DatabaseText& base, long long g) {
 
 const plendra::UtcStamp kStamp{2026, 12, 21, 12, 0, 0};
 
+// UIDs made from the record numbers, so that every export of the same text has the same bytes.
+plendra::RecordIdentities FixedIdentities(const DatabaseText& text) {
+    plendra::RecordIdentities identities;
+    for (const plendra::RecordKind kind :
+         {plendra::RecordKind::Contact, plendra::RecordKind::Calendar, plendra::RecordKind::Task}) {
+        plendra::ForEachRecord(text, kind, [&](std::size_t tagLine) {
+            const plendra::RecordNumber number = *plendra::RecordNumberAt(text, tagLine);
+            identities.Set(kind, number, "kill-test-" + std::to_string(number));
+        });
+    }
+    return identities;
+}
+
 // The exported files in the order one export run writes them, with their bytes at g.
 std::vector<std::pair<fs::path, std::string>> ExportedFiles(const DatabaseText& base,
                                                             const fs::path& folder, long long g) {
@@ -374,18 +388,20 @@ std::vector<std::pair<fs::path, std::string>> ExportedFiles(const DatabaseText& 
             plendra::ShortcutFileBytes("http://example.org/" + marker + std::to_string(k)));
     }
     files.emplace_back(plendra::ContactsCsvPath(folder), *plendra::ContactsCsvBytes(text));
-    files.emplace_back(folder / "chosen" / "all.vcf", plendra::ExportVCards(text));
+    plendra::RecordIdentities identities = FixedIdentities(text);
+    files.emplace_back(folder / "chosen" / "all.vcf", plendra::ExportVCards(text, identities));
     files.emplace_back(folder / "chosen" / "all.ics",
-                       plendra::ExportICalendar(text, kStamp, "Europe/Moscow")->file);
+                       plendra::ExportICalendar(text, kStamp, "Europe/Moscow", identities)->file);
     return files;
 }
 
 // One export run as the menu commands do it: notes, links, the contacts' CSV, then vCard and
 // iCalendar files the user chose.
 bool ExportAll(const DatabaseText& text, const fs::path& folder) {
-    const std::string vcf = plendra::ExportVCards(text);
+    plendra::RecordIdentities identities = FixedIdentities(text);
+    const std::string vcf = plendra::ExportVCards(text, identities);
     const plendra::Result<plendra::ICalendarExport> ics =
-        plendra::ExportICalendar(text, kStamp, "Europe/Moscow");
+        plendra::ExportICalendar(text, kStamp, "Europe/Moscow", identities);
     const auto whole = [](const plendra::Result<plendra::ExportReport>& exported) {
         return exported && exported->failures.empty();
     };

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const RecordProgress progress = [stopAfter](int done, int) {
                 return stopAfter == 255 || done < stopAfter;
             };
-            const Result<ICalendarImport> added =
-                ImportICalendar(changed, file, "fuzz.ics", scratch.Path(), {1, 3, 2026}, progress);
+            const Result<ICalendarImport> added = ImportICalendar(
+                changed, file, "fuzz.ics", scratch.Path(), {1, 3, 2026}, {}, progress);
             if (!added) {
                 return added.Error();
             }

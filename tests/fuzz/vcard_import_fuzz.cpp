@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               return stopAfter == 255 || done < stopAfter;
                           };
                           const Result<VCardImport> added =
-                              ImportVCards(changed, file, "fuzz.vcf", scratch.Path(), progress);
+                              ImportVCards(changed, file, "fuzz.vcf", scratch.Path(), {}, progress);
                           if (!added) {
                               return added.Error();
                           }

@@ -5,6 +5,7 @@
 #include "records/tasks_page.h"
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
+#include "storage/record_identities.h"
 #include "support/program_fixture.h"
 #include "support/test_environment.h"
 #include "widgets/report_view.h"
@@ -66,7 +67,7 @@ class ExchangeTest : public LoggedInTest {
         }
     }
 
-    void exportedFilesImportIntoAnotherAccountAsTheSameRecords() {
+    void reimportingOnesOwnExportUpdatesTheRecordsInsteadOfAddingThem() {
         AddSampleRecords();
         const QString ics = Program().folder.File(QStringLiteral("out.ics"));
         const QString vcf = Program().folder.File(QStringLiteral("out.vcf"));
@@ -84,29 +85,33 @@ class ExchangeTest : public LoggedInTest {
         QCOMPARE(Dialogs().fileDialogs.at(1).saveSuffix, std::optional(QStringLiteral("vcf")));
 
         const Lines before = Main().Database().Lines().Copy();
+        const QStringList contact = Program().RecordBlock(RecordKind::Contact, 501);
         Messages().Clear();
         Dialogs().files = {ics, vcf};
         MenuItem(Main(), "ImportICalendar").trigger();
         MenuItem(Main(), "ImportVCard").trigger();
         QCOMPARE(Messages().Texts(),
-                 QStringList({"Импортировано записей календаря: 1, задач: 1; добавлено 2, "
-                              "обновлено 0.",
-                              "Импортировано контактов: 1; добавлено 1, обновлено 0."}));
+                 QStringList({"Импортировано записей календаря: 1, задач: 1; добавлено 0, "
+                              "обновлено 2.",
+                              "Импортировано контактов: 1; добавлено 0, обновлено 1."}));
         QVERIFY(!Dialogs().fileDialogs.at(2).anyName);
         QVERIFY(!Dialogs().fileDialogs.at(2).saveSuffix);
         const Lines after = Main().Database().Lines().Copy();
-        // Each record twice now, the copies under new numbers with the same fields.
-        QCOMPARE(Count(after, "<contact>"), 2);
-        QCOMPARE(Count(after, "<calendar>"), 2);
-        QCOMPARE(Count(after, "<todo>"), 2);
-        const QStringList contact = Program().RecordBlock(RecordKind::Contact, 501);
+        // Each record once, under a new number with the same fields, its UID carried over.
+        QCOMPARE(Count(after, "<contact>"), 1);
+        QCOMPARE(Count(after, "<calendar>"), 1);
+        QCOMPARE(Count(after, "<todo>"), 1);
         const QStringList tail = Program().LastLines(26);
         QCOMPARE(tail.mid(2), contact.mid(2));
         QVERIFY(tail.at(1) != "501");
         QCOMPARE(SavedDatabase(), Main().Database().Lines());
-        QVERIFY(after.size() > before.size());
+        QCOMPARE(after.size(), before.size());
+        const RecordIdentities identities =
+            RecordIdentities::Read(IdentitiesPath(Main().DatabaseFile()));
+        QVERIFY(identities.UidOf(RecordKind::Contact, tail.at(1).toLongLong()).has_value());
+        QVERIFY(!identities.UidOf(RecordKind::Contact, 501).has_value());
         // The lists show the imported records.
-        QCOMPARE(Main().CalendarPage().ViewWithRows().model()->rowCount(), 2);
+        QCOMPARE(Main().CalendarPage().ViewWithRows().model()->rowCount(), 1);
     }
 
     // An import refills the lists of the kinds it adds (here calendar entries and tasks) and
@@ -128,10 +133,8 @@ class ExchangeTest : public LoggedInTest {
 
         Dialogs().files = {ics};
         MenuItem(Main(), "ImportICalendar").trigger();
-        QCOMPARE(Column(Main().CalendarPage().ViewWithRows(), 3),
-                 QStringList({"Прошлое событие", "Прошлое событие"}));
-        QCOMPARE(Column(Main().TasksPage().ViewWithRows(), 2),
-                 QStringList({"Позвонить", "Позвонить"}));
+        QCOMPARE(Column(Main().CalendarPage().ViewWithRows(), 3), QStringList({"Прошлое событие"}));
+        QCOMPARE(Column(Main().TasksPage().ViewWithRows(), 2), QStringList({"Позвонить"}));
         QCOMPARE(Column(Main().ContactsPage().ViewWithRows(), 0), QStringList({"Иванов"}));
         QCOMPARE(Main().NotesPage().ViewWithRows().model()->rowCount(), 0);
     }
