@@ -3,8 +3,8 @@
 #include "app/program_identity.h"
 #include "app/program_windows.h"
 #include "app/services_real.h"
-#include "app/single_instance.h"
 #include "storage/folder_tidying.h"
+#include "storage/program_folder_lock.h"
 #include "storage/secrets.h"
 #include "widgets/command_guard.h"
 #include "widgets/icons.h"
@@ -38,17 +38,18 @@ int main(int argc, char* argv[]) {
     // Before the lock and the first window: from here on both bases of relative paths are the
     // program folder, wherever the program was started from.
     EnterProgramFolder(platform.paths);
-    const SingleInstance instance(platform.paths.ProgramFolder());
+    const std::filesystem::path programFolder = FileSystemPath(platform.paths.ProgramFolder());
+    const ProgramFolderLock instance(programFolder);
     switch (instance.Status()) {
-        case SingleInstance::State::First:
+        case ProgramFolderLock::State::First:
             break;
-        case SingleInstance::State::AlreadyRunning:
+        case ProgramFolderLock::State::AlreadyRunning:
             platform.messages.Inform(nullptr, QStringLiteral("Программа уже запущена."));
             return 0;
-        case SingleInstance::State::Unavailable:
+        case ProgramFolderLock::State::Unavailable:
             platform.messages.Error(
                 nullptr, QStringLiteral("Не удалось записать файл %1.")
-                             .arg(SingleInstance::LockFilePath(platform.paths.ProgramFolder())));
+                             .arg(ShownPath(ProgramFolderLock::LockFilePath(programFolder))));
             return 1;
     }
     // Only this program works on the folder now: what a killed run left half done goes, and
