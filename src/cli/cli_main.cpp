@@ -23,6 +23,7 @@ constexpr Command kCommands[] = {
     {"check", &plendra::cli::RunCheck},          {"convert", &plendra::cli::RunConvert},
     {"agenda", &plendra::cli::RunAgenda},        {"search", &plendra::cli::RunSearch},
     {"export-ics", &plendra::cli::RunExportIcs}, {"export-vcf", &plendra::cli::RunExportVcf},
+    {"import-ics", &plendra::cli::RunImportIcs}, {"import-vcf", &plendra::cli::RunImportVcf},
 };
 
 // One usage line naming every command: "decode|encode|check|convert|agenda|search|... ...".

@@ -17,6 +17,11 @@ int RunAgenda(const std::vector<std::string>& args);
 int RunSearch(const std::vector<std::string>& args);
 int RunExportIcs(const std::vector<std::string>& args);
 int RunExportVcf(const std::vector<std::string>& args);
+// import-ics and import-vcf: 0 when the file was read (whatever it passed over), 1 when nothing
+// in it could be imported (the database file unchanged), 2 also when the database file cannot
+// be read whole or written, or its program folder is open in the program.
+int RunImportIcs(const std::vector<std::string>& args);
+int RunImportVcf(const std::vector<std::string>& args);
 
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitProblems = 1;

@@ -79,14 +79,22 @@ std::filesystem::path UserBackupPath(const std::filesystem::path& base,
 
 Result<void> SaveDatabase(const DatabaseText& text, std::string_view userNameCp1251,
                           const std::filesystem::path& programFolder) {
+    if (!CheckUserName(userNameCp1251)) {
+        return Refusal("Ошибка!");
+    }
+    return SaveDatabaseFile(text, UserDatabasePath(programFolder, userNameCp1251));
+}
+
+Result<void> SaveDatabaseFile(const DatabaseText& text, const std::filesystem::path& file) {
     const Error failed = Refusal("Ошибка!");
-    if (!text.HasHeader() || !CheckUserName(userNameCp1251)) {
+    if (!text.HasHeader()) {
         return failed;
     }
     // Encoded from the lines as the file is written, a buffer at a time.
     const auto content = [&text](const ByteSink& write) { return WriteEncodedText(text, write); };
-    const AtomicWrite how{FileAccess::Private, UserBackupPath(programFolder, userNameCp1251)};
-    const std::filesystem::path file = UserDatabasePath(programFolder, userNameCp1251);
+    std::filesystem::path backup = file;
+    backup += ".bak";
+    const AtomicWrite how{FileAccess::Private, backup};
     if (const Result<void> written = WriteFileAtomicallyFrom(file, content, how); !written) {
         // Which file could not be written, the database, its backup or its temporary, and why.
         return Refusal(failed.message + "\n" + written.Error().message);

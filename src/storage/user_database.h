@@ -55,6 +55,10 @@ std::filesystem::path UserBackupPath(const std::filesystem::path& base,
 Result<void> SaveDatabase(const DatabaseText& text, std::string_view userNameCp1251,
                           const std::filesystem::path& programFolder);
 
+// SaveDatabase to a user database file given by its path (plendra-cli), its backup beside it
+// as <file>.bak, then the identities the change noted.
+Result<void> SaveDatabaseFile(const DatabaseText& text, const std::filesystem::path& file);
+
 // Copies programFolder/db/<user>.tdb, byte for byte, to db/<user>.tdb.damaged (or
 // .damaged-2, -3, ... when taken; an earlier copy is never replaced) and returns the copy's
 // path. Run before the first save after a login that could not decode the whole file, so
