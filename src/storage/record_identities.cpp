@@ -129,16 +129,20 @@ void RecordIdentities::Set(RecordKind kind, RecordNumber number, std::string uid
     }
 }
 
-void RecordIdentities::TakeNotes(const DatabaseText& text) {
+bool RecordIdentities::TakeNotes(const DatabaseText& text) {
+    bool changed = false;
     for (const DatabaseText::IdentityNote& note : text.IdentityNotes()) {
         if (note.from == 0) {
             Set(RecordKind(note.kind), note.to, note.uid);
+            changed = true;
         } else if (const auto found = byNumber_.find(note.from); found != byNumber_.end()) {
             const Identity identity = found->second;
             byNumber_.erase(found);
             Set(identity.kind, note.to, identity.uid);
+            changed = true;
         }
     }
+    return changed;
 }
 
 std::filesystem::path IdentitiesPath(const std::filesystem::path& databaseFile) {
@@ -152,9 +156,11 @@ void SaveNotedIdentities(const DatabaseText& text, const std::filesystem::path& 
         return;
     }
     const std::filesystem::path file = IdentitiesPath(databaseFile);
+    // An edit of a record without an identity leaves the file alone (or without one).
     RecordIdentities identities = RecordIdentities::Read(file);
-    identities.TakeNotes(text);
-    (void)identities.Write(file, text);
+    if (identities.TakeNotes(text)) {
+        (void)identities.Write(file, text);
+    }
 }
 
 std::string NewUuid() {

@@ -41,8 +41,8 @@ class RecordIdentities {
     // Gives the record uid; a UID no line can hold (a tab, a line break, empty) is not kept.
     void Set(RecordKind kind, RecordNumber number, std::string uid);
     // What the change of text noted: the identities it gave, and those it carried from a
-    // record's old number to its new one.
-    void TakeNotes(const DatabaseText& text);
+    // record's old number to its new one. Whether that changed any.
+    bool TakeNotes(const DatabaseText& text);
 
     bool Empty() const { return byNumber_.empty(); }
 

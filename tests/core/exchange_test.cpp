@@ -478,6 +478,8 @@ TEST(VCardRoundTrip, AnImportIntoAnEmptyDatabaseGivesTheSameContacts) {
     sparse.Field(contact::kSurname) = "Smith";
     sparse.Field(contact::kFirstName) = "Ann";
     sparse.Field(contact::kBirthDate) = "5.3..1980.";
+    // Typed with its scheme, which the URL keeps; the stored text comes back whole.
+    sparse.Field(contact::kWebAddress) = "http://typed.example";
     Lines fields{sparse.mainField};
     fields.insert(fields.end(), sparse.fields.begin(), sparse.fields.end());
     AppendRecord(source, RecordKind::Contact, 8, fields);
@@ -491,8 +493,9 @@ TEST(VCardRoundTrip, AnImportIntoAnEmptyDatabaseGivesTheSameContacts) {
           "FN:Иванов Пётр Сергеевич\r\n", "TEL;TYPE=CELL:8-916-000-00-00#1\r\n",
           "TEL;TYPE=FAX:123-45-68\r\n",
           "ADR;TYPE=HOME:;;Москва\\, ул. Ленина\\; д. 1;;;101000;\r\n",
-          "URL:http://www.example.ru/путь\r\n", "BDAY:1980-03-05\r\n", "CATEGORIES:Работа\r\n",
-          "X-PLENDRA-MAIN-FIELD:11\r\n", "X-ICQ:123456\r\n"}) {
+          "URL:http://www.example.ru/путь\r\n", "URL:http://typed.example\r\n",
+          "X-PLENDRA-WEB-ADDRESS:http://typed.example\r\n", "BDAY:1980-03-05\r\n",
+          "CATEGORIES:Работа\r\n", "X-PLENDRA-MAIN-FIELD:11\r\n", "X-ICQ:123456\r\n"}) {
         EXPECT_NE(vcf.find(expected), std::string::npos) << expected << "\n" << vcf;
     }
     // Folded at 75 octets without splitting a character.

@@ -131,6 +131,14 @@ TEST(RecordIdentities, AnEditCarriesTheUidToTheNewNumberOnlyWhenItsSaveSucceeds)
     });
     EXPECT_FALSE(failed.Ok());
     EXPECT_EQ(ReadBytes(IdsOf(folder, "user")), before);
+
+    // An edit of a user who never exchanged anything makes no identities file.
+    DatabaseText other = ThreeRecords();
+    ASSERT_TRUE(Saved(other, folder, "other", [&](DatabaseText& t) {
+                    return ReplaceRecord(t, RecordKind::Task, 103,
+                                         {"1.Высокий", "x", "1", "1", "2030", "0"}, folder.Path());
+                }).Ok());
+    EXPECT_FALSE(std::filesystem::exists(IdsOf(folder, "other")));
 }
 
 TEST(RecordIdentities, ReimportingOnesOwnExportUpdatesByUidAndAddsNothing) {
