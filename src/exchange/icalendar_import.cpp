@@ -179,8 +179,9 @@ Result<ICalendarImport> ImportICalendar(DatabaseText& text, std::string_view fil
                 }
                 return true;
             }
+            // An instance standing alone is no series: it does not take the series' UID.
             records.Add(RecordKind::Calendar, CalendarEntryFields(entry->entry),
-                        entry->approximated, std::move(uid));
+                        entry->approximated, instance ? std::string() : std::move(uid));
         } else {
             const std::string name = "задача " + std::to_string(++todos);
             const Result<ImportedTask> task = TaskOfTodo(component, today);
@@ -196,10 +197,12 @@ Result<ICalendarImport> ImportICalendar(DatabaseText& text, std::string_view fil
     if (!calendar) {
         return Refusal("Файл не является файлом iCalendar.");
     }
-    // The instances whose series came too are folded into it; the others stand alone.
+    // The instances whose series came too, or is in the database already, are folded into it;
+    // the others stand alone.
     std::vector<bool> folded(records.Size(), false);
     for (const MovedInstance& instance : moved) {
-        if (series.count(instance.uid) > 0) {
+        if (series.count(instance.uid) > 0 ||
+            identities.NumberOf(RecordKind::Calendar, instance.uid)) {
             ++imported.outcome.approximated;
             if (!instance.refused) {
                 folded.at(instance.record) = true;

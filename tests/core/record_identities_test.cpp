@@ -176,6 +176,34 @@ TEST(RecordIdentities, ReimportingOnesOwnExportUpdatesByUidAndAddsNothing) {
     EXPECT_EQ(UidsIn(ExportVCards(text, again)), UidsIn(vcf));
 }
 
+// A moved instance of a series the database has already goes with that series: it neither
+// replaces it nor becomes a second entry.
+TEST(RecordIdentities, AMovedInstanceOfAKnownSeriesLeavesTheSeriesAlone) {
+    const LaterCounterFolder folder;
+    DatabaseText text = EmptyDatabase();
+    const auto calendar = [](const std::string& body) {
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n" + body + "END:VCALENDAR\r\n";
+    };
+    const std::string series = calendar(
+        "BEGIN:VEVENT\r\nUID:weekly@example\r\nDTSTART:20260105T100000\r\n"
+        "RRULE:FREQ=WEEKLY\r\nSUMMARY:Weekly\r\nEND:VEVENT\r\n");
+    const std::string moved = calendar(
+        "BEGIN:VEVENT\r\nUID:weekly@example\r\nRECURRENCE-ID:20260112T100000\r\n"
+        "DTSTART:20260113T120000\r\nSUMMARY:Moved\r\nEND:VEVENT\r\n");
+    ASSERT_TRUE(Saved(text, folder, "user", [&](DatabaseText& t) {
+                    return ImportICalendar(t, series, "series.ics", folder.Path(), kToday);
+                }).Ok());
+    const Result<ICalendarImport> instance = Saved(text, folder, "user", [&](DatabaseText& t) {
+        return ImportICalendar(t, moved, "moved.ics", folder.Path(), kToday,
+                               RecordIdentities::Read(IdsOf(folder, "user")));
+    });
+    ASSERT_TRUE(instance.Ok()) << instance.Error().message;
+    EXPECT_EQ(instance->entries, 0);
+    EXPECT_EQ(instance->outcome.approximated, 1);
+    ASSERT_EQ(test::EntriesOf(text).size(), 1u);
+    EXPECT_EQ(test::EntriesOf(text).at(0).text, "Weekly");
+}
+
 TEST(RecordIdentities, ARoundTripIntoAnEmptyUserKeepsEveryUid) {
     const CounterFolder folder;
     const DatabaseText source = ThreeRecords();
