@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <regex>
 
 namespace plendra {
 namespace {
@@ -42,12 +41,29 @@ DatabaseText ThreeRecords() {
 // The UIDs a file gives its records, in order.
 std::vector<std::string> UidsIn(const std::string& file) {
     std::vector<std::string> uids;
-    const std::regex uid("\nUID:([^\r]*)\r");
-    for (auto at = std::sregex_iterator(file.begin(), file.end(), uid);
-         at != std::sregex_iterator(); ++at) {
-        uids.push_back((*at)[1]);
+    constexpr std::string_view kLine = "\nUID:";
+    for (std::size_t at = file.find(kLine); at != std::string::npos;
+         at = file.find(kLine, at + 1)) {
+        const std::size_t from = at + kLine.size();
+        uids.push_back(file.substr(from, file.find('\r', from) - from));
     }
     return uids;
+}
+
+// Whether text is a UUID of version 4 in lower case: 8-4-4-4-12 hexadecimal digits, the
+// version 4 and the variant 8, 9, a or b.
+bool IsUuid4(const std::string& text) {
+    if (text.size() != 36) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const char c = text[i];
+        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return text[14] == '4' && std::string_view("89ab").find(text[19]) != std::string_view::npos;
 }
 
 // The database of user in folder after change ran as a command runs it: saved, and the
@@ -100,8 +116,7 @@ TEST(RecordIdentities, TheFileKeepsIdentitiesOfRecordsTheTextHoldsPrivately) {
     // A minted UID is a random UUID of version 4, and stays.
     RecordIdentities minted;
     const std::string uid = minted.UidOrNew(RecordKind::Contact, 101);
-    EXPECT_TRUE(std::regex_match(
-        uid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_TRUE(IsUuid4(uid)) << uid;
     EXPECT_EQ(minted.UidOrNew(RecordKind::Contact, 101), uid);
     EXPECT_NE(minted.UidOrNew(RecordKind::Calendar, 102), uid);
 }
