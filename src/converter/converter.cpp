@@ -4,6 +4,7 @@
 #include "converter/quantity_conversion.h"
 #include "converter/unit_pages.h"
 #include "widgets/cp1251.h"
+#include "widgets/field_input.h"
 #include "widgets/show_error.h"
 #include "widgets/window_placement.h"
 
@@ -80,6 +81,21 @@ QLineEdit* TForm19::AddEdit(const QString& name, QWidget* parent, std::optional<
     if (role) {
         roles_.insert(edit, *role);
         edit->installEventFilter(this);
+        // Typed or pasted, a digit, a minus where the edit is signed and one decimal separator
+        // (a full stop or a comma becomes it) enter; anything else is swallowed.
+        SetFieldInput(
+            edit,
+            {.characterRule = [this, sign = role->sign](const QString& text, QChar character) {
+                const std::optional<std::string> entered =
+                    FilterTypedCharacter(text.toStdString(), character.unicode(), separator_, sign);
+                return entered ? std::optional(QString::fromStdString(*entered)) : std::nullopt;
+            }});
+        // A paste from the context menu or a drop recomputes as a key would.
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] {
+            if (keysDown_.isEmpty()) {
+                RecomputeFrom(edit, roles_.value(edit));
+            }
+        });
     }
     return edit;
 }
@@ -156,14 +172,9 @@ bool TForm19::eventFilter(QObject* watched, QEvent* event) {
     }
     auto* edit = static_cast<QLineEdit*>(watched);
     if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        keysDown_.insert(key->key());
-        // Tab and Backtab move the focus and Delete edits (X11 gives it the text DEL); none of
-        // them is a character typed into the edit.
-        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab &&
-            key->key() != Qt::Key_Delete) {
-            return FilterKey(edit, role->sign, key->text());
-        }
+        // The characters are filtered by the edit's input rule; the editing, selection,
+        // clipboard and undo keys work as in any field.
+        keysDown_.insert(static_cast<QKeyEvent*>(event)->key());
     } else if (event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         // Every key counts, navigation and modifiers too; a held key counts once, when let go.
@@ -172,29 +183,6 @@ bool TForm19::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-// True when the key is taken here: discarded, or entered in its filtered form.
-bool TForm19::FilterKey(QLineEdit* edit, NumberSign sign, const QString& typed) {
-    if (typed.isEmpty()) {
-        return false;  // navigation and modifier keys
-    }
-    QString entered;
-    for (const char32_t character : typed.toUcs4()) {
-        const std::optional<std::string> passed = FilterTypedCharacter(
-            (edit->text() + entered).toStdString(), character, separator_, sign);
-        if (passed) {
-            entered += QString::fromStdString(*passed);
-        }
-    }
-    if (entered == typed) {
-        return false;  // the edit takes the key as it is, backspace included
-    }
-    entered.remove(QChar(kBackspace));
-    if (!entered.isEmpty()) {
-        edit->insert(entered);
-    }
-    return true;
 }
 
 void TForm19::RecomputeFrom(QLineEdit* edit, const EditRole& role) {

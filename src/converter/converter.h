@@ -53,7 +53,6 @@ class TForm19 : public QWidget {
                                QList<QLabel*>& labels);
     QLineEdit* AddEdit(const QString& name, QWidget* parent, std::optional<EditRole> role);
 
-    bool FilterKey(QLineEdit* edit, NumberSign sign, const QString& typed);
     void RecomputeFrom(QLineEdit* edit, const EditRole& role);
     void SetTexts(const EditTexts& texts);
 

@@ -45,16 +45,21 @@ class InputValidator : public QValidator {
         if (typed && input_.typingLimit > 0 && text.size() > input_.typingLimit) {
             return Invalid;
         }
-        if (!input_.digitsAnd) {
+        if (!input_.digitsAnd && !input_.characterRule) {
             return Acceptable;
         }
         QString kept;
         for (const QChar character : putIn) {
-            if (Allowed(character)) {
+            if (input_.characterRule) {
+                if (const std::optional<QString> entered = input_.characterRule(
+                        text.left(front) + kept + text.right(back), character)) {
+                    kept += *entered;
+                }
+            } else if (Allowed(character)) {
                 kept += character;
             }
         }
-        if (kept.size() == putIn.size()) {
+        if (kept == putIn) {
             return Acceptable;
         }
         // Invalid undoes the change and keeps the undo history; nothing to keep needs no more.

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QLineEdit;
@@ -19,6 +20,10 @@ struct FieldInput {
     // A paste with a character outside digitsAnd is refused as a whole instead of keeping its
     // allowed characters (the birth date, whose dots and digits are its format).
     bool refuseMixedPaste = false;
+    // In place of digitsAnd, a rule of the field's own (the converter's numbers): what a
+    // character put in enters into text, the field's text with what was put in before it: the
+    // character, another in its place, or nothing (swallowed).
+    std::function<std::optional<QString>(const QString& text, QChar character)> characterRule;
 };
 
 // Makes field take input so: a typed character outside the allowed set is swallowed, and a

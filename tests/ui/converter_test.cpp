@@ -5,6 +5,8 @@
 #include "support/test_services.h"
 #include "widgets/window_placement.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -40,6 +42,7 @@ class ConverterWindowTest : public QObject {
     void emptyingAnEditEmptiesTheOthers();
     void keyFilterTakesDigitsOneSeparatorAndMinusOnlyInTemperatures();
     void textThatIsNoNumberShowsAnErrorAndChangesNothing();
+    void selectionClipboardAndUndoKeysWorkAndAPasteKeepsTheNumber();
     void currencyPageConvertsWithTheRatesOfTheFile();
     void savingValidatesWritesAndUsesTheRates();
     void unsavedRatesAreNotUsedAndComeBackOnTheNextShowing();
@@ -215,6 +218,44 @@ void ConverterWindowTest::textThatIsNoNumberShowsAnErrorAndChangesNothing() {
     QCOMPARE(BoxesOf(ScriptedMessages::Kind::Error).size(), 3);  // one per key release
     QCOMPARE(Text("f"), QStringLiteral("41"));
     QCOMPARE(Text("k"), QStringLiteral("278,15"));
+}
+
+void ConverterWindowTest::selectionClipboardAndUndoKeysWorkAndAPasteKeepsTheNumber() {
+    QLineEdit* m = Edit("m");
+    const auto press = [m](Qt::Key key) { QTest::keyClick(m, key, Qt::ControlModifier); };
+    Type("m", "12,5");
+    press(Qt::Key_A);
+    QCOMPARE(m->selectedText(), QStringLiteral("12,5"));
+    press(Qt::Key_C);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("12,5"));
+    press(Qt::Key_X);
+    QCOMPARE(Text("m"), QString());
+    QCOMPARE(Text("cm"), QString());
+    press(Qt::Key_Z);
+    QCOMPARE(Text("m"), QStringLiteral("12,5"));
+    QCOMPARE(Text("cm"), QStringLiteral("1250"));
+
+    // A paste keeps what typing its characters one by one would: "3.25 км" gives 3,25.
+    QGuiApplication::clipboard()->setText(QStringLiteral("3.25 км"));
+    press(Qt::Key_A);
+    press(Qt::Key_V);
+    QCOMPARE(Text("m"), QStringLiteral("3,25"));
+    QCOMPARE(Text("cm"), QStringLiteral("325"));
+    QVERIFY(services_->messages.Boxes().empty());
+
+    // Then no number, as typing could make it: the conversion error, nothing rewritten.
+    Type("c", "5");
+    QGuiApplication::clipboard()->setText(QStringLiteral("-2"));
+    QTest::keyClick(Edit("c"), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Text("c"), QStringLiteral("5-2"));
+    QCOMPARE(BoxesOf(ScriptedMessages::Kind::Error), QStringList{kNotANumber});
+    QCOMPARE(Text("f"), QStringLiteral("41"));
+    // From the context menu too, without a key.
+    Edit("c")->clear();
+    Type("c", "5");
+    services_->messages.Clear();
+    Edit("c")->paste();
+    QCOMPARE(BoxesOf(ScriptedMessages::Kind::Error), QStringList{kNotANumber});
 }
 
 void ConverterWindowTest::currencyPageConvertsWithTheRatesOfTheFile() {
