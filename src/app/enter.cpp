@@ -115,10 +115,19 @@ void TForm22::ReloadUsers() {
     users->setCurrentIndex(names.indexOf(chosen));
 }
 
+void TForm22::ChooseLastUser() {
+    // A name no longer listed chooses nothing.
+    const std::string last = ReadLastUser(FileSystemPath(services_.paths.CurrentDirectory()));
+    if (!last.empty()) {
+        users->setCurrentIndex(users->findText(FromCp1251(last), Qt::MatchExactly));
+    }
+}
+
 void TForm22::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         ReloadUsers();
+        ChooseLastUser();
         CentreOnScreen(*this);
     }
 }
@@ -167,6 +176,10 @@ void TForm22::LogIn() {
         case TForm1::LoginResult::Loaded:
             break;
     }
+    // Only a convenience for the next start: when it cannot be written, the next login window
+    // simply chooses nobody, so the login goes on without a word.
+    static_cast<void>(WriteLastUser(FileSystemPath(services_.paths.CurrentDirectory()),
+                                    ToCp1251(users->currentText())));
     StartFade();
     main.setEnabled(true);
     main.setWindowOpacity(1.0);

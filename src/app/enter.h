@@ -13,7 +13,8 @@ namespace plendra {
 class ProgramWindows;
 
 // The login window: choose a user, type the password, "Войти". A successful login loads the
-// user's database into the main window and fades this window out.
+// user's database into the main window, notes the user for the next start and fades this
+// window out. Each showing chooses the user who logged in last.
 class TForm22 : public QDialog {
     Q_OBJECT
   public:
@@ -31,6 +32,8 @@ class TForm22 : public QDialog {
     void reject() override {}
 
   private:
+    // Chooses the user who logged in last (db/last.tpc), when still listed.
+    void ChooseLastUser();
     void LogIn();
     void StartFade();
     void FadeStep();

@@ -134,6 +134,24 @@ Result<void> CreateUser(std::string_view nameCp1251, std::string_view passwordCp
     return {};
 }
 
+std::filesystem::path LastUserPath(const std::filesystem::path& base) {
+    return base / "db" / "last.tpc";
+}
+
+Result<void> WriteLastUser(const std::filesystem::path& currentDirectory,
+                           std::string_view nameCp1251) {
+    return WriteLineFile(LastUserPath(currentDirectory), {std::string(nameCp1251)}, kPrivateFile);
+}
+
+std::string ReadLastUser(const std::filesystem::path& currentDirectory) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(LastUserPath(currentDirectory), ignored)) {
+        return {};
+    }
+    const Result<Lines> lines = ReadLineFile(LastUserPath(currentDirectory));
+    return lines && !lines->empty() ? lines->front() : std::string();
+}
+
 Result<Lines> ReadUserList(const std::filesystem::path& currentDirectory) {
     const std::filesystem::path file = UserListPath(currentDirectory);
     std::error_code ignored;

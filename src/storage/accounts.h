@@ -39,8 +39,16 @@ Result<void> CreateUser(std::string_view nameCp1251, std::string_view passwordCp
 // The names of currentDirectory/db/list.tpc in their order; a missing file is an empty list.
 Result<Lines> ReadUserList(const std::filesystem::path& currentDirectory);
 
-// base/db/list.tpc and base/db/default.tdb.
+// Notes nameCp1251 as the user who logged in last, in currentDirectory/db/last.tpc: one line,
+// private and replaced atomically, beside the users' files and never inside one.
+Result<void> WriteLastUser(const std::filesystem::path& currentDirectory,
+                           std::string_view nameCp1251);
+// The name WriteLastUser noted; empty when there is none or it cannot be read.
+std::string ReadLastUser(const std::filesystem::path& currentDirectory);
+
+// base/db/list.tpc, base/db/last.tpc and base/db/default.tdb.
 std::filesystem::path UserListPath(const std::filesystem::path& base);
+std::filesystem::path LastUserPath(const std::filesystem::path& base);
 std::filesystem::path TemplateDatabasePath(const std::filesystem::path& base);
 
 }  // namespace plendra

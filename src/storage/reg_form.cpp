@@ -27,7 +27,8 @@ TRegForm::TRegForm(const Services& services)
     : QDialog(nullptr, kSmallWindowFlags),
       services_(services),
       name(new QLineEdit(this)),
-      pass(new QLineEdit(this)) {
+      pass(new QLineEdit(this)),
+      pass2(new QLineEdit(this)) {
     setObjectName(QStringLiteral("RegForm"));
     setWindowTitle(QStringLiteral("Новый пользователь"));
 
@@ -38,10 +39,14 @@ TRegForm::TRegForm(const Services& services)
     name->setMaxLength(int(kMaxUserNameLength));
     pass->setObjectName(QStringLiteral("pass"));
     ShowTypedAsStars(*pass);
+    pass2->setObjectName(QStringLiteral("pass2"));
+    ShowTypedAsStars(*pass2);
     auto* nameLabel = new QLabel(QStringLiteral("Имя:"), box);
     nameLabel->setBuddy(name);
     auto* passLabel = new QLabel(QStringLiteral("Пароль:"), box);
     passLabel->setBuddy(pass);
+    auto* pass2Label = new QLabel(QStringLiteral("Повторите пароль:"), box);
+    pass2Label->setBuddy(pass2);
 
     auto* save = new QPushButton(QStringLiteral("Сохранить"), box);
     save->setObjectName(QStringLiteral("SaveButton"));
@@ -56,6 +61,7 @@ TRegForm::TRegForm(const Services& services)
     auto* fields = new QFormLayout;
     fields->addRow(nameLabel, name);
     fields->addRow(passLabel, pass);
+    fields->addRow(pass2Label, pass2);
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->addLayout(fields);
     boxLayout->addLayout(buttons);
@@ -82,6 +88,7 @@ void TRegForm::hideEvent(QHideEvent* event) {
     if (!event->spontaneous()) {
         name->clear();
         WipePasswordField(*pass);
+        WipePasswordField(*pass2);
     }
 }
 
@@ -97,6 +104,11 @@ void TRegForm::Save() {
     if (!password.Storable()) {
         services_.messages.Inform(
             this, QStringLiteral("Пароль содержит символы, которые нельзя сохранить."));
+        return;
+    }
+    // A mistyped password could never be recovered: it is typed twice.
+    if (pass2->text() != pass->text()) {
+        services_.messages.Inform(this, QStringLiteral("Пароли не совпадают!"));
         return;
     }
     const Result<void> created = CreateUser(storable->front(), password.Bytes(),

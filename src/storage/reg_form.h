@@ -30,6 +30,8 @@ class TRegForm : public QDialog {
     const Services& services_;
     QLineEdit* name;
     QLineEdit* pass;
+    // The password typed again, below the first.
+    QLineEdit* pass2;
 };
 
 }  // namespace plendra

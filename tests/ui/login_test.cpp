@@ -1,5 +1,6 @@
 #include "app/enter.h"
 #include "app/main_form.h"
+#include "app/program_windows.h"
 #include "storage/database_file.h"
 #include "storage/line_file.h"
 #include "storage/password.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <filesystem>
 
 using namespace plendra;
 using namespace plendra::test;
@@ -269,6 +272,33 @@ class LoginTest : public QObject {
         QVERIFY(!program.Windows().Login().isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!program.Windows().Login().isVisible(), 2000);
         QVERIFY(program.services.messages.Boxes().empty());
+    }
+
+    // The next start chooses the user who logged in last, noted beside the users' files in a
+    // file of the owner's alone; a name no longer listed, or no note, chooses nobody.
+    void theNextStartChoosesTheUserWhoLoggedInLast() {
+        ProgramFixture program;
+        QVERIFY(program.CreateUser(QStringLiteral("Анна"), QStringLiteral("1")));
+        QVERIFY(program.CreateUser(QStringLiteral("Борис"), QStringLiteral("2")));
+        const auto chosenAtStart = [&] {
+            ProgramWindows started(program.services.services);
+            started.Login().show();
+            auto& users = Control<QComboBox>(started.Login(), QStringLiteral("users"));
+            return users.currentIndex() < 0 ? QString() : users.currentText();
+        };
+        QCOMPARE(chosenAtStart(), QString());
+
+        QVERIFY(program.LogIn(QStringLiteral("Борис"), QStringLiteral("2")));
+        QCOMPARE(program.folder.Read(QStringLiteral("db/last.tpc")),
+                 QByteArray(ToCp1251(QStringLiteral("Борис")).c_str()) + "\r\n");
+        namespace fs = std::filesystem;
+        QCOMPARE(fs::status(program.folder.File(QStringLiteral("db/last.tpc")).toStdString())
+                     .permissions(),
+                 fs::perms::owner_read | fs::perms::owner_write);
+        QCOMPARE(chosenAtStart(), QStringLiteral("Борис"));
+
+        program.folder.Write(QStringLiteral("db/last.tpc"), "Nobody\r\n");
+        QCOMPARE(chosenAtStart(), QString());
     }
 
     void clearTextPasswordBecomesVerifierAtNextSave() {

@@ -10,10 +10,14 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
 #include <QtTest>
+
+#include <algorithm>
+#include <optional>
 
 using namespace plendra;
 using namespace plendra::test;
@@ -40,10 +44,14 @@ struct NewUserWindow {
         Control<QPushButton>(login, QStringLiteral("NewButton")).click();
         name = &Control<QLineEdit>(window, QStringLiteral("name"));
         pass = &Control<QLineEdit>(window, QStringLiteral("pass"));
+        pass2 = &Control<QLineEdit>(window, QStringLiteral("pass2"));
     }
-    void Enter(const QString& userName, const QString& password) {
+    // The password typed twice, the second time as repeated.
+    void Enter(const QString& userName, const QString& password,
+               const std::optional<QString>& repeated = std::nullopt) {
         name->setText(userName);
         pass->setText(password);
+        pass2->setText(repeated.value_or(password));
     }
     void Press(const char* button) {
         Control<QPushButton>(window, QString::fromLatin1(button)).click();
@@ -52,6 +60,7 @@ struct NewUserWindow {
     TRegForm& window;
     QLineEdit* name;
     QLineEdit* pass;
+    QLineEdit* pass2;
 };
 
 }  // namespace
@@ -173,8 +182,11 @@ class RegFormTest : public QObject {
         QTest::keyClick(form.name, Qt::Key_Tab);
         QTest::keyClicks(form.pass, QStringLiteral("secret"));
         QCOMPARE(form.pass->displayText(), QStringLiteral("******"));
+        QTest::keyClick(form.pass, Qt::Key_Tab);
+        QTest::keyClicks(form.pass2, QStringLiteral("secret"));
+        QCOMPARE(form.pass2->displayText(), QStringLiteral("******"));
 
-        QTest::keyClick(form.pass, Qt::Key_Return);
+        QTest::keyClick(form.pass2, Qt::Key_Return);
 
         // A second save would have complained about the emptied fields.
         QVERIFY(program.services.messages.Boxes().empty());
@@ -188,6 +200,32 @@ class RegFormTest : public QObject {
         QVERIFY(!form.window.isVisible());
         QVERIFY(form.name->text().isEmpty());
         QVERIFY(!QFile::exists(program.folder.File(QStringLiteral("db/Vera.tdb"))));
+    }
+
+    // A mistyped password could never be recovered: the second must match the first, and
+    // nothing is written until it does.
+    void aPasswordTypedDifferentlyTheSecondTimeIsRefused() {
+        ProgramFixture program;
+        NewUserWindow form(program);
+        // The second field is below the first, named by its label.
+        const QList<QLabel*> labels = form.window.findChildren<QLabel*>();
+        const auto repeat = std::find_if(labels.begin(), labels.end(), [](const QLabel* label) {
+            return label->text() == QStringLiteral("Повторите пароль:");
+        });
+        QVERIFY(repeat != labels.end());
+        QCOMPARE((*repeat)->buddy(), form.pass2);
+        QVERIFY(form.pass2->y() > form.pass->y());
+        const QMap<QString, QByteArray> before = FolderSnapshot(program.folder);
+        form.Enter(QStringLiteral("Олег"), QStringLiteral("пароль"), QStringLiteral("пороль"));
+        form.Press("SaveButton");
+        QCOMPARE(program.services.messages.Texts(), QStringList{"Пароли не совпадают!"});
+        QVERIFY(form.window.isVisible());
+        QCOMPARE(FolderSnapshot(program.folder), before);
+
+        form.pass2->setText(QStringLiteral("пароль"));
+        form.Press("SaveButton");
+        QVERIFY(!form.window.isVisible());
+        QCOMPARE(ListedUsers(program.Windows().Login()), QStringList({"Олег"}));
     }
 
     void cancelClosesAndClearsFields() {
