@@ -211,9 +211,15 @@ TForm14::TForm14(MainContext& main)
 }
 
 void TForm14::OpenWindow() {
+    const bool opening = !isVisible();
     show();
     raise();
     activateWindow();
+    // What concerns today shows at once, under the filters as they stand; once the window
+    // shows, so that a filter's error opens over it.
+    if (opening) {
+        RunTodayFilters();
+    }
 }
 
 void TForm14::showEvent(QShowEvent* event) {

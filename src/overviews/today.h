@@ -28,7 +28,8 @@ class TForm14 : public QWidget {
   public:
     explicit TForm14(MainContext& main);
 
-    // Shows the window above the others, or brings it to the front when it is open.
+    // Shows the window above the others and filters for today, or brings it to the front when
+    // it is open.
     void OpenWindow();
 
     // Takes day, month and year of the calendar's date as the viewed day, then filters.

@@ -49,13 +49,15 @@ TSearchForm::TSearchForm(MainContext& main, RecordEditors& editors)
       MView(new ReportView(QStringLiteral("MView"),
                            {QStringLiteral("Тип"), QStringLiteral("Имя/название/текст/комментарий"),
                             QStringLiteral("Номер")},
-                           {150, 292, 60}, this)) {
+                           {150, 292, 60}, this)),
+      Found(new QLabel(this)) {
     setObjectName(QStringLiteral("SearchForm"));
     setWindowTitle(QStringLiteral("Комплексный поиск"));
     Search->setObjectName(QStringLiteral("Search"));
     Button1->setObjectName(QStringLiteral("Button1"));
     MView->setShowGrid(true);
     MView->setAccessibleName(QStringLiteral("Результаты поиска"));
+    Found->setObjectName(QStringLiteral("Found"));
 
     auto* searchBox = new QGroupBox(QStringLiteral("Поиск"), this);
     auto* searchRow = new QHBoxLayout(searchBox);
@@ -75,6 +77,7 @@ TSearchForm::TSearchForm(MainContext& main, RecordEditors& editors)
     layout->addWidget(searchBox);
     layout->addWidget(kindsBox);
     layout->addWidget(MView, 1);
+    layout->addWidget(Found);
     MView->setMinimumSize(540, 260);
 
     connect(Button1, &QPushButton::clicked, this, &TSearchForm::StartSearch);
@@ -133,6 +136,8 @@ void TSearchForm::StartSearch() {
             {{FromCp1251(SearchKindWord(row.kind)), FromCp1251(row.texts.front()), number},
              number});
     }
+    Found->setText(shown.empty() ? QStringLiteral("Ничего не найдено.")
+                                 : QStringLiteral("Найдено записей: %1.").arg(shown.size()));
     MView->SetRows(std::move(shown));
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -48,6 +49,8 @@ class TSearchForm : public QWidget {
     QCheckBox* InCalend;
     QCheckBox* InTodo;
     ReportView* MView;
+    // How many records the last search found.
+    QLabel* Found;
 };
 
 }  // namespace plendra

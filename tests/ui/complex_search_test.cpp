@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -23,6 +24,7 @@ class ComplexSearchTest : public LoggedInTest {
 
     TSearchForm& Window() { return Program().Windows().ComplexSearch(); }
     ReportView& Results() { return Control<ReportView>(Window(), QStringLiteral("MView")); }
+    QString Found() { return Control<QLabel>(Window(), QStringLiteral("Found")).text(); }
     QCheckBox& Box(const char* name) {
         return Control<QCheckBox>(Window(), QString::fromLatin1(name));
     }
@@ -45,9 +47,11 @@ class ComplexSearchTest : public LoggedInTest {
         for (const char* box : {"InCont", "InNotes", "InLinks", "InCalend", "InTodo"}) {
             QVERIFY2(!Box(box).isChecked(), box);
         }
-        // With no kind ticked nothing is found, and no box says so.
+        // With no kind ticked nothing is found, as the window says; no box does.
+        QCOMPARE(Found(), QString());
         SearchFor(QStringLiteral("молоко"));
         QCOMPARE(Results().RowCount(), 0);
+        QCOMPARE(Found(), QStringLiteral("Ничего не найдено."));
         QVERIFY(Messages().Texts().isEmpty());
 
         Box("InTodo").setChecked(true);
@@ -57,11 +61,13 @@ class ComplexSearchTest : public LoggedInTest {
         QCOMPARE(Column(Results(), 0), QStringList({"Заметка", "Ссылка", "Задача"}));
         QCOMPARE(Column(Results(), 1), QStringList({"Покупки", "Магазин", "Купить молоко"}));
         QCOMPARE(Column(Results(), 2), QStringList({"32", "33", "31"}));
+        QCOMPARE(Found(), QStringLiteral("Найдено записей: 3."));
 
-        // An empty query is refused and the results stay.
+        // An empty query is refused and the results stay, counted.
         SearchFor(QString());
         QCOMPARE(Messages().Texts(), QStringList({"Задан пустой поисковый запрос!"}));
         QCOMPARE(Results().RowCount(), 3);
+        QCOMPARE(Found(), QStringLiteral("Найдено записей: 3."));
         // So does a query the database cannot hold.
         Messages().Clear();
         SearchFor(QStringLiteral("молоко 日"));

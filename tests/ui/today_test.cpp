@@ -62,7 +62,7 @@ class TodayTest : public LoggedInTest {
         QCOMPARE(calendar.firstDayOfWeek(), Qt::Monday);
     }
 
-    void showingKeepsTheResultsUntilAClickOrFilterAll() {
+    void showingFiltersForTodayAndAClickForTheDayClicked() {
         // The fixture's clock stands at 21.12.2026.
         Program().AddRecord(RecordKind::Calendar, 5, Entry("Встреча", "21", "12", "2026"));
         Program().AddRecord(RecordKind::Task, 6, Task("Отчёт", "20", "12", "2026"));
@@ -75,17 +75,12 @@ class TodayTest : public LoggedInTest {
         QCOMPARE(Text("Day") + "|" + Text("Mon") + "|" + Text("Year"),
                  QStringLiteral("21|12|2026"));
         QVERIFY(!Control<QLabel>(Window(), QStringLiteral("Day")).isVisible());
-        QCOMPARE(Results().RowCount(), 0);
-
-        FilterAll();
         QCOMPARE(Column(Results(), 0), QStringList({"Календарь", "Задача"}));
         QCOMPARE(Column(Results(), 1), QStringList({"Встреча", "Отчёт"}));
         QCOMPARE(Column(Results(), 2), QStringList({"5", "6"}));
 
-        // A later record does not show by itself, nor on the next showing.
+        // A later record shows from the next showing, or at "Фильтровать все".
         Program().AddRecord(RecordKind::Task, 8, Task("Новое", "21", "12", "2026"));
-        Window().hide();
-        Window().OpenWindow();
         QCOMPARE(Column(Results(), 2), QStringList({"5", "6"}));
         FilterAll();
         QCOMPARE(Column(Results(), 2), QStringList({"5", "6", "8"}));
@@ -97,11 +92,11 @@ class TodayTest : public LoggedInTest {
                  QStringLiteral("05|03|2027"));
         QCOMPARE(Column(Results(), 2), QStringList({"6", "7", "8"}));
 
-        // Showing again makes today the viewed day but keeps the rows of 5.3.2027.
+        // Showing again makes today the viewed day and filters for it.
         Window().hide();
         Window().OpenWindow();
         QCOMPARE(Text("DateToShow"), QStringLiteral("21.12.2026"));
-        QCOMPARE(Column(Results(), 2), QStringList({"6", "7", "8"}));
+        QCOMPARE(Column(Results(), 2), QStringList({"5", "6", "8"}));
     }
 
     void theClickedDateIsReadTheSameWayInEveryLocale() {
@@ -167,9 +162,15 @@ class TodayTest : public LoggedInTest {
         from.setText(QStringLiteral("10"));
         to.setText(QStringLiteral("10"));
         FilterAll();
-        QCOMPARE(Messages().Texts(),
-                 QStringList({"Ошибка промежутка времени: час начала больше или совпадает с "
-                              "часом окончания."}));
+        const QString rangeError =
+            "Ошибка промежутка времени: час начала больше или совпадает с часом окончания.";
+        QCOMPARE(Messages().Texts(), QStringList{rangeError});
+        QCOMPARE(Results().RowCount(), 0);
+        // The filters keep their state: the next showing filters with them, and says so.
+        Messages().Clear();
+        Window().hide();
+        Window().OpenWindow();
+        QCOMPARE(Messages().Texts(), QStringList{rangeError});
         QCOMPARE(Results().RowCount(), 0);
 
         Messages().Clear();
