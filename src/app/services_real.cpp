@@ -3,6 +3,7 @@
 #include "app/program_identity.h"
 #include "records/link_records.h"
 #include "widgets/busy_cursor.h"
+#include "widgets/window_placement.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -29,16 +29,10 @@ QString ProgramTitle() {
     return QString::fromUtf8(kProgramTitle);
 }
 
-// What a title bar takes besides its caption: the window icon, the close button and the
-// margins of the usual window managers.
-constexpr int kTitleBarExtra = 120;
-
 // A box is only as wide as its text and buttons, and a short text ("Ошибка!") under a longer
 // caption would have the caption cut off in the title bar: such a box is widened to its caption.
 void FitCaption(QMessageBox& box) {
-    QFont titleFont = box.font();
-    titleFont.setBold(true);
-    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarExtra;
+    const int width = TitleBarWidth(box);
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());

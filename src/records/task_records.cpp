@@ -8,6 +8,9 @@
 
 namespace plendra {
 
+// "Да" in Windows-1251.
+const std::string kTaskDoneText = "\xC4\xE0";
+
 // "1.Высокий", "2.Средний", "3.Низкий" in Windows-1251.
 const std::array<std::string, 3> kTaskPriorities = {"1.\xC2\xFB\xF1\xEE\xEA\xE8\xE9",
                                                     "2.\xD1\xF0\xE5\xE4\xED\xE8\xE9",
@@ -24,9 +27,8 @@ constexpr std::size_t kDoneOffset = task_line::kDone;
 
 const std::string kNotDone = "0";
 const std::string kDone = "1";
-// "Нет" and "Да" in Windows-1251.
+// "Нет" in Windows-1251.
 const std::string kNoText = "\xCD\xE5\xF2";
-const std::string kYesText = "\xC4\xE0";
 
 TaskContent TaskAt(TextLines lines, std::size_t tagLine, std::size_t /*length*/) {
     return {lines[tagLine + kPriorityOffset], lines[tagLine + kCommentOffset],
@@ -71,7 +73,7 @@ RecordRows TaskRows(const DatabaseText& text) {
                 groups[std::size_t(priority - kTaskPriorities.begin()) + (done == kDone ? 3 : 0)];
             group.AddToCell(stored);
             group.EndCell();
-            group.AddToCell(done == kNotDone ? kNoText : kYesText);
+            group.AddToCell(done == kNotDone ? kNoText : kTaskDoneText);
             group.EndCell();
             group.AddToCell(lines[tagLine + kCommentOffset]);
             group.EndCell();

@@ -52,6 +52,9 @@ std::optional<int> TaskPriorityIndex(std::string_view storedPriority);
 // each group in database order. Cells: priority, "Нет"/"Да", comment, day.month.year; tasks
 // with another priority or flag text are not listed.
 RecordRows TaskRows(const DatabaseText& text);
+// The column of those rows that says whether the task is done, and its text for a done task.
+inline constexpr int kTaskDoneColumn = 1;
+extern const std::string kTaskDoneText;
 
 // The first task with number, none when there is none; an error for a broken block on the way.
 Result<std::optional<TaskContent>> FindTask(const DatabaseText& text, RecordNumber number);

@@ -1,6 +1,7 @@
 #include "records/tasks_page.h"
 
 #include "records/task_records.h"
+#include "widgets/cp1251.h"
 #include "widgets/database_changes.h"
 #include "widgets/main_context.h"
 #include "widgets/page_layout.h"
@@ -25,6 +26,10 @@ TasksPage::TasksPage(QWidget* tab, MainContext& main, DatabaseChanges& changes,
            QStringLiteral("Выполнить до"), QStringLiteral("Номер")},
           {110, 85, 360, 115, 60}, tab)) {
     TodoView->setShowGrid(true);
+    // Done tasks, listed after the open ones, are set apart from them at a glance.
+    TodoView->SetRowsApart([done = FromCp1251(kTaskDoneText)](const ReportTable& rows, int row) {
+        return rows.Cell(row, kTaskDoneColumn) == done;
+    });
     PageLayout page(tab, this);
     page.AddRecordToolbar(editors, RecordKind::Task, "ToolButton36",
                           {EditButton("ToolButton37", [this] { EditSelected(); }),

@@ -1,5 +1,7 @@
 #include "widgets/command_progress.h"
 
+#include "widgets/window_placement.h"
+
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QWidget>
@@ -21,6 +23,8 @@ class DialogBox : public ProgressBox {
         if (parent != nullptr) {
             dialog_.setWindowTitle(parent->window()->windowTitle());
         }
+        // The box of a command of the main window carries its long title whole.
+        dialog_.setMinimumWidth(TitleBarWidth(dialog_));
         // Modal, so that no other command can run while this one waits for its box.
         dialog_.setWindowModality(Qt::ApplicationModal);
         dialog_.setMinimumDuration(kShowAfterMs);

@@ -2,7 +2,9 @@
 
 #include "widgets/cp1251.h"
 
+#include <QFont>
 #include <QHeaderView>
+#include <QPalette>
 
 #include <utility>
 
@@ -124,11 +126,29 @@ int ReportModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ReportModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole) ||
-        index.row() >= rows_.RowCount()) {
+    if (!index.isValid() || index.row() >= rows_.RowCount()) {
         return {};
     }
-    return rows_.Cell(index.row(), index.column()).toString();
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            return rows_.Cell(index.row(), index.column()).toString();
+        case Qt::ForegroundRole:
+        case Qt::FontRole: {
+            if (!apart_ || !apart_(rows_, index.row())) {
+                return {};
+            }
+            const auto* view = static_cast<const QWidget*>(QObject::parent());
+            if (role == Qt::ForegroundRole) {
+                return view->palette().color(QPalette::Disabled, QPalette::Text);
+            }
+            QFont struck = view->font();
+            struck.setStrikeOut(true);
+            return struck;
+        }
+        default:
+            return {};
+    }
 }
 
 QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -136,6 +156,10 @@ QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int r
         return titles_.at(section);
     }
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void ReportView::SetRowsApart(ReportModel::RowApart apart) {
+    model_->SetRowsApart(std::move(apart));
 }
 
 ReportView::ReportView(const QString& objectName, const QStringList& columnTitles,

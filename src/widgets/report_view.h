@@ -70,6 +70,10 @@ class ReportModel : public QAbstractTableModel {
 
     void SetRows(ReportTable rows);
     const ReportTable& Rows() const { return rows_; }
+    // Rows for which apart is true are drawn apart, in the faint text colour and struck through
+    // (the tasks that are done).
+    using RowApart = std::function<bool(const ReportTable& rows, int row)>;
+    void SetRowsApart(RowApart apart) { apart_ = std::move(apart); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -79,6 +83,7 @@ class ReportModel : public QAbstractTableModel {
   private:
     QStringList titles_;
     ReportTable rows_;
+    RowApart apart_;
 };
 
 // The report-style list of a page: column titles, single row selection, grid lines and colours
@@ -98,6 +103,8 @@ class ReportView : public QTableView {
     // list the user does not see costs nothing until then, and the rows it gets are those of
     // the moment they are made, never older than the refill.
     void SetRowsWhenNeeded(std::function<ReportTable()> make);
+    // Draws the rows apart for which apart is true, whatever rows the list shows.
+    void SetRowsApart(ReportModel::RowApart apart);
     // Makes the rows that SetRowsWhenNeeded left waiting, if any.
     void MakeWaitingRows() const;
     bool RowsWaiting() const { return bool(waiting_); }

@@ -1,6 +1,7 @@
 #include "widgets/window_placement.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLayout>
@@ -131,6 +132,14 @@ void SetScrollingContent(QWidget& window, QLayout* content, QLayout* buttons) {
     if (buttons != nullptr) {
         layout->addLayout(buttons);
     }
+}
+
+int TitleBarWidth(const QWidget& window) {
+    // The window icon, the close button and the margins of the usual window managers.
+    constexpr int kBesideCaption = 120;
+    QFont titleFont = window.font();
+    titleFont.setBold(true);
+    return QFontMetrics(titleFont).horizontalAdvance(window.windowTitle()) + kBesideCaption;
 }
 
 void CloseOnEscape(QWidget& window) {

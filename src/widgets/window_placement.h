@@ -48,6 +48,10 @@ QWidget* ScrollingWhenTooSmall(QWidget* content, QWidget* parent);
 // frame (a frame the window system has not drawn yet is estimated).
 QSize RoomOnScreen(const QWidget& window);
 
+// The width a title bar needs to show the window's caption whole: the caption in a bold font
+// and what the usual window managers put beside it (the icon, the buttons, the margins).
+int TitleBarWidth(const QWidget& window);
+
 // Escape closes the window, as the close button does.
 void CloseOnEscape(QWidget& window);
 

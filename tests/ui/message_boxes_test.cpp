@@ -207,8 +207,9 @@ class MessageBoxesTest : public QObject {
     // The box of a long command opens only when the command takes a moment, under the caption
     // of the window it belongs to, and "Отмена" stops the command.
     void theProgressBoxOpensAfterAMomentAndCancelStops() {
+        // The main window's long title, whole on the box's title bar.
         QWidget window;
-        window.setWindowTitle(QStringLiteral("Импорт"));
+        window.setWindowTitle(QStringLiteral("Tavimo Plendra 2.2DB — Разработчики Plendra"));
         DialogProgress progress;
         const std::unique_ptr<ProgressBox> box =
             progress.Open(&window, QStringLiteral("Импорт контактов..."), 1000);
@@ -226,7 +227,11 @@ class MessageBoxesTest : public QObject {
             }
         }
         QVERIFY(dialog != nullptr);
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("Импорт"));
+        QCOMPARE(dialog->windowTitle(), window.windowTitle());
+        QFont titleFont = dialog->font();
+        titleFont.setBold(true);
+        QVERIFY(dialog->width() >=
+                QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()) + 100);
         QCOMPARE(dialog->labelText(), QStringLiteral("Импорт контактов..."));
         QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
         const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();

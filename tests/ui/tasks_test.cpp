@@ -6,8 +6,11 @@
 #include "widgets/report_view.h"
 
 #include <QAction>
+#include <QColor>
 #include <QComboBox>
+#include <QFont>
 #include <QLineEdit>
+#include <QPalette>
 #include <QtTest>
 
 using namespace plendra;
@@ -198,6 +201,18 @@ class TasksTest : public LoggedInTest {
         QCOMPARE(Column(List(), 4), (QStringList{"1", "2", "3"}));
         QCOMPARE(Column(List(), 1), (QStringList{"Нет", "Нет", "Да"}));
         QVERIFY(Messages().Boxes().empty());
+
+        // The done task is set apart from the open ones in every cell: faint and struck through.
+        const QAbstractItemModel& rows = *List().model();
+        for (int column = 0; column < rows.columnCount(); ++column) {
+            const QModelIndex done = rows.index(2, column);
+            const QModelIndex open = rows.index(1, column);
+            QVERIFY(done.data(Qt::FontRole).value<QFont>().strikeOut());
+            QCOMPARE(done.data(Qt::ForegroundRole).value<QColor>(),
+                     List().palette().color(QPalette::Disabled, QPalette::Text));
+            QVERIFY(!open.data(Qt::FontRole).isValid());
+            QVERIFY(!open.data(Qt::ForegroundRole).isValid());
+        }
     }
 
     // A row chosen before does not stay the target of a double click below the rows.
