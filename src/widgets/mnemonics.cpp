@@ -141,7 +141,8 @@ class MnemonicGroup {
     QHash<QChar, std::size_t> owners_;
 };
 
-void GiveMenuMnemonics(const QList<QAction*>& actions) {
+// The letters the items took.
+QSet<QChar> GiveMenuMnemonics(const QList<QAction*>& actions) {
     MnemonicGroup group;
     for (QAction* action : actions) {
         if (!action->isSeparator()) {
@@ -149,6 +150,7 @@ void GiveMenuMnemonics(const QList<QAction*>& actions) {
         }
     }
     group.Assign();
+    return group.Taken();
 }
 
 // The page of a page control or stack that button lies on, or nullptr for one outside pages.
@@ -169,7 +171,7 @@ void AddButtons(MnemonicGroup& group, const std::vector<QAbstractButton*>& butto
     group.Assign();
 }
 
-void GiveButtonMnemonics(QWidget& window) {
+void GiveButtonMnemonics(QWidget& window, const QSet<QChar>& menuBar) {
     std::vector<QAbstractButton*> outside;
     std::map<QWidget*, std::vector<QAbstractButton*>> onPages;
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
@@ -183,7 +185,7 @@ void GiveButtonMnemonics(QWidget& window) {
             outside.push_back(button);
         }
     }
-    MnemonicGroup always;
+    MnemonicGroup always(menuBar);
     AddButtons(always, outside);
     for (const auto& [page, buttons] : onPages) {
         MnemonicGroup group(always.Taken());
@@ -194,10 +196,13 @@ void GiveButtonMnemonics(QWidget& window) {
 }  // namespace
 
 void GiveMnemonics(QWidget& window) {
-    GiveButtonMnemonics(window);
+    // Alt and a letter of the menu bar opens its menu wherever the focus is in the window: the
+    // buttons keep clear of those letters.
+    QSet<QChar> menuBar;
     for (QMenuBar* bar : window.findChildren<QMenuBar*>()) {
-        GiveMenuMnemonics(bar->actions());
+        menuBar.unite(GiveMenuMnemonics(bar->actions()));
     }
+    GiveButtonMnemonics(window, menuBar);
     for (QMenu* menu : window.findChildren<QMenu*>()) {
         GiveMenuMnemonics(menu->actions());
     }

@@ -121,8 +121,16 @@ class KeyboardTest : public LoggedInTest {
                 }
                 (page != nullptr ? pages[page] : outside) << button->text();
             }
-            faults << MnemonicFaults(window->objectName(), outside);
+            // The menu bar's letters open its menus wherever the focus is in the window.
             QSet<QChar> always;
+            for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+                for (QAction* item : bar->actions()) {
+                    if (const std::optional<QChar> letter = Mnemonic(item->text())) {
+                        always.insert(*letter);
+                    }
+                }
+            }
+            faults << MnemonicFaults(window->objectName(), outside, always);
             for (const QString& text : outside) {
                 if (const std::optional<QChar> letter = Mnemonic(text)) {
                     always.insert(*letter);
