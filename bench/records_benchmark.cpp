@@ -10,6 +10,7 @@
 #include "import/legacy_contacts.h"
 #include "import/legacy_files.h"
 #include "large_database.h"
+#include "middle_records.h"
 #include "overviews/today_filters.h"
 #include "record_counts.h"
 #include "records/link_records.h"
@@ -135,10 +136,11 @@ void BM_EncodeIntoTheFile(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_EncodeIntoTheFile)->Apply(Sizes);
+BENCHMARK(BM_EncodeIntoTheFile)->Apply(Sizes)->UseRealTime();
 
 // The save of one changed line as a window does it: the change, the encoded text written
-// atomically with the previous file kept as .bak, the undo record dropped.
+// atomically with the previous file kept as .bak, the undo record dropped. Wall time: the user
+// waits for the syncs too.
 void BM_SaveAfterOneChange(benchmark::State& state) {
     Scratch scratch("save");
     DatabaseText text = Database(state.range(0));
@@ -158,7 +160,7 @@ void BM_SaveAfterOneChange(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_SaveAfterOneChange)->Apply(Sizes);
+BENCHMARK(BM_SaveAfterOneChange)->Apply(Sizes)->UseRealTime();
 
 // The fixed cost of every login, whatever the size: PBKDF2 with the work factor of new users.
 void BM_PasswordCheck(benchmark::State& state) {
@@ -181,7 +183,8 @@ void BM_AllListRows(benchmark::State& state) {
 }
 BENCHMARK(BM_AllListRows)->Apply(Sizes);
 
-// Every repeating entry a year behind: all next-signal dates moved and the text saved once.
+// Every repeating entry a year behind: all next-signal dates moved and the text saved once
+// (wall time, syncs included).
 void BM_AdvanceAllNextSignalDates(benchmark::State& state) {
     Scratch scratch("advance");
     DatabaseText stale = Database(state.range(0));
@@ -200,7 +203,7 @@ void BM_AdvanceAllNextSignalDates(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_AdvanceAllNextSignalDates)->Apply(Sizes);
+BENCHMARK(BM_AdvanceAllNextSignalDates)->Apply(Sizes)->UseRealTime();
 
 // One tick of the signal timer as the window runs it: the five alarm files and the calendar
 // signals of the current minute, the entries by signal time kept from the tick before.
@@ -225,12 +228,29 @@ void BM_OneTick(benchmark::State& state) {
 }
 BENCHMARK(BM_OneTick)->Apply(Sizes);
 
-// The calendar signal scan over every entry: what the first tick after a change reads.
+// Saves the entry of this round as its editor does, outside the timed part: the old block
+// deleted, the same fields appended at the end under a new number.
+void SaveEntryInTheMiddle(benchmark::State& state, MiddleRecords& entries) {
+    const MiddleRecords::Record& entry = entries.Next(state);
+    state.PauseTiming();
+    const DatabaseText& original = Database(state.range(0));
+    const Lines fields(
+        original.Lines().begin() + std::ptrdiff_t(entry.tagLine + 2),
+        original.Lines().begin() + std::ptrdiff_t(entry.tagLine + calendar_line::kClosingTag));
+    DeleteRecord(entries.Text(), RecordKind::Calendar, entry.number).Value();
+    AppendRecord(entries.Text(), RecordKind::Calendar, entry.number + 10 * state.range(0), fields);
+    state.ResumeTiming();
+}
+
+// The calendar signal scan of the first tick after an entry was saved: the digest renewed for
+// the changed blocks, then the entries of the minute.
 void BM_CalendarSignalScan(benchmark::State& state) {
-    const DatabaseText& text = Database(state.range(0));
+    MiddleRecords entries(Database(state.range(0)), {RecordKind::Calendar});
     for (auto _ : state) {
+        SaveEntryInTheMiddle(state, entries);
         benchmark::DoNotOptimize(
-            CheckCalendarSignals(text, CalendarDay{21, 12, 2026}, TimeOfDay{12, 0}).size());
+            CheckCalendarSignals(entries.Text(), CalendarDay{21, 12, 2026}, TimeOfDay{12, 0})
+                .size());
     }
 }
 BENCHMARK(BM_CalendarSignalScan)->Apply(Sizes);
@@ -320,32 +340,27 @@ void BM_ComplexSearchAfterALogin(benchmark::State& state) {
 }
 BENCHMARK(BM_ComplexSearchAfterALogin)->Apply(Sizes);
 
+// The Today list the first time it is shown after an entry was saved: the day's data of the
+// calendar and the tasks made again.
 void BM_TodayFilters(benchmark::State& state) {
-    const DatabaseText& text = Database(state.range(0));
+    MiddleRecords entries(Database(state.range(0)), {RecordKind::Calendar});
     for (auto _ : state) {
-        const auto rows = RunTodayFilters(text, CalendarDay{21, 12, 2026}, {});
+        SaveEntryInTheMiddle(state, entries);
+        const auto rows = RunTodayFilters(entries.Text(), CalendarDay{21, 12, 2026}, {});
         benchmark::DoNotOptimize(rows.Value().size());
     }
 }
 BENCHMARK(BM_TodayFilters)->Apply(Sizes);
 
-// A record in the middle deleted and appended again: the edit of deleting a record.
+// The edit of deleting a record: each round another record from the middle of the text.
 void BM_DeleteInTheMiddle(benchmark::State& state) {
-    DatabaseText text = Database(state.range(0));
-    const RecordNumber number = state.range(0) / 2;
-    std::optional<RecordKind> kind;
-    for (const RecordKind candidate : kRecordKinds) {
-        if (FindRecord(text, candidate, number).Value()) {
-            kind = candidate;
-        }
-    }
-    const std::size_t tag = FindRecord(text, *kind, number).Value().value();
-    const std::size_t length = BlockLength(text, *kind, tag).Value();
-    const Lines fields(text.Lines().begin() + std::ptrdiff_t(tag + 2),
-                       text.Lines().begin() + std::ptrdiff_t(tag + length - 1));
+    MiddleRecords records(Database(state.range(0)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(DeleteRecord(text, *kind, number));
-        AppendRecord(text, *kind, number, fields);
+        const MiddleRecords::Record& record = records.Next(state);
+        if (DeleteRecord(records.Text(), record.kind, record.number).Value() != 1) {
+            state.SkipWithError("the record was not deleted");
+            break;
+        }
     }
 }
 BENCHMARK(BM_DeleteInTheMiddle)->Apply(Sizes);
@@ -372,30 +387,26 @@ void BM_DeletePastEntries(benchmark::State& state) {
 }
 BENCHMARK(BM_DeletePastEntries)->Apply(Sizes);
 
-// Saving an edited contact from the middle: a new number, the old block out, the new at the end.
+// Saving an edited contact, each round another one from the middle: a new number from the
+// counter file (written and synced: wall time), the old block out, the new at the end.
 void BM_ReplaceInTheMiddle(benchmark::State& state) {
     Scratch scratch("replace");
-    DatabaseText text = Database(state.range(0));
-    std::size_t tag = 0;
-    ForEachRecord(text, RecordKind::Contact, [&](std::size_t line) {
-        if (tag == 0 && line > text.Size() / 2) {
-            tag = line;
-        }
-    });
-    RecordNumber number = RecordNumberAt(text, tag).Value();
-    const Lines fields(text.Lines().begin() + std::ptrdiff_t(tag + 2),
-                       text.Lines().begin() + std::ptrdiff_t(tag + 25));
+    MiddleRecords contacts(Database(state.range(0)), {RecordKind::Contact});
+    const DatabaseText& original = Database(state.range(0));
+    const std::size_t tag = contacts.First().tagLine;
+    const Lines fields(original.Lines().begin() + std::ptrdiff_t(tag + 2),
+                       original.Lines().begin() + std::ptrdiff_t(tag + 25));
     for (auto _ : state) {
-        const Result<RecordNumber> replaced =
-            ReplaceRecord(text, RecordKind::Contact, number, fields, scratch.Folder());
+        const MiddleRecords::Record& contact = contacts.Next(state);
+        const Result<RecordNumber> replaced = ReplaceRecord(
+            contacts.Text(), RecordKind::Contact, contact.number, fields, scratch.Folder());
         if (!replaced) {
             state.SkipWithError("the replace failed");
             break;
         }
-        number = *replaced;
     }
 }
-BENCHMARK(BM_ReplaceInTheMiddle)->Apply(Sizes);
+BENCHMARK(BM_ReplaceInTheMiddle)->Apply(Sizes)->UseRealTime();
 
 // 1,000 legacy contact files imported one by one into the database of the given size.
 void BM_ImportLegacyContacts(benchmark::State& state) {
@@ -434,24 +445,50 @@ void BM_ImportLegacyContacts(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_ImportLegacyContacts)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_ImportLegacyContacts)->Apply(Sizes)->Iterations(1)->UseRealTime();
 
-// Every note and link exported as files (a fifth and a twentieth of the records): one file
-// each, replaced whole, and one sync at the end.
+// Every note and link exported as files (a fifth and a twentieth of the records), one file
+// each, into folder; false after marking the benchmark failed.
+bool ExportNotesAndLinks(benchmark::State& state, const fs::path& folder) {
+    const DatabaseText& text = Database(state.range(0));
+    const Result<ExportReport> notes = ExportNotes(text, folder);
+    const Result<ExportReport> links = ExportLinks(text, folder);
+    if (!notes || !links || !notes->failures.empty() || !links->failures.empty()) {
+        state.SkipWithError("the export failed");
+        return false;
+    }
+    state.counters["files"] = double(notes->written + links->written);
+    return true;
+}
+
+// The first export, into empty folders (wall time, syncs included).
 void BM_ExportNotesAndLinks(benchmark::State& state) {
     Scratch scratch("export");
-    const DatabaseText& text = Database(state.range(0));
     for (auto _ : state) {
-        const Result<ExportReport> notes = ExportNotes(text, scratch.Folder());
-        const Result<ExportReport> links = ExportLinks(text, scratch.Folder());
-        if (!notes || !links || !notes->failures.empty() || !links->failures.empty()) {
-            state.SkipWithError("the export failed");
+        state.PauseTiming();
+        fs::remove_all(scratch.Folder() / "export");
+        state.ResumeTiming();
+        if (!ExportNotesAndLinks(state, scratch.Folder())) {
             return;
         }
-        state.counters["files"] = double(notes->written + links->written);
     }
 }
-BENCHMARK(BM_ExportNotesAndLinks)->Apply(Sizes)->Iterations(1);
+BENCHMARK(BM_ExportNotesAndLinks)->Apply(Sizes)->Iterations(1)->UseRealTime();
+
+// The same export again over the files of the last one, as when the user exports once more
+// after a while.
+void BM_ExportNotesAndLinksAgain(benchmark::State& state) {
+    Scratch scratch("export-again");
+    if (!ExportNotesAndLinks(state, scratch.Folder())) {
+        return;
+    }
+    for (auto _ : state) {
+        if (!ExportNotesAndLinks(state, scratch.Folder())) {
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ExportNotesAndLinksAgain)->Apply(Sizes)->Iterations(1)->UseRealTime();
 
 }  // namespace
 }  // namespace plendra::bench

@@ -2,6 +2,7 @@
 // login and of every saved change. The login and password timings use the real work factor.
 
 #include "large_database.h"
+#include "middle_records.h"
 #include "storage/blocks.h"
 #include "storage/database_file.h"
 #include "storage/line_file.h"
@@ -82,17 +83,18 @@ void BM_VisitAllContacts(benchmark::State& state) {
 }
 BENCHMARK(BM_VisitAllContacts)->Unit(benchmark::kMillisecond);
 
-// Deleting a record from the middle and appending it again, as saving an edited record does.
+// Deleting a contact from the middle and appending it again, as saving an edited record does:
+// each round another contact, so that no round deletes the block an earlier one appended.
 void BM_DeleteAndAppend(benchmark::State& state) {
-    DatabaseText text = Large();
-    const RecordNumber number = kRecords / 2 + 6;  // a contact
-    const std::size_t tag = FindRecord(text, RecordKind::Contact, number).Value().value();
-    const Lines fields(text.Lines().begin() + std::ptrdiff_t(tag + 2),
-                       text.Lines().begin() + std::ptrdiff_t(tag + 25));
+    MiddleRecords contacts(Large(), {RecordKind::Contact});
+    const std::size_t tag = contacts.First().tagLine;
+    const Lines fields(Large().Lines().begin() + std::ptrdiff_t(tag + 2),
+                       Large().Lines().begin() + std::ptrdiff_t(tag + 25));
     for (auto _ : state) {
-        auto deleted = DeleteRecord(text, RecordKind::Contact, number);
+        const RecordNumber number = contacts.Next(state).number;
+        auto deleted = DeleteRecord(contacts.Text(), RecordKind::Contact, number);
         benchmark::DoNotOptimize(deleted);
-        AppendRecord(text, RecordKind::Contact, number, fields);
+        AppendRecord(contacts.Text(), RecordKind::Contact, number, fields);
     }
 }
 BENCHMARK(BM_DeleteAndAppend)->Unit(benchmark::kMillisecond);
