@@ -120,9 +120,9 @@ void BM_Encode(benchmark::State& state) {
 }
 BENCHMARK(BM_Encode)->Apply(Sizes);
 
-// The same encoding written into the user's database file, replaced whole, with nothing synced
-// and no backup: what a save costs besides its undo record, its .bak and its syncs.
-void BM_EncodeIntoTheFile(benchmark::State& state) {
+// The same encoding written into the user's database file, replaced whole and synced once,
+// without a backup or an undo record: the floor of every save (wall time).
+void BM_EncodeIntoTheFileAndSync(benchmark::State& state) {
     Scratch scratch("encode");
     const DatabaseText& text = Database(state.range(0));
     const fs::path file = UserDatabasePath(scratch.Folder(), "bench");
@@ -130,13 +130,13 @@ void BM_EncodeIntoTheFile(benchmark::State& state) {
         return WriteEncodedText(text, write);
     };
     for (auto _ : state) {
-        if (!WriteFileAtomicallyFrom(file, content, AtomicWrite{.syncNow = false})) {
+        if (!WriteFileAtomicallyFrom(file, content)) {
             state.SkipWithError("the file cannot be written");
             break;
         }
     }
 }
-BENCHMARK(BM_EncodeIntoTheFile)->Apply(Sizes)->UseRealTime();
+BENCHMARK(BM_EncodeIntoTheFileAndSync)->Apply(Sizes)->UseRealTime();
 
 // The save of one changed line as a window does it: the change, the encoded text written
 // atomically with the previous file kept as .bak, the undo record dropped. Wall time: the user

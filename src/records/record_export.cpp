@@ -65,8 +65,8 @@ Result<void> MakeFolder(const std::filesystem::path& folder) {
 
 // Writes one file per record into folder, named by nameOf (ExportFileName) with extension and
 // holding bytesOf; in order, so that of two records with one name the later wins. A file that
-// cannot be written is reported and the others are written all the same. The files are synced
-// together at the end: one sync instead of two per file.
+// already holds its bytes is left alone. A file that cannot be written is reported and the
+// others are written all the same.
 template <typename Content, typename NameOf, typename BytesOf>
 Result<ExportReport> ExportEach(const Result<std::vector<Content>>& records,
                                 const std::filesystem::path& folder, std::string_view extension,
@@ -77,8 +77,7 @@ Result<ExportReport> ExportEach(const Result<std::vector<Content>>& records,
     if (const Result<void> made = MakeFolder(folder); !made) {
         return made.Error();
     }
-    const AtomicWrite syncedAtTheEnd{.syncNow = false, .links = LinkTrust::Own};
-    ExportReport report;
+    FileRowWriter files(AtomicWrite{.links = LinkTrust::Own});
     const int total = int(records->size());
     int done = 0;
     for (const Content& record : *records) {
@@ -86,20 +85,12 @@ Result<ExportReport> ExportEach(const Result<std::vector<Content>>& records,
             break;
         }
         ++done;
-        const std::filesystem::path file = folder / ExportFileName(nameOf(record), extension);
-        if (const Result<void> saved = WriteFileAtomically(file, bytesOf(record), syncedAtTheEnd);
-            !saved) {
-            report.failures.push_back(saved.Error().message);
-            continue;
-        }
-        ++report.written;
+        files.Write(folder / ExportFileName(nameOf(record), extension), bytesOf(record));
     }
-    if (report.written > 0) {
-        if (const Result<void> synced = SyncFileSystemOf(folder); !synced) {
-            return synced.Error();
-        }
+    if (const Result<void> synced = files.Finish(); !synced) {
+        return synced.Error();
     }
-    return report;
+    return ExportReport{files.Written(), files.Failures()};
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <system_error>
 
@@ -16,6 +18,10 @@ namespace {
 constexpr std::size_t kRandomLetters = 6;
 // As the kernel: more links than this on the way to one file are taken for a loop.
 constexpr int kMostLinks = 40;
+// How many files of a row are handed to the disk before the first of them is waited for: the
+// disk writes them together, and the syncs one by one then mostly find their data written.
+// Each keeps a descriptor open until then.
+constexpr std::size_t kRowGroup = 64;
 
 // The system's reason for a failed write, as a sentence of the message.
 std::string Reason(int error) {
@@ -126,12 +132,42 @@ mode_t ModeFor(const std::filesystem::path& file, FileAccess access) {
     return 0666 & ~mask;
 }
 
-void SyncFolder(const std::filesystem::path& folder) {
+bool SyncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    if (fd < 0) {
+        return false;
     }
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+// Whether file is a regular file of the given mode that holds exactly bytes. Opened without
+// waiting, so that a pipe under the name is no reason to wait.
+bool HoldsExactly(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat status {};
+    bool same = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                (status.st_mode & 07777) == mode && std::size_t(status.st_size) == bytes.size();
+    char buffer[1 << 16];
+    while (same && !bytes.empty()) {
+        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, bytes.size()));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        same = got > 0 && std::memcmp(buffer, bytes.data(), std::size_t(got)) == 0;
+        if (same) {
+            bytes.remove_prefix(std::size_t(got));
+        }
+    }
+    ::close(fd);
+    return same;
+}
+
+Result<std::filesystem::path> Resolve(const std::filesystem::path& named, LinkTrust links) {
+    return links == LinkTrust::Own ? ResolveNamedFile(named) : ResolveEveryLink(named);
 }
 
 // A new, empty temporary file in folder, open for writing with mode 0600.
@@ -226,8 +262,7 @@ Result<void> WriteFileAtomically(const std::filesystem::path& named, std::string
 
 Result<void> WriteFileAtomicallyFrom(const std::filesystem::path& named,
                                      const ContentWriter& content, const AtomicWrite& how) {
-    const Result<std::filesystem::path> resolved =
-        how.links == LinkTrust::Own ? ResolveNamedFile(named) : ResolveEveryLink(named);
+    const Result<std::filesystem::path> resolved = Resolve(named, how.links);
     if (!resolved) {
         return resolved.Error();
     }
@@ -259,7 +294,7 @@ Result<void> WriteFileAtomicallyFrom(const std::filesystem::path& named,
         error = errno;
     } else if (!content(write)) {
         error = writeError;
-    } else if (how.syncNow && ::fsync(fd) != 0) {
+    } else if (::fsync(fd) != 0) {
         error = errno;
     } else {
         written = true;
@@ -278,9 +313,7 @@ Result<void> WriteFileAtomicallyFrom(const std::filesystem::path& named,
         ::unlink(temporary->path.c_str());
         return CannotWrite(named, error);
     }
-    if (how.syncNow) {
-        SyncFolder(folder);
-    }
+    SyncFolder(folder);
     return {};
 }
 
@@ -334,16 +367,101 @@ Result<std::filesystem::path> ResolveNamedFile(const std::filesystem::path& name
     return reached;
 }
 
-Result<void> SyncFileSystemOf(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
-    if (fd >= 0) {
-        ::close(fd);
+FileRowWriter::~FileRowWriter() {
+    for (const Pending& file : pending_) {
+        ::close(file.fd);
+        ::unlink(file.temporary.c_str());
     }
-    if (!synced) {
-        return Failure("Не удалось записать на диск файлы папки " + folder.string() + ".");
+}
+
+void FileRowWriter::Write(const std::filesystem::path& named, std::string_view bytes) {
+    const std::size_t place = handed_++;
+    const Result<std::filesystem::path> resolved = Resolve(named, how_.links);
+    if (!resolved) {
+        Fail(place, resolved.Error());
+        return;
     }
+    const std::filesystem::path& target = *resolved;
+    // A file of the same name earlier in the row is written first, so that the later wins and
+    // is held against what the earlier left.
+    if (std::any_of(pending_.begin(), pending_.end(),
+                    [&target](const Pending& file) { return file.target == target; })) {
+        Complete();
+    }
+    const mode_t mode = ModeFor(target, how_.access);
+    if (HoldsExactly(target, bytes, mode)) {
+        ++written_;
+        return;
+    }
+    std::optional<Temporary> temporary = CreateTemporary(FolderOf(target));
+    if (!temporary) {
+        Fail(place, CannotWrite(named, errno));
+        return;
+    }
+    if (::fchmod(temporary->fd, mode) != 0 || !WriteAll(temporary->fd, bytes)) {
+        const int error = errno;
+        ::close(temporary->fd);
+        ::unlink(temporary->path.c_str());
+        Fail(place, CannotWrite(temporary->path, error));
+        return;
+    }
+    // The disk starts on it now, while the next files are written.
+    ::sync_file_range(temporary->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    pending_.push_back({temporary->fd, std::move(temporary->path), target, named, place});
+    if (pending_.size() >= kRowGroup) {
+        Complete();
+    }
+}
+
+Result<void> FileRowWriter::Finish() {
+    Complete();
+    for (const std::filesystem::path& folder : folders_) {
+        if (!SyncFolder(folder)) {
+            return Failure("Не удалось записать на диск файлы папки " + folder.string() + ".");
+        }
+    }
+    folders_.clear();
     return {};
+}
+
+std::vector<std::string> FileRowWriter::Failures() const {
+    std::vector<std::pair<std::size_t, std::string>> inOrder = failures_;
+    std::sort(inOrder.begin(), inOrder.end());
+    std::vector<std::string> messages;
+    for (auto& [place, message] : inOrder) {
+        messages.push_back(std::move(message));
+    }
+    return messages;
+}
+
+void FileRowWriter::Complete() {
+    for (Pending& file : pending_) {
+        int error = 0;
+        if (::fdatasync(file.fd) != 0) {
+            error = errno;
+        }
+        if (::close(file.fd) != 0 && error == 0) {
+            error = errno;
+        }
+        if (error == 0 && std::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+            error = errno;
+        }
+        if (error != 0) {
+            ::unlink(file.temporary.c_str());
+            Fail(file.place, CannotWrite(file.named, error));
+            continue;
+        }
+        ++written_;
+        const std::filesystem::path folder = FolderOf(file.target);
+        if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) {
+            folders_.push_back(folder);
+        }
+    }
+    pending_.clear();
+}
+
+void FileRowWriter::Fail(std::size_t place, Error error) {
+    failures_.emplace_back(place, std::move(error.message));
 }
 
 Result<std::filesystem::path> WriteNewFile(const std::function<std::filesystem::path(int)>& nameFor,

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace plendra {
 
@@ -36,10 +38,6 @@ struct AtomicWrite {
     // When set, the file's previous content becomes this file (replaced atomically) before
     // the new content replaces the file; a missing previous file leaves it alone.
     std::optional<std::filesystem::path> keepPreviousAs;
-    // False for one file of many written in a row (an export, which is rewritten from the
-    // database whenever it runs): the file is still renamed complete over its name, but neither
-    // it nor its folder is synced; SyncFileSystemOf syncs them all once at the end.
-    bool syncNow = true;
     LinkTrust links = LinkTrust::Every;
 };
 inline const AtomicWrite kPrivateFile{FileAccess::Private, std::nullopt};
@@ -73,9 +71,55 @@ Result<void> WriteFileAtomicallyFrom(const std::filesystem::path& file,
 // under the rule of LinkTrust::Own; the refusal names the path.
 Result<std::filesystem::path> ResolveNamedFile(const std::filesystem::path& named);
 
-// Writes to disk everything written so far on the file system that holds folder (the files of
-// a row written without syncNow), in one sync.
-Result<void> SyncFileSystemOf(const std::filesystem::path& folder);
+// Many files written one after another (an export, rewritten from the database whenever it
+// runs), each replaced as WriteFileAtomically replaces it (the access and links of how) but
+// without waiting for the disk file by file, and without touching the files that already hold
+// what is asked:
+// - a regular file that already holds exactly the bytes (and has the mode it would get) is left
+//   alone;
+// - any other is written to a temporary file in its folder; a group of them is handed to the
+//   disk at once, then each is synced by its own descriptor and renamed over its name;
+// - Finish syncs every folder written into, once.
+// The files are written in order: of two with the same name the later wins. A file that cannot
+// be written is reported and the others are written all the same.
+class FileRowWriter {
+  public:
+    explicit FileRowWriter(const AtomicWrite& how = {}) : how_(how) {}
+    // A row not finished leaves no temporary file: the files not yet renamed are not written.
+    ~FileRowWriter();
+    FileRowWriter(const FileRowWriter&) = delete;
+    FileRowWriter& operator=(const FileRowWriter&) = delete;
+
+    // The next file of the row.
+    void Write(const std::filesystem::path& file, std::string_view bytes);
+    // Completes every file handed over and syncs their folders; the error when a folder cannot
+    // be synced.
+    Result<void> Finish();
+
+    // After Finish: how many files hold their bytes, and the message of each file that could
+    // not be written, in the order the files were handed over.
+    int Written() const { return written_; }
+    std::vector<std::string> Failures() const;
+
+  private:
+    struct Pending {
+        int fd;
+        std::string temporary;
+        std::filesystem::path target;  // the file the name finally names
+        std::filesystem::path named;   // as the caller named it, for the message
+        std::size_t place;             // among the files handed over
+    };
+    // Syncs and renames the files handed over, in order.
+    void Complete();
+    void Fail(std::size_t place, Error error);
+
+    AtomicWrite how_;
+    std::vector<Pending> pending_;
+    std::vector<std::filesystem::path> folders_;  // to sync at the end, each once
+    std::vector<std::pair<std::size_t, std::string>> failures_;
+    std::size_t handed_ = 0;
+    int written_ = 0;
+};
 
 // Writes bytes, complete and synced, as a new file under the first of the names nameFor(1),
 // nameFor(2), ... that does not exist yet (all in one folder); never replaces a file. Returns

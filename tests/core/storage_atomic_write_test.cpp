@@ -173,20 +173,86 @@ TEST(AtomicWrite, ContentGivenInPiecesIsWrittenInOrderOrNotAtAll) {
     EXPECT_EQ(FileNames(folder.Db()), std::vector<std::string>{"anna.tdb"});
 }
 
-TEST(AtomicWrite, FilesOfARowAreWholeUnderTheirNamesAndSyncedTogether) {
-    TempFolder folder;
-    const AtomicWrite syncedLater{.syncNow = false};
-    ASSERT_TRUE(WriteFileAtomically(folder.Db() / "a.txt", "old", syncedLater).Ok());
-    ASSERT_TRUE(WriteFileAtomically(folder.Db() / "a.txt", "new", syncedLater).Ok());
-    ASSERT_TRUE(WriteFileAtomically(folder.Db() / "b.txt", "b", syncedLater).Ok());
-    EXPECT_TRUE(SyncFileSystemOf(folder.Db()).Ok());
-    EXPECT_EQ(ReadBytes(folder.Db() / "a.txt"), "new");
-    EXPECT_EQ(FileNames(folder.Db()), (std::vector<std::string>{"a.txt", "b.txt"}));
+ino_t InodeOf(const std::filesystem::path& file) {
+    struct stat status {};
+    return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
+}
 
-    const Result<void> missing = SyncFileSystemOf(folder.Db() / "gone");
-    ASSERT_FALSE(missing.Ok());
-    EXPECT_EQ(missing.Error().message,
-              "Не удалось записать на диск файлы папки " + (folder.Db() / "gone").string() + ".");
+TEST(FileRow, LeavesFilesThatHoldTheirBytesAloneAndReplacesTheOthers) {
+    TempFolder folder;
+    const auto same = folder.Db() / "same.txt";
+    const auto changed = folder.Db() / "changed.txt";
+    ASSERT_TRUE(WriteFileAtomically(same, "same").Ok());
+    ASSERT_TRUE(WriteFileAtomically(changed, "old").Ok());
+    ASSERT_EQ(::chmod(changed.c_str(), 0640), 0);
+    const ino_t sameInode = InodeOf(same);
+    const ino_t changedInode = InodeOf(changed);
+
+    FileRowWriter row;
+    row.Write(same, "same");
+    row.Write(changed, "new");
+    row.Write(folder.Db() / "fresh.txt", "fresh");
+    ASSERT_TRUE(row.Finish().Ok());
+
+    EXPECT_EQ(row.Written(), 3);
+    EXPECT_TRUE(row.Failures().empty());
+    EXPECT_EQ(InodeOf(same), sameInode);
+    EXPECT_NE(InodeOf(changed), changedInode);
+    EXPECT_EQ(ReadBytes(changed), "new");
+    EXPECT_EQ(ModeOf(changed), 0640u);
+    EXPECT_EQ(ReadBytes(folder.Db() / "fresh.txt"), "fresh");
+    EXPECT_EQ(FileNames(folder.Db()),
+              (std::vector<std::string>{"changed.txt", "fresh.txt", "same.txt"}));
+}
+
+// Of two files of a row with one name the later wins, also when the earlier is still waiting
+// for its sync and the later is what the name held before the row.
+TEST(FileRow, TheLaterOfTwoFilesWithOneNameWins) {
+    TempFolder folder;
+    const auto file = folder.Db() / "note.txt";
+    ASSERT_TRUE(WriteFileAtomically(file, "later").Ok());
+    for (const auto& [first, second] : {std::pair("earlier", "later"), {"later", "earlier"}}) {
+        FileRowWriter row;
+        row.Write(file, first);
+        row.Write(file, second);
+        ASSERT_TRUE(row.Finish().Ok());
+        EXPECT_EQ(row.Written(), 2);
+        EXPECT_EQ(ReadBytes(file), second);
+    }
+    EXPECT_EQ(FileNames(folder.Db()), std::vector<std::string>{"note.txt"});
+}
+
+// A file that fails, at once (no folder) or when its turn to be renamed comes (a folder under
+// its name), is reported by its message in the order of the files; the others are written and
+// no temporary file is left.
+TEST(FileRow, AFileThatFailsIsReportedAndTheOthersAreWritten) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.Db() / "b.txt");
+    FileRowWriter row;
+    row.Write(folder.Db() / "a.txt", "a");
+    row.Write(folder.Db() / "b.txt", "b");
+    row.Write(folder.Db() / "missing" / "c.txt", "c");
+    row.Write(folder.Db() / "d.txt", "d");
+    ASSERT_TRUE(row.Finish().Ok());
+    EXPECT_EQ(row.Written(), 2);
+    const std::vector<std::string> failures = row.Failures();
+    ASSERT_EQ(failures.size(), 2U);
+    EXPECT_EQ(failures[0], "Не удалось записать файл " + (folder.Db() / "b.txt").string() +
+                               ". На месте файла находится папка.");
+    EXPECT_NE(failures[1].find((folder.Db() / "missing").string()), std::string::npos)
+        << failures[1];
+    EXPECT_EQ(ReadBytes(folder.Db() / "a.txt"), "a");
+    EXPECT_EQ(ReadBytes(folder.Db() / "d.txt"), "d");
+    EXPECT_EQ(FileNames(folder.Db()), (std::vector<std::string>{"a.txt", "b.txt", "d.txt"}));
+}
+
+TEST(FileRow, ARowNotFinishedLeavesNoTemporaryFile) {
+    TempFolder folder;
+    {
+        FileRowWriter row;
+        row.Write(folder.Db() / "a.txt", "a");
+    }
+    EXPECT_TRUE(FileNames(folder.Db()).empty());
 }
 
 TEST(AtomicWrite, ALongNameThatFitsTheFolderCanBeWritten) {
