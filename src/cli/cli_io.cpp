@@ -142,8 +142,8 @@ bool WriteOutput(const std::optional<std::string>& file, std::string_view bytes)
     return true;
 }
 
-std::optional<bool> DecodeDatabaseInPieces(const std::string& file,
-                                           const std::function<void(std::string_view)>& take) {
+std::optional<DecodedFile> DecodeDatabaseInPieces(
+    const std::string& file, const std::function<void(std::string_view)>& take) {
     // The pieces of the file, read into one buffer, and their decoded bytes, written into one
     // room, stay in the processor's caches.
     constexpr std::size_t kPieceBytes = std::size_t(1) << 18;
@@ -158,9 +158,10 @@ std::optional<bool> DecodeDatabaseInPieces(const std::string& file,
         return std::nullopt;
     }
     decoder.FeedLastPiece();
-    const DecodedFile rest = decoder.TakeResult();
+    DecodedFile rest = decoder.TakeResult();
     take(rest.bytes);
-    return rest.ok;
+    rest.bytes = std::string();
+    return rest;
 }
 
 bool DecodedDatabaseUsable(const std::string& file, bool complete, std::size_t lines) {

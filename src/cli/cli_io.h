@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/database_file.h"
 #include "storage/database_text.h"
 
 #include <functional>
@@ -50,10 +51,10 @@ struct ReadDatabase {
 
 // Reads and decodes the user database file a piece at a time, handing the bytes decoded from
 // each piece to take, which must not keep them: neither the file nor its decoded bytes are held
-// whole. Whether decoding went to the end (as ReadDatabase::complete); std::nullopt after
-// printing a message naming the file when it cannot be read.
-std::optional<bool> DecodeDatabaseInPieces(const std::string& file,
-                                           const std::function<void(std::string_view)>& take);
+// whole. Whether decoding went to the end and where it stopped (DecodedFile without its bytes);
+// std::nullopt after printing a message naming the file when it cannot be read.
+std::optional<DecodedFile> DecodeDatabaseInPieces(
+    const std::string& file, const std::function<void(std::string_view)>& take);
 
 // After DecodeDatabaseInPieces: the warning of a file decoded in part, or the refusal of a file
 // whose decoded bytes hold fewer lines than the header block (lines), as ReadDatabaseFile gives

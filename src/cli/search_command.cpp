@@ -88,13 +88,13 @@ int RunSearch(const std::vector<std::string>& args) {
     if (const std::uintmax_t size = std::filesystem::file_size(positional[0], unknown); !unknown) {
         search.Reserve(std::size_t(size / 4 * 3));
     }
-    const std::optional<bool> complete = DecodeDatabaseInPieces(
+    const std::optional<DecodedFile> decoded = DecodeDatabaseInPieces(
         positional[0], [&search](std::string_view piece) { search.Add(piece); });
-    if (!complete) {
+    if (!decoded) {
         return kExitUsage;
     }
     Result<std::vector<SearchRow>> rows = search.Finish();
-    if (!DecodedDatabaseUsable(positional[0], *complete, search.LineCount())) {
+    if (!DecodedDatabaseUsable(positional[0], decoded->ok, search.LineCount())) {
         return kExitUsage;
     }
     if (!rows) {
@@ -116,7 +116,7 @@ int RunSearch(const std::vector<std::string>& args) {
     if (!PrintRows(cells)) {
         return kExitUsage;
     }
-    return *complete ? kExitDone : kExitProblems;
+    return decoded->ok ? kExitDone : kExitProblems;
 }
 
 }  // namespace plendra::cli

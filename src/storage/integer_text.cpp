@@ -48,9 +48,13 @@ std::optional<long long> TryParseInteger(std::string_view text) {
     const unsigned long long limit =
         negative ? 0ULL - static_cast<unsigned long long>(std::numeric_limits<long long>::min())
                  : static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+    // Below safe no digit can take the magnitude past the limit: the exact test, a division,
+    // is made only above it.
+    const unsigned long long safe = (limit - unsigned(base - 1)) / unsigned(base);
     for (; i < text.size(); ++i) {
         const int digit = DigitValue(text[i], base);
-        if (digit < 0 || magnitude > (limit - unsigned(digit)) / unsigned(base)) {
+        if (digit < 0 ||
+            (magnitude > safe && magnitude > (limit - unsigned(digit)) / unsigned(base))) {
             return std::nullopt;
         }
         magnitude = magnitude * unsigned(base) + unsigned(digit);

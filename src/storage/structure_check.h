@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,8 @@ struct StructureReport {
 // Every structural fault of a database text: fewer than 63 lines, a block that runs past the
 // end or lacks its closing tag at its offset, a record number that is not a positive integer or
 // is used twice, a note count that is not a number, a field or list entry equal to an opening
-// tag line, a list block missing, repeated or not closed.
+// tag line, a list block missing, repeated or not closed. The problems come in the order of
+// their lines.
 StructureReport CheckStructure(const DatabaseText& text);
 
 // The problems CheckStructure finds where lines lie (indices from the top): its walk from block
@@ -43,5 +45,29 @@ StructureReport CheckStructureAround(const DatabaseText& text,
 // safely, and why.
 Result<void> CheckImportedStructure(const DatabaseText& text, DatabaseText::WriteMark mark,
                                     std::string_view file);
+
+// CheckStructure of a text given a line at a time, or as its bytes in pieces, without holding
+// it: of the lines only those of a block are kept that a broken block would have to read again
+// (from the first opening tag line inside it), and the record numbers seen, to find those used
+// twice.
+class StructureChecker {
+  public:
+    StructureChecker();
+    ~StructureChecker();
+    StructureChecker(const StructureChecker&) = delete;
+    StructureChecker& operator=(const StructureChecker&) = delete;
+
+    // The next line of the text.
+    void Add(std::string_view line);
+    // The next bytes of the text, split into lines as SplitLines splits them (the pieces may
+    // cut anywhere); not to be mixed with Add.
+    void AddBytes(std::string_view bytes);
+    // The report once every line was added: CheckStructure of those lines.
+    StructureReport Finish();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace plendra

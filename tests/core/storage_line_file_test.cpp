@@ -1,4 +1,5 @@
 #include "storage/line_file.h"
+#include "storage/line_splitter.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,59 @@ TEST(LineFile, SplitsAtEveryKindOfLineEnd) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SplitLines(c.bytes), c.lines) << c.bytes;
+    }
+}
+
+// Lines handed over as the pieces come, for every cut into two pieces: the lines of SplitLines,
+// each at its place. A reader that takes runs of lines by their number gets every line that
+// starts with "<" all the same.
+TEST(LineSplitter, PiecesCutAnywhereGiveTheLinesOfSplitLines) {
+    std::string longLines;
+    for (int i = 0; i < 12; ++i) {
+        longLines += "line " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    }
+    const std::string texts[] = {
+        "",
+        "a",
+        "a\r\nb",
+        "\r\n\r\n",
+        "a\n\r",
+        "a\r\r\n",
+        longLines,
+        longLines + "<tag>\r\n" + longLines + "<cut",
+        std::string(70, 'x') + "\r\n<" + longLines + std::string(63, 'y') + "\r<z\n",
+    };
+    for (const std::string& bytes : texts) {
+        const Lines expected = SplitLines(bytes);
+        for (const bool passOver : {false, true}) {
+            for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+                LineSplitter splitter;
+                std::size_t place = 0;
+                std::vector<std::size_t> handed;
+                const auto line = [&](std::string_view text) {
+                    ASSERT_LT(place, expected.size());
+                    EXPECT_EQ(text, expected[place]) << place;
+                    handed.push_back(place++);
+                };
+                const auto over = [&](std::size_t count) {
+                    place += passOver ? count : 0;
+                    return passOver;
+                };
+                splitter.AddPassingOver(std::string_view(bytes).substr(0, cut), line, over);
+                splitter.AddPassingOver(std::string_view(bytes).substr(cut), line, over);
+                splitter.Finish(line);
+                EXPECT_EQ(place, expected.size()) << bytes << " cut " << cut;
+                if (passOver && cut == 0 && bytes.size() > 128) {
+                    EXPECT_LT(handed.size(), expected.size()) << "nothing was passed over";
+                }
+                for (std::size_t i = 0; i < expected.size(); ++i) {
+                    if (!passOver || expected[i].starts_with('<')) {
+                        EXPECT_TRUE(std::find(handed.begin(), handed.end(), i) != handed.end())
+                            << bytes << " cut " << cut << " line " << i;
+                    }
+                }
+            }
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "storage/structure_check.h"
 
+#include "storage/line_file.h"
+
 #include <gtest/gtest.h>
 
 namespace plendra {
@@ -120,6 +122,103 @@ TEST(StructureCheck, NoProblemIsReportedPastTheLastLine) {
         }
     }
     EXPECT_EQ(CheckStructure(DatabaseText()).problems.front().line, 0U);
+}
+
+// A sound text's head (header and lists) followed by body.
+Lines AfterTheLists(const Lines& body) {
+    Lines lines = SoundLines();
+    lines.resize(69);
+    lines.insert(lines.end(), body.begin(), body.end());
+    return lines;
+}
+
+Lines LinkBlock(std::string number) {
+    return {"<link>", std::move(number), "a", "b", "c", "d", "</link>"};
+}
+
+// A broken block is passed over by its tag line only, so the blocks inside it are found.
+TEST(StructureCheck, ABrokenBlockIsReadAgainFromTheLineAfterItsTag) {
+    Lines contact = {"<contact>", "5", "f", "f", "f", "f"};
+    const Lines link = LinkBlock("7");
+    contact.insert(contact.end(), link.begin(), link.end());
+    contact.resize(25, "g");
+    contact.emplace_back("</wrong>");
+    const StructureReport broken = CheckStructure(DatabaseText(AfterTheLists(contact)));
+    ASSERT_EQ(broken.problems.size(), 1U);
+    EXPECT_EQ(broken.problems[0].line, 94U);
+    EXPECT_EQ(broken.problems[0].message,
+              "на месте закрывающей строки </contact> стоит \"</wrong>\"");
+    EXPECT_EQ(broken.recordCounts, (std::array<std::size_t, 5>{0, 0, 0, 1, 0}));
+
+    const Lines note = {"<note>", "8", "999", "title", "<todo>", "9",       "p",
+                        "c",      "1", "1",   "2030",  "0",      "</todo>", "body"};
+    const StructureReport past = CheckStructure(DatabaseText(AfterTheLists(note)));
+    ASSERT_EQ(past.problems.size(), 1U);
+    EXPECT_EQ(past.problems[0].line, 69U);
+    EXPECT_EQ(past.problems[0].message, "запись <note> выходит за конец базы данных");
+    EXPECT_EQ(past.recordCounts, (std::array<std::size_t, 5>{0, 0, 0, 0, 1}));
+}
+
+TEST(StructureCheck, ANumberUsedTwiceIsFoundWhateverTheOrder) {
+    Lines body;
+    for (const char* number : {"5", "3", "5", "3"}) {
+        const Lines link = LinkBlock(number);
+        body.insert(body.end(), link.begin(), link.end());
+    }
+    const StructureReport report = CheckStructure(DatabaseText(AfterTheLists(body)));
+    ASSERT_EQ(report.problems.size(), 2U);
+    EXPECT_EQ(report.problems[0].line, 84U);
+    EXPECT_EQ(report.problems[0].message, "номер записи 5 уже занят записью в строке 69");
+    EXPECT_EQ(report.problems[1].line, 91U);
+    EXPECT_EQ(report.problems[1].message, "номер записи 3 уже занят записью в строке 76");
+}
+
+bool SameReports(const StructureReport& a, const StructureReport& b) {
+    if (a.recordCounts != b.recordCounts || a.problems.size() != b.problems.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.problems.size(); ++i) {
+        if (a.problems[i].line != b.problems[i].line ||
+            a.problems[i].message != b.problems[i].message) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The decoded bytes checked as they come, cut anywhere, give the report of the whole text:
+// sound and broken texts, every kind of line end, long runs of lines no tag starts.
+TEST(StructureChecker, BytesInPiecesGiveTheReportOfTheWholeText) {
+    Lines longNote = {"<note>", "12", "40", "title"};
+    for (int i = 0; i < 40; ++i) {
+        longNote.push_back("a body line of a note, long enough to fill a block " +
+                           std::to_string(i));
+    }
+    longNote.emplace_back("</note>");
+    Lines cutShort = longNote;
+    cutShort.resize(30);
+    const Lines texts[] = {SoundLines(), AfterTheLists(longNote), AfterTheLists(LinkBlock("x")),
+                           AfterTheLists(cutShort), Lines{"<link>", "1"}};
+    for (const Lines& lines : texts) {
+        for (const char* lineEnd : {"\r\n", "\n", "\r"}) {
+            std::string bytes;
+            for (const std::string& line : lines) {
+                bytes += line + lineEnd;
+            }
+            const StructureReport whole = CheckStructure(DatabaseText(SplitLines(bytes)));
+            for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+                StructureChecker checker;
+                checker.AddBytes(std::string_view(bytes).substr(0, cut));
+                checker.AddBytes(std::string_view(bytes).substr(cut));
+                ASSERT_TRUE(SameReports(checker.Finish(), whole)) << lines[0] << " cut " << cut;
+            }
+            StructureChecker byteByByte;
+            for (const char byte : bytes) {
+                byteByByte.AddBytes(std::string_view(&byte, 1));
+            }
+            EXPECT_TRUE(SameReports(byteByByte.Finish(), whole)) << lines[0];
+        }
+    }
 }
 
 TEST(StructureCheck, ShortTextIsReported) {
