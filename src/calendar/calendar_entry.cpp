@@ -24,24 +24,10 @@ CalendarEntry ReadEntry(TextLines lines, std::size_t tagLine, std::size_t /*leng
     return CalendarEntryAt(lines, tagLine);
 }
 
-}  // namespace
-
-std::optional<Repeat> RepeatOfCode(std::string_view code) {
-    for (const RepeatName& name : kRepeatCodes) {
-        if (name.code == code) {
-            return name.repeat;
-        }
-    }
-    return std::nullopt;
-}
-
-std::string_view RepeatCode(Repeat repeat) {
-    return kRepeatCodes[std::size_t(repeat)].code;
-}
-
-CalendarEntry CalendarEntryAt(TextLines lines, std::size_t tagLine) {
+// The entry whose block's line at offset is at(offset).
+template <typename LineAt>
+CalendarEntry EntryOf(const LineAt& at) {
     using namespace calendar_line;
-    const auto at = [&](std::size_t offset) -> TextLine { return lines[tagLine + offset]; };
     CalendarEntry entry;
     entry.number = at(kNumber);
     entry.day = at(kDay);
@@ -62,6 +48,29 @@ CalendarEntry CalendarEntryAt(TextLines lines, std::size_t tagLine) {
     entry.nextMonth = at(kNextMonth);
     entry.nextYear = at(kNextYear);
     return entry;
+}
+
+}  // namespace
+
+std::optional<Repeat> RepeatOfCode(std::string_view code) {
+    for (const RepeatName& name : kRepeatCodes) {
+        if (name.code == code) {
+            return name.repeat;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view RepeatCode(Repeat repeat) {
+    return kRepeatCodes[std::size_t(repeat)].code;
+}
+
+CalendarEntry CalendarEntryAt(TextLines lines, std::size_t tagLine) {
+    return EntryOf([&](std::size_t offset) { return std::string(lines[tagLine + offset]); });
+}
+
+CalendarEntry CalendarEntryOfBlock(std::span<const std::string_view> block) {
+    return EntryOf([&](std::size_t offset) { return std::string(block[offset]); });
 }
 
 Lines CalendarEntryFields(const CalendarEntry& entry) {

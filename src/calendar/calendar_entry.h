@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -85,6 +86,8 @@ struct CalendarEntry {
 
 // The entry whose tag line is tagLine; the block must be whole (kLength lines from tagLine).
 CalendarEntry CalendarEntryAt(TextLines lines, std::size_t tagLine);
+// The entry of a whole block's lines, its tag line first.
+CalendarEntry CalendarEntryOfBlock(std::span<const std::string_view> block);
 
 // The lines of the block between the number and the closing tag (offsets 2 to 18), in order,
 // for AppendRecord and friends.

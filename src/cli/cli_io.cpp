@@ -14,52 +14,6 @@
 #include <iostream>
 
 namespace plendra::cli {
-namespace {
-
-// An output that exists and is no regular file or folder (a device, a pipe): written into, as
-// it cannot be replaced. nullopt when file is not such an output. file is resolved already:
-// no link in it is followed.
-std::optional<bool> WriteIntoSpecialFile(const std::filesystem::path& file,
-                                         std::string_view bytes) {
-    struct stat status {};
-    if (::lstat(file.c_str(), &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode) ||
-        S_ISLNK(status.st_mode)) {
-        return std::nullopt;
-    }
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        return false;
-    }
-    bool written = true;
-    while (written && !bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        written = count > 0;
-        if (written) {
-            bytes.remove_prefix(std::size_t(count));
-        }
-    }
-    return ::close(fd) == 0 && written;
-}
-
-// Says on standard error when a file was read only up to a group it could not decode (what was
-// decoded is still used); false, said as well, when a whole file holds no user database.
-bool Usable(const std::string& file, bool complete, const std::function<bool()>& holdsHeader) {
-    if (!complete) {
-        std::cerr << "Файл " << file << " прочитан не до конца: декодирование прервано.\n";
-        return true;
-    }
-    if (!holdsHeader()) {
-        std::cerr << "Файл " << file
-                  << ": файл базы данных пользователя отсутствует или повреждён.\n";
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::optional<FileJob> ParseFileJob(const std::vector<std::string>& args, std::string_view usage) {
     FileJob job;
@@ -112,27 +66,68 @@ std::optional<std::string> ReadInput(const std::string& file) {
     return std::move(bytes).Value();
 }
 
-bool WriteOutput(const std::optional<std::string>& file, std::string_view bytes) {
+bool OutputIsReplaced(const std::optional<std::string>& file) {
     if (!file) {
-        std::cout.write(bytes.data(), std::streamsize(bytes.size()));
-        std::cout.flush();
-        if (!std::cout) {
-            std::cerr << "Не удалось записать в стандартный вывод.\n";
-            return false;
-        }
-        return true;
-    }
-    // Written where the user named it: never through a link planted by another account.
-    const Result<std::filesystem::path> target = ResolveNamedFile(*file);
-    if (!target) {
-        std::cerr << target.Error().message << "\n";
         return false;
     }
-    if (const std::optional<bool> special = WriteIntoSpecialFile(*target, bytes)) {
-        if (!*special) {
-            std::cerr << "Не удалось записать файл " << *file << ".\n";
+    // Written where the user named it: never through a link planted by another account (a
+    // refused link is reported by the atomic write).
+    const Result<std::filesystem::path> target = ResolveNamedFile(*file);
+    struct stat status {};
+    return !target || ::lstat(target->c_str(), &status) != 0 || S_ISREG(status.st_mode) ||
+           S_ISDIR(status.st_mode) || S_ISLNK(status.st_mode);
+}
+
+StreamOutput::StreamOutput(std::optional<std::string> file) : file_(std::move(file)) {
+    if (!file_) {
+        return;
+    }
+    if (const Result<std::filesystem::path> target = ResolveNamedFile(*file_); !target) {
+        refusal_ = target.Error().message;
+    } else {
+        fd_ = ::open(target->c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    }
+}
+
+StreamOutput::~StreamOutput() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool StreamOutput::Write(std::string_view bytes) {
+    if (failed_) {
+        return false;
+    }
+    if (!file_) {
+        std::cout.write(bytes.data(), std::streamsize(bytes.size()));
+        std::cout.flush();
+        failed_ = !std::cout;
+    } else {
+        failed_ = fd_ < 0;
+        while (!failed_ && !bytes.empty()) {
+            const ssize_t count = ::write(fd_, bytes.data(), bytes.size());
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            failed_ = count <= 0;
+            if (!failed_) {
+                bytes.remove_prefix(std::size_t(count));
+            }
         }
-        return *special;
+    }
+    if (failed_) {
+        std::cerr << (refusal_ ? *refusal_
+                      : file_  ? "Не удалось записать файл " + *file_ + "."
+                              : std::string("Не удалось записать в стандартный вывод."))
+                  << "\n";
+    }
+    return !failed_;
+}
+
+bool WriteOutput(const std::optional<std::string>& file, std::string_view bytes) {
+    if (!OutputIsReplaced(file)) {
+        return StreamOutput(file).Write(bytes);
     }
     if (const Result<void> written = WriteFileAtomically(*file, bytes, {.links = LinkTrust::Own});
         !written) {
@@ -142,8 +137,26 @@ bool WriteOutput(const std::optional<std::string>& file, std::string_view bytes)
     return true;
 }
 
+std::optional<OpenedFile> OpenInput(const std::string& file) {
+    Result<OpenedFile> opened = OpenedFile::Open(file);
+    if (!opened) {
+        std::cerr << opened.Error().message << "\n";
+        return std::nullopt;
+    }
+    return std::move(opened).Value();
+}
+
 std::optional<DecodedFile> DecodeDatabaseInPieces(
     const std::string& file, const std::function<void(std::string_view)>& take) {
+    const std::optional<OpenedFile> opened = OpenInput(file);
+    if (!opened) {
+        return std::nullopt;
+    }
+    return DecodeDatabaseInPieces(*opened, take);
+}
+
+std::optional<DecodedFile> DecodeDatabaseInPieces(
+    const OpenedFile& file, const std::function<void(std::string_view)>& take) {
     // The pieces of the file, read into one buffer, and their decoded bytes, written into one
     // room, stay in the processor's caches.
     constexpr std::size_t kPieceBytes = std::size_t(1) << 18;
@@ -154,7 +167,8 @@ std::optional<DecodedFile> DecodeDatabaseInPieces(
         decoder.DropDecoded();
         return !decoder.Finished();
     };
-    if (!ReadInputInPieces(file, kPieceBytes, decodePiece)) {
+    if (const Result<void> read = file.ReadInPieces(kPieceBytes, decodePiece); !read) {
+        std::cerr << read.Error().message << "\n";
         return std::nullopt;
     }
     decoder.FeedLastPiece();
@@ -164,8 +178,21 @@ std::optional<DecodedFile> DecodeDatabaseInPieces(
     return rest;
 }
 
+bool DecodedDatabaseHeld(bool complete, std::size_t lines) {
+    return !complete || lines >= DatabaseText::kHeaderLines;
+}
+
 bool DecodedDatabaseUsable(const std::string& file, bool complete, std::size_t lines) {
-    return Usable(file, complete, [lines] { return lines >= DatabaseText::kHeaderLines; });
+    if (!complete) {
+        std::cerr << "Файл " << file << " прочитан не до конца: декодирование прервано.\n";
+        return true;
+    }
+    if (!DecodedDatabaseHeld(complete, lines)) {
+        std::cerr << "Файл " << file
+                  << ": файл базы данных пользователя отсутствует или повреждён.\n";
+        return false;
+    }
+    return true;
 }
 
 std::optional<ReadDatabase> ReadDatabaseFile(const std::string& file) {
@@ -176,7 +203,7 @@ std::optional<ReadDatabase> ReadDatabaseFile(const std::string& file) {
         return std::nullopt;
     }
     ReadDatabase read{std::move(decoded.Value().text), decoded->ok};
-    if (!Usable(file, read.complete, [&read] { return read.text.HasHeader(); })) {
+    if (!DecodedDatabaseUsable(file, read.complete, read.text.Size())) {
         return std::nullopt;
     }
     return read;

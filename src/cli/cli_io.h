@@ -2,6 +2,7 @@
 
 #include "storage/database_file.h"
 #include "storage/database_text.h"
+#include "storage/line_file.h"
 
 #include <functional>
 #include <optional>
@@ -42,12 +43,32 @@ std::optional<std::string> ReadInput(const std::string& file);
 // cannot be replaced) or to standard output; false after printing a message naming the file.
 bool WriteOutput(const std::optional<std::string>& file, std::string_view bytes);
 
-// The database text of a user database file, for the commands that only read it.
-struct ReadDatabase {
-    DatabaseText text;
-    // false when decoding stopped early: the text holds what was read before that point.
-    bool complete = true;
+// Whether the output file is one that WriteFileAtomicallyFrom replaces whole (a regular file,
+// or none yet), rather than standard output, a device or a pipe, which take bytes as they come.
+bool OutputIsReplaced(const std::optional<std::string>& file);
+
+// An output that takes bytes as they come: standard output, or a device or pipe given as the
+// output file, opened once and written into (never through a link of another account).
+class StreamOutput {
+  public:
+    explicit StreamOutput(std::optional<std::string> file);
+    ~StreamOutput();
+    StreamOutput(const StreamOutput&) = delete;
+    StreamOutput& operator=(const StreamOutput&) = delete;
+
+    // false, from the first failure on, after printing a message naming the output once.
+    bool Write(std::string_view bytes);
+
+  private:
+    std::optional<std::string> file_;
+    std::optional<std::string> refusal_;  // of a link on the way that is not to be followed
+    int fd_ = -1;
+    bool failed_ = false;
 };
+
+// The input file opened to be read once or more (OpenedFile); std::nullopt after printing a
+// message naming the file.
+std::optional<OpenedFile> OpenInput(const std::string& file);
 
 // Reads and decodes the user database file a piece at a time, handing the bytes decoded from
 // each piece to take, which must not keep them: neither the file nor its decoded bytes are held
@@ -55,16 +76,26 @@ struct ReadDatabase {
 // std::nullopt after printing a message naming the file when it cannot be read.
 std::optional<DecodedFile> DecodeDatabaseInPieces(
     const std::string& file, const std::function<void(std::string_view)>& take);
+std::optional<DecodedFile> DecodeDatabaseInPieces(
+    const OpenedFile& file, const std::function<void(std::string_view)>& take);
 
-// After DecodeDatabaseInPieces: the warning of a file decoded in part, or the refusal of a file
-// whose decoded bytes hold fewer lines than the header block (lines), as ReadDatabaseFile gives
-// them; false after the refusal.
-bool DecodedDatabaseUsable(const std::string& file, bool complete, std::size_t lines);
+// The database text of a user database file, for a command that changes it.
+struct ReadDatabase {
+    DatabaseText text;
+    // false when decoding stopped early: the text holds what was read before that point.
+    bool complete = true;
+};
 
-// Reads and decodes the user database file; std::nullopt after printing a message naming the
-// file when it cannot be read or decodes completely to fewer lines than the header block. A
-// file that decodes only in part gives what was read and a warning on standard error.
+// Reads and decodes the user database file whole; std::nullopt after printing a message naming
+// the file when it cannot be read or decodes completely to fewer lines than the header block.
+// A file that decodes only in part gives what was read and a warning on standard error.
 std::optional<ReadDatabase> ReadDatabaseFile(const std::string& file);
+
+// After DecodeDatabaseInPieces: whether what was decoded is used, true for a file decoded in
+// part, false for one decoded whole whose bytes hold fewer lines than the header block.
+bool DecodedDatabaseHeld(bool complete, std::size_t lines);
+// The same, after printing the warning of a file decoded in part or the refusal.
+bool DecodedDatabaseUsable(const std::string& file, bool complete, std::size_t lines);
 
 // Prints the rows, one a line, their cells (Windows-1251) in UTF-8 separated by tabs.
 bool PrintRows(const std::vector<Lines>& rows);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kBirthDateLength = 10;
 
-ContactContent ContactOfBlock(TextLines lines, std::size_t tagLine, std::size_t /*length*/) {
+ContactContent ReadContactBlock(TextLines lines, std::size_t tagLine, std::size_t /*length*/) {
     return ContactAt(lines, tagLine);
 }
 
@@ -22,6 +22,17 @@ Lines FieldsOf(const ContactContent& contact) {
     fields.push_back(contact.mainField);
     fields.insert(fields.end(), contact.fields.begin(), contact.fields.end());
     return fields;
+}
+
+// The contact whose block's line at offset is at(offset).
+template <typename LineAt>
+ContactContent ContactOf(const LineAt& at) {
+    ContactContent contact;
+    contact.mainField = at(contact::kMainField);
+    for (std::size_t offset = contact::kFirstField; offset <= contact::kLastField; ++offset) {
+        contact.Field(offset) = at(offset);
+    }
+    return contact;
 }
 
 }  // namespace
@@ -67,12 +78,11 @@ std::optional<std::size_t> MainFieldCodeOf(std::string_view line) {
 }
 
 ContactContent ContactAt(TextLines lines, std::size_t tagLine) {
-    ContactContent contact;
-    contact.mainField = lines[tagLine + contact::kMainField];
-    for (std::size_t offset = contact::kFirstField; offset <= contact::kLastField; ++offset) {
-        contact.Field(offset) = lines[tagLine + offset];
-    }
-    return contact;
+    return ContactOf([&](std::size_t offset) { return lines[tagLine + offset]; });
+}
+
+ContactContent ContactOfBlock(std::span<const std::string_view> block) {
+    return ContactOf([&](std::size_t offset) { return block[offset]; });
 }
 
 RecordRows ContactRows(const DatabaseText& text, std::optional<std::string_view> group) {
@@ -100,11 +110,11 @@ Lines GroupNames(const DatabaseText& text) {
 }
 
 Result<std::optional<ContactContent>> FindContact(const DatabaseText& text, RecordNumber number) {
-    return FindContent(text, RecordKind::Contact, number, ContactOfBlock);
+    return FindContent(text, RecordKind::Contact, number, ReadContactBlock);
 }
 
 Result<std::vector<ContactContent>> AllContacts(const DatabaseText& text) {
-    return AllContents(text, RecordKind::Contact, ContactOfBlock);
+    return AllContents(text, RecordKind::Contact, ReadContactBlock);
 }
 
 Result<std::size_t> FindContactLine(const DatabaseText& text, RecordNumber number) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,8 @@ std::optional<std::size_t> MainFieldCodeOf(std::string_view line);
 
 // The contact at tagLine of a whole block.
 ContactContent ContactAt(TextLines lines, std::size_t tagLine);
+// The contact of a whole block's lines, its tag line first.
+ContactContent ContactOfBlock(std::span<const std::string_view> block);
 
 // Rows of the contacts list in database order: surname, first name, the main field (empty
 // when the code is none of the eleven), record number. With a group, only the contacts whose

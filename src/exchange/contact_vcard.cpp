@@ -91,8 +91,10 @@ std::optional<std::string> IsoBirthday(const std::string& birth) {
     return year + "-" + month + "-" + day;
 }
 
-std::string CardOf(const std::string& number, const ContactContent& contact,
-                   RecordIdentities& identities) {
+}  // namespace
+
+std::string ContactVCard(std::string_view number, const ContactContent& contact,
+                         RecordIdentities& identities) {
     using namespace contact;
     std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
     Add(card, "UID", EscapeVCardText(ExportedUid(identities, RecordKind::Contact, number)));
@@ -144,6 +146,8 @@ std::string CardOf(const std::string& number, const ContactContent& contact,
     card += "END:VCARD\r\n";
     return card;
 }
+
+namespace {
 
 bool HasType(const VCardProperty& property, std::string_view type) {
     return std::find(property.types.begin(), property.types.end(), type) != property.types.end();
@@ -324,8 +328,8 @@ std::string ExportVCards(const DatabaseText& text, RecordIdentities& identities)
     std::string file;
     ForEachRecord(text, RecordKind::Contact, [&](std::size_t tagLine) {
         if (tagLine + contact::kLines <= text.Size()) {
-            file += CardOf(text.Line(tagLine + contact::kNumber), ContactAt(text.Lines(), tagLine),
-                           identities);
+            file += ContactVCard(text.Line(tagLine + contact::kNumber),
+                                 ContactAt(text.Lines(), tagLine), identities);
         }
     });
     return file;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contacts/contact_record.h"
 #include "exchange/import_report.h"
 #include "storage/database_text.h"
 #include "storage/record_identities.h"
@@ -22,6 +23,9 @@ namespace plendra {
 // X-YAHOO, the additional informations and the main-field code as X-PLENDRA- properties, the
 // group as CATEGORIES (escaped).
 std::string ExportVCards(const DatabaseText& text, RecordIdentities& identities);
+// The card of one contact, as that file holds it.
+std::string ContactVCard(std::string_view number, const ContactContent& contact,
+                         RecordIdentities& identities);
 
 // What an import took.
 struct VCardImport {

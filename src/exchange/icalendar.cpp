@@ -68,6 +68,8 @@ std::string AsText(icalcomponent* component) {
     return result;
 }
 
+}  // namespace
+
 // The components of one export: the dates it gave another value than stored, and the zone its
 // times are in.
 class CalendarWriter {
@@ -234,15 +236,40 @@ class CalendarWriter {
     int corrected_ = 0;
 };
 
-}  // namespace
+ICalendarWriter::ICalendarWriter(const UtcStamp& stamp, std::string_view zone,
+                                 RecordIdentities& identities)
+    : stamp_(stamp),
+      writer_(std::make_unique<CalendarWriter>(stamp_, std::string(zone), identities)) {}
+
+ICalendarWriter::~ICalendarWriter() = default;
+
+std::string ICalendarWriter::Start() const {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Plendra//Plendra 2.2//RU\r\n" +
+           writer_->TimeZone();
+}
+
+Result<std::string> ICalendarWriter::Event(const CalendarEntry& entry) {
+    return writer_->Event(entry);
+}
+
+std::string ICalendarWriter::Todo(const std::string& number, const TaskContent& task) {
+    return writer_->Todo(number, task);
+}
+
+std::string ICalendarWriter::End() {
+    return "END:VCALENDAR\r\n";
+}
+
+int ICalendarWriter::CorrectedDates() const {
+    return writer_->CorrectedDates();
+}
 
 Result<ICalendarExport> ExportICalendar(const DatabaseText& text, const UtcStamp& stamp,
                                         std::string_view zone, RecordIdentities& identities) {
-    CalendarWriter writer(stamp, std::string(zone), identities);
+    ICalendarWriter writer(stamp, zone, identities);
     ICalendarExport exported;
     std::string& file = exported.file;
-    file = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Plendra//Plendra 2.2//RU\r\n";
-    file += writer.TimeZone();
+    file = writer.Start();
     std::optional<Error> failure;
     ForEachCalendarEntry(text, [&](std::size_t, const CalendarEntry& entry) {
         if (failure) {
@@ -261,7 +288,7 @@ Result<ICalendarExport> ExportICalendar(const DatabaseText& text, const UtcStamp
     ForEachWholeRecord(text, RecordKind::Task, [&](std::size_t tagLine, std::size_t) {
         file += writer.Todo(text.Line(tagLine + 1), ReadTask(text, tagLine));
     });
-    file += "END:VCALENDAR\r\n";
+    file += ICalendarWriter::End();
     exported.correctedDates = writer.CorrectedDates();
     return exported;
 }

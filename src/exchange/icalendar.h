@@ -1,13 +1,16 @@
 #pragma once
 
+#include "calendar/calendar_entry.h"
 #include "exchange/import_report.h"
 #include "records/calendar_day.h"
+#include "records/task_records.h"
 #include "storage/database_text.h"
 #include "storage/record_identities.h"
 #include "storage/record_progress.h"
 #include "storage/result.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -45,6 +48,30 @@ struct ICalendarExport {
 // STATUS:COMPLETED. The conversion error of a date line that is no number.
 Result<ICalendarExport> ExportICalendar(const DatabaseText& text, const UtcStamp& stamp,
                                         std::string_view zone, RecordIdentities& identities);
+
+class CalendarWriter;
+
+// The parts of the file ExportICalendar writes, one at a time, for an export that writes each
+// record as it reads it: the first lines (with the zone's VTIMEZONE), the VEVENT of an entry
+// (the conversion error of its date), the VTODO of a task, the last line, and the dates given
+// as the last day of their month so far.
+class ICalendarWriter {
+  public:
+    ICalendarWriter(const UtcStamp& stamp, std::string_view zone, RecordIdentities& identities);
+    ~ICalendarWriter();
+    ICalendarWriter(const ICalendarWriter&) = delete;
+    ICalendarWriter& operator=(const ICalendarWriter&) = delete;
+
+    std::string Start() const;
+    Result<std::string> Event(const CalendarEntry& entry);
+    std::string Todo(const std::string& number, const TaskContent& task);
+    static std::string End();
+    int CorrectedDates() const;
+
+  private:
+    UtcStamp stamp_;
+    std::unique_ptr<CalendarWriter> writer_;
+};
 
 // What an import took.
 struct ICalendarImport {

@@ -30,10 +30,16 @@ const std::string kDone = "1";
 // "Нет" in Windows-1251.
 const std::string kNoText = "\xCD\xE5\xF2";
 
+// The task whose block's line at offset is at(offset).
+template <typename LineAt>
+TaskContent TaskOf(const LineAt& at) {
+    return {std::string(at(kPriorityOffset)), std::string(at(kCommentOffset)),
+            std::string(at(kDayOffset)),      std::string(at(kMonthOffset)),
+            std::string(at(kYearOffset)),     std::string(at(kDoneOffset))};
+}
+
 TaskContent TaskAt(TextLines lines, std::size_t tagLine, std::size_t /*length*/) {
-    return {lines[tagLine + kPriorityOffset], lines[tagLine + kCommentOffset],
-            lines[tagLine + kDayOffset],      lines[tagLine + kMonthOffset],
-            lines[tagLine + kYearOffset],     lines[tagLine + kDoneOffset]};
+    return TaskOf([&](std::size_t offset) { return lines[tagLine + offset]; });
 }
 
 std::optional<long long> Value(const std::string& digits) {
@@ -50,6 +56,10 @@ constexpr long long kYearNotTyped = 0;
 
 TaskContent ReadTask(const DatabaseText& text, std::size_t tagLine) {
     return TaskAt(text.Lines(), tagLine, 0);
+}
+
+TaskContent TaskOfBlock(std::span<const std::string_view> block) {
+    return TaskOf([&](std::size_t offset) { return block[offset]; });
 }
 
 std::optional<int> TaskPriorityIndex(std::string_view storedPriority) {

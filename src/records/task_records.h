@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,8 @@ struct TaskContent {
 
 // The task of the whole task block at tagLine (see ForEachWholeRecord).
 TaskContent ReadTask(const DatabaseText& text, std::size_t tagLine);
+// The task of a whole block's lines, its tag line first.
+TaskContent TaskOfBlock(std::span<const std::string_view> block);
 
 // The priority item texts of the task editor, in their order (Windows-1251).
 extern const std::array<std::string, 3> kTaskPriorities;

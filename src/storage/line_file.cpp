@@ -1,6 +1,11 @@
 #include "storage/line_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 
 namespace plendra {
@@ -119,24 +124,80 @@ Result<std::string> ReadFileBytes(const std::filesystem::path& file) {
 
 Result<void> ReadFileInPieces(const std::filesystem::path& file, std::size_t pieceSize,
                               const std::function<bool(std::string_view)>& consume) {
-    std::error_code failed;
-    if (std::filesystem::is_directory(file, failed)) {
+    Result<OpenedFile> opened = OpenedFile::Open(file);
+    if (!opened) {
+        return opened.Error();
+    }
+    return opened->ReadInPieces(pieceSize, consume);
+}
+
+Result<OpenedFile> OpenedFile::Open(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         return FileError("Не удалось открыть файл", file);
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return FileError("Не удалось открыть файл", file);
+    OpenedFile opened(file, fd);
+    if (!S_ISREG(status.st_mode)) {
+        std::string whole;
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                return FileError("Не удалось прочитать файл", file);
+            }
+            if (got == 0) {
+                break;
+            }
+            whole.append(buffer, std::size_t(got));
+        }
+        opened.whole_ = std::move(whole);
+    }
+    return opened;
+}
+
+OpenedFile::OpenedFile(OpenedFile&& other) noexcept
+    : path_(std::move(other.path_)), fd_(other.fd_), whole_(std::move(other.whole_)) {
+    other.fd_ = -1;
+}
+
+OpenedFile::~OpenedFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+Result<void> OpenedFile::ReadInPieces(std::size_t pieceSize,
+                                      const std::function<bool(std::string_view)>& consume) const {
+    if (whole_) {
+        for (std::size_t at = 0; at < whole_->size(); at += pieceSize) {
+            if (!consume(std::string_view(*whole_).substr(at, pieceSize))) {
+                break;
+            }
+        }
+        return {};
     }
     std::string piece(pieceSize, '\0');
-    while (in.read(piece.data(), std::streamsize(pieceSize)) || in.gcount() > 0) {
-        if (!consume(std::string_view(piece.data(), std::size_t(in.gcount())))) {
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = ::pread(fd_, piece.data(), pieceSize, offset);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return FileError("Не удалось прочитать файл", path_);
+        }
+        if (got == 0 || !consume(std::string_view(piece.data(), std::size_t(got)))) {
             return {};
         }
+        offset += got;
     }
-    if (in.bad()) {
-        return FileError("Не удалось прочитать файл", file);
-    }
-    return {};
 }
 
 Result<Lines> ReadLineFile(const std::filesystem::path& file) {

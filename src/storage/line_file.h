@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,29 @@ Result<std::string> ReadFileBytes(const std::filesystem::path& file);
 // false to stop reading; the errors of ReadFileBytes.
 Result<void> ReadFileInPieces(const std::filesystem::path& file, std::size_t pieceSize,
                               const std::function<bool(std::string_view)>& consume);
+
+// A file opened once and read in pieces from its start as often as asked: every reading reads
+// the same file, also when its name was given to a new one meanwhile (as every save does). A
+// pipe or device, which cannot be read twice, is read whole when it is opened.
+class OpenedFile {
+  public:
+    // The errors of ReadFileBytes.
+    static Result<OpenedFile> Open(const std::filesystem::path& file);
+    OpenedFile(OpenedFile&& other) noexcept;
+    OpenedFile& operator=(OpenedFile&&) = delete;
+    ~OpenedFile();
+
+    // ReadFileInPieces of the file from its start.
+    Result<void> ReadInPieces(std::size_t pieceSize,
+                              const std::function<bool(std::string_view)>& consume) const;
+
+  private:
+    OpenedFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+
+    std::filesystem::path path_;
+    int fd_ = -1;                       // a regular file, read by place
+    std::optional<std::string> whole_;  // what a pipe or device gave
+};
 
 // The file's lines (see SplitLines); an error naming the file when it cannot be read.
 Result<Lines> ReadLineFile(const std::filesystem::path& file);

@@ -6,8 +6,8 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
-#include <set>
 #include <stdexcept>
 
 namespace plendra {
@@ -35,19 +35,25 @@ bool Storable(std::string_view uid) {
     return !uid.empty() && uid.find_first_of("\t\r\n") == std::string_view::npos;
 }
 
-// The numbers and kinds of the records text holds that may have identities.
-std::set<std::pair<RecordNumber, RecordKind>> RecordsOf(const DatabaseText& text) {
-    std::set<std::pair<RecordNumber, RecordKind>> records;
+}  // namespace
+
+RecordsWithIdentities RecordsOf(const DatabaseText& text) {
+    RecordsWithIdentities records;
     ForEachRecordOf(text, {kKindsWithIdentities.begin(), kKindsWithIdentities.end()},
                     [&](RecordKind kind, std::size_t tagLine) {
                         if (const Result<RecordNumber> number = RecordNumberAt(text, tagLine)) {
-                            records.emplace(*number, kind);
+                            records.emplace_back(*number, kind);
                         }
                     });
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
     return records;
 }
 
-}  // namespace
+bool MayHaveIdentity(RecordKind kind) {
+    return std::find(kKindsWithIdentities.begin(), kKindsWithIdentities.end(), kind) !=
+           kKindsWithIdentities.end();
+}
 
 RecordIdentities RecordIdentities::Read(const std::filesystem::path& file) {
     RecordIdentities identities;
@@ -74,8 +80,13 @@ RecordIdentities RecordIdentities::Read(const std::filesystem::path& file) {
 
 Result<void> RecordIdentities::Write(const std::filesystem::path& file,
                                      const DatabaseText& text) const {
+    return Write(file, RecordsOf(text));
+}
+
+Result<void> RecordIdentities::Write(const std::filesystem::path& file,
+                                     const RecordsWithIdentities& records) const {
     RecordIdentities kept = *this;
-    kept.ForgetStale(text);
+    kept.ForgetStale(records);
     std::string bytes;
     for (const auto& [number, identity] : kept.byNumber_) {
         bytes += std::to_string(number) + "\t" + std::string(TagName(identity.kind)) + "\t" +
@@ -111,9 +122,13 @@ std::optional<RecordNumber> RecordIdentities::NumberOf(RecordKind kind,
 }
 
 void RecordIdentities::ForgetStale(const DatabaseText& text) {
-    const std::set<std::pair<RecordNumber, RecordKind>> records = RecordsOf(text);
+    ForgetStale(RecordsOf(text));
+}
+
+void RecordIdentities::ForgetStale(const RecordsWithIdentities& records) {
     for (auto at = byNumber_.begin(); at != byNumber_.end();) {
-        if (records.count({at->first, at->second.kind}) == 0) {
+        if (!std::binary_search(records.begin(), records.end(),
+                                std::pair(at->first, at->second.kind))) {
             byUid_.erase({at->second.kind, at->second.uid});
             at = byNumber_.erase(at);
         } else {

@@ -9,8 +9,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace plendra {
+
+// The number and kind of every record a text holds that may have an identity (contacts,
+// calendar entries and tasks whose number line is an integer), sorted.
+using RecordsWithIdentities = std::vector<std::pair<RecordNumber, RecordKind>>;
+RecordsWithIdentities RecordsOf(const DatabaseText& text);
+// Whether records of kind may have identities.
+bool MayHaveIdentity(RecordKind kind);
 
 // The identities (UIDs) of the contacts, calendar entries and tasks that went to or came from
 // another program, kept beside the user's database in db/<name>.ids, never inside its text:
@@ -26,8 +35,10 @@ class RecordIdentities {
     static RecordIdentities Read(const std::filesystem::path& file);
 
     // Replaces the file atomically, private to its owner, with the identities of records the
-    // text still holds.
+    // text still holds (of a text read in pieces: of records).
     Result<void> Write(const std::filesystem::path& file, const DatabaseText& text) const;
+    Result<void> Write(const std::filesystem::path& file,
+                       const RecordsWithIdentities& records) const;
 
     // The UID of the record of kind with number, when it has one.
     std::optional<std::string> UidOf(RecordKind kind, RecordNumber number) const;
@@ -37,6 +48,7 @@ class RecordIdentities {
     std::optional<RecordNumber> NumberOf(RecordKind kind, std::string_view uid) const;
     // Forgets the identities of records text no longer holds (or holds as another kind).
     void ForgetStale(const DatabaseText& text);
+    void ForgetStale(const RecordsWithIdentities& records);
 
     // Gives the record uid; a UID no line can hold (a tab, a line break, empty) is not kept.
     void Set(RecordKind kind, RecordNumber number, std::string uid);

@@ -45,11 +45,58 @@ endif()
 expect_in(${WORK}/out.vcf "N:Иванов;Пётр;")
 expect_count(${WORK}/out.vcf "BEGIN:VCARD" 1)
 
-# Without -o the file goes to standard output.
+# Without -o the file goes to standard output, the same bytes but for the time stamp of the
+# moment of the export.
+function(expect_same_as_file file text what)
+  file(READ ${file} written)
+  string(REGEX REPLACE "DTSTAMP:[0-9TZ]+" "DTSTAMP" written "${written}")
+  string(REGEX REPLACE "DTSTAMP:[0-9TZ]+" "DTSTAMP" text "${text}")
+  if(NOT text STREQUAL written)
+    message(FATAL_ERROR "${what} differs from the file")
+  endif()
+endfunction()
 run_cli(0 export-vcf ${db})
-file(READ ${WORK}/out.vcf written)
-if(NOT cli_out STREQUAL written)
-  message(FATAL_ERROR "export-vcf to standard output differs from the file")
+expect_same_as_file(${WORK}/out.vcf "${cli_out}" "export-vcf to standard output")
+run_cli(0 export-ics ${db})
+expect_same_as_file(${WORK}/out.ics "${cli_out}" "export-ics to standard output")
+
+# A pipe given as OUT is written into as the records come.
+find_program(MKFIFO mkfifo)
+if(MKFIFO)
+  file(REMOVE ${WORK}/pipe)
+  execute_process(COMMAND ${MKFIFO} ${WORK}/pipe)
+  execute_process(COMMAND sh -c "cat '${WORK}/pipe' > '${WORK}/from-pipe.ics' & \
+'${CLI}' export-ics '${db}' -o '${WORK}/pipe'; code=$?; wait; exit $code"
+                  RESULT_VARIABLE piped)
+  file(READ ${WORK}/from-pipe.ics from_pipe)
+  if(NOT piped EQUAL 0)
+    message(FATAL_ERROR "export-ics into a pipe failed: ${piped}")
+  endif()
+  expect_same_as_file(${WORK}/out.ics "${from_pipe}" "export-ics into a pipe")
+endif()
+
+# An entry whose date is no number fails the export before anything is written: standard
+# output stays empty and an earlier file keeps its bytes.
+file(READ ${FIXTURE} plain)
+string(REPLACE "<calendar>\n104\n1\n" "<calendar>\n104\nx\n" no_date "${plain}")
+if(no_date STREQUAL plain)
+  message(FATAL_ERROR "the fixture has no entry 104 to break")
+endif()
+file(WRITE ${WORK}/no-date.txt "${no_date}")
+run_cli(0 encode ${WORK}/no-date.txt -o ${WORK}/no-date.tdb)
+run_cli(1 export-ics ${WORK}/no-date.tdb)
+if(NOT cli_out STREQUAL "" OR NOT cli_err MATCHES "\"x\" не является целым числом")
+  message(FATAL_ERROR "a failed export wrote or did not say why: ${cli_output}")
+endif()
+run_cli(1 export-ics ${WORK}/no-date.tdb -o ${WORK}/out.ics)
+expect_in(${WORK}/out.ics "SUMMARY:Совещание\n")
+
+# A file that holds no user database writes nothing.
+file(WRITE ${WORK}/short.txt "<contact>\r\n")
+run_cli(0 encode ${WORK}/short.txt -o ${WORK}/short.tdb)
+run_cli(2 export-vcf ${WORK}/short.tdb)
+if(NOT cli_out STREQUAL "")
+  message(FATAL_ERROR "export of a file without a database wrote: ${cli_out}")
 endif()
 
 foreach(command export-ics export-vcf)
