@@ -5,9 +5,9 @@
 namespace plendra::cli {
 namespace {
 
-// Standard output gets the file form as it is encoded, whole chunks of 45 bytes at a time
-// (about a megabyte), so a large file is never held whole.
-constexpr std::size_t kPieceBytes = 45 * 23302;
+// Standard output gets the file form as it is encoded from the file read a megabyte at a time,
+// so a large file is never held whole.
+constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
 
 }  // namespace
 
@@ -20,13 +20,19 @@ int RunEncode(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     if (!parsed->output) {
+        StreamOutput out(std::nullopt);
         bool written = true;
-        const auto encodePiece = [&written](std::string_view piece) {
-            written = WriteOutput(std::nullopt, EncodeDatabaseFile(piece));
+        DatabaseFileEncoder encoder([&](std::string_view bytes) {
+            written = written && out.Write(bytes);
+            return written;
+        });
+        const auto encodePiece = [&](std::string_view piece) {
+            encoder.Add(piece);
             return written;
         };
-        return ReadInputInPieces(parsed->input, kPieceBytes, encodePiece) && written ? kExitDone
-                                                                                     : kExitUsage;
+        return ReadInputInPieces(parsed->input, kPieceBytes, encodePiece) && encoder.Finish()
+                   ? kExitDone
+                   : kExitUsage;
     }
     const std::optional<FileJob> job = StartFileJob(args, kUsage);
     if (!job) {
