@@ -2,6 +2,7 @@
 
 #include "storage/cp1251_text.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace plendra {
@@ -22,6 +23,15 @@ int DigitValue(char c, int base) {
 }  // namespace
 
 std::optional<long long> TryParseInteger(std::string_view text) {
+    // Most stored numbers are a few decimal digits, which cannot overflow.
+    if (!text.empty() && text.size() <= 18 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        long long value = 0;
+        for (const char c : text) {
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') {
         ++i;

@@ -5,6 +5,7 @@
 #include "storage/line_splitter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <optional>
@@ -17,11 +18,6 @@ namespace {
 
 std::string Tag(std::string_view tag) {
     return std::string(tag);
-}
-
-// Only a line that starts with "<" can be a tag line.
-bool MayBeTag(std::string_view line) {
-    return !line.empty() && line.front() == '<';
 }
 
 // Which of the sixteen tag lines a line is, if any.
@@ -45,35 +41,55 @@ struct TagLine {
     }
 };
 
-// The sixteen tag lines, with what each is.
+// A tag line by its length, its first and its last bytes (eight of each, or four for the
+// shortest), so that a line is told from all tag lines by two comparisons of words.
 struct KnownTag {
-    std::string_view text;
+    std::uint64_t head;
+    std::uint64_t tail;
     TagLine tag;
 };
-std::array<KnownTag, 2 * (kRecordKinds.size() + kListKinds.size())> KnownTags() {
-    std::array<KnownTag, 2 * (kRecordKinds.size() + kListKinds.size())> known;
-    std::size_t next = 0;
-    for (std::size_t kind = 0; kind < kRecordKinds.size(); ++kind) {
-        const BlockTags tags = TagsOf(kRecordKinds[kind]);
-        known[next++] = {tags.open, {TagLine::Is::RecordOpen, std::uint8_t(kind)}};
-        known[next++] = {tags.close, {TagLine::Is::RecordClose, std::uint8_t(kind)}};
-    }
-    for (std::size_t kind = 0; kind < kListKinds.size(); ++kind) {
-        const BlockTags tags = TagsOf(kListKinds[kind]);
-        known[next++] = {tags.open, {TagLine::Is::ListOpen, std::uint8_t(kind)}};
-        known[next++] = {tags.close, {TagLine::Is::ListClose, std::uint8_t(kind)}};
-    }
-    return known;
+constexpr std::size_t kLongestTag = 13;
+
+std::pair<std::uint64_t, std::uint64_t> Words(std::string_view text) {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    const std::size_t word = text.size() >= 8 ? 8 : 4;
+    std::memcpy(&head, text.data(), word);
+    std::memcpy(&tail, text.data() + text.size() - word, word);
+    return {head, tail};
 }
 
+// The sixteen tag lines by length.
+struct KnownTags {
+    std::array<std::vector<KnownTag>, kLongestTag + 1> byLength;
+
+    KnownTags() {
+        const auto add = [this](std::string_view text, TagLine tag) {
+            const auto [head, tail] = Words(text);
+            byLength.at(text.size()).push_back({head, tail, tag});
+        };
+        for (std::size_t kind = 0; kind < kRecordKinds.size(); ++kind) {
+            const BlockTags tags = TagsOf(kRecordKinds[kind]);
+            add(tags.open, {TagLine::Is::RecordOpen, std::uint8_t(kind)});
+            add(tags.close, {TagLine::Is::RecordClose, std::uint8_t(kind)});
+        }
+        for (std::size_t kind = 0; kind < kListKinds.size(); ++kind) {
+            const BlockTags tags = TagsOf(kListKinds[kind]);
+            add(tags.open, {TagLine::Is::ListOpen, std::uint8_t(kind)});
+            add(tags.close, {TagLine::Is::ListClose, std::uint8_t(kind)});
+        }
+    }
+};
+
 TagLine TagLineOf(std::string_view line) {
-    static const auto known = KnownTags();
-    if (!MayBeTag(line)) {
+    static const KnownTags known;
+    // Only a line that starts with "<" can be a tag line, and none is shorter than six bytes.
+    if (line.size() < 6 || line.size() > kLongestTag || line.front() != '<') {
         return {};
     }
-    for (const KnownTag& candidate : known) {
-        if (candidate.text.size() == line.size() &&
-            std::equal(line.begin(), line.end(), candidate.text.begin())) {
+    const auto [head, tail] = Words(line);
+    for (const KnownTag& candidate : known.byLength[line.size()]) {
+        if (candidate.head == head && candidate.tail == tail) {
             return candidate.tag;
         }
     }
@@ -92,7 +108,8 @@ struct Found {
 };
 
 // The record numbers seen, each with the tag line of its first block: those that come in rising
-// order (every number of a text the program wrote) in a sorted row, the others in a hash.
+// order (every number of a text the program wrote) in a sorted row, grown a block at a time
+// without moving, the others in a hash.
 class NumbersSeen {
   public:
     // The tag line of an earlier block with number; none when this is the first, which is then
@@ -116,7 +133,7 @@ class NumbersSeen {
     }
 
   private:
-    std::vector<std::pair<long long, std::size_t>> rising_;
+    std::deque<std::pair<long long, std::size_t>> rising_;
     std::unordered_map<long long, std::size_t> others_;
 };
 
@@ -144,9 +161,10 @@ struct KeptLine {
 // are kept, since only those can start another block should it break.
 struct StructureChecker::State {
     std::size_t lines = 0;
-    // Up to this line, a line that cannot be a tag line changes nothing: the open block's
-    // number line, its count or its closing tag line comes no sooner, and no line is kept.
-    std::size_t quietUntil = std::numeric_limits<std::size_t>::max();
+    // The next line that matters but for those that start with "<" (every tag line does): the
+    // open block's number line, its count or its closing tag line, or the next line while
+    // lines are kept.
+    std::size_t wanted = LineSplitter::kNone;
     LineSplitter splitter;
     std::vector<Found> found;
     std::uint64_t recordProblems = 0;
@@ -227,10 +245,10 @@ struct StructureChecker::State {
         return true;
     }
 
-    void CloseLine(std::string_view text, std::size_t index) {
+    void CloseLine(std::string_view text, TagLine tag, std::size_t index) {
         OpenRecord& record = *open;
         const BlockTags tags = TagsOf(record.kind);
-        if (text != tags.close) {
+        if (tag.is != TagLine::Is::RecordClose || RecordKind(tag.kind) != record.kind) {
             ReportRecord(index, "на месте закрывающей строки " + Tag(tags.close) + " стоит \"" +
                                     Cp1251ToUtf8(text) + "\"");
             Broken();
@@ -286,7 +304,7 @@ struct StructureChecker::State {
             return;
         }
         if (index == record.closeLine) {
-            CloseLine(text, index);
+            CloseLine(text, tag, index);
             return;
         }
         if (const std::optional<std::string_view> opening = tag.Opening()) {
@@ -303,20 +321,23 @@ struct StructureChecker::State {
         }
     }
 
-    // Everything one line asks for, then when the next line that matters comes.
+    // Everything the line at index asks for, then which line is wanted next.
     void Line(std::string_view text, std::size_t index) {
+        lines = index + 1;
         const TagLine tag = TagLineOf(text);
         CheckLists(tag, index);
         Scan(text, tag, index);
         ScanAgain();
         if (!kept.empty()) {
-            quietUntil = 0;
+            wanted = lines;
         } else if (!open) {
-            quietUntil = std::numeric_limits<std::size_t>::max();
-        } else if (lines <= open->tagLine + 2) {
-            quietUntil = open->tagLine + (lines <= open->tagLine + 1 ? 1 : 2);
+            wanted = LineSplitter::kNone;
+        } else if (lines <= open->tagLine + 1) {
+            wanted = open->tagLine + 1;
+        } else if (open->kind == RecordKind::Note && lines <= open->tagLine + 2) {
+            wanted = open->tagLine + 2;
         } else {
-            quietUntil = open->closeLine;
+            wanted = open->closeLine;
         }
     }
 
@@ -342,32 +363,22 @@ StructureChecker::~StructureChecker() = default;
 
 void StructureChecker::Add(std::string_view line) {
     State& state = *state_;
-    const std::size_t index = state.lines++;
-    state.Line(line, index);
+    state.Line(line, state.lines);
 }
 
 void StructureChecker::AddBytes(std::string_view bytes) {
     State& state = *state_;
-    const auto line = [&state](std::string_view text) {
-        const std::size_t index = state.lines++;
-        if (index < state.quietUntil && !MayBeTag(text)) {
-            return;
-        }
-        state.Line(text, index);
-    };
-    const auto passOver = [&state](std::size_t count) {
-        if (state.lines + count > state.quietUntil) {
-            return false;
-        }
-        state.lines += count;
-        return true;
-    };
-    state.splitter.AddPassingOver(bytes, line, passOver);
+    state.splitter.AddSelected(
+        bytes, [&state](std::string_view text, std::size_t index) { state.Line(text, index); },
+        [&state] { return state.wanted; });
+    state.lines = state.splitter.LineCount();
 }
 
 StructureReport StructureChecker::Finish() {
     State& state = *state_;
-    state.splitter.Finish([&state](std::string_view line) { state.Line(line, state.lines++); });
+    state.splitter.Finish(
+        [&state](std::string_view text, std::size_t index) { state.Line(text, index); });
+    state.lines = std::max(state.lines, state.splitter.LineCount());
     while (state.open) {
         state.EndOfText();
         state.ScanAgain();

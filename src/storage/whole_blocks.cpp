@@ -23,24 +23,19 @@ WholeBlockReader::WholeBlockReader(std::vector<RecordKind> kinds, Visit visit,
 
 void WholeBlockReader::Add(std::string_view bytes) {
     // Away from open blocks only a tag line matters, and every tag line starts with "<".
-    const auto passOver = [this](std::size_t count) {
-        if (!open_.empty() || numberNext_) {
-            return false;
-        }
-        lines_ += count;
-        return true;
-    };
-    splitter_.AddPassingOver(
-        bytes, [this](std::string_view text) { Line(text); }, passOver);
+    splitter_.AddSelected(
+        bytes, [this](std::string_view text, std::size_t) { Line(text); },
+        [this] {
+            return open_.empty() && !numberNext_ ? LineSplitter::kNone : splitter_.LineCount();
+        });
 }
 
 void WholeBlockReader::Finish() {
-    splitter_.Finish([this](std::string_view text) { Line(text); });
+    splitter_.Finish([this](std::string_view text, std::size_t) { Line(text); });
     open_.clear();
 }
 
 void WholeBlockReader::Line(std::string_view text) {
-    ++lines_;
     if (numberNext_) {
         number_(*numberNext_, text);
         numberNext_.reset();

@@ -35,7 +35,7 @@ class WholeBlockReader {
     // The end of the text: a last line without a line end is read.
     void Finish();
     // The lines read so far (as SplitLines counts them).
-    std::size_t LineCount() const { return lines_; }
+    std::size_t LineCount() const { return splitter_.LineCount(); }
 
   private:
     struct Open {
@@ -61,7 +61,6 @@ class WholeBlockReader {
     std::vector<Open> open_;   // oldest first
     std::vector<Open> spare_;  // closed, their room kept for the next
     std::vector<std::string_view> blockLines_;
-    std::size_t lines_ = 0;
 };
 
 }  // namespace plendra

@@ -30,8 +30,8 @@ TEST(LineFile, SplitsAtEveryKindOfLineEnd) {
 }
 
 // Lines handed over as the pieces come, for every cut into two pieces: the lines of SplitLines,
-// each at its place. A reader that takes runs of lines by their number gets every line that
-// starts with "<" all the same.
+// each with its place. A reader that wants only every third line gets those and every line that
+// starts with "<", and the count of all.
 TEST(LineSplitter, PiecesCutAnywhereGiveTheLinesOfSplitLines) {
     std::string longLines;
     for (int i = 0; i < 12; ++i) {
@@ -44,38 +44,46 @@ TEST(LineSplitter, PiecesCutAnywhereGiveTheLinesOfSplitLines) {
         "\r\n\r\n",
         "a\n\r",
         "a\r\r\n",
+        "<a\r\n<b",
         longLines,
         longLines + "<tag>\r\n" + longLines + "<cut",
         std::string(70, 'x') + "\r\n<" + longLines + std::string(63, 'y') + "\r<z\n",
     };
     for (const std::string& bytes : texts) {
         const Lines expected = SplitLines(bytes);
-        for (const bool passOver : {false, true}) {
+        for (const bool everyLine : {true, false}) {
             for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
                 LineSplitter splitter;
-                std::size_t place = 0;
                 std::vector<std::size_t> handed;
-                const auto line = [&](std::string_view text) {
-                    ASSERT_LT(place, expected.size());
-                    EXPECT_EQ(text, expected[place]) << place;
-                    handed.push_back(place++);
+                const auto line = [&](std::string_view text, std::size_t index) {
+                    ASSERT_LT(index, expected.size());
+                    EXPECT_EQ(text, expected[index]) << index;
+                    handed.push_back(index);
                 };
-                const auto over = [&](std::size_t count) {
-                    place += passOver ? count : 0;
-                    return passOver;
-                };
-                splitter.AddPassingOver(std::string_view(bytes).substr(0, cut), line, over);
-                splitter.AddPassingOver(std::string_view(bytes).substr(cut), line, over);
-                splitter.Finish(line);
-                EXPECT_EQ(place, expected.size()) << bytes << " cut " << cut;
-                if (passOver && cut == 0 && bytes.size() > 128) {
-                    EXPECT_LT(handed.size(), expected.size()) << "nothing was passed over";
-                }
-                for (std::size_t i = 0; i < expected.size(); ++i) {
-                    if (!passOver || expected[i].starts_with('<')) {
-                        EXPECT_TRUE(std::find(handed.begin(), handed.end(), i) != handed.end())
-                            << bytes << " cut " << cut << " line " << i;
+                std::size_t want = 0;
+                const auto wanted = [&] {
+                    while (!handed.empty() && want <= handed.back()) {
+                        want += 3;
                     }
+                    return want;
+                };
+                for (const std::string_view piece : {std::string_view(bytes).substr(0, cut),
+                                                     std::string_view(bytes).substr(cut)}) {
+                    if (everyLine) {
+                        splitter.Add(piece, line);
+                    } else {
+                        splitter.AddSelected(piece, line, wanted);
+                    }
+                }
+                splitter.Finish(line);
+                EXPECT_EQ(splitter.LineCount(), expected.size()) << bytes << " cut " << cut;
+                for (std::size_t i = 0; i < expected.size(); ++i) {
+                    const bool wantedLine = everyLine || i % 3 == 0 || expected[i].starts_with('<');
+                    const bool got = std::find(handed.begin(), handed.end(), i) != handed.end();
+                    EXPECT_TRUE(got || !wantedLine) << bytes << " cut " << cut << " line " << i;
+                }
+                if (!everyLine && cut == 0 && bytes.size() > 128) {
+                    EXPECT_LT(handed.size(), expected.size()) << "every line was handed over";
                 }
             }
         }
