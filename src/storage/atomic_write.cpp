@@ -22,6 +22,8 @@ constexpr int kMostLinks = 40;
 // disk writes them together, and the syncs one by one then mostly find their data written.
 // Each keeps a descriptor open until then.
 constexpr std::size_t kRowGroup = 64;
+// A large file's bytes are handed to the disk this many at a time while it is written.
+constexpr off_t kWritebackBytes = off_t(8) << 20;
 
 // The system's reason for a failed write, as a sentence of the message.
 std::string Reason(int error) {
@@ -281,15 +283,24 @@ Result<void> WriteFileAtomicallyFrom(const std::filesystem::path& named,
     const int fd = temporary->fd;
     // The reason of a failed write, which content passes on as a plain false.
     int writeError = 0;
-    const auto write = [fd, &writeError](std::string_view piece) {
+    // The disk is started on what was written a few megabytes at a time, so that it writes
+    // while the rest of the content is made and the sync at the end finds most of it written.
+    off_t written = 0;
+    off_t handedToDisk = 0;
+    const auto write = [fd, &writeError, &written, &handedToDisk](std::string_view piece) {
         if (!WriteAll(fd, piece)) {
             writeError = errno;
             return false;
         }
+        written += off_t(piece.size());
+        if (written - handedToDisk >= kWritebackBytes) {
+            ::sync_file_range(fd, handedToDisk, written - handedToDisk, SYNC_FILE_RANGE_WRITE);
+            handedToDisk = written;
+        }
         return true;
     };
     int error = 0;
-    bool written = false;
+    bool complete = false;
     if (::fchmod(fd, mode) != 0) {
         error = errno;
     } else if (!content(write)) {
@@ -297,13 +308,13 @@ Result<void> WriteFileAtomicallyFrom(const std::filesystem::path& named,
     } else if (::fsync(fd) != 0) {
         error = errno;
     } else {
-        written = true;
+        complete = true;
     }
-    if (::close(fd) != 0 && written) {
+    if (::close(fd) != 0 && complete) {
         error = errno;
-        written = false;
+        complete = false;
     }
-    if (!written) {
+    if (!complete) {
         ::unlink(temporary->path.c_str());
         // Content that could not be made is no failure of the temporary file.
         return CannotWrite(error != 0 ? std::filesystem::path(temporary->path) : named, error);
