@@ -21,11 +21,6 @@ Result<std::string> StorableField(std::string_view utf8, std::string_view field)
     return FieldLineFromUtf8(oneLine, field);
 }
 
-std::string ExportedUid(RecordIdentities& identities, RecordKind kind, std::string_view number) {
-    const std::optional<long long> value = TryParseInteger(number);
-    return value ? identities.UidOrNew(kind, *value) : NewUuid();
-}
-
 std::optional<long long> DigitsValue(std::string_view text) {
     if (text.empty() || text.size() > 9) {
         return std::nullopt;
