@@ -3,6 +3,7 @@
 #include "storage/atomic_write.h"
 #include "storage/integer_text.h"
 #include "storage/line_file.h"
+#include "storage/line_splitter.h"
 
 #include <openssl/rand.h>
 
@@ -57,24 +58,31 @@ bool MayHaveIdentity(RecordKind kind) {
 
 RecordIdentities RecordIdentities::Read(const std::filesystem::path& file) {
     RecordIdentities identities;
-    const Result<std::string> bytes = ReadFileBytes(file);
-    if (!bytes) {
-        return identities;
-    }
-    for (const std::string& line : SplitLines(*bytes)) {
+    const auto take = [&identities](std::string_view line, std::size_t) {
         const std::size_t first = line.find('\t');
         const std::size_t second =
             first == std::string::npos ? std::string::npos : line.find('\t', first + 1);
         if (second == std::string::npos) {
-            continue;
+            return;
         }
         const std::optional<long long> number = TryParseInteger(line.substr(0, first));
         const std::optional<RecordKind> kind =
-            KindNamed(std::string_view(line).substr(first + 1, second - first - 1));
+            KindNamed(line.substr(first + 1, second - first - 1));
         if (number && *number > 0 && kind) {
-            identities.Set(*kind, *number, line.substr(second + 1));
+            identities.Set(*kind, *number, std::string(line.substr(second + 1)));
         }
+    };
+    // A piece at a time: the file, of a line per record, is never held whole beside them.
+    LineSplitter lines;
+    const Result<void> read =
+        ReadFileInPieces(file, std::size_t(1) << 16, [&](std::string_view piece) {
+            lines.Add(piece, take);
+            return true;
+        });
+    if (!read) {
+        return {};
     }
+    lines.Finish(take);
     return identities;
 }
 
@@ -85,12 +93,14 @@ Result<void> RecordIdentities::Write(const std::filesystem::path& file,
 
 Result<void> RecordIdentities::Write(const std::filesystem::path& file,
                                      const RecordsWithIdentities& records) const {
-    RecordIdentities kept = *this;
-    kept.ForgetStale(records);
+    // The identities of records that are gone are left out as the lines are written, without
+    // a copy of the identities to forget them in.
     std::string bytes;
-    for (const auto& [number, identity] : kept.byNumber_) {
-        bytes += std::to_string(number) + "\t" + std::string(TagName(identity.kind)) + "\t" +
-                 identity.uid + "\r\n";
+    for (const auto& [number, identity] : byNumber_) {
+        if (std::binary_search(records.begin(), records.end(), std::pair(number, identity.kind))) {
+            bytes += std::to_string(number) + "\t" + std::string(TagName(identity.kind)) + "\t" +
+                     identity.uid + "\r\n";
+        }
     }
     return WriteFileAtomically(file, bytes, {FileAccess::Private, std::nullopt});
 }
@@ -114,6 +124,12 @@ std::string RecordIdentities::UidOrNew(RecordKind kind, RecordNumber number) {
 
 std::optional<RecordNumber> RecordIdentities::NumberOf(RecordKind kind,
                                                        std::string_view uid) const {
+    if (!byUidMade_) {
+        for (const auto& [number, identity] : byNumber_) {
+            byUid_[{identity.kind, identity.uid}] = number;
+        }
+        byUidMade_ = true;
+    }
     const auto found = byUid_.find(std::pair(kind, std::string(uid)));
     if (found == byUid_.end() || UidOf(kind, found->second) != uid) {
         return std::nullopt;
@@ -129,7 +145,9 @@ void RecordIdentities::ForgetStale(const RecordsWithIdentities& records) {
     for (auto at = byNumber_.begin(); at != byNumber_.end();) {
         if (!std::binary_search(records.begin(), records.end(),
                                 std::pair(at->first, at->second.kind))) {
-            byUid_.erase({at->second.kind, at->second.uid});
+            if (byUidMade_) {
+                byUid_.erase({at->second.kind, at->second.uid});
+            }
             at = byNumber_.erase(at);
         } else {
             ++at;
@@ -139,7 +157,9 @@ void RecordIdentities::ForgetStale(const RecordsWithIdentities& records) {
 
 void RecordIdentities::Set(RecordKind kind, RecordNumber number, std::string uid) {
     if (Storable(uid)) {
-        byUid_[{kind, uid}] = number;
+        if (byUidMade_) {
+            byUid_[{kind, uid}] = number;
+        }
         byNumber_[number] = {kind, std::move(uid)};
     }
 }

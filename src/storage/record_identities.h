@@ -64,7 +64,10 @@ class RecordIdentities {
         std::string uid;
     };
     std::map<RecordNumber, Identity> byNumber_;
-    std::map<std::pair<RecordKind, std::string>, RecordNumber, std::less<>> byUid_;
+    // Made when first asked for, by an import: an export never asks, and the index would
+    // double what the identities weigh.
+    mutable std::map<std::pair<RecordKind, std::string>, RecordNumber, std::less<>> byUid_;
+    mutable bool byUidMade_ = false;
 };
 
 // db/<name>.ids beside the user database file db/<name>.tdb.
