@@ -10,6 +10,7 @@
 #include "storage/integer_text.h"
 
 #include <cstdlib>
+#include <limits>
 #include <optional>
 
 namespace plendra {
@@ -61,6 +62,31 @@ icalrecurrencetype_frequency FrequencyOf(Repeat repeat) {
     return ICAL_NO_RECURRENCE;
 }
 
+// The minutes from midnight of a stored time; none when they do not fit 64 bits, as numbers a
+// hand-edited file holds may not.
+std::optional<long long> MinutesOf(long long hour, long long minute) {
+    long long minutes = 0;
+    if (__builtin_mul_overflow(hour, 60, &minutes) ||
+        __builtin_add_overflow(minutes, minute, &minutes)) {
+        return std::nullopt;
+    }
+    return minutes;
+}
+
+// The seconds from the start to the signal that an alarm's trigger says; none when either is
+// none or the trigger does not fit libical's int (no alarm is written then).
+std::optional<long long> TriggerSeconds(std::optional<long long> start,
+                                        std::optional<long long> signal) {
+    long long minutes = 0;
+    long long seconds = 0;
+    if (!start || !signal || __builtin_sub_overflow(*signal, *start, &minutes) ||
+        __builtin_mul_overflow(minutes, 60, &seconds) ||
+        seconds <= std::numeric_limits<int>::min() || seconds > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
 std::string AsText(icalcomponent* component) {
     char* text = icalcomponent_as_ical_string_r(component);
     std::string result = text ? text : "";
@@ -110,12 +136,14 @@ class CalendarWriter {
         const std::optional<long long> endMinute = NumberOf(entry.endMinute);
         const bool timed = startHour && startMinute;
         if (timed) {
-            const long long start = *startHour * 60 + *startMinute;
+            const std::optional<long long> start = MinutesOf(*startHour, *startMinute);
             icalcomponent_add_property(
                 e, Zoned(icalproperty_new_dtstart(DateTime(date, *startHour, *startMinute))));
             // An end must come later than the start; an equal or earlier one, and an end
             // without a start, travel in the program's own property only.
-            if (endHour && endMinute && *endHour * 60 + *endMinute > start) {
+            const std::optional<long long> end =
+                endHour && endMinute ? MinutesOf(*endHour, *endMinute) : std::nullopt;
+            if (start && end && *end > *start) {
                 icalcomponent_add_property(
                     e, Zoned(icalproperty_new_dtend(DateTime(date, *endHour, *endMinute))));
             }
@@ -143,14 +171,18 @@ class CalendarWriter {
              Utf8(entry.nextDay + "." + entry.nextMonth + "." + entry.nextYear));
         const std::optional<long long> signalHour = NumberOf(entry.signalHour);
         const std::optional<long long> signalMinute = NumberOf(entry.signalMinute);
-        if (entry.signalStatus == kSignalOn && signalHour && signalMinute) {
-            // Relative to the start, so the alarm comes with every occurrence; a date-only
-            // start is the beginning of the day.
-            const long long start = timed ? *startHour * 60 + *startMinute : 0;
-            const long long signal = *signalHour * 60 + *signalMinute;
+        // Relative to the start, so the alarm comes with every occurrence; a date-only start is
+        // the beginning of the day.
+        const std::optional<long long> seconds =
+            entry.signalStatus == kSignalOn && signalHour && signalMinute
+                ? TriggerSeconds(
+                      timed ? MinutesOf(*startHour, *startMinute) : std::optional<long long>(0),
+                      MinutesOf(*signalHour, *signalMinute))
+                : std::nullopt;
+        if (seconds) {
             icaltriggertype trigger;
             trigger.time = icaltime_null_time();
-            trigger.duration = icaldurationtype_from_int(int((signal - start) * 60));
+            trigger.duration = icaldurationtype_from_int(int(*seconds));
             icalcomponent* alarm = icalcomponent_new_valarm();
             icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
             icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));

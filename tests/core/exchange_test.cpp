@@ -222,6 +222,27 @@ TEST(ICalendarExport, WithoutAZoneNameTimesAreFloating) {
     EXPECT_EQ(exported->file.find("TZID"), std::string::npos);
 }
 
+// A hand-edited file may hold any number: times whose minutes do not fit 64 bits give no end
+// and no alarm (the stored lines still travel in the program's own properties).
+TEST(ICalendarExport, TimesBeyondAnyNumberOfMinutesGiveNoEndAndNoAlarm) {
+    DatabaseText text = EmptyDatabase();
+    CalendarEntry entry = Entry("5", "3", "2026", "Вне суток");
+    entry.startHour = "9223372036854775807";
+    entry.startMinute = "0";
+    entry.endHour = "9223372036854775807";
+    entry.endMinute = "1";
+    entry.signalHour = "-9223372036854775807";
+    entry.signalMinute = "0";
+    entry.signalStatus = "1";
+    AppendRecord(text, RecordKind::Calendar, 1, CalendarEntryFields(entry));
+    RecordIdentities identities;
+    const Result<ICalendarExport> exported = ExportICalendar(text, kStamp, "", identities);
+    ASSERT_TRUE(exported.Ok()) << exported.Error().message;
+    EXPECT_EQ(exported->file.find("DTEND"), std::string::npos) << exported->file;
+    EXPECT_EQ(exported->file.find("BEGIN:VALARM"), std::string::npos) << exported->file;
+    EXPECT_NE(exported->file.find("X-PLENDRA-TIMES:9223372036854775807:0-"), std::string::npos);
+}
+
 TEST(ICalendarRoundTrip, AnImportIntoAnEmptyDatabaseGivesTheSameEntriesAndTasks) {
     const DatabaseText source = CalendarDatabase();
     RecordIdentities identities;
