@@ -337,6 +337,12 @@ void EncryptedFileEncoder::Push(const unsigned char* plain, std::size_t size, bo
     ok_ = sink_(std::string_view(sealed_.data(), static_cast<std::size_t>(sealedSize)));
 }
 
+bool WriteEncryptedText(const DatabaseText& text, const DatabaseKey& key, const ByteSink& sink) {
+    EncryptedFileEncoder encoder(key, sink);
+    text.ForEachPiece([&encoder](std::string_view piece) { encoder.Add(piece); });
+    return encoder.Finish();
+}
+
 std::string EncryptDatabaseBytes(std::string_view bytes, const DatabaseKey& key,
                                  std::uint32_t chunkBytes) {
     std::string out;

@@ -155,6 +155,9 @@ class EncryptedFileEncoder {
     bool ok_ = true;
 };
 
+// Encrypts the database text's lines, CR LF after each, into sink; false when the sink refused.
+bool WriteEncryptedText(const DatabaseText& text, const DatabaseKey& key, const ByteSink& sink);
+
 // The encrypted form of bytes in one string (tests and small files).
 std::string EncryptDatabaseBytes(std::string_view bytes, const DatabaseKey& key,
                                  std::uint32_t chunkBytes = kEncryptedChunkBytes);

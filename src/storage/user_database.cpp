@@ -7,12 +7,64 @@
 #include "storage/password.h"
 #include "storage/record_identities.h"
 
+#include <fstream>
+#include <optional>
+
 namespace plendra {
 
 namespace {
 constexpr const char* kUnavailableMessage =
     "Файл базы данных пользователя отсутствует или повреждён.";
+constexpr const char* kWrongPasswordMessage = "Неправильный пароль! Программа будет закрыта!";
+
+// Whether the file begins with the encrypted form's signature; false when it cannot be read
+// (the reading that follows then reports why).
+bool BeginsEncrypted(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char start[kEncryptedSignature.size()] = {};
+    in.read(start, sizeof start);
+    return in.gcount() == static_cast<std::streamsize>(sizeof start) &&
+           IsEncryptedDatabaseFile(std::string_view(start, sizeof start));
 }
+
+// The text of a file of the encrypted form, or the outcome that stops the login.
+struct OpenedFile {
+    std::optional<DecodedText> decoded;
+    LoadOutcome failure = LoadOutcome::Missing;
+    std::shared_ptr<const DatabaseKey> key;
+};
+
+OpenedFile OpenEncryptedFile(const std::filesystem::path& file, std::string_view passwordCp1251,
+                             KeyCosts keyFloor) {
+    OpenedFile opened;
+    const Result<std::string> bytes = ReadFileBytes(file);
+    if (!bytes) {
+        opened.failure = LoadOutcome::Missing;
+        return opened;
+    }
+    const std::optional<EncryptedHeader> header = ReadEncryptedHeader(*bytes, keyFloor);
+    if (!header) {
+        opened.failure = LoadOutcome::Damaged;
+        return opened;
+    }
+    Result<DatabaseKey> key = DatabaseKey::Derive(passwordCp1251, header->salt, header->costs);
+    if (!key) {
+        opened.failure = LoadOutcome::Damaged;
+        return opened;
+    }
+    if (!HeaderMacMatches(*header, *key)) {
+        opened.failure = LoadOutcome::WrongPassword;
+        return opened;
+    }
+    DecryptedFile decrypted = DecryptChunks(*header, *key);
+    DecodedText decoded;
+    decoded.ok = decrypted.ok;
+    decoded.text = DatabaseText::FromBytes(std::move(decrypted.bytes));
+    opened.decoded = std::move(decoded);
+    opened.key = std::make_shared<const DatabaseKey>(std::move(key).Value());
+    return opened;
+}
+}  // namespace
 
 std::filesystem::path UserDatabasePath(const std::filesystem::path& base,
                                        std::string_view userNameCp1251) {
@@ -27,7 +79,8 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
 
 LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
                         std::string_view passwordCp1251,
-                        const std::filesystem::path& currentDirectory, int verifierFloor) {
+                        const std::filesystem::path& currentDirectory, int verifierFloor,
+                        KeyCosts keyFloor) {
     text.Clear();
     LoadReport report;
     if (const Result<void> safe = CheckUserName(userNameCp1251); !safe) {
@@ -36,15 +89,27 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
         return report;
     }
     const std::filesystem::path file = UserDatabasePath(currentDirectory, userNameCp1251);
-    // Decoded straight from the file's pieces, and split where the bytes lie.
-    Result<DecodedText> decoded = ReadDatabaseText(file);
-    if (!decoded) {
+    std::optional<DecodedText> decoded;
+    if (BeginsEncrypted(file)) {
+        OpenedFile opened = OpenEncryptedFile(file, passwordCp1251, keyFloor);
+        if (!opened.decoded) {
+            report.outcome = opened.failure;
+            report.message = opened.failure == LoadOutcome::WrongPassword ? kWrongPasswordMessage
+                                                                          : kUnavailableMessage;
+            return report;
+        }
+        decoded = std::move(opened.decoded);
+        report.key = std::move(opened.key);
+    } else if (Result<DecodedText> read = ReadDatabaseText(file); read) {
+        // Decoded straight from the file's pieces, and split where the bytes lie.
+        decoded = std::move(read).Value();
+    } else {
         report.outcome = LoadOutcome::Missing;
         report.message = kUnavailableMessage;
         return report;
     }
     report.decodingFailed = !decoded->ok;
-    DatabaseText loaded = std::move(decoded.Value().text);
+    DatabaseText loaded = std::move(decoded->text);
     if (!loaded.HasHeader()) {
         report.outcome = LoadOutcome::Damaged;
         report.message = kUnavailableMessage;
@@ -58,7 +123,8 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
     }
     if (!PasswordMatches(passwordCp1251, verifier)) {
         report.outcome = LoadOutcome::WrongPassword;
-        report.message = "Неправильный пароль! Программа будет закрыта!";
+        report.message = kWrongPasswordMessage;
+        report.key.reset();
         return report;
     }
     if (IsClearTextPassword(verifier)) {
@@ -78,20 +144,24 @@ std::filesystem::path UserBackupPath(const std::filesystem::path& base,
 }
 
 Result<void> SaveDatabase(const DatabaseText& text, std::string_view userNameCp1251,
-                          const std::filesystem::path& programFolder) {
+                          const std::filesystem::path& programFolder, const DatabaseKey* key) {
     if (!CheckUserName(userNameCp1251)) {
         return Refusal("Ошибка!");
     }
-    return SaveDatabaseFile(text, UserDatabasePath(programFolder, userNameCp1251));
+    return SaveDatabaseFile(text, UserDatabasePath(programFolder, userNameCp1251), key);
 }
 
-Result<void> SaveDatabaseFile(const DatabaseText& text, const std::filesystem::path& file) {
+Result<void> SaveDatabaseFile(const DatabaseText& text, const std::filesystem::path& file,
+                              const DatabaseKey* key) {
     const Error failed = Refusal("Ошибка!");
     if (!text.HasHeader()) {
         return failed;
     }
     // Encoded from the lines as the file is written, a buffer at a time.
-    const auto content = [&text](const ByteSink& write) { return WriteEncodedText(text, write); };
+    const auto content = [&text, key](const ByteSink& write) {
+        return key != nullptr ? WriteEncryptedText(text, *key, write)
+                              : WriteEncodedText(text, write);
+    };
     std::filesystem::path backup = file;
     backup += ".bak";
     const AtomicWrite how{FileAccess::Private, backup};

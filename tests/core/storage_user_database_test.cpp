@@ -245,6 +245,100 @@ TEST(UserDatabase, AVerifierOutsideItsBoundsIsADamagedFile) {
     EXPECT_EQ(LoadDatabase(text, "anna", "pw", folder.Path(), 1000).outcome, LoadOutcome::Loaded);
 }
 
+DatabaseKey CheapKey(std::string_view password) {
+    Result<DatabaseKey> key = DatabaseKey::DeriveNew(password, kLowestKeyCosts);
+    EXPECT_TRUE(key.Ok());
+    return std::move(key).Value();
+}
+
+LoadReport LoadCheaply(DatabaseText& text, const TempFolder& folder, std::string_view password) {
+    return LoadDatabase(text, "anna", password, folder.Path(), 10, kLowestKeyCosts);
+}
+
+TEST(UserDatabase, TheEncryptedFormSavesBacksUpAndLoadsWithItsKey) {
+    TempFolder folder;
+    Lines lines = DatabaseLines(MakePasswordVerifier("pw", 10));
+    const DatabaseKey key = CheapKey("pw");
+    ASSERT_TRUE(SaveDatabase(DatabaseText(lines), "anna", folder.Path(), &key).Ok());
+    const std::string first = ReadBytes(UserDatabasePath(folder.Path(), "anna"));
+    EXPECT_TRUE(IsEncryptedDatabaseFile(first));
+    EXPECT_EQ(first.find("<groups>"), std::string::npos);
+    lines.push_back("added");
+    ASSERT_TRUE(SaveDatabase(DatabaseText(lines), "anna", folder.Path(), &key).Ok());
+    EXPECT_EQ(ReadBytes(UserBackupPath(folder.Path(), "anna")), first);
+
+    DatabaseText loaded;
+    const LoadReport report = LoadCheaply(loaded, folder, "pw");
+    ASSERT_EQ(report.outcome, LoadOutcome::Loaded);
+    EXPECT_FALSE(report.decodingFailed);
+    ASSERT_NE(report.key, nullptr);
+    EXPECT_EQ(report.key->Salt(), key.Salt());
+    EXPECT_EQ(loaded.Lines(), lines);
+
+    // The key the login keeps writes a file the same password opens again; without a key the
+    // next save is of the Base64 form.
+    ASSERT_TRUE(SaveDatabase(loaded, "anna", folder.Path(), report.key.get()).Ok());
+    EXPECT_EQ(LoadCheaply(loaded, folder, "pw").outcome, LoadOutcome::Loaded);
+    ASSERT_TRUE(SaveDatabase(loaded, "anna", folder.Path()).Ok());
+    const LoadReport plain = LoadCheaply(loaded, folder, "pw");
+    EXPECT_EQ(plain.outcome, LoadOutcome::Loaded);
+    EXPECT_EQ(plain.key, nullptr);
+    EXPECT_EQ(loaded.Lines(), lines);
+}
+
+TEST(UserDatabase, AnEncryptedFileThatIsDamagedOrOpenedWithAnotherPassword) {
+    TempFolder folder;
+    const Lines lines = DatabaseLines(MakePasswordVerifier("pw", 10));
+    const DatabaseKey key = CheapKey("pw");
+    ASSERT_TRUE(SaveDatabase(DatabaseText(lines), "anna", folder.Path(), &key).Ok());
+    const std::filesystem::path file = UserDatabasePath(folder.Path(), "anna");
+    const std::string whole = ReadBytes(file);
+
+    DatabaseText text(Lines{"stale"});
+    LoadReport report = LoadCheaply(text, folder, "PW");
+    EXPECT_EQ(report.outcome, LoadOutcome::WrongPassword);
+    EXPECT_EQ(report.message, "Неправильный пароль! Программа будет закрыта!");
+    EXPECT_TRUE(text.Empty());
+    EXPECT_EQ(report.key, nullptr);
+
+    // The program's own floor refuses the cheap costs the test wrote, before deriving.
+    report = LoadDatabase(text, "anna", "pw", folder.Path(), 10);
+    EXPECT_EQ(report.outcome, LoadOutcome::Damaged);
+
+    std::string header = whole;
+    header[20] = static_cast<char>(header[20] ^ 1);
+    WriteBytes(file, header);
+    report = LoadCheaply(text, folder, "pw");
+    EXPECT_EQ(report.outcome, LoadOutcome::Damaged);
+    EXPECT_EQ(report.message, "Файл базы данных пользователя отсутствует или повреждён.");
+
+    // A file cut inside its only chunk keeps nothing, so it has no header.
+    WriteBytes(file, whole.substr(0, whole.size() - 1));
+    EXPECT_EQ(LoadCheaply(text, folder, "pw").outcome, LoadOutcome::Damaged);
+}
+
+TEST(UserDatabase, ALaterChunkThatFailsLeavesTheTextBeforeIt) {
+    TempFolder folder;
+    Lines lines = DatabaseLines(MakePasswordVerifier("pw", 10));
+    for (int i = 0; i < 20000; ++i) {
+        lines.push_back("line " + std::to_string(i));  // well past one chunk
+    }
+    const DatabaseKey key = CheapKey("pw");
+    ASSERT_TRUE(SaveDatabase(DatabaseText(lines), "anna", folder.Path(), &key).Ok());
+    const std::filesystem::path file = UserDatabasePath(folder.Path(), "anna");
+    std::string bytes = ReadBytes(file);
+    bytes.back() = static_cast<char>(bytes.back() ^ 1);
+    WriteBytes(file, bytes);
+
+    DatabaseText text;
+    const LoadReport report = LoadCheaply(text, folder, "pw");
+    ASSERT_EQ(report.outcome, LoadOutcome::Loaded);
+    EXPECT_TRUE(report.decodingFailed);
+    ASSERT_GT(text.Size(), 63u);
+    ASSERT_LT(text.Size(), lines.size());
+    EXPECT_EQ(text.Line(text.Size() - 2), lines[text.Size() - 2]);
+}
+
 TEST(UserDatabase, CyrillicNameGivesAUtf8FileName) {
     EXPECT_EQ(UserDatabasePath("/p", "\xC8\xE2\xE0\xED"), std::filesystem::path("/p/db/Иван.tdb"));
 }
