@@ -27,11 +27,13 @@ static_assert(kSubkeyBytes == crypto_secretstream_xchacha20poly1305_KEYBYTES);
 constexpr std::size_t kVersionAt = 8;
 constexpr std::size_t kKdfAt = 10;
 constexpr std::size_t kCipherAt = 11;
-constexpr std::size_t kTimeCostAt = 12;
-constexpr std::size_t kMemoryAt = 16;
-constexpr std::size_t kSaltAt = 24;
-constexpr std::size_t kStreamHeaderAt = 40;
-constexpr std::size_t kChunkBytesAt = 64;
+constexpr std::size_t kContentAt = 12;
+constexpr std::size_t kTimeCostAt = 13;
+constexpr std::size_t kMemoryAt = 17;
+constexpr std::size_t kSaltAt = 25;
+constexpr std::size_t kStreamHeaderAt = 41;
+constexpr std::size_t kChunkBytesAt = 65;
+static_assert(kStreamHeaderAt == kEncryptedKeyFieldsEnd);
 constexpr std::size_t kHashAt = kEncryptedHeaderFieldBytes;
 constexpr std::size_t kMacAt = kHashAt + crypto_hash_sha256_BYTES;
 static_assert(kChunkBytesAt + 4 == kEncryptedHeaderFieldBytes);
@@ -141,121 +143,171 @@ const unsigned char* DatabaseKey::StreamKey() const {
     return keys_ + kSubkeyBytes;
 }
 
-std::optional<EncryptedHeader> ReadEncryptedHeader(std::string_view fileBytes, KeyCosts floor) {
+std::optional<EncryptedHeader> ReadEncryptedHeader(std::string_view fileStart, KeyCosts floor) {
     InitialiseSodium();
-    if (fileBytes.size() < kEncryptedHeaderBytes || !IsEncryptedDatabaseFile(fileBytes)) {
+    if (fileStart.size() < kEncryptedHeaderBytes || !IsEncryptedDatabaseFile(fileStart)) {
         return std::nullopt;
     }
     unsigned char hash[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(hash, Bytes(fileBytes), kEncryptedHeaderFieldBytes);
-    if (std::memcmp(hash, fileBytes.data() + kHashAt, sizeof hash) != 0) {
+    crypto_hash_sha256(hash, Bytes(fileStart), kEncryptedHeaderFieldBytes);
+    if (std::memcmp(hash, fileStart.data() + kHashAt, sizeof hash) != 0) {
         return std::nullopt;
     }
     EncryptedHeader header;
-    header.costs.timeCost = ReadLittleEndian<std::uint32_t>(fileBytes, kTimeCostAt);
-    header.costs.memoryBytes = ReadLittleEndian<std::uint64_t>(fileBytes, kMemoryAt);
-    header.chunkBytes = ReadLittleEndian<std::uint32_t>(fileBytes, kChunkBytesAt);
-    if (ReadLittleEndian<std::uint16_t>(fileBytes, kVersionAt) != kEncryptedFormatVersion ||
-        static_cast<std::uint8_t>(fileBytes[kKdfAt]) != kKdfArgon2id ||
-        static_cast<std::uint8_t>(fileBytes[kCipherAt]) != kCipherSecretstream ||
+    const auto content = static_cast<std::uint8_t>(fileStart[kContentAt]);
+    header.costs.timeCost = ReadLittleEndian<std::uint32_t>(fileStart, kTimeCostAt);
+    header.costs.memoryBytes = ReadLittleEndian<std::uint64_t>(fileStart, kMemoryAt);
+    header.chunkBytes = ReadLittleEndian<std::uint32_t>(fileStart, kChunkBytesAt);
+    if (ReadLittleEndian<std::uint16_t>(fileStart, kVersionAt) != kEncryptedFormatVersion ||
+        static_cast<std::uint8_t>(fileStart[kKdfAt]) != kKdfArgon2id ||
+        static_cast<std::uint8_t>(fileStart[kCipherAt]) != kCipherSecretstream ||
+        content > static_cast<std::uint8_t>(EncryptedContent::Base64File) ||
         header.chunkBytes == 0 || !CostsWithin(header.costs, floor)) {
         return std::nullopt;
     }
-    std::memcpy(header.salt.data(), fileBytes.data() + kSaltAt, header.salt.size());
-    std::memcpy(header.streamHeader.data(), fileBytes.data() + kStreamHeaderAt,
+    header.content = static_cast<EncryptedContent>(content);
+    std::memcpy(header.salt.data(), fileStart.data() + kSaltAt, header.salt.size());
+    std::memcpy(header.streamHeader.data(), fileStart.data() + kStreamHeaderAt,
                 header.streamHeader.size());
-    header.bytes = fileBytes.substr(0, kEncryptedHeaderBytes);
-    header.chunks = fileBytes.substr(kEncryptedHeaderBytes);
+    header.bytes = fileStart.substr(0, kEncryptedHeaderBytes);
     return header;
 }
 
 bool HeaderMacMatches(const EncryptedHeader& header, const DatabaseKey& key) {
     unsigned char mac[crypto_auth_hmacsha256_BYTES];
-    HeaderMac(header.bytes.substr(0, kMacAt), key, mac);
+    HeaderMac(std::string_view(header.bytes).substr(0, kMacAt), key, mac);
     return sodium_memcmp(mac, header.bytes.data() + kMacAt, sizeof mac) == 0;
 }
 
-ChunkLayout CheckChunkLayout(const EncryptedHeader& header) {
-    const std::size_t sealedChunk = std::size_t{header.chunkBytes} + kEncryptedChunkOverhead;
-    const std::size_t size = header.chunks.size();
+ChunkLayout CheckChunkLayout(const EncryptedHeader& header, std::uint64_t chunkFileBytes) {
+    const std::uint64_t sealedChunk = std::uint64_t{header.chunkBytes} + kEncryptedChunkOverhead;
     ChunkLayout layout;
-    layout.chunks = size / sealedChunk + (size % sealedChunk != 0 ? 1 : 0);
+    layout.chunks = std::size_t(chunkFileBytes / sealedChunk + (chunkFileBytes % sealedChunk != 0));
     // The last chunk may be short (even empty of plain bytes) but always has its overhead; a
     // file cut right after a whole chunk still lacks the final one, which only the key shows.
-    layout.ok =
-        size != 0 && (size % sealedChunk == 0 || size % sealedChunk >= kEncryptedChunkOverhead);
+    layout.ok = chunkFileBytes != 0 && (chunkFileBytes % sealedChunk == 0 ||
+                                        chunkFileBytes % sealedChunk >= kEncryptedChunkOverhead);
     return layout;
 }
 
-DecryptedFile DecryptChunks(const EncryptedHeader& header, const DatabaseKey& key) {
+EncryptedFileDecoder::EncryptedFileDecoder(const EncryptedHeader& header, const DatabaseKey& key)
+    : header_(header.bytes),
+      sealedChunk_(std::size_t{header.chunkBytes} + kEncryptedChunkOverhead) {
+    InitialiseSodium();
+    state_ = static_cast<unsigned char*>(
+        sodium_malloc(sizeof(crypto_secretstream_xchacha20poly1305_state)));
+    if (state_ == nullptr) {
+        throw std::bad_alloc();
+    }
+    // Never fails: any 24 bytes make a stream header; a wrong one fails the first chunk.
+    crypto_secretstream_xchacha20poly1305_init_pull(
+        reinterpret_cast<crypto_secretstream_xchacha20poly1305_state*>(state_),
+        header.streamHeader.data(), key.StreamKey());
+}
+
+EncryptedFileDecoder::~EncryptedFileDecoder() {
+    sodium_memzero(plain_.data(), plain_.size());
+    sodium_free(state_);
+}
+
+void EncryptedFileDecoder::Feed(std::string_view stored, const PlainSink& take) {
+    if (failure_) {
+        if (finalRead_) {
+            failure_->to += stored.size();  // the bytes after the final chunk run to the end
+        }
+        return;
+    }
+    while (!stored.empty() && !failure_) {
+        if (finalRead_) {
+            // Bytes after the final chunk belong to no text: the file is not what was written.
+            chunk_ += 1;
+            Fail(stored.size());
+            return;
+        }
+        if (held_.empty() && stored.size() >= sealedChunk_) {
+            // A whole chunk straight from the caller's bytes.
+            Pull(stored.substr(0, sealedChunk_), take);
+            stored.remove_prefix(sealedChunk_);
+            continue;
+        }
+        const std::size_t taken = std::min(sealedChunk_ - held_.size(), stored.size());
+        held_.append(stored.substr(0, taken));
+        stored.remove_prefix(taken);
+        if (held_.size() == sealedChunk_) {
+            Pull(held_, take);
+            held_.clear();
+        }
+    }
+}
+
+std::optional<ChunkFailure> EncryptedFileDecoder::Finish(const PlainSink& take) {
+    if (!failure_ && !held_.empty()) {
+        Pull(held_, take);
+        held_.clear();
+    }
+    if (!failure_ && !finalRead_) {
+        chunk_ += 1;
+        Fail(0, true);
+    }
+    return failure_;
+}
+
+void EncryptedFileDecoder::Pull(std::string_view sealed, const PlainSink& take) {
+    chunk_ += 1;
+    if (sealed.size() < kEncryptedChunkOverhead) {
+        Fail(sealed.size());
+        return;
+    }
+    plain_.resize(sealed.size() - kEncryptedChunkOverhead);
+    // Only the first chunk carries the header as additional data: it ties the stream to the
+    // header the MAC covers.
+    const std::string_view additional =
+        chunk_ == 1 ? std::string_view(header_) : std::string_view{};
+    unsigned long long plainSize = 0;
+    unsigned char tag = 0;
+    const bool read = crypto_secretstream_xchacha20poly1305_pull(
+                          reinterpret_cast<crypto_secretstream_xchacha20poly1305_state*>(state_),
+                          reinterpret_cast<unsigned char*>(plain_.data()), &plainSize, &tag,
+                          Bytes(sealed), sealed.size(), Bytes(additional), additional.size()) == 0;
+    const bool final = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
+    // A chunk shorter than the others that is not final: the file was cut inside it or after
+    // it, so what it holds may not be the whole text.
+    if (!read || (!final && sealed.size() < sealedChunk_)) {
+        sodium_memzero(plain_.data(), plain_.size());
+        Fail(sealed.size());
+        return;
+    }
+    take(std::string_view(plain_.data(), static_cast<std::size_t>(plainSize)));
+    sodium_memzero(plain_.data(), plain_.size());
+    at_ += sealed.size();
+    finalRead_ = final;
+}
+
+void EncryptedFileDecoder::Fail(std::size_t storedBytes, bool finalMissing) {
+    ChunkFailure failure;
+    failure.chunk = chunk_;
+    failure.from = kEncryptedHeaderBytes + at_ + 1;
+    failure.to = kEncryptedHeaderBytes + at_ + std::max<std::size_t>(storedBytes, 1);
+    failure.finalMissing = finalMissing;
+    failure_ = failure;
+}
+
+DecryptedFile DecryptChunks(const EncryptedHeader& header, std::string_view chunkFileBytes,
+                            const DatabaseKey& key) {
     DecryptedFile out;
-    crypto_secretstream_xchacha20poly1305_state state;
-    if (crypto_secretstream_xchacha20poly1305_init_pull(&state, header.streamHeader.data(),
-                                                        key.StreamKey()) != 0) {
+    out.bytes.reserve(chunkFileBytes.size());
+    const auto append = [&out](std::string_view plain) { out.bytes.append(plain); };
+    EncryptedFileDecoder decoder(header, key);
+    decoder.Feed(chunkFileBytes, append);
+    if (const std::optional<ChunkFailure> failure = decoder.Finish(append)) {
         out.ok = false;
-        out.failedChunk = 1;
-        out.failedFrom = kEncryptedHeaderBytes + 1;
-        out.failedTo = kEncryptedHeaderBytes + std::min<std::size_t>(header.chunks.size(), 1);
-        return out;
+        out.failure = *failure;
     }
-    const std::size_t sealedChunk = std::size_t{header.chunkBytes} + kEncryptedChunkOverhead;
-    out.bytes.reserve(header.chunks.size());
-    std::size_t at = 0;
-    std::size_t chunk = 0;
-    bool sawFinal = false;
-    while (!sawFinal) {
-        ++chunk;
-        const std::string_view sealed = header.chunks.substr(at, sealedChunk);
-        const std::size_t plainAt = out.bytes.size();
-        unsigned char tag = 0;
-        unsigned long long plainSize = 0;
-        bool read = sealed.size() >= kEncryptedChunkOverhead;
-        if (read) {
-            out.bytes.resize(plainAt + sealed.size() - kEncryptedChunkOverhead);
-            // Only the first chunk carries the header as additional data: it ties the stream to
-            // the header the MAC covers.
-            const std::string_view additional = chunk == 1 ? header.bytes : std::string_view{};
-            read = crypto_secretstream_xchacha20poly1305_pull(
-                       &state, reinterpret_cast<unsigned char*>(out.bytes.data() + plainAt),
-                       &plainSize, &tag, Bytes(sealed), sealed.size(), Bytes(additional),
-                       additional.size()) == 0;
-        }
-        if (!read) {
-            out.bytes.resize(plainAt);
-            out.ok = false;
-            out.finalMissing = sealed.empty();
-            out.failedChunk = chunk;
-            out.failedFrom = kEncryptedHeaderBytes + at + 1;
-            out.failedTo = kEncryptedHeaderBytes + at + std::max<std::size_t>(sealed.size(), 1);
-            break;
-        }
-        out.bytes.resize(plainAt + plainSize);
-        at += sealed.size();
-        sawFinal = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
-        if (!sawFinal && sealed.size() < sealedChunk) {
-            // A chunk shorter than the others that is not final: the file was cut inside it or
-            // after it, so what it holds may not be the whole text.
-            out.bytes.resize(plainAt);
-            out.ok = false;
-            out.failedChunk = chunk;
-            out.failedFrom = kEncryptedHeaderBytes + at - sealed.size() + 1;
-            out.failedTo = kEncryptedHeaderBytes + at;
-            break;
-        }
-    }
-    if (out.ok && at != header.chunks.size()) {
-        // Bytes after the final chunk belong to no text: the file is not what was written.
-        out.ok = false;
-        out.failedChunk = chunk + 1;
-        out.failedFrom = kEncryptedHeaderBytes + at + 1;
-        out.failedTo = kEncryptedHeaderBytes + header.chunks.size();
-    }
-    sodium_memzero(&state, sizeof state);
     return out;
 }
 
 EncryptedFileEncoder::EncryptedFileEncoder(const DatabaseKey& key, ByteSink sink,
-                                           std::uint32_t chunkBytes)
+                                           std::uint32_t chunkBytes, EncryptedContent content)
     : sink_(std::move(sink)), chunkBytes_(chunkBytes) {
     InitialiseSodium();
     state_ = static_cast<unsigned char*>(
@@ -272,6 +324,7 @@ EncryptedFileEncoder::EncryptedFileEncoder(const DatabaseKey& key, ByteSink sink
     AppendLittleEndian<std::uint16_t>(header_, kEncryptedFormatVersion);
     header_.push_back(static_cast<char>(kKdfArgon2id));
     header_.push_back(static_cast<char>(kCipherSecretstream));
+    header_.push_back(static_cast<char>(content));
     AppendLittleEndian<std::uint32_t>(header_, key.Costs().timeCost);
     AppendLittleEndian<std::uint64_t>(header_, key.Costs().memoryBytes);
     header_.append(reinterpret_cast<const char*>(key.Salt().data()), key.Salt().size());
@@ -344,7 +397,7 @@ bool WriteEncryptedText(const DatabaseText& text, const DatabaseKey& key, const 
 }
 
 std::string EncryptDatabaseBytes(std::string_view bytes, const DatabaseKey& key,
-                                 std::uint32_t chunkBytes) {
+                                 std::uint32_t chunkBytes, EncryptedContent content) {
     std::string out;
     EncryptedFileEncoder encoder(
         key,
@@ -352,7 +405,7 @@ std::string EncryptDatabaseBytes(std::string_view bytes, const DatabaseKey& key,
             out.append(piece);
             return true;
         },
-        chunkBytes);
+        chunkBytes, content);
     encoder.Add(bytes);
     encoder.Finish();
     return out;

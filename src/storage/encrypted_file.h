@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,11 +14,13 @@
 namespace plendra {
 
 // The encrypted form of a user database file:
-//   the signature (8 bytes), a plain header (format version, key derivation Argon2id with its
-//   time and memory costs and salt, the cipher XChaCha20-Poly1305 secretstream with its stream
-//   header, the size of a chunk), the header's SHA-256 and its HMAC-SHA256 under a subkey of the
-//   user's key; then the bytes the Base64 form encodes (the text, CP1251, CR LF after every
-//   line), encrypted in chunks of the stated size, the last one marked final.
+//   the signature (8 bytes), a plain header (format version, key derivation Argon2id, cipher
+//   XChaCha20-Poly1305 secretstream, what the chunks hold, Argon2id's time and memory costs and
+//   salt, the stream header, the size of a chunk), the header's SHA-256 and its HMAC-SHA256
+//   under a subkey of the user's key; then the chunks, encrypted, the last one marked final.
+// The chunks hold the bytes the Base64 form encodes (the text, CP1251, CR LF after every line);
+// a kept copy of a file of the Base64 form (a backup, a damaged file) holds that file's bytes
+// as they were, so that reading it still shows where it stops.
 // A file of the Base64 form never begins with the signature: the program writes only the Base64
 // alphabet and CR LF, and a file that did begin so would decode to at most three bytes (after
 // the first byte, outside the alphabet, "PLEN" and then "DR", a group cut short by its line's
@@ -29,11 +32,19 @@ inline constexpr std::uint32_t kEncryptedChunkBytes = 64 * 1024;
 
 inline constexpr std::size_t kEncryptedSaltBytes = 16;
 inline constexpr std::size_t kEncryptedStreamHeaderBytes = 24;
+// The fields, up to the salt (which with the costs names the key), and then all of them.
+inline constexpr std::size_t kEncryptedKeyFieldsEnd = 41;
+inline constexpr std::size_t kEncryptedHeaderFieldBytes = 69;
 // Everything before the first chunk: the fields, their SHA-256 and their MAC.
-inline constexpr std::size_t kEncryptedHeaderFieldBytes = 68;
 inline constexpr std::size_t kEncryptedHeaderBytes = kEncryptedHeaderFieldBytes + 32 + 32;
 // What encryption adds to every chunk.
 inline constexpr std::size_t kEncryptedChunkOverhead = 17;
+
+// What the chunks of a file hold.
+enum class EncryptedContent : std::uint8_t {
+    Text = 0,        // the database text's bytes
+    Base64File = 1,  // a whole file of the Base64 form, byte for byte
+};
 
 // Argon2id's costs: passes over memory and memory in bytes.
 struct KeyCosts {
@@ -59,7 +70,8 @@ bool IsEncryptedDatabaseFile(std::string_view fileBytes);
 // when freed. Not copyable: there is one key per login.
 class DatabaseKey {
   public:
-    // Derives the key of the password for the salt and costs of a header.
+    // Derives the key of the password for the salt and costs of a header; a failure when the
+    // memory the costs ask for cannot be had.
     static Result<DatabaseKey> Derive(std::string_view passwordCp1251,
                                       const std::array<unsigned char, kEncryptedSaltBytes>& salt,
                                       KeyCosts costs);
@@ -89,18 +101,19 @@ class DatabaseKey {
 
 // The plain header of an encrypted file, once its SHA-256 has been checked.
 struct EncryptedHeader {
+    EncryptedContent content = EncryptedContent::Text;
     KeyCosts costs;
     std::array<unsigned char, kEncryptedSaltBytes> salt{};
     std::array<unsigned char, kEncryptedStreamHeaderBytes> streamHeader{};
     std::uint32_t chunkBytes = 0;
-    std::string_view bytes;   // the header as stored, MAC included
-    std::string_view chunks;  // everything after it
+    std::string bytes;  // the header as stored, MAC included
 };
 
-// Reads the header of a file that begins with the signature. A short header, a SHA-256 that
-// does not match, an unknown version, derivation or cipher, a chunk size of 0 or costs outside
+// Reads the header at the start of a file that begins with the signature (only its first
+// kEncryptedHeaderBytes are looked at). A short header, a SHA-256 that does not match, an
+// unknown version, derivation, cipher or content, a chunk size of 0 or costs outside
 // [floor, kKeyCostCeiling] give std::nullopt: the file is damaged, and nothing is derived.
-std::optional<EncryptedHeader> ReadEncryptedHeader(std::string_view fileBytes,
+std::optional<EncryptedHeader> ReadEncryptedHeader(std::string_view fileStart,
                                                    KeyCosts floor = kKeyCostFloor);
 
 // Whether the header's MAC is that of key: false means the key was made from another password.
@@ -111,21 +124,63 @@ struct ChunkLayout {
     std::size_t chunks = 0;  // the number of chunks, the last one included
     bool ok = true;          // false when the last chunk is too short to hold a chunk
 };
-ChunkLayout CheckChunkLayout(const EncryptedHeader& header);
+// The layout of chunkFileBytes stored bytes after the header.
+ChunkLayout CheckChunkLayout(const EncryptedHeader& header, std::uint64_t chunkFileBytes);
+
+// Where reading the chunks stopped early: the chunk counted from 1 and its stored bytes,
+// counted from 1 in the file (from == to past the end when the final chunk is missing).
+struct ChunkFailure {
+    std::size_t chunk = 0;
+    std::size_t from = 0;
+    std::size_t to = 0;
+    bool finalMissing = false;  // every chunk read, but none was marked final
+};
 
 struct DecryptedFile {
     std::string bytes;  // the plain bytes of every chunk that could be read, in order
     bool ok = true;     // false when a chunk failed its tag or the final chunk is missing
-    // Where reading stopped when !ok: the chunk counted from 1 and its stored bytes, counted
-    // from 1 in the file.
-    std::size_t failedChunk = 0;
-    std::size_t failedFrom = 0;
-    std::size_t failedTo = 0;
-    bool finalMissing = false;  // every chunk read, but none was marked final
+    ChunkFailure failure;
 };
 
-// Decrypts the chunks after a header whose MAC matched key.
-DecryptedFile DecryptChunks(const EncryptedHeader& header, const DatabaseKey& key);
+// Where plain bytes go, a chunk at a time; they are wiped once take returns.
+using PlainSink = std::function<void(std::string_view)>;
+
+// Decrypts the chunks after a header whose MAC matched key, from the file's stored bytes given
+// in pieces of any size. Reading ends at the first chunk that fails its tag, at a chunk that is
+// shorter than the others without being final, or with bytes after the final chunk; the plain
+// bytes of a chunk are handed over only once it passed.
+class EncryptedFileDecoder {
+  public:
+    EncryptedFileDecoder(const EncryptedHeader& header, const DatabaseKey& key);
+    EncryptedFileDecoder(const EncryptedFileDecoder&) = delete;
+    EncryptedFileDecoder& operator=(const EncryptedFileDecoder&) = delete;
+    ~EncryptedFileDecoder();
+
+    // The stored bytes after those fed before.
+    void Feed(std::string_view stored, const PlainSink& take);
+    // After the last piece: decrypts the chunk the file ends with; the failure, if any.
+    std::optional<ChunkFailure> Finish(const PlainSink& take);
+    // True once reading has failed; bytes after the final chunk are still counted to the end.
+    bool Failed() const { return failure_.has_value(); }
+
+  private:
+    void Pull(std::string_view sealed, const PlainSink& take);
+    void Fail(std::size_t storedBytes, bool finalMissing = false);
+
+    std::string header_;
+    std::size_t sealedChunk_;
+    unsigned char* state_ = nullptr;  // the stream's state, in guarded memory
+    std::string held_;                // the stored bytes of a chunk not yet whole
+    std::string plain_;               // the plain bytes of the last chunk, wiped after use
+    std::size_t chunk_ = 0;           // chunks read so far
+    std::size_t at_ = 0;              // stored bytes of the chunks read so far
+    bool finalRead_ = false;
+    std::optional<ChunkFailure> failure_;
+};
+
+// EncryptedFileDecoder over all the stored bytes after a header at once.
+DecryptedFile DecryptChunks(const EncryptedHeader& header, std::string_view chunkFileBytes,
+                            const DatabaseKey& key);
 
 // Writes the encrypted form of bytes given in pieces: the header with a fresh stream header,
 // then a chunk each time chunkBytes plain bytes are there, the final chunk on Finish. The plain
@@ -133,7 +188,8 @@ DecryptedFile DecryptChunks(const EncryptedHeader& header, const DatabaseKey& ke
 class EncryptedFileEncoder {
   public:
     EncryptedFileEncoder(const DatabaseKey& key, ByteSink sink,
-                         std::uint32_t chunkBytes = kEncryptedChunkBytes);
+                         std::uint32_t chunkBytes = kEncryptedChunkBytes,
+                         EncryptedContent content = EncryptedContent::Text);
     EncryptedFileEncoder(const EncryptedFileEncoder&) = delete;
     EncryptedFileEncoder& operator=(const EncryptedFileEncoder&) = delete;
     ~EncryptedFileEncoder();
@@ -158,8 +214,9 @@ class EncryptedFileEncoder {
 // Encrypts the database text's lines, CR LF after each, into sink; false when the sink refused.
 bool WriteEncryptedText(const DatabaseText& text, const DatabaseKey& key, const ByteSink& sink);
 
-// The encrypted form of bytes in one string (tests and small files).
+// The encrypted form of bytes in one string (kept copies, tests and small files).
 std::string EncryptDatabaseBytes(std::string_view bytes, const DatabaseKey& key,
-                                 std::uint32_t chunkBytes = kEncryptedChunkBytes);
+                                 std::uint32_t chunkBytes = kEncryptedChunkBytes,
+                                 EncryptedContent content = EncryptedContent::Text);
 
 }  // namespace plendra

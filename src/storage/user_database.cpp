@@ -3,11 +3,12 @@
 #include "storage/accounts.h"
 #include "storage/cp1251_text.h"
 #include "storage/database_file.h"
+#include "storage/database_text_splitter.h"
+#include "storage/encrypted_database.h"
 #include "storage/line_file.h"
 #include "storage/password.h"
 #include "storage/record_identities.h"
 
-#include <fstream>
 #include <optional>
 
 namespace plendra {
@@ -16,52 +17,56 @@ namespace {
 constexpr const char* kUnavailableMessage =
     "Файл базы данных пользователя отсутствует или повреждён.";
 constexpr const char* kWrongPasswordMessage = "Неправильный пароль! Программа будет закрыта!";
-
-// Whether the file begins with the encrypted form's signature; false when it cannot be read
-// (the reading that follows then reports why).
-bool BeginsEncrypted(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    char start[kEncryptedSignature.size()] = {};
-    in.read(start, sizeof start);
-    return in.gcount() == static_cast<std::streamsize>(sizeof start) &&
-           IsEncryptedDatabaseFile(std::string_view(start, sizeof start));
-}
+constexpr const char* kNoMemoryForKeyMessage =
+    "Не хватает памяти для ключа шифрования файла базы данных.";
 
 // The text of a file of the encrypted form, or the outcome that stops the login.
 struct OpenedFile {
     std::optional<DecodedText> decoded;
     LoadOutcome failure = LoadOutcome::Missing;
+    std::string message = kUnavailableMessage;
     std::shared_ptr<const DatabaseKey> key;
 };
 
+// Each chunk's bytes are split into lines as soon as they are decrypted, as a Base64 file's
+// pieces are split as they are decoded.
 OpenedFile OpenEncryptedFile(const std::filesystem::path& file, std::string_view passwordCp1251,
                              KeyCosts keyFloor) {
+    std::string plain;
+    DatabaseText::Splitter splitter;
+    std::error_code unknown;
+    if (const std::uintmax_t size = std::filesystem::file_size(file, unknown); !unknown) {
+        plain.reserve(std::size_t(size));
+        splitter.Reserve(std::size_t(size));
+    }
+    const auto take = [&](std::string_view bytes) {
+        plain.append(bytes);
+        splitter.Add(plain);
+    };
+    const Result<EncryptedTextRead> read = ReadEncryptedText(file, passwordCp1251, keyFloor, take);
     OpenedFile opened;
-    const Result<std::string> bytes = ReadFileBytes(file);
-    if (!bytes) {
-        opened.failure = LoadOutcome::Missing;
+    if (!read) {
         return opened;
     }
-    const std::optional<EncryptedHeader> header = ReadEncryptedHeader(*bytes, keyFloor);
-    if (!header) {
-        opened.failure = LoadOutcome::Damaged;
-        return opened;
+    switch (read->opening) {
+        case EncryptedOpening::Opened:
+            break;
+        case EncryptedOpening::Damaged:
+            opened.failure = LoadOutcome::Damaged;
+            return opened;
+        case EncryptedOpening::WrongPassword:
+            opened.failure = LoadOutcome::WrongPassword;
+            opened.message = kWrongPasswordMessage;
+            return opened;
+        case EncryptedOpening::NoMemory:
+            opened.message = kNoMemoryForKeyMessage;
+            return opened;
     }
-    Result<DatabaseKey> key = DatabaseKey::Derive(passwordCp1251, header->salt, header->costs);
-    if (!key) {
-        opened.failure = LoadOutcome::Damaged;
-        return opened;
-    }
-    if (!HeaderMacMatches(*header, *key)) {
-        opened.failure = LoadOutcome::WrongPassword;
-        return opened;
-    }
-    DecryptedFile decrypted = DecryptChunks(*header, *key);
     DecodedText decoded;
-    decoded.ok = decrypted.ok;
-    decoded.text = DatabaseText::FromBytes(std::move(decrypted.bytes));
+    decoded.ok = read->Complete();
+    decoded.text = splitter.Finish(std::move(plain));
     opened.decoded = std::move(decoded);
-    opened.key = std::make_shared<const DatabaseKey>(std::move(key).Value());
+    opened.key = read->key;
     return opened;
 }
 }  // namespace
@@ -90,12 +95,11 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
     }
     const std::filesystem::path file = UserDatabasePath(currentDirectory, userNameCp1251);
     std::optional<DecodedText> decoded;
-    if (BeginsEncrypted(file)) {
+    if (FileIsEncrypted(file)) {
         OpenedFile opened = OpenEncryptedFile(file, passwordCp1251, keyFloor);
         if (!opened.decoded) {
             report.outcome = opened.failure;
-            report.message = opened.failure == LoadOutcome::WrongPassword ? kWrongPasswordMessage
-                                                                          : kUnavailableMessage;
+            report.message = std::move(opened.message);
             return report;
         }
         decoded = std::move(opened.decoded);

@@ -44,7 +44,7 @@ Opened Open(std::string_view file, std::string_view password) {
     EXPECT_TRUE(key.Ok());
     opened.macMatched = HeaderMacMatches(*header, *key);
     if (opened.macMatched) {
-        opened.decrypted = DecryptChunks(*header, *key);
+        opened.decrypted = DecryptChunks(*header, file.substr(kEncryptedHeaderBytes), *key);
     }
     return opened;
 }
@@ -58,7 +58,8 @@ TEST(EncryptedFile, RoundTripsTextsOfEveryLengthAroundTheChunkSize) {
         const std::string bytes = RandomBytes(size, static_cast<unsigned>(size));
         const std::string file = EncryptDatabaseBytes(bytes, key, kSmallChunk);
         EXPECT_TRUE(IsEncryptedDatabaseFile(file));
-        const ChunkLayout layout = CheckChunkLayout(*ReadEncryptedHeader(file, kLowestKeyCosts));
+        const ChunkLayout layout = CheckChunkLayout(*ReadEncryptedHeader(file, kLowestKeyCosts),
+                                                    file.size() - kEncryptedHeaderBytes);
         EXPECT_TRUE(layout.ok);
         EXPECT_EQ(layout.chunks, size / kSmallChunk + (size % kSmallChunk != 0 || size == 0));
         const Opened opened = Open(file, "пароль");
@@ -86,6 +87,49 @@ TEST(EncryptedFile, PiecesOfAnySizeGiveTheSameChunks) {
         ASSERT_TRUE(encoder.Finish());
         EXPECT_EQ(file.size(), kEncryptedHeaderBytes + 700 + 11 * kEncryptedChunkOverhead);
         EXPECT_EQ(Open(file, "p").decrypted.bytes, bytes);
+
+        // Read back in pieces of the same size, a whole chunk is handed over at a time.
+        const std::optional<EncryptedHeader> header = ReadEncryptedHeader(file, kLowestKeyCosts);
+        EncryptedFileDecoder decoder(*header, key);
+        std::string plain;
+        const PlainSink take = [&plain](std::string_view chunk) {
+            EXPECT_TRUE(chunk.size() == kSmallChunk || plain.size() == 640);
+            plain.append(chunk);
+        };
+        for (std::size_t at = kEncryptedHeaderBytes; at < file.size(); at += piece) {
+            decoder.Feed(std::string_view(file).substr(at, piece), take);
+        }
+        EXPECT_FALSE(decoder.Finish(take).has_value());
+        EXPECT_EQ(plain, bytes);
+    }
+}
+
+TEST(EncryptedFile, AFailureNamesTheChunkAndItsStoredBytes) {
+    const std::string file = EncryptDatabaseBytes(RandomBytes(200, 7), CheapKey("p"), kSmallChunk);
+    const std::size_t sealed = kSmallChunk + kEncryptedChunkOverhead;
+    const std::size_t second = kEncryptedHeaderBytes + sealed;  // where chunk 2 starts, from 0
+    struct Case {
+        std::string file;
+        ChunkFailure failure;
+    };
+    std::string flipped = file;
+    flipped[second + 5] ^= 1;
+    const std::string whole = EncryptDatabaseBytes(RandomBytes(128, 7), CheapKey("p"), kSmallChunk);
+    const Case cases[] = {
+        {flipped, {2, second + 1, second + sealed, false}},
+        // Cut inside chunk 2, and right after it.
+        {file.substr(0, second + 30), {2, second + 1, second + 30, false}},
+        {file.substr(0, second + sealed), {3, second + sealed + 1, second + sealed + 1, true}},
+        // Bytes after a final chunk of full size, counted to the end.
+        {whole + std::string(20, 'x'), {3, whole.size() + 1, whole.size() + 20, false}},
+    };
+    for (const Case& c : cases) {
+        const DecryptedFile decrypted = Open(c.file, "p").decrypted;
+        EXPECT_FALSE(decrypted.ok);
+        EXPECT_EQ(decrypted.failure.chunk, c.failure.chunk) << c.file.size();
+        EXPECT_EQ(decrypted.failure.from, c.failure.from) << c.file.size();
+        EXPECT_EQ(decrypted.failure.to, c.failure.to) << c.file.size();
+        EXPECT_EQ(decrypted.failure.finalMissing, c.failure.finalMissing) << c.file.size();
     }
 }
 
@@ -94,7 +138,8 @@ TEST(EncryptedFile, EverySaveHasAFreshStreamAndTheSameKeyReadsIt) {
     const std::string first = EncryptDatabaseBytes("text", key);
     const std::string second = EncryptDatabaseBytes("text", key);
     EXPECT_NE(first, second);
-    EXPECT_EQ(first.substr(0, 40), second.substr(0, 40));  // the same salt and costs
+    // The same costs and salt.
+    EXPECT_EQ(first.substr(0, kEncryptedKeyFieldsEnd), second.substr(0, kEncryptedKeyFieldsEnd));
     EXPECT_EQ(Open(second, "p").decrypted.bytes, "text");
 }
 
@@ -125,10 +170,10 @@ TEST(EncryptedFile, AFlippedBitAnywhereIsFound) {
             const DecryptedFile& decrypted = opened.decrypted;
             EXPECT_FALSE(decrypted.ok) << at;
             const std::size_t chunk = (at - kEncryptedHeaderBytes) / sealed;
-            EXPECT_EQ(decrypted.failedChunk, chunk + 1) << at;
+            EXPECT_EQ(decrypted.failure.chunk, chunk + 1) << at;
             EXPECT_EQ(decrypted.bytes, bytes.substr(0, chunk * kSmallChunk)) << at;
-            EXPECT_LE(decrypted.failedFrom, at + 1);
-            EXPECT_GE(decrypted.failedTo, at + 1);
+            EXPECT_LE(decrypted.failure.from, at + 1);
+            EXPECT_GE(decrypted.failure.to, at + 1);
         }
     }
 }
@@ -143,20 +188,21 @@ TEST(EncryptedFile, ACutFileKeepsTheWholeChunksBeforeTheCut) {
         EXPECT_FALSE(opened.decrypted.ok) << size;
         const std::size_t whole = (size - kEncryptedHeaderBytes) / sealed;
         EXPECT_EQ(opened.decrypted.bytes, bytes.substr(0, whole * kSmallChunk)) << size;
-        EXPECT_EQ(opened.decrypted.finalMissing, (size - kEncryptedHeaderBytes) % sealed == 0)
+        EXPECT_EQ(opened.decrypted.failure.finalMissing,
+                  (size - kEncryptedHeaderBytes) % sealed == 0)
             << size;
     }
     // A byte after the end joins the short final chunk, which then fails its tag.
     const Opened longer = Open(file + "x", "p");
     EXPECT_FALSE(longer.decrypted.ok);
-    EXPECT_EQ(longer.decrypted.failedChunk, 4u);
+    EXPECT_EQ(longer.decrypted.failure.chunk, 4u);
     EXPECT_EQ(longer.decrypted.bytes, bytes.substr(0, 3 * kSmallChunk));
     // After a final chunk of full size the extra byte is left over, and the text is kept.
     const std::string whole =
         EncryptDatabaseBytes(bytes.substr(0, 128), CheapKey("p"), kSmallChunk);
     const Opened trailing = Open(whole + "x", "p");
     EXPECT_FALSE(trailing.decrypted.ok);
-    EXPECT_EQ(trailing.decrypted.failedChunk, 3u);
+    EXPECT_EQ(trailing.decrypted.failure.chunk, 3u);
     EXPECT_EQ(trailing.decrypted.bytes, bytes.substr(0, 128));
 }
 

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "storage/encrypted_file.h"
+#include "storage/result.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace plendra {
+
+// Whether the file begins with the encrypted form's signature; false when it cannot be read
+// (the reading that follows then reports why).
+bool FileIsEncrypted(const std::filesystem::path& file);
+
+// The start of a file of the encrypted form, read without the password.
+struct EncryptedFileStart {
+    // std::nullopt when the file is too short for a header or ReadEncryptedHeader refuses it.
+    std::optional<EncryptedHeader> header;
+    // The stored bytes after the header, for CheckChunkLayout.
+    std::uint64_t chunkFileBytes = 0;
+};
+// The errors of ReadFileBytes.
+Result<EncryptedFileStart> ReadEncryptedFileStart(const std::filesystem::path& file,
+                                                  KeyCosts floor = kKeyCostFloor);
+
+enum class EncryptedOpening {
+    Opened,         // the header's MAC is that of the password's key
+    Damaged,        // the header is damaged or its costs lie outside the bounds
+    WrongPassword,  // the header's MAC is not that of the password's key
+    NoMemory,       // the memory the header's costs ask for cannot be had
+};
+
+// A header opened with the password.
+struct OpenedHeader {
+    EncryptedOpening opening = EncryptedOpening::Damaged;
+    std::optional<EncryptedHeader> header;   // when the header is not damaged
+    std::shared_ptr<const DatabaseKey> key;  // when opened
+};
+// Reads the header at the start of a file and derives the password's key for it: nothing is
+// derived for a damaged header.
+OpenedHeader OpenEncryptedHeader(std::string_view fileStart, std::string_view passwordCp1251,
+                                 KeyCosts floor);
+
+// What reading a file of the encrypted form found.
+struct EncryptedTextRead {
+    EncryptedOpening opening = EncryptedOpening::Damaged;
+    // Once opened: the password's key for the file, and what the chunks hold.
+    std::shared_ptr<const DatabaseKey> key;
+    EncryptedContent content = EncryptedContent::Text;
+    // Where the chunks stopped, when they did.
+    std::optional<ChunkFailure> chunkFailure;
+    // For a kept copy of the Base64 form: the line and column where decoding it stopped
+    // (DecodedFile's), 0 when it went to the end.
+    std::size_t copyFailedLine = 0;
+    std::size_t copyFailedColumn = 0;
+
+    bool Complete() const { return !chunkFailure && copyFailedLine == 0; }
+};
+
+// Reads file a piece at a time: its header, the key the password gives for it, then the bytes
+// of the text, handed to take in order as each chunk passes (for a kept copy of the Base64 form,
+// the bytes decoding it gives). Nothing is handed over before the header's MAC has passed. The
+// errors of ReadFileInPieces.
+Result<EncryptedTextRead> ReadEncryptedText(const std::filesystem::path& file,
+                                            std::string_view passwordCp1251, KeyCosts floor,
+                                            const PlainSink& take);
+
+}  // namespace plendra
