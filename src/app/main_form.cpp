@@ -70,9 +70,8 @@ TForm1::TForm1(const plendra::Services& services, ProgramWindows& windows)
       windows_(windows),
       trayAvailable_(&QSystemTrayIcon::isSystemTrayAvailable) {
     writer_ = [](const DatabaseText& text, std::string_view user,
-                 const std::filesystem::path& folder) {
-        return plendra::SaveDatabase(text, user, folder);
-    };
+                 const std::filesystem::path& folder,
+                 const DatabaseKey* key) { return plendra::SaveDatabase(text, user, folder, key); };
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(QString::fromUtf8(kProgramTitle) + QStringLiteral(" — ") +
                    QString::fromUtf8(kAuthor));
@@ -167,7 +166,7 @@ Result<void> TForm1::WriteDatabase(const DatabaseText& text) {
                                  "сохранён как %1.")
                       .arg(QString::fromStdString(copy->string())));
     }
-    return writer_(text, user, folder);
+    return writer_(text, user, folder, key_.get());
 }
 
 std::filesystem::path TForm1::DatabaseFile() const {
@@ -181,6 +180,16 @@ bool TForm1::ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& ch
         ShowError(services_.messages, this, changed.Error());
     }
     return changed.Ok();
+}
+
+bool TForm1::ChangeDatabaseInForm(std::shared_ptr<const DatabaseKey> key,
+                                  const std::function<Result<void>(DatabaseText&)>& change) {
+    std::shared_ptr<const DatabaseKey> previous = std::exchange(key_, std::move(key));
+    if (!ChangeDatabase(change)) {
+        key_ = std::move(previous);
+        return false;
+    }
+    return true;
 }
 
 void TForm1::StopTick() {
@@ -311,13 +320,14 @@ void TForm1::AdvanceAllNextSignalDates() {
 
 TForm1::LoginResult TForm1::LoadDatabase(const QString& userName, const QString& password) {
     username_ = userName;
-    const LoadReport report = [&] {
+    LoadReport report = [&] {
         // Its bytes are wiped as soon as the check is over.
         const Cp1251Password typed(password);
         return plendra::LoadDatabase(database_, ToCp1251(userName), typed.Bytes(),
                                      FileSystemPath(services_.paths.CurrentDirectory()),
-                                     verifierFloor_);
+                                     verifierFloor_, keyFloor_);
     }();
+    key_ = std::move(report.key);
     if (report.decodingFailed) {
         services_.messages.Inform(this, QStringLiteral("Ошибка!"));
     }

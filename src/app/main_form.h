@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/database_text.h"
+#include "storage/encrypted_file.h"
 #include "storage/password.h"
 #include "storage/result.h"
 #include "widgets/database_changes.h"
@@ -99,15 +100,30 @@ class TForm1 : public QMainWindow,
     // the first save copies the untouched file aside (KeepDamagedDatabase) and says where.
     LoginResult LoadDatabase(const QString& userName, const QString& password);
 
-    // What writes the database text to the user's file: SaveDatabase of the storage core
-    // unless a test puts a failing one in place.
-    using DatabaseWriter =
-        std::function<Result<void>(const DatabaseText& text, std::string_view userNameCp1251,
-                                   const std::filesystem::path& programFolder)>;
+    // What writes the database text to the user's file, encrypted with key when there is one:
+    // SaveDatabase of the storage core unless a test puts a failing one in place.
+    using DatabaseWriter = std::function<Result<void>(
+        const DatabaseText& text, std::string_view userNameCp1251,
+        const std::filesystem::path& programFolder, const DatabaseKey* key)>;
     void SetDatabaseWriter(DatabaseWriter writer) { writer_ = std::move(writer); }
     // The lowest iteration count a stored verifier may hold (kVerifierFloor); tests, whose
     // accounts use cheap verifiers, lower it.
     void SetVerifierFloor(int floor) { verifierFloor_ = floor; }
+    // The lowest key costs an encrypted file's header may hold (kKeyCostFloor) and the costs of
+    // the keys this program derives (kDefaultKeyCosts); tests, whose keys are cheap, lower both.
+    void SetKeyCosts(KeyCosts floor, KeyCosts newKeys) {
+        keyFloor_ = floor;
+        newKeyCosts_ = newKeys;
+    }
+    KeyCosts NewKeyCosts() const { return newKeyCosts_; }
+
+    // Whether the user's file has the encrypted form: the login's key is kept, in locked memory
+    // until the program ends, and every save of the session writes the form the file has.
+    bool DatabaseEncrypted() const { return key_ != nullptr; }
+    // ChangeDatabase that writes the encrypted form under key (the Base64 form without one),
+    // and the saves after it too; on false the form stays as it was.
+    bool ChangeDatabaseInForm(std::shared_ptr<const DatabaseKey> key,
+                              const std::function<Result<void>(DatabaseText&)>& change);
     // Applies line 3 and the looks lines; false when a line failed to convert (the error box
     // was shown and the later lines were not applied).
     bool ApplyHeaderSettings();
@@ -193,6 +209,10 @@ class TForm1 : public QMainWindow,
     bool contactsShowOtherRows_ = false;
     DatabaseWriter writer_;
     int verifierFloor_ = kVerifierFloor;
+    KeyCosts keyFloor_ = kKeyCostFloor;
+    KeyCosts newKeyCosts_ = kDefaultKeyCosts;
+    // The key of an encrypted file, from the login (or the settings that encrypted it) on.
+    std::shared_ptr<const DatabaseKey> key_;
     // The login could not decode the whole file, which no save has replaced yet.
     bool damagedFileUnsaved_ = false;
     bool closeMinimizes_ = false;

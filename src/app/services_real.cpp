@@ -14,7 +14,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSpacerItem>
@@ -192,6 +194,25 @@ std::optional<QColor> QtDialogs::PickColour(QWidget* parent, const QColor& initi
         return std::nullopt;
     }
     return colour;
+}
+
+std::optional<QString> QtDialogs::AskPassword(QWidget* parent, const QString& caption,
+                                              const QString& label) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(label);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Отмена"));
+    const ArrowCursor arrow;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    QString password = dialog.textValue();
+    // The field lets its text go before the dialog does.
+    dialog.setTextValue(QString());
+    if (!accepted) {
+        return std::nullopt;
+    }
+    return password;
 }
 
 QString ExecutablePaths::ProgramFolder() const {

@@ -71,6 +71,8 @@ class QtDialogs : public Dialogs {
     std::optional<QString> SaveFile(QWidget* parent, const QString& caption, const QString& filter,
                                     const QString& suffix) override;
     std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) override;
+    std::optional<QString> AskPassword(QWidget* parent, const QString& caption,
+                                       const QString& label) override;
 };
 
 class ExecutablePaths : public Paths {

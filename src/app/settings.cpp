@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include "app/colour_mapping.h"
+#include "app/database_encryption.h"
 #include "app/main_form.h"
 #include "storage/database_text.h"
 #include "widgets/cp1251.h"
@@ -123,6 +124,7 @@ bool TForm2::LoadSettingsControls() {
         return false;
     }
     ShowControlValues(*loaded);
+    findChild<QCheckBox*>(QStringLiteral("EncryptDatabase"))->setChecked(main_.DatabaseEncrypted());
     return true;
 }
 
@@ -221,14 +223,18 @@ bool TForm2::StoreSettings() {
         return false;
     }
     // The new lines are kept only when the looks they give can be applied and the file was
-    // written; the main window takes them on only then, so a failure leaves everything as it
-    // was before the press.
-    const bool saved = main_.ChangeDatabase([&values](DatabaseText& text) -> Result<void> {
+    // written in the form the check box asks for; the main window takes them on only then, so
+    // a failure leaves everything as it was before the press.
+    const bool encrypt = findChild<QCheckBox*>(QStringLiteral("EncryptDatabase"))->isChecked();
+    const auto store = [&values](DatabaseText& text) -> Result<void> {
         if (Result<void> stored = StoreSettingValues(text, *values); !stored) {
             return stored;
         }
         return CheckHeaderLooks(text);
-    });
+    };
+    const bool saved = encrypt == main_.DatabaseEncrypted()
+                           ? main_.ChangeDatabase(store)
+                           : SaveInForm(main_, this, encrypt, store);
     if (!saved) {
         return false;
     }

@@ -182,6 +182,21 @@ QWidget* TForm2::MakeGeneralPage() {
     closeLayout->addWidget(explanation);
     layout->addWidget(close);
 
+    // The file's own form, not a header line: the window shows it and changes it on "OK" and
+    // "Применить" with the other controls.
+    auto* file = new QGroupBox(QStringLiteral("Файл базы данных"), page);
+    auto* fileLayout = new QVBoxLayout(file);
+    fileLayout->addWidget(
+        MakeCheckBox("EncryptDatabase", QStringLiteral("Шифровать файл базы данных"), file));
+    auto* fileExplanation = new QLabel(
+        QStringLiteral("Зашифрованный файл, его резервную копию и копии повреждённого файла "
+                       "можно прочитать только с паролем пользователя. Экспортированные файлы не "
+                       "шифруются."),
+        file);
+    fileExplanation->setWordWrap(true);
+    fileLayout->addWidget(fileExplanation);
+    layout->addWidget(file);
+
     // A group the window holds but never shows; its box is neither loaded nor stored.
     auto* greeting = new QGroupBox(QStringLiteral("Приветствие"), page);
     greeting->setObjectName(QStringLiteral("Greeting"));

@@ -102,7 +102,7 @@ Result<DatabaseKey> DatabaseKey::Derive(std::string_view passwordCp1251,
         costs.timeCost, static_cast<std::size_t>(costs.memoryBytes), crypto_pwhash_ALG_ARGON2ID13);
     if (derived != 0) {
         sodium_free(master);
-        return Failure("не хватает памяти для ключа шифрования");
+        return Failure("Не хватает памяти для ключа шифрования.");
     }
     crypto_kdf_derive_from_key(key.keys_, kSubkeyBytes, kHeaderSubkeyId, kSubkeyContext, master);
     crypto_kdf_derive_from_key(key.keys_ + kSubkeyBytes, kSubkeyBytes, kStreamSubkeyId,

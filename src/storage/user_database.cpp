@@ -95,6 +95,7 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
     }
     const std::filesystem::path file = UserDatabasePath(currentDirectory, userNameCp1251);
     std::optional<DecodedText> decoded;
+    std::shared_ptr<const DatabaseKey> key;
     if (FileIsEncrypted(file)) {
         OpenedFile opened = OpenEncryptedFile(file, passwordCp1251, keyFloor);
         if (!opened.decoded) {
@@ -103,7 +104,7 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
             return report;
         }
         decoded = std::move(opened.decoded);
-        report.key = std::move(opened.key);
+        key = std::move(opened.key);
     } else if (Result<DecodedText> read = ReadDatabaseText(file); read) {
         // Decoded straight from the file's pieces, and split where the bytes lie.
         decoded = std::move(read).Value();
@@ -128,7 +129,6 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
     if (!PasswordMatches(passwordCp1251, verifier)) {
         report.outcome = LoadOutcome::WrongPassword;
         report.message = kWrongPasswordMessage;
-        report.key.reset();
         return report;
     }
     if (IsClearTextPassword(verifier)) {
@@ -137,6 +137,7 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
     }
     text.Assign(std::move(loaded));
     report.outcome = LoadOutcome::Loaded;
+    report.key = std::move(key);
     return report;
 }
 

@@ -56,7 +56,7 @@ class Shell {
     virtual void StartProgram(const QString& program) = 0;
 };
 
-// File and colour dialogs; std::nullopt when the user cancels.
+// File, colour and password dialogs; std::nullopt when the user cancels.
 class Dialogs {
   public:
     virtual ~Dialogs() = default;
@@ -71,6 +71,10 @@ class Dialogs {
     virtual std::optional<QString> SaveFile(QWidget* parent, const QString& caption,
                                             const QString& filter, const QString& suffix) = 0;
     virtual std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) = 0;
+    // Asks for a password in a box that shows the typed characters as "*", with "OK" and
+    // "Отмена"; the caller wipes the answer once it has used it.
+    virtual std::optional<QString> AskPassword(QWidget* parent, const QString& caption,
+                                               const QString& label) = 0;
 };
 
 // The box a long command shows while it works: how many of its records are done, and a button

@@ -37,17 +37,16 @@ class FailedSavesTest : public LoggedInTest {
     // From now on every save fails as a full disk would make it fail; counts the attempts.
     void FailSaves() {
         failedSaves_ = 0;
-        Main().SetDatabaseWriter(
-            [this](const DatabaseText&, std::string_view, const std::filesystem::path&) {
-                ++failedSaves_;
-                return Result<void>(Refusal("Ошибка!"));
-            });
+        Main().SetDatabaseWriter([this](const DatabaseText&, std::string_view,
+                                        const std::filesystem::path&, const DatabaseKey*) {
+            ++failedSaves_;
+            return Result<void>(Refusal("Ошибка!"));
+        });
     }
     void RestoreSaves() {
-        Main().SetDatabaseWriter([](const DatabaseText& text, std::string_view user,
-                                    const std::filesystem::path& folder) {
-            return plendra::SaveDatabase(text, user, folder);
-        });
+        Main().SetDatabaseWriter(
+            [](const DatabaseText& text, std::string_view user, const std::filesystem::path& folder,
+               const DatabaseKey* key) { return plendra::SaveDatabase(text, user, folder, key); });
     }
 
     // Shows the note editor for a new note with a title and a body.

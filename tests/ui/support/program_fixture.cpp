@@ -35,6 +35,7 @@ ProgramFixture::ProgramFixture() : services(folder.Path(), FixedNow()) {
     PinRussianLocale();
     windows_ = std::make_unique<ProgramWindows>(services.services);
     Main().SetVerifierFloor(kTestVerifierIterations);
+    Main().SetKeyCosts(kLowestKeyCosts, kLowestKeyCosts);
 }
 
 ProgramFixture::~ProgramFixture() = default;
@@ -93,7 +94,7 @@ void ProgramFixture::EditDatabase(const std::function<void(DatabaseText&)>& edit
 Lines ProgramFixture::SavedDatabase(const QString& name, const QString& password) const {
     DatabaseText saved;
     LoadDatabase(saved, ToCp1251(name), ToCp1251(password), FileSystemPath(folder.Path()),
-                 kTestVerifierIterations);
+                 kTestVerifierIterations, kLowestKeyCosts);
     return saved.Lines().Copy();
 }
 

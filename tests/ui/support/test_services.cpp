@@ -90,6 +90,12 @@ std::optional<QColor> ScriptedDialogs::PickColour(QWidget*, const QColor& initia
     return TakeNext(colours);
 }
 
+std::optional<QString> ScriptedDialogs::AskPassword(QWidget*, const QString& caption,
+                                                    const QString& label) {
+    passwordDialogs.emplace_back(caption, label);
+    return TakeNext(passwords);
+}
+
 TestServices::TestServices(const QString& folder, QDateTime now)
     : clock(std::move(now)), paths(folder, folder), services{clock,   boxes, sound,   shell,
                                                              dialogs, paths, progress} {

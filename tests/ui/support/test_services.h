@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace plendra::test {
@@ -85,6 +86,8 @@ class ScriptedDialogs : public Dialogs {
     std::optional<QString> SaveFile(QWidget* parent, const QString& caption, const QString& filter,
                                     const QString& suffix) override;
     std::optional<QColor> PickColour(QWidget* parent, const QColor& initial) override;
+    std::optional<QString> AskPassword(QWidget* parent, const QString& caption,
+                                       const QString& label) override;
 
     // How a file dialog was asked for.
     struct FileDialog {
@@ -103,6 +106,9 @@ class ScriptedDialogs : public Dialogs {
     std::function<void()> whileFileDialogOpen;
     // The colour each colour dialog opened with.
     std::vector<QColor> colourDialogs;
+    // Password boxes answer from passwords; the caption and label each one showed.
+    std::deque<std::optional<QString>> passwords;
+    std::vector<std::pair<QString, QString>> passwordDialogs;
 };
 
 class FixedPaths : public Paths {
