@@ -5,10 +5,10 @@
 //   crash_kill_saves FOLDER_WITH_TEMPLATE [KILLS]
 //
 // KILLS (default: PLENDRA_CRASH_KILLS from the environment, else 40) kills of each kind of
-// save: the user database (10,000 records) with its backup, the record counter, the user
-// list, an alarm file and all five switched off, the currency rates, the settings (the header
-// lines of a database), the CSV import's contact files and list, the exports, and an import
-// of an earlier release's contacts killed half-way.
+// save: the user database (10,000 records) with its backup, in the Base64 form and in the
+// encrypted one, the record counter, the user list, an alarm file and all five switched off,
+// the currency rates, the settings (the header lines of a database), the CSV import's contact
+// files and list, the exports, and an import of an earlier release's contacts killed half-way.
 
 #include "alarms/alarm_file.h"
 #include "contacts/contact_export.h"
@@ -25,6 +25,7 @@
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
 #include "storage/database_file.h"
+#include "storage/encrypted_database.h"
 #include "storage/folder_tidying.h"
 #include "storage/line_file.h"
 #include "storage/password.h"
@@ -62,6 +63,7 @@ using plendra::Lines;
 constexpr std::size_t kRecords = 10000;
 constexpr int kFastIterations = 10;
 constexpr std::string_view kUser = "anna";
+constexpr std::string_view kEncryptingUser = "vera";
 constexpr std::string_view kPassword = "pw";
 constexpr std::size_t kGenerationLine = 1;
 
@@ -131,8 +133,19 @@ std::optional<long long> GenerationOf(const Lines& lines) {
     return std::stoll(lines[kGenerationLine].substr(11));
 }
 
-// The lines of a database file when it decodes completely.
+// The lines of a database file when it decodes completely (an encrypted one with the
+// password's key).
 std::optional<Lines> WholeDatabaseLines(const fs::path& file) {
+    if (plendra::FileIsEncrypted(file)) {
+        std::string text;
+        const plendra::Result<plendra::EncryptedTextRead> read =
+            plendra::ReadEncryptedText(file, kPassword, plendra::kLowestKeyCosts,
+                                       [&text](std::string_view bytes) { text.append(bytes); });
+        if (!read || read->opening != plendra::EncryptedOpening::Opened || !read->Complete()) {
+            return std::nullopt;
+        }
+        return plendra::SplitLines(text);
+    }
     const plendra::Result<std::string> bytes = plendra::ReadFileBytes(file);
     if (!bytes) {
         return std::nullopt;
@@ -443,50 +456,73 @@ Lines NewUserDatabase(const KillRun& run, std::string_view user) {
     return lines;
 }
 
-void KillDatabaseSaves(KillRun& run) {
+// The saves of one user's database: of the Base64 form, or with key of the encrypted form,
+// which the login of each fresh run finds and keeps.
+void KillDatabaseSavesOf(KillRun& run, const std::string& name, std::string_view user,
+                         const plendra::DatabaseKey* key) {
     const fs::path& folder = run.folder;
     const std::string& verifier = run.verifier;
-    const fs::path database = plendra::UserDatabasePath(folder, kUser);
-    const fs::path backup = plendra::UserBackupPath(folder, kUser);
-    if (!plendra::SaveDatabase(DatabaseText(Generation(0, verifier)), kUser, folder)) {
-        Fail("first save");
+    const fs::path database = plendra::UserDatabasePath(folder, user);
+    const fs::path backup = plendra::UserBackupPath(folder, user);
+    if (!plendra::SaveDatabase(DatabaseText(Generation(0, verifier)), user, folder, key)) {
+        Fail(name + ": first save");
     }
+    // A file of the other form than the saves write was written by none of them.
+    const auto inForm = [key](const fs::path& file) {
+        return plendra::FileIsEncrypted(file) == (key != nullptr);
+    };
     long long lastGeneration = 0;
     const Saves saves{
-        "database",
+        name,
         [&] {
             // A fresh run goes on from what the file holds, as after a login.
             DatabaseText text;
-            if (plendra::LoadDatabase(text, kUser, kPassword, folder, kFastIterations).outcome !=
-                plendra::LoadOutcome::Loaded) {
+            const plendra::LoadReport login = plendra::LoadDatabase(
+                text, user, kPassword, folder, kFastIterations, plendra::kLowestKeyCosts);
+            if (login.outcome != plendra::LoadOutcome::Loaded ||
+                (login.key != nullptr) != (key != nullptr)) {
                 return;
             }
             SaveGenerationsFrom(*GenerationOf(text.Lines().Copy()) + 1, [&](long long g) {
-                return plendra::SaveDatabase(DatabaseText(Generation(g, verifier)), kUser, folder)
+                return plendra::SaveDatabase(DatabaseText(Generation(g, verifier)), user, folder,
+                                             login.key.get())
                     .Ok();
             });
         },
         [&] {
             const std::optional<long long> now = CompleteGeneration(database, verifier);
-            if (!now || *now < lastGeneration) {
-                Fail("database: the file holds no complete generation at or after " +
+            if (!now || *now < lastGeneration || !inForm(database)) {
+                Fail(name + ": the file holds no complete generation at or after " +
                      std::to_string(lastGeneration));
             }
             // Generation 0 was the first save, which had nothing earlier to keep.
             const bool nothingKept = *now == 0 && !fs::exists(backup);
             const std::optional<long long> kept = CompleteGeneration(backup, verifier);
-            if (!nothingKept && (!kept || *kept > *now || *kept < *now - 1)) {
-                Fail("database: the backup holds no complete generation before " +
+            if (!nothingKept && (!kept || *kept > *now || *kept < *now - 1 || !inForm(backup))) {
+                Fail(name + ": the backup holds no complete generation before " +
                      std::to_string(*now));
             }
             lastGeneration = *now;
         },
         [&] {
-            Must(plendra::SaveDatabase(DatabaseText(Generation(0, verifier)), "timing",
-                                       run.scratch));
+            Must(plendra::SaveDatabase(DatabaseText(Generation(0, verifier)), "timing", run.scratch,
+                                       key));
         }};
     KillRepeatedly(run, saves);
     ReportReached(saves, lastGeneration != 0, "generation " + std::to_string(lastGeneration));
+}
+
+void KillDatabaseSaves(KillRun& run) {
+    KillDatabaseSavesOf(run, "database", kUser, nullptr);
+}
+
+void KillEncryptedDatabaseSaves(KillRun& run) {
+    const plendra::Result<plendra::DatabaseKey> key =
+        plendra::DatabaseKey::DeriveNew(kPassword, plendra::kLowestKeyCosts);
+    if (!key) {
+        Fail("encrypted database: no key");
+    }
+    KillDatabaseSavesOf(run, "encrypted database", kEncryptingUser, &*key);
 }
 
 void KillCounterSaves(KillRun& run) {
@@ -1151,9 +1187,10 @@ int main(int argc, char** argv) {
                       : fromEnvironment != nullptr ? std::atoi(fromEnvironment)
                                                    : 40;
     KillRun run = StartRun(argv[1], kills);
-    for (const auto kill : {KillDatabaseSaves, KillCounterSaves, KillUserListSaves, KillAlarmSaves,
-                            KillAllAlarmsSwitchOff, KillRatesSaves, KillSettingsSaves,
-                            KillCsvImport, KillExports, KillLegacyImport}) {
+    for (const auto kill :
+         {KillDatabaseSaves, KillEncryptedDatabaseSaves, KillCounterSaves, KillUserListSaves,
+          KillAlarmSaves, KillAllAlarmsSwitchOff, KillRatesSaves, KillSettingsSaves, KillCsvImport,
+          KillExports, KillLegacyImport}) {
         kill(run);
     }
     std::cout << run.leftoversSeen << " temporary files left by kills, all removed at start-up; "
