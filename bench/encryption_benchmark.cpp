@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -84,20 +85,33 @@ void BM_WriteForm(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteForm)->ArgName("encrypted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// SaveDatabase as every change calls it: the file written, synced and renamed, the backup kept.
-void BM_Save(benchmark::State& state) {
+// SaveDatabase as every change calls it (the file written, synced and renamed, the backup
+// kept), a Base64 save and an encrypted one in turn, so that a disk whose syncs drift slows
+// both alike: the counters give each form's time per save and their ratio.
+void BM_SaveBothForms(benchmark::State& state) {
     const BenchFolder folder;
     const DatabaseText& text = Large();
-    const DatabaseKey* key = KeyOf(state);
+    std::chrono::duration<double, std::milli> plain{0};
+    std::chrono::duration<double, std::milli> encrypted{0};
+    const auto timed = [&](const DatabaseKey* key, auto& total) {
+        const auto started = std::chrono::steady_clock::now();
+        const bool saved =
+            SaveDatabase(text, key != nullptr ? "encrypted" : "plain", folder.Path(), key).Ok();
+        total += std::chrono::steady_clock::now() - started;
+        return saved;
+    };
     for (auto _ : state) {
-        if (!SaveDatabase(text, "bench", folder.Path(), key)) {
+        if (!timed(nullptr, plain) || !timed(&Key(), encrypted)) {
             state.SkipWithError("the database file cannot be written");
             break;
         }
     }
-    SetBytes(state);
+    const double saves = double(state.iterations());
+    state.counters["plain_ms"] = plain.count() / saves;
+    state.counters["encrypted_ms"] = encrypted.count() / saves;
+    state.counters["ratio"] = encrypted / plain;
 }
-BENCHMARK(BM_Save)->ArgName("encrypted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveBothForms)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // LoadDatabase as the login calls it, apart from the key derivation.
 void BM_Load(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "storage/user_database.h"
 
 #include "storage/accounts.h"
+#include "storage/background_sink.h"
 #include "storage/cp1251_text.h"
 #include "storage/database_file.h"
 #include "storage/database_text_splitter.h"
@@ -163,9 +164,15 @@ Result<void> SaveDatabaseFile(const DatabaseText& text, const std::filesystem::p
         return failed;
     }
     // Encoded from the lines as the file is written, a buffer at a time.
+    // The file is written on a second thread while the next bytes are made.
     const auto content = [&text, key](const ByteSink& write) {
-        return key != nullptr ? WriteEncryptedText(text, *key, write)
-                              : WriteEncodedText(text, write);
+        BackgroundSink background(write);
+        const ByteSink add = [&background](std::string_view bytes) {
+            return background.Add(bytes);
+        };
+        const bool made =
+            key != nullptr ? WriteEncryptedText(text, *key, add) : WriteEncodedText(text, add);
+        return background.Finish() && made;
     };
     std::filesystem::path backup = file;
     backup += ".bak";
