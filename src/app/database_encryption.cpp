@@ -13,9 +13,11 @@
 #include "widgets/typed_password.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace plendra {
 
@@ -48,14 +50,20 @@ std::optional<Result<DatabaseKey>> KeyOfPasswordTypedAgain(TForm1& main, QWidget
 void ProtectCopies(TForm1& main, QWidget* window, const DatabaseKey& key) {
     const std::filesystem::path file = UserDatabasePath(
         FileSystemPath(main.Services().paths.ProgramFolder()), ToCp1251(main.UserName()));
-    if (PlainDatabaseCopies(file).empty()) {
+    const std::vector<std::filesystem::path> plain = PlainDatabaseCopies(file);
+    if (plain.empty()) {
         return;
+    }
+    QStringList names;
+    for (const std::filesystem::path& copy : plain) {
+        names << QString::fromStdU16String(copy.filename().u16string());
     }
     Messages& messages = main.Services().messages;
     const bool remove = messages.Ask(
         window, kCaption,
-        QStringLiteral("Резервная копия и сохранённые копии повреждённого файла базы данных не "
-                       "зашифрованы. Удалить их? Если нет, они тоже будут зашифрованы."));
+        QStringLiteral("Эти копии файла базы данных не зашифрованы:\n%1\nУдалить их? Если нет, "
+                       "они тоже будут зашифрованы.")
+            .arg(names.join(QLatin1Char('\n'))));
     const BusyCursor busy;
     const Result<void> protectedCopies =
         ProtectPlainCopies(file, key, remove ? PlainCopies::Remove : PlainCopies::Encrypt);

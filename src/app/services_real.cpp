@@ -204,6 +204,10 @@ std::optional<QString> QtDialogs::AskPassword(QWidget* parent, const QString& ca
     dialog.setTextEchoMode(QLineEdit::Password);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Отмена"));
+    // The dialog keeps to its layout's size: its field makes it wide enough for the caption.
+    if (auto* field = dialog.findChild<QLineEdit*>()) {
+        field->setMinimumWidth(TitleBarWidth(dialog));
+    }
     const ArrowCursor arrow;
     const bool accepted = dialog.exec() == QDialog::Accepted;
     QString password = dialog.textValue();

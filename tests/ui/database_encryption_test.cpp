@@ -81,6 +81,11 @@ class EncryptionSwitchTest : public LoggedInTest {
         QCOMPARE(SavedDatabase(), Main().Database().Lines());
         QCOMPARE(Messages().Boxes().size(), std::size_t(1));
         QCOMPARE(Messages().Boxes()[0].kind, ScriptedMessages::Kind::Ask);
+        QCOMPARE(Messages().Boxes()[0].text,
+                 QStringLiteral("Эти копии файла базы данных не зашифрованы:\n%1.tdb.bak\n"
+                                "%1.tdb.damaged\nУдалить их? Если нет, они тоже будут "
+                                "зашифрованы.")
+                     .arg(User()));
         QVERIFY(Encrypted(DatabaseFile(".bak")));
         QVERIFY(Encrypted(DatabaseFile(".damaged")));
 
