@@ -3,7 +3,6 @@
 #include "exchange/exchange_text.h"
 #include "overviews/today_list_reader.h"
 #include "storage/cp1251_text.h"
-#include "storage/database_file.h"
 
 #include <chrono>
 #include <ctime>
@@ -11,10 +10,6 @@
 
 namespace plendra::cli {
 namespace {
-
-// The file is read and decoded a quarter of a megabyte at a time, and the decoded bytes go straight
-// to the Today list's reader: neither the file nor its text is ever held whole.
-constexpr std::size_t kPieceBytes = std::size_t(1) << 18;
 
 constexpr std::string_view kUsage = "agenda ФАЙЛ [--date Д.М.ГГГГ]";
 
@@ -84,23 +79,18 @@ int RunAgenda(const std::vector<std::string>& args) {
         }
         viewed = *parsed;
     }
+    // The decoded bytes go straight to the Today list's reader: neither the file nor its text is
+    // ever held whole.
     TodayListReader reader(viewed, {});
-    DatabaseFileDecoder decoder;
-    const auto decodePiece = [&](std::string_view piece) {
-        decoder.FeedPiece(piece);
-        reader.Take(decoder.TakeResult().bytes);
-        return !decoder.Finished();
-    };
-    if (!ReadInputInPieces(*file, kPieceBytes, decodePiece)) {
+    const std::optional<DecodedFile> decoded =
+        DecodeDatabaseInPieces(*file, [&reader](std::string_view bytes) { reader.Take(bytes); });
+    if (!decoded) {
         return kExitUsage;
     }
-    decoder.FeedLastPiece();
-    const DecodedFile rest = decoder.TakeResult();
-    reader.Take(rest.bytes);
     reader.Finish();
     // As the commands that read the whole text: a part is worked on with a warning, a whole
     // text without the header block not at all.
-    if (!rest.ok) {
+    if (!decoded->ok) {
         std::cerr << "Файл " << *file << " прочитан не до конца: декодирование прервано.\n";
     } else if (!reader.HasHeader()) {
         std::cerr << "Файл " << *file
@@ -124,7 +114,7 @@ int RunAgenda(const std::vector<std::string>& args) {
     if (!WriteOutput(std::nullopt, out)) {
         return kExitUsage;
     }
-    return rest.ok ? kExitDone : kExitProblems;
+    return decoded->ok ? kExitDone : kExitProblems;
 }
 
 }  // namespace plendra::cli

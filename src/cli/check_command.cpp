@@ -1,8 +1,9 @@
+#include "cli/check_report.h"
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "cli/encrypted_check.h"
+#include "storage/encrypted_file.h"
 #include "storage/structure_check.h"
-
-#include <iostream>
 
 namespace plendra::cli {
 
@@ -10,34 +11,38 @@ namespace plendra::cli {
 // where decoding stopped, counted from 1 in the file as an editor shows it, and every
 // structural problem with its line of the text (counted from 0, as the header lines are
 // numbered), or one summary line for a sound file. The decoded lines are checked as they come:
-// neither the file nor its text is held.
+// neither the file nor its text is held. A file of the encrypted form is checked by
+// CheckEncryptedFile.
 int RunCheck(const std::vector<std::string>& args) {
     if (args.size() != 1) {
         return PrintUsage("check FILE");
     }
+    const std::optional<OpenedFile> opened = OpenInput(args[0]);
+    if (!opened) {
+        return kExitUsage;
+    }
+    bool encrypted = false;
+    const auto look = [&encrypted](std::string_view first) {
+        encrypted = IsEncryptedDatabaseFile(first);
+        return false;
+    };
+    if (!ReadInputInPieces(*opened, kEncryptedSignature.size(), look)) {
+        return kExitUsage;
+    }
+    if (encrypted) {
+        return CheckEncryptedFile(args[0], *opened);
+    }
     StructureChecker checker;
     const std::optional<DecodedFile> decoded = DecodeDatabaseInPieces(
-        args[0], [&checker](std::string_view bytes) { checker.AddBytes(bytes); });
+        *opened, [&checker](std::string_view bytes) { checker.AddBytes(bytes); });
     if (!decoded) {
         return kExitUsage;
     }
     const StructureReport report = checker.Finish();
     if (!decoded->ok) {
-        std::cout << args[0] << ": декодирование прервано в строке " << decoded->failedLine
-                  << " файла, столбец " << decoded->failedColumn
-                  << "; проверена прочитанная часть\n";
+        ReportDecodingStop(args[0], decoded->failedLine, decoded->failedColumn);
     }
-    for (const StructureProblem& problem : report.problems) {
-        std::cout << args[0] << ": строка " << problem.line << ": " << problem.message << "\n";
-    }
-    if (!decoded->ok || !report.problems.empty()) {
-        return kExitProblems;
-    }
-    const auto& counts = report.recordCounts;
-    std::cout << args[0] << ": в порядке; контактов " << counts[0] << ", заметок " << counts[1]
-              << ", записей календаря " << counts[2] << ", ссылок " << counts[3] << ", задач "
-              << counts[4] << "\n";
-    return kExitDone;
+    return ReportStructure(args[0], report, decoded->ok);
 }
 
 }  // namespace plendra::cli

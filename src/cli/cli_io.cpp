@@ -1,7 +1,10 @@
 #include "cli/cli_io.h"
 
+#include "cli/encrypted_input.h"
 #include "storage/cp1251_text.h"
 #include "storage/database_file.h"
+#include "storage/database_text_splitter.h"
+#include "storage/encrypted_file.h"
 #include "storage/line_file.h"
 
 #include <fcntl.h>
@@ -12,6 +15,7 @@
 #include <cerrno>
 #include <functional>
 #include <iostream>
+#include <utility>
 
 namespace plendra::cli {
 
@@ -45,6 +49,16 @@ std::optional<FileJob> StartFileJob(const std::vector<std::string>& args, std::s
 bool ReadInputInPieces(const std::string& file, std::size_t pieceSize,
                        const std::function<bool(std::string_view)>& consume) {
     const Result<void> read = ReadFileInPieces(file, pieceSize, consume);
+    if (!read) {
+        std::cerr << read.Error().message << "\n";
+        return false;
+    }
+    return true;
+}
+
+bool ReadInputInPieces(const OpenedFile& file, std::size_t pieceSize,
+                       const std::function<bool(std::string_view)>& consume) {
+    const Result<void> read = file.ReadInPieces(pieceSize, consume);
     if (!read) {
         std::cerr << read.Error().message << "\n";
         return false;
@@ -146,22 +160,32 @@ std::optional<OpenedFile> OpenInput(const std::string& file) {
     return std::move(opened).Value();
 }
 
-std::optional<DecodedFile> DecodeDatabaseInPieces(
-    const std::string& file, const std::function<void(std::string_view)>& take) {
+std::optional<DecodedFile> DecodeDatabaseInPieces(const std::string& file,
+                                                  const std::function<void(std::string_view)>& take,
+                                                  std::shared_ptr<const DatabaseKey>* key) {
     const std::optional<OpenedFile> opened = OpenInput(file);
     if (!opened) {
         return std::nullopt;
     }
-    return DecodeDatabaseInPieces(*opened, take);
+    return DecodeDatabaseInPieces(*opened, take, key);
 }
 
-std::optional<DecodedFile> DecodeDatabaseInPieces(
-    const OpenedFile& file, const std::function<void(std::string_view)>& take) {
+std::optional<DecodedFile> DecodeDatabaseInPieces(const OpenedFile& file,
+                                                  const std::function<void(std::string_view)>& take,
+                                                  std::shared_ptr<const DatabaseKey>* key) {
     // The pieces of the file, read into one buffer, and their decoded bytes, written into one
-    // room, stay in the processor's caches.
+    // room, stay in the processor's caches. The first piece tells the file's form.
     constexpr std::size_t kPieceBytes = std::size_t(1) << 18;
     DatabaseFileDecoder decoder;
+    std::optional<EncryptedInput> encrypted;
+    bool first = true;
     const auto decodePiece = [&](std::string_view piece) {
+        if (std::exchange(first, false) && IsEncryptedDatabaseFile(piece)) {
+            encrypted.emplace(file.Path().string(), take);
+        }
+        if (encrypted) {
+            return encrypted->Feed(piece);
+        }
         decoder.FeedPiece(piece);
         take(decoder.Decoded());
         decoder.DropDecoded();
@@ -170,6 +194,13 @@ std::optional<DecodedFile> DecodeDatabaseInPieces(
     if (const Result<void> read = file.ReadInPieces(kPieceBytes, decodePiece); !read) {
         std::cerr << read.Error().message << "\n";
         return std::nullopt;
+    }
+    if (encrypted) {
+        std::optional<DecodedFile> read = encrypted->Finish();
+        if (key != nullptr) {
+            *key = encrypted->Key();
+        }
+        return read;
     }
     decoder.FeedLastPiece();
     DecodedFile rest = decoder.TakeResult();
@@ -196,13 +227,21 @@ bool DecodedDatabaseUsable(const std::string& file, bool complete, std::size_t l
 }
 
 std::optional<ReadDatabase> ReadDatabaseFile(const std::string& file) {
-    // Decoded as the file is read, each piece split into lines while it is still in cache.
-    Result<DecodedText> decoded = plendra::ReadDatabaseText(file);
+    // Each piece is split into lines as soon as it is decoded, while it is still in cache.
+    std::string bytes;
+    DatabaseText::Splitter splitter;
+    std::shared_ptr<const DatabaseKey> key;
+    const std::optional<DecodedFile> decoded = DecodeDatabaseInPieces(
+        file,
+        [&](std::string_view piece) {
+            bytes.append(piece);
+            splitter.Add(bytes);
+        },
+        &key);
     if (!decoded) {
-        std::cerr << decoded.Error().message << "\n";
         return std::nullopt;
     }
-    ReadDatabase read{std::move(decoded.Value().text), decoded->ok};
+    ReadDatabase read{splitter.Finish(std::move(bytes)), decoded->ok, std::move(key)};
     if (!DecodedDatabaseUsable(file, read.complete, read.text.Size())) {
         return std::nullopt;
     }

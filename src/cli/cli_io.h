@@ -2,9 +2,11 @@
 
 #include "storage/database_file.h"
 #include "storage/database_text.h"
+#include "storage/encrypted_file.h"
 #include "storage/line_file.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,9 @@ std::optional<FileJob> ParseFileJob(const std::vector<std::string>& args, std::s
 // Reads FILE piece by piece for a command that writes to standard output as it goes (pieces
 // of pieceSize bytes, the last shorter); false after printing a message naming the file.
 bool ReadInputInPieces(const std::string& file, std::size_t pieceSize,
+                       const std::function<bool(std::string_view)>& consume);
+// The same of a file opened once (OpenInput), from its start.
+bool ReadInputInPieces(const OpenedFile& file, std::size_t pieceSize,
                        const std::function<bool(std::string_view)>& consume);
 
 // Parses "FILE [-o OUT]" and reads FILE; std::nullopt after printing the usage line or a
@@ -70,24 +75,32 @@ class StreamOutput {
 // message naming the file.
 std::optional<OpenedFile> OpenInput(const std::string& file);
 
-// Reads and decodes the user database file a piece at a time, handing the bytes decoded from
-// each piece to take, which must not keep them: neither the file nor its decoded bytes are held
-// whole. Whether decoding went to the end and where it stopped (DecodedFile without its bytes);
-// std::nullopt after printing a message naming the file when it cannot be read.
+// Reads and decodes the user database file a piece at a time (an encrypted one with the run's
+// password, its first piece telling the form), handing the bytes decoded from each piece to
+// take, which must not keep them: neither the file nor its decoded bytes are held whole.
+// Whether decoding went to the end and where it stopped (DecodedFile without its bytes; for an
+// encrypted file the failing chunk is named on standard error); std::nullopt after printing a
+// message naming the file when it cannot be read. key, when given, receives the key of an
+// encrypted file.
 std::optional<DecodedFile> DecodeDatabaseInPieces(
-    const std::string& file, const std::function<void(std::string_view)>& take);
+    const std::string& file, const std::function<void(std::string_view)>& take,
+    std::shared_ptr<const DatabaseKey>* key = nullptr);
 std::optional<DecodedFile> DecodeDatabaseInPieces(
-    const OpenedFile& file, const std::function<void(std::string_view)>& take);
+    const OpenedFile& file, const std::function<void(std::string_view)>& take,
+    std::shared_ptr<const DatabaseKey>* key = nullptr);
 
 // The database text of a user database file, for a command that changes it.
 struct ReadDatabase {
     DatabaseText text;
     // false when decoding stopped early: the text holds what was read before that point.
     bool complete = true;
+    // The key of an encrypted file, for the files beside it and to save it in its form.
+    std::shared_ptr<const DatabaseKey> key;
 };
 
-// Reads and decodes the user database file whole; std::nullopt after printing a message naming
-// the file when it cannot be read or decodes completely to fewer lines than the header block.
+// Reads and decodes the user database file whole (an encrypted one with the run's password);
+// std::nullopt after printing a message naming the file when it cannot be read or decodes
+// completely to fewer lines than the header block.
 // A file that decodes only in part gives what was read and a warning on standard error.
 std::optional<ReadDatabase> ReadDatabaseFile(const std::string& file);
 

@@ -1,5 +1,6 @@
 // plendra-cli: reads, writes and checks user database files, lists a day's agenda, searches
-// them, exports them to iCalendar and vCard and converts units over the program's core.
+// them, exports them to iCalendar and vCard, encrypts and decrypts them and converts units over
+// the program's core.
 
 #include "cli/command_table.h"
 #include "cli/commands.h"
@@ -9,19 +10,21 @@ namespace {
 
 using plendra::cli::Command;
 
-// The exports and imports run in the exchange tool beside this one, which loads libical and
-// libcrypto: the other commands start without them.
+// The exports, imports and conversions run in the exchange tool beside this one, which loads
+// libical and libcrypto: the other commands start without them.
 constexpr Command kCommands[] = {
     {"decode", &plendra::cli::RunDecode},
-    {"encode", &plendra::cli::RunEncode},
+    {"encode", &plendra::cli::RunEncode, false},
     {"check", &plendra::cli::RunCheck},
-    {"convert", &plendra::cli::RunConvert},
+    {"convert", &plendra::cli::RunConvert, false},
     {"agenda", &plendra::cli::RunAgenda},
     {"search", &plendra::cli::RunSearch},
     {"export-ics", &plendra::cli::RunInExchangeTool<plendra::cli::kExportIcs>},
     {"export-vcf", &plendra::cli::RunInExchangeTool<plendra::cli::kExportVcf>},
     {"import-ics", &plendra::cli::RunInExchangeTool<plendra::cli::kImportIcs>},
     {"import-vcf", &plendra::cli::RunInExchangeTool<plendra::cli::kImportVcf>},
+    {"encrypt", &plendra::cli::RunInExchangeTool<plendra::cli::kEncrypt>},
+    {"decrypt", &plendra::cli::RunInExchangeTool<plendra::cli::kDecrypt>},
 };
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "cli/database_password.h"
 #include "storage/secrets.h"
 
 #include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
 
 namespace plendra::cli {
 namespace {
@@ -25,9 +27,20 @@ int Dispatch(int argc, char** argv, std::span<const Command> commands) {
     if (argc >= 2) {
         const std::string_view name = argv[1];
         for (const Command& command : commands) {
-            if (command.name == name) {
-                return command.run(std::vector<std::string>(argv + 2, argv + argc));
+            if (command.name != name) {
+                continue;
             }
+            const std::optional<std::vector<std::string>> args =
+                TakePasswordOption(std::vector<std::string>(argv + 2, argv + argc));
+            if (!args) {
+                return kExitUsage;
+            }
+            if (PasswordFileGiven() && !command.readsDatabase) {
+                std::cerr << "Команда " << name << " не читает файлов базы данных: "
+                          << "--password-file к ней не относится.\n";
+                return kExitUsage;
+            }
+            return command.run(*args);
         }
     }
     return PrintCommands(commands);

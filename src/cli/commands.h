@@ -5,10 +5,12 @@
 
 namespace plendra::cli {
 
-// Each command takes the arguments after its name and returns the exit code: 0 done, 1 the
-// file has problems (check; for agenda and search a file that decodes only in part or holds a
-// date or a note's count of lines that is no number), 2 wrong arguments or a file that cannot be
-// read or written, 3 an error nobody foresaw (the message says which).
+// Each command takes the arguments after its name ("--password-file F" taken out) and returns
+// the exit code: 0 done, 1 the file has problems (check; for agenda and search a file that
+// decodes only in part or holds a date or a note's count of lines that is no number; for
+// encrypt and decrypt a file that cannot be read whole), 2 wrong arguments, a wrong or missing
+// password or a file that cannot be read or written, 3 an error nobody foresaw (the message
+// says which).
 int RunDecode(const std::vector<std::string>& args);
 int RunEncode(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
@@ -22,6 +24,8 @@ int RunExportVcf(const std::vector<std::string>& args);
 // be read whole or written, or its program folder is open in the program.
 int RunImportIcs(const std::vector<std::string>& args);
 int RunImportVcf(const std::vector<std::string>& args);
+int RunEncrypt(const std::vector<std::string>& args);
+int RunDecrypt(const std::vector<std::string>& args);
 
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitProblems = 1;

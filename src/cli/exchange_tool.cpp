@@ -1,6 +1,7 @@
 #include "cli/exchange_tool.h"
 
 #include "cli/commands.h"
+#include "cli/database_password.h"
 
 #include <unistd.h>
 
@@ -23,6 +24,8 @@ int RunInExchangeTool(std::string_view command, const std::vector<std::string>& 
     const std::filesystem::path tool = self.parent_path() / kExchangeTool;
     std::vector<std::string> words = {tool.string(), std::string(command)};
     words.insert(words.end(), args.begin(), args.end());
+    const std::vector<std::string> password = PasswordFileArguments();
+    words.insert(words.end(), password.begin(), password.end());
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());

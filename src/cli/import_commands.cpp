@@ -71,7 +71,8 @@ int RunImport(const std::vector<std::string>& args, std::string_view usage,
     std::optional<Taken> taken;
     bool saveFailed = false;
     const DatabaseSaver save = [&](const DatabaseText& text) {
-        Result<void> saved = SaveDatabaseFile(text, file);
+        // In the file's own form, encrypted with the key it was read with.
+        Result<void> saved = SaveDatabaseFile(text, file, database->key.get());
         saveFailed = !saved;
         return saved;
     };

@@ -1,4 +1,4 @@
-// Apart from the wiping of secrets, which needs libcrypto: plendra-cli switches core dumps off
+// Apart from the wiping of secrets, which needs libsodium: plendra-cli switches core dumps off
 // without loading that library at every start.
 
 #include "storage/secrets.h"

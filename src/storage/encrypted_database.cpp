@@ -1,11 +1,12 @@
 #include "storage/encrypted_database.h"
 
-#include "storage/database_file.h"
 #include "storage/line_file.h"
+#include "storage/secrets.h"
 
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace plendra {
 
@@ -22,28 +23,6 @@ bool FileIsEncrypted(const std::filesystem::path& file) {
     in.read(start, sizeof start);
     return in.gcount() == static_cast<std::streamsize>(sizeof start) &&
            IsEncryptedDatabaseFile(std::string_view(start, sizeof start));
-}
-
-Result<EncryptedFileStart> ReadEncryptedFileStart(const std::filesystem::path& file,
-                                                  KeyCosts floor) {
-    std::string start;
-    std::uint64_t size = 0;
-    const auto consume = [&](std::string_view piece) {
-        size += piece.size();
-        if (start.size() < kEncryptedHeaderBytes) {
-            start.append(piece.substr(0, kEncryptedHeaderBytes - start.size()));
-        }
-        return true;
-    };
-    if (const Result<void> read = ReadFileInPieces(file, kReadPieceBytes, consume); !read) {
-        return read.Error();
-    }
-    EncryptedFileStart found;
-    found.header = ReadEncryptedHeader(start, floor);
-    if (found.header) {
-        found.chunkFileBytes = size - kEncryptedHeaderBytes;
-    }
-    return found;
 }
 
 OpenedHeader OpenEncryptedHeader(std::string_view fileStart, std::string_view passwordCp1251,
@@ -66,66 +45,77 @@ OpenedHeader OpenEncryptedHeader(std::string_view fileStart, std::string_view pa
     return opened;
 }
 
+EncryptedTextReader::EncryptedTextReader(std::string_view passwordCp1251, KeyCosts floor,
+                                         PlainSink take)
+    : password_(passwordCp1251), floor_(floor), take_(std::move(take)) {}
+
+EncryptedTextReader::~EncryptedTextReader() {
+    password_.resize(password_.capacity());
+    WipeSecret(password_.data(), password_.size());
+}
+
+bool EncryptedTextReader::Feed(std::string_view stored) {
+    if (!chunks_) {
+        const std::size_t missing = kEncryptedHeaderBytes - start_.size();
+        start_.append(stored.substr(0, missing));
+        stored.remove_prefix(std::min(missing, stored.size()));
+        if (start_.size() < kEncryptedHeaderBytes) {
+            return true;
+        }
+        if (!Open()) {
+            return false;
+        }
+    }
+    chunks_->Feed(stored, [this](std::string_view plain) { Take(plain); });
+    return true;
+}
+
+bool EncryptedTextReader::Open() {
+    OpenedHeader header = OpenEncryptedHeader(start_, password_, floor_);
+    read_.opening = header.opening;
+    if (header.opening != EncryptedOpening::Opened) {
+        return false;
+    }
+    read_.content = header.header->content;
+    read_.key = std::move(header.key);
+    chunks_ = std::make_unique<EncryptedFileDecoder>(*header.header, *read_.key);
+    return true;
+}
+
+void EncryptedTextReader::Take(std::string_view plain) {
+    if (read_.content == EncryptedContent::Text) {
+        take_(plain);
+        return;
+    }
+    copy_.FeedPiece(plain);
+    take_(copy_.Decoded());
+    copy_.DropDecoded();
+}
+
+EncryptedTextRead EncryptedTextReader::Finish() {
+    if (!chunks_) {
+        return read_;  // too short for a header, or it could not be opened
+    }
+    read_.chunkFailure = chunks_->Finish([this](std::string_view plain) { Take(plain); });
+    if (read_.content == EncryptedContent::Base64File) {
+        copy_.FeedLastPiece();
+        const DecodedFile rest = copy_.TakeResult();
+        take_(rest.bytes);
+        read_.copyFailedLine = rest.failedLine;
+        read_.copyFailedColumn = rest.failedColumn;
+    }
+    return read_;
+}
+
 Result<EncryptedTextRead> ReadEncryptedText(const std::filesystem::path& file,
                                             std::string_view passwordCp1251, KeyCosts floor,
                                             const PlainSink& take) {
-    EncryptedTextRead read;
-    std::string start;
-    std::unique_ptr<EncryptedFileDecoder> chunks;
-    DatabaseFileDecoder copy;
-    const PlainSink plain = [&](std::string_view bytes) {
-        if (read.content == EncryptedContent::Text) {
-            take(bytes);
-            return;
-        }
-        copy.FeedPiece(bytes);
-        take(copy.Decoded());
-        copy.DropDecoded();
-    };
-    // The header first: nothing is decrypted before its MAC passed. The rest of the file is read
-    // to its end even after a failed chunk, so that bytes after the final chunk are counted
-    // whole.
-    const auto opened = [&]() -> bool {
-        OpenedHeader header = OpenEncryptedHeader(start, passwordCp1251, floor);
-        read.opening = header.opening;
-        if (header.opening != EncryptedOpening::Opened) {
-            return false;
-        }
-        read.content = header.header->content;
-        read.key = std::move(header.key);
-        chunks = std::make_unique<EncryptedFileDecoder>(*header.header, *read.key);
-        return true;
-    };
-    const auto consume = [&](std::string_view piece) {
-        if (!chunks) {
-            const std::size_t missing = kEncryptedHeaderBytes - start.size();
-            start.append(piece.substr(0, missing));
-            piece.remove_prefix(std::min(missing, piece.size()));
-            if (start.size() < kEncryptedHeaderBytes) {
-                return true;
-            }
-            if (!opened()) {
-                return false;
-            }
-        }
-        chunks->Feed(piece, plain);
-        return true;
-    };
-    if (const Result<void> done = ReadFileInPieces(file, kReadPieceBytes, consume); !done) {
-        return done.Error();
+    EncryptedTextReader reader(passwordCp1251, floor, take);
+    const auto feed = [&reader](std::string_view piece) { return reader.Feed(piece); };
+    if (const Result<void> read = ReadFileInPieces(file, kReadPieceBytes, feed); !read) {
+        return read.Error();
     }
-    if (!chunks) {
-        return read;
-    }
-    read.chunkFailure = chunks->Finish(plain);
-    if (read.content == EncryptedContent::Base64File) {
-        copy.FeedLastPiece();
-        const DecodedFile rest = copy.TakeResult();
-        take(rest.bytes);
-        read.copyFailedLine = rest.failedLine;
-        read.copyFailedColumn = rest.failedColumn;
-    }
-    return read;
+    return reader.Finish();
 }
 
 }  // namespace plendra

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "storage/database_file.h"
 #include "storage/encrypted_file.h"
 #include "storage/result.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace plendra {
@@ -15,17 +16,6 @@ namespace plendra {
 // Whether the file begins with the encrypted form's signature; false when it cannot be read
 // (the reading that follows then reports why).
 bool FileIsEncrypted(const std::filesystem::path& file);
-
-// The start of a file of the encrypted form, read without the password.
-struct EncryptedFileStart {
-    // std::nullopt when the file is too short for a header or ReadEncryptedHeader refuses it.
-    std::optional<EncryptedHeader> header;
-    // The stored bytes after the header, for CheckChunkLayout.
-    std::uint64_t chunkFileBytes = 0;
-};
-// The errors of ReadFileBytes.
-Result<EncryptedFileStart> ReadEncryptedFileStart(const std::filesystem::path& file,
-                                                  KeyCosts floor = kKeyCostFloor);
 
 enum class EncryptedOpening {
     Opened,         // the header's MAC is that of the password's key
@@ -61,10 +51,39 @@ struct EncryptedTextRead {
     bool Complete() const { return !chunkFailure && copyFailedLine == 0; }
 };
 
-// Reads file a piece at a time: its header, the key the password gives for it, then the bytes
-// of the text, handed to take in order as each chunk passes (for a kept copy of the Base64 form,
-// the bytes decoding it gives). Nothing is handed over before the header's MAC has passed. The
-// errors of ReadFileInPieces.
+// Reads a file of the encrypted form from its stored bytes, given in pieces of any size as they
+// are read: its header, the key the password gives for it, then the bytes of the text, handed
+// to take in order as each chunk passes (for a kept copy of the Base64 form, the bytes decoding
+// it gives). Nothing is derived before the header is whole and sound, and nothing handed over
+// before its MAC has passed.
+class EncryptedTextReader {
+  public:
+    EncryptedTextReader(std::string_view passwordCp1251, KeyCosts floor, PlainSink take);
+    EncryptedTextReader(const EncryptedTextReader&) = delete;
+    EncryptedTextReader& operator=(const EncryptedTextReader&) = delete;
+    ~EncryptedTextReader();
+
+    // False once the rest of the file need not be read: the header is damaged or not the
+    // password's. After a failed chunk the rest is still counted, so that bytes after the
+    // final chunk are counted whole.
+    bool Feed(std::string_view stored);
+    // After the last piece.
+    EncryptedTextRead Finish();
+
+  private:
+    bool Open();
+    void Take(std::string_view plain);
+
+    std::string password_;
+    KeyCosts floor_;
+    PlainSink take_;
+    std::string start_;  // the header's bytes while they come in
+    EncryptedTextRead read_;
+    std::unique_ptr<EncryptedFileDecoder> chunks_;
+    DatabaseFileDecoder copy_;
+};
+
+// EncryptedTextReader over a file read a piece at a time. The errors of ReadFileInPieces.
 Result<EncryptedTextRead> ReadEncryptedText(const std::filesystem::path& file,
                                             std::string_view passwordCp1251, KeyCosts floor,
                                             const PlainSink& take);

@@ -247,7 +247,7 @@ std::optional<ChunkFailure> EncryptedFileDecoder::Finish(const PlainSink& take) 
     }
     if (!failure_ && !finalRead_) {
         chunk_ += 1;
-        Fail(0, true);
+        Fail(0);
     }
     return failure_;
 }
@@ -283,12 +283,13 @@ void EncryptedFileDecoder::Pull(std::string_view sealed, const PlainSink& take) 
     finalRead_ = final;
 }
 
-void EncryptedFileDecoder::Fail(std::size_t storedBytes, bool finalMissing) {
+void EncryptedFileDecoder::Fail(std::size_t storedBytes) {
     ChunkFailure failure;
     failure.chunk = chunk_;
     failure.from = kEncryptedHeaderBytes + at_ + 1;
     failure.to = kEncryptedHeaderBytes + at_ + std::max<std::size_t>(storedBytes, 1);
-    failure.finalMissing = finalMissing;
+    failure.finalMissing = !finalRead_ && storedBytes == 0;
+    failure.afterFinal = finalRead_;
     failure_ = failure;
 }
 

@@ -134,6 +134,7 @@ struct ChunkFailure {
     std::size_t from = 0;
     std::size_t to = 0;
     bool finalMissing = false;  // every chunk read, but none was marked final
+    bool afterFinal = false;    // bytes after the final chunk (the chunk "after" it)
 };
 
 struct DecryptedFile {
@@ -165,7 +166,7 @@ class EncryptedFileDecoder {
 
   private:
     void Pull(std::string_view sealed, const PlainSink& take);
-    void Fail(std::size_t storedBytes, bool finalMissing = false);
+    void Fail(std::size_t storedBytes);
 
     std::string header_;
     std::size_t sealedChunk_;

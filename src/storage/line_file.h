@@ -50,6 +50,8 @@ class OpenedFile {
     // ReadFileInPieces of the file from its start.
     Result<void> ReadInPieces(std::size_t pieceSize,
                               const std::function<bool(std::string_view)>& consume) const;
+    // The file as it was named.
+    const std::filesystem::path& Path() const { return path_; }
 
   private:
     OpenedFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}

@@ -1,11 +1,11 @@
 #include "storage/secrets.h"
 
-#include <openssl/crypto.h>
+#include <sodium.h>
 
 namespace plendra {
 
 void WipeSecret(void* data, std::size_t size) {
-    OPENSSL_cleanse(data, size);
+    sodium_memzero(data, size);
 }
 
 }  // namespace plendra

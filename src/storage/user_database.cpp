@@ -22,7 +22,7 @@ constexpr const char* kNoMemoryForKeyMessage =
     "Не хватает памяти для ключа шифрования файла базы данных.";
 
 // The text of a file of the encrypted form, or the outcome that stops the login.
-struct OpenedFile {
+struct EncryptedLoad {
     std::optional<DecodedText> decoded;
     LoadOutcome failure = LoadOutcome::Missing;
     std::string message = kUnavailableMessage;
@@ -31,7 +31,7 @@ struct OpenedFile {
 
 // Each chunk's bytes are split into lines as soon as they are decrypted, as a Base64 file's
 // pieces are split as they are decoded.
-OpenedFile OpenEncryptedFile(const std::filesystem::path& file, std::string_view passwordCp1251,
+EncryptedLoad OpenEncryptedFile(const std::filesystem::path& file, std::string_view passwordCp1251,
                              KeyCosts keyFloor) {
     std::string plain;
     DatabaseText::Splitter splitter;
@@ -45,7 +45,7 @@ OpenedFile OpenEncryptedFile(const std::filesystem::path& file, std::string_view
         splitter.Add(plain);
     };
     const Result<EncryptedTextRead> read = ReadEncryptedText(file, passwordCp1251, keyFloor, take);
-    OpenedFile opened;
+    EncryptedLoad opened;
     if (!read) {
         return opened;
     }
@@ -98,7 +98,7 @@ LoadReport LoadDatabase(DatabaseText& text, std::string_view userNameCp1251,
     std::optional<DecodedText> decoded;
     std::shared_ptr<const DatabaseKey> key;
     if (FileIsEncrypted(file)) {
-        OpenedFile opened = OpenEncryptedFile(file, passwordCp1251, keyFloor);
+        EncryptedLoad opened = OpenEncryptedFile(file, passwordCp1251, keyFloor);
         if (!opened.decoded) {
             report.outcome = opened.failure;
             report.message = std::move(opened.message);
@@ -163,8 +163,8 @@ Result<void> SaveDatabaseFile(const DatabaseText& text, const std::filesystem::p
     if (!text.HasHeader()) {
         return failed;
     }
-    // Encoded from the lines as the file is written, a buffer at a time.
-    // The file is written on a second thread while the next bytes are made.
+    // Made from the lines a buffer at a time, and written on a second thread while the next
+    // bytes are made.
     const auto content = [&text, key](const ByteSink& write) {
         BackgroundSink background(write);
         const ByteSink add = [&background](std::string_view bytes) {

@@ -121,7 +121,7 @@ TEST(EncryptedFile, AFailureNamesTheChunkAndItsStoredBytes) {
         {file.substr(0, second + 30), {2, second + 1, second + 30, false}},
         {file.substr(0, second + sealed), {3, second + sealed + 1, second + sealed + 1, true}},
         // Bytes after a final chunk of full size, counted to the end.
-        {whole + std::string(20, 'x'), {3, whole.size() + 1, whole.size() + 20, false}},
+        {whole + std::string(20, 'x'), {3, whole.size() + 1, whole.size() + 20, false, true}},
     };
     for (const Case& c : cases) {
         const DecryptedFile decrypted = Open(c.file, "p").decrypted;
@@ -130,6 +130,7 @@ TEST(EncryptedFile, AFailureNamesTheChunkAndItsStoredBytes) {
         EXPECT_EQ(decrypted.failure.from, c.failure.from) << c.file.size();
         EXPECT_EQ(decrypted.failure.to, c.failure.to) << c.file.size();
         EXPECT_EQ(decrypted.failure.finalMissing, c.failure.finalMissing) << c.file.size();
+        EXPECT_EQ(decrypted.failure.afterFinal, c.failure.afterFinal) << c.file.size();
     }
 }
 
