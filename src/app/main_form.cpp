@@ -17,6 +17,7 @@
 #include "records/notes_page.h"
 #include "records/tasks_page.h"
 #include "storage/blocks.h"
+#include "storage/companion_file.h"
 #include "storage/saved_change.h"
 #include "storage/user_database.h"
 #include "widgets/cp1251.h"
@@ -188,6 +189,13 @@ bool TForm1::ChangeDatabaseInForm(std::shared_ptr<const DatabaseKey> key,
     if (!ChangeDatabase(change)) {
         key_ = std::move(previous);
         return false;
+    }
+    // The files beside the database take its new form; one that cannot costs what it holds,
+    // never a record.
+    if (const Result<void> converted =
+            ConvertCompanionFiles(DatabaseFile(), previous.get(), key_.get());
+        !converted) {
+        ShowError(services_.messages, this, converted.Error());
     }
     return true;
 }

@@ -69,6 +69,7 @@ class TForm1 : public QMainWindow,
     const plendra::Services& Services() const override { return services_; }
     const DatabaseText& Database() const override { return database_; }
     std::filesystem::path DatabaseFile() const override;
+    const DatabaseKey* DatabaseFileKey() const override { return key_.get(); }
     QWidget* MainWindow() override { return this; }
     // DatabaseChanges
     bool ChangeDatabase(const std::function<Result<void>(DatabaseText&)>& change) override;
@@ -121,7 +122,8 @@ class TForm1 : public QMainWindow,
     // until the program ends, and every save of the session writes the form the file has.
     bool DatabaseEncrypted() const { return key_ != nullptr; }
     // ChangeDatabase that writes the encrypted form under key (the Base64 form without one),
-    // and the saves after it too; on false the form stays as it was.
+    // and the saves after it too, and then rewrites the files beside the database in that form;
+    // on false the form stays as it was.
     bool ChangeDatabaseInForm(std::shared_ptr<const DatabaseKey> key,
                               const std::function<Result<void>(DatabaseText&)>& change);
     // Applies line 3 and the looks lines; false when a line failed to convert (the error box

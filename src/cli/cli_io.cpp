@@ -181,7 +181,7 @@ std::optional<DecodedFile> DecodeDatabaseInPieces(const OpenedFile& file,
     bool first = true;
     const auto decodePiece = [&](std::string_view piece) {
         if (std::exchange(first, false) && IsEncryptedDatabaseFile(piece)) {
-            encrypted.emplace(file.Path().string(), take);
+            encrypted.emplace(file.Path().string(), take, key != nullptr ? *key : nullptr);
         }
         if (encrypted) {
             return encrypted->Feed(piece);

@@ -80,8 +80,9 @@ std::optional<OpenedFile> OpenInput(const std::string& file);
 // take, which must not keep them: neither the file nor its decoded bytes are held whole.
 // Whether decoding went to the end and where it stopped (DecodedFile without its bytes; for an
 // encrypted file the failing chunk is named on standard error); std::nullopt after printing a
-// message naming the file when it cannot be read. key, when given, receives the key of an
-// encrypted file.
+// message naming the file when it cannot be read. key, when given, is the key of an encrypted
+// file: one already at hand is used (DatabaseFileKey), else it receives the one the password
+// gives.
 std::optional<DecodedFile> DecodeDatabaseInPieces(
     const std::string& file, const std::function<void(std::string_view)>& take,
     std::shared_ptr<const DatabaseKey>* key = nullptr);

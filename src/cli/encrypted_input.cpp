@@ -36,8 +36,40 @@ bool ReportOpening(const std::string& file, EncryptedOpening opening) {
     return false;
 }
 
-EncryptedInput::EncryptedInput(std::string file, PlainSink take)
-    : file_(std::move(file)), take_(std::move(take)) {}
+bool DatabaseFileKey(const OpenedFile& opened, std::shared_ptr<const DatabaseKey>& key) {
+    std::string start;
+    const auto take = [&start](std::string_view piece) {
+        start.append(piece.substr(0, kEncryptedHeaderBytes - start.size()));
+        return start.size() < kEncryptedHeaderBytes;
+    };
+    if (const Result<void> read = opened.ReadInPieces(kEncryptedHeaderBytes, take); !read) {
+        std::cerr << read.Error().message << "\n";
+        return false;
+    }
+    key = nullptr;
+    if (!IsEncryptedDatabaseFile(start)) {
+        return true;
+    }
+    const std::string file = opened.Path().string();
+    const std::string* password = DatabasePassword(file);
+    if (password == nullptr) {
+        return false;
+    }
+    OpenedHeader header = OpenEncryptedHeader(start, *password, kKeyCostFloor);
+    if (!ReportOpening(file, header.opening)) {
+        return false;
+    }
+    key = std::move(header.key);
+    return true;
+}
+
+EncryptedInput::EncryptedInput(std::string file, PlainSink take,
+                               std::shared_ptr<const DatabaseKey> key)
+    : file_(std::move(file)), take_(std::move(take)) {
+    if (key) {
+        reader_ = std::make_unique<EncryptedTextReader>(std::move(key), take_);
+    }
+}
 
 bool EncryptedInput::Feed(std::string_view stored) {
     if (!reader_ && !noPassword_) {

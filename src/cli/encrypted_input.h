@@ -3,6 +3,7 @@
 #include "storage/database_file.h"
 #include "storage/encrypted_database.h"
 #include "storage/encrypted_file.h"
+#include "storage/line_file.h"
 
 #include <memory>
 #include <optional>
@@ -19,12 +20,20 @@ std::string ChunkFailureText(const ChunkFailure& failure);
 // memory for the key) on standard error; false then.
 bool ReportOpening(const std::string& file, EncryptedOpening opening);
 
+// The key of the user database file that opened begins, when it has the encrypted form (its
+// header opened with the run's password; nullptr for the Base64 form); false after saying why
+// it cannot be had.
+bool DatabaseFileKey(const OpenedFile& opened, std::shared_ptr<const DatabaseKey>& key);
+
 // A user database file of the encrypted form read for a command with the run's password, from
 // the pieces of the one reading of the file (a pipe can be read only once): neither the file
 // nor its text is held whole. The password is asked for with the first piece.
 class EncryptedInput {
   public:
-    EncryptedInput(std::string file, PlainSink take);
+    // key: one at hand from an earlier reading, used without the password; else it is asked
+    // for.
+    EncryptedInput(std::string file, PlainSink take,
+                   std::shared_ptr<const DatabaseKey> key = nullptr);
 
     // False once the rest need not be read: no password, or a header that is damaged or not
     // the password's.

@@ -1,5 +1,6 @@
 #include "cli/cli_io.h"
 #include "cli/commands.h"
+#include "cli/encrypted_input.h"
 #include "exchange/export_in_pieces.h"
 #include "exchange/local_zone.h"
 #include "storage/atomic_write.h"
@@ -30,9 +31,10 @@ struct ExportRun {
 // Decodes the file a piece at a time into exporter; std::nullopt after printing a message when
 // it cannot be read.
 template <typename Exporter>
-std::optional<ExportRun> RunOver(const OpenedFile& input, Exporter& exporter) {
-    const std::optional<DecodedFile> decoded =
-        DecodeDatabaseInPieces(input, [&exporter](std::string_view bytes) { exporter.Add(bytes); });
+std::optional<ExportRun> RunOver(const OpenedFile& input, Exporter& exporter,
+                                 std::shared_ptr<const DatabaseKey>& key) {
+    const std::optional<DecodedFile> decoded = DecodeDatabaseInPieces(
+        input, [&exporter](std::string_view bytes) { exporter.Add(bytes); }, &key);
     if (!decoded) {
         return std::nullopt;
     }
@@ -79,12 +81,18 @@ int RunExport(const std::vector<std::string>& args, std::string_view usage,
     if (!input) {
         return kExitUsage;
     }
+    // The key of an encrypted file first: the identities beside it are read with it, and every
+    // reading of the file uses it without deriving it again.
+    std::shared_ptr<const DatabaseKey> key;
+    if (!DatabaseFileKey(*input, key)) {
+        return kExitUsage;
+    }
     const std::filesystem::path identitiesFile = IdentitiesPath(file);
-    RecordIdentities identities = RecordIdentities::Read(identitiesFile);
+    RecordIdentities identities = RecordIdentities::Read(identitiesFile, key.get());
     std::optional<ExportRun> run;
     const auto exportInto = [&](const ByteSink& sink) {
         auto exporter = makeExporter(identities, sink);
-        run = RunOver(*input, exporter);
+        run = RunOver(*input, exporter, key);
         if (run && run->exported) {
             said(exporter);
         }
@@ -121,7 +129,7 @@ int RunExport(const std::vector<std::string>& args, std::string_view usage,
         // Standard output, a device or a pipe takes the bytes as they come: the file is read a
         // first time without writing, so that an export that fails writes nothing.
         auto trial = makeExporter(identities, ByteSink());
-        run = RunOver(*input, trial);
+        run = RunOver(*input, trial, key);
         if (!run) {
             return kExitUsage;
         }
@@ -139,7 +147,7 @@ int RunExport(const std::vector<std::string>& args, std::string_view usage,
         }
     }
     // Only identities are lost when they cannot be written: the next export mints others.
-    (void)identities.Write(identitiesFile, run->records);
+    (void)identities.Write(identitiesFile, run->records, key.get());
     return run->decoded.ok ? kExitDone : kExitProblems;
 }
 

@@ -67,7 +67,8 @@ int RunImport(const std::vector<std::string>& args, std::string_view usage,
     if (!bytes) {
         return kExitUsage;
     }
-    const RecordIdentities identities = RecordIdentities::Read(IdentitiesPath(file));
+    const RecordIdentities identities =
+        RecordIdentities::Read(IdentitiesPath(file), database->key.get());
     std::optional<Taken> taken;
     bool saveFailed = false;
     const DatabaseSaver save = [&](const DatabaseText& text) {

@@ -22,6 +22,11 @@
 namespace plendra {
 namespace {
 
+// The identities beside the user's database, in its form.
+RecordIdentities IdentitiesOf(const MainContext& main) {
+    return RecordIdentities::Read(IdentitiesPath(main.DatabaseFile()), main.DatabaseFileKey());
+}
+
 const QString kICalendarFilter = QStringLiteral("iCalendar (*.ics)");
 const QString kVCardFilter = QStringLiteral("vCard (*.vcf)");
 
@@ -72,7 +77,8 @@ void Export(MainContext& main, TickControl& tick, const QString& caption, const 
         return;
     }
     // Only identities are lost when they cannot be written: the next export mints others.
-    (void)made->identities.Write(IdentitiesPath(main.DatabaseFile()), main.Database());
+    (void)made->identities.Write(IdentitiesPath(main.DatabaseFile()), main.Database(),
+                                 main.DatabaseFileKey());
     main.Services().messages.Inform(main.MainWindow(), done.arg(*file) + made->remark);
 }
 
@@ -128,8 +134,7 @@ void ExportToICalendar(MainContext& main, TickControl& tick) {
         main, tick, QStringLiteral("Экспорт в iCalendar (*.ics)"), kICalendarFilter,
         QStringLiteral("ics"),
         [&main]() -> Result<MadeFile> {
-            RecordIdentities identities =
-                RecordIdentities::Read(IdentitiesPath(main.DatabaseFile()));
+            RecordIdentities identities = IdentitiesOf(main);
             Result<ICalendarExport> exported = ExportICalendar(
                 main.Database(), StampOf(main.Services().clock.Now()), LocalZoneName(), identities);
             if (!exported) {
@@ -151,8 +156,7 @@ void ExportToVCard(MainContext& main, TickControl& tick) {
     Export(
         main, tick, QStringLiteral("Экспорт в vCard (*.vcf)"), kVCardFilter, QStringLiteral("vcf"),
         [&main]() -> Result<MadeFile> {
-            RecordIdentities identities =
-                RecordIdentities::Read(IdentitiesPath(main.DatabaseFile()));
+            RecordIdentities identities = IdentitiesOf(main);
             std::string bytes = ExportVCards(main.Database(), identities);
             return MadeFile{std::move(bytes), {}, std::move(identities)};
         },
@@ -168,7 +172,7 @@ void ImportFromICalendar(MainContext& main, DatabaseChanges& changes, TickContro
                const QDate today = main.Services().clock.Now().date();
                const Result<ICalendarImport> imported = ImportICalendar(
                    text, bytes, fileName, counterBase, {today.day(), today.month(), today.year()},
-                   RecordIdentities::Read(IdentitiesPath(main.DatabaseFile())), progress);
+                   IdentitiesOf(main), progress);
                if (!imported) {
                    return imported.Error();
                }
@@ -183,9 +187,8 @@ void ImportFromVCard(MainContext& main, DatabaseChanges& changes, TickControl& t
            [&main](DatabaseText& text, const std::string& bytes, const std::string& fileName,
                    const std::filesystem::path& counterBase,
                    const RecordProgress& progress) -> Result<QString> {
-               const Result<VCardImport> imported = ImportVCards(
-                   text, bytes, fileName, counterBase,
-                   RecordIdentities::Read(IdentitiesPath(main.DatabaseFile())), progress);
+               const Result<VCardImport> imported =
+                   ImportVCards(text, bytes, fileName, counterBase, IdentitiesOf(main), progress);
                if (!imported) {
                    return imported.Error();
                }

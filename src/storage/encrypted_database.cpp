@@ -45,9 +45,29 @@ OpenedHeader OpenEncryptedHeader(std::string_view fileStart, std::string_view pa
     return opened;
 }
 
+OpenedHeader OpenEncryptedHeader(std::string_view fileStart,
+                                 std::shared_ptr<const DatabaseKey> key) {
+    OpenedHeader opened;
+    opened.header = ReadEncryptedHeader(fileStart, kLowestKeyCosts);
+    if (!opened.header) {
+        return opened;
+    }
+    if (opened.header->salt != key->Salt() || opened.header->costs != key->Costs() ||
+        !HeaderMacMatches(*opened.header, *key)) {
+        opened.opening = EncryptedOpening::WrongPassword;
+        return opened;
+    }
+    opened.opening = EncryptedOpening::Opened;
+    opened.key = std::move(key);
+    return opened;
+}
+
 EncryptedTextReader::EncryptedTextReader(std::string_view passwordCp1251, KeyCosts floor,
                                          PlainSink take)
     : password_(passwordCp1251), floor_(floor), take_(std::move(take)) {}
+
+EncryptedTextReader::EncryptedTextReader(std::shared_ptr<const DatabaseKey> key, PlainSink take)
+    : floor_(kKeyCostFloor), known_(std::move(key)), take_(std::move(take)) {}
 
 EncryptedTextReader::~EncryptedTextReader() {
     password_.resize(password_.capacity());
@@ -71,7 +91,8 @@ bool EncryptedTextReader::Feed(std::string_view stored) {
 }
 
 bool EncryptedTextReader::Open() {
-    OpenedHeader header = OpenEncryptedHeader(start_, password_, floor_);
+    OpenedHeader header = known_ ? OpenEncryptedHeader(start_, known_)
+                                 : OpenEncryptedHeader(start_, password_, floor_);
     read_.opening = header.opening;
     if (header.opening != EncryptedOpening::Opened) {
         return false;

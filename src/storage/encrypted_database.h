@@ -34,6 +34,10 @@ struct OpenedHeader {
 // derived for a damaged header.
 OpenedHeader OpenEncryptedHeader(std::string_view fileStart, std::string_view passwordCp1251,
                                  KeyCosts floor);
+// The same with a key at hand (derived for an earlier reading of the file): it opens the
+// header when it has the header's salt and costs and makes its MAC; nothing is derived.
+OpenedHeader OpenEncryptedHeader(std::string_view fileStart,
+                                 std::shared_ptr<const DatabaseKey> key);
 
 // What reading a file of the encrypted form found.
 struct EncryptedTextRead {
@@ -59,6 +63,8 @@ struct EncryptedTextRead {
 class EncryptedTextReader {
   public:
     EncryptedTextReader(std::string_view passwordCp1251, KeyCosts floor, PlainSink take);
+    // With the key of an earlier reading of the file, which is not derived again.
+    EncryptedTextReader(std::shared_ptr<const DatabaseKey> key, PlainSink take);
     EncryptedTextReader(const EncryptedTextReader&) = delete;
     EncryptedTextReader& operator=(const EncryptedTextReader&) = delete;
     ~EncryptedTextReader();
@@ -76,6 +82,7 @@ class EncryptedTextReader {
 
     std::string password_;
     KeyCosts floor_;
+    std::shared_ptr<const DatabaseKey> known_;
     PlainSink take_;
     std::string start_;  // the header's bytes while they come in
     EncryptedTextRead read_;

@@ -111,7 +111,9 @@ Result<Conversion> DecryptDatabaseFile(const std::filesystem::path& file,
     if (Result<void> written = WriteFileAtomically(file, plainFile, kPrivateFile); !written) {
         return written.Error();
     }
-    return Outcome(ConversionOutcome::Converted);
+    Conversion converted = Outcome(ConversionOutcome::Converted);
+    converted.key = opened.key;
+    return converted;
 }
 
 }  // namespace plendra

@@ -21,7 +21,8 @@ enum class ConversionOutcome {
 
 struct Conversion {
     ConversionOutcome outcome = ConversionOutcome::Damaged;
-    // Encrypted: the key the file now has, for its plain copies.
+    // Converted: the key the file now has (encrypted) or had (decrypted), for its copies and
+    // the files beside it.
     std::shared_ptr<const DatabaseKey> key;
 };
 
@@ -34,8 +35,9 @@ struct ConversionCosts {
 
 // Replaces a file of the Base64 form by the encrypted form of its text under a new key of the
 // password, atomically and private to its owner. Nothing is written unless the file decodes
-// whole to a text with a header whose line 62 the password matches. Its copies are the
-// caller's (ProtectPlainCopies). The errors of reading and writing the file.
+// whole to a text with a header whose line 62 the password matches. Its copies and the files
+// beside it are the caller's (ProtectPlainCopies, ConvertCompanionFiles). The errors of reading and
+// writing the file.
 Result<Conversion> EncryptDatabaseFile(const std::filesystem::path& file,
                                        std::string_view passwordCp1251,
                                        const ConversionCosts& costs = {});

@@ -1,6 +1,7 @@
 #include "storage/record_identities.h"
 
 #include "storage/atomic_write.h"
+#include "storage/companion_file.h"
 #include "storage/integer_text.h"
 #include "storage/line_file.h"
 #include "storage/line_splitter.h"
@@ -56,7 +57,7 @@ bool MayHaveIdentity(RecordKind kind) {
            kKindsWithIdentities.end();
 }
 
-RecordIdentities RecordIdentities::Read(const std::filesystem::path& file) {
+RecordIdentities RecordIdentities::Read(const std::filesystem::path& file, const DatabaseKey* key) {
     RecordIdentities identities;
     const auto take = [&identities](std::string_view line, std::size_t) {
         const std::size_t first = line.find('\t');
@@ -75,7 +76,7 @@ RecordIdentities RecordIdentities::Read(const std::filesystem::path& file) {
     // A piece at a time: the file, of a line per record, is never held whole beside them.
     LineSplitter lines;
     const Result<void> read =
-        ReadFileInPieces(file, std::size_t(1) << 16, [&](std::string_view piece) {
+        ReadCompanionFileInPieces(file, key, std::size_t(1) << 16, [&](std::string_view piece) {
             lines.Add(piece, take);
             return true;
         });
@@ -86,13 +87,14 @@ RecordIdentities RecordIdentities::Read(const std::filesystem::path& file) {
     return identities;
 }
 
-Result<void> RecordIdentities::Write(const std::filesystem::path& file,
-                                     const DatabaseText& text) const {
-    return Write(file, RecordsOf(text));
+Result<void> RecordIdentities::Write(const std::filesystem::path& file, const DatabaseText& text,
+                                     const DatabaseKey* key) const {
+    return Write(file, RecordsOf(text), key);
 }
 
 Result<void> RecordIdentities::Write(const std::filesystem::path& file,
-                                     const RecordsWithIdentities& records) const {
+                                     const RecordsWithIdentities& records,
+                                     const DatabaseKey* key) const {
     // The identities of records that are gone are left out as the lines are written, without
     // a copy of the identities to forget them in.
     std::string bytes;
@@ -102,7 +104,7 @@ Result<void> RecordIdentities::Write(const std::filesystem::path& file,
                      identity.uid + "\r\n";
         }
     }
-    return WriteFileAtomically(file, bytes, {FileAccess::Private, std::nullopt});
+    return WriteCompanionFile(file, bytes, key);
 }
 
 std::optional<std::string> RecordIdentities::UidOf(RecordKind kind, RecordNumber number) const {
@@ -186,15 +188,16 @@ std::filesystem::path IdentitiesPath(const std::filesystem::path& databaseFile) 
     return ids;
 }
 
-void SaveNotedIdentities(const DatabaseText& text, const std::filesystem::path& databaseFile) {
+void SaveNotedIdentities(const DatabaseText& text, const std::filesystem::path& databaseFile,
+                         const DatabaseKey* key) {
     if (text.IdentityNotes().empty()) {
         return;
     }
     const std::filesystem::path file = IdentitiesPath(databaseFile);
     // An edit of a record without an identity leaves the file alone (or without one).
-    RecordIdentities identities = RecordIdentities::Read(file);
+    RecordIdentities identities = RecordIdentities::Read(file, key);
     if (identities.TakeNotes(text)) {
-        (void)identities.Write(file, text);
+        (void)identities.Write(file, text, key);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "storage/blocks.h"
 #include "storage/database_text.h"
+#include "storage/encrypted_file.h"
 #include "storage/result.h"
 
 #include <filesystem>
@@ -31,14 +32,18 @@ bool MayHaveIdentity(RecordKind kind);
 class RecordIdentities {
   public:
     // The identities of the file; none when it is missing or cannot be read, lines that are
-    // not identities passed over.
-    static RecordIdentities Read(const std::filesystem::path& file);
+    // not identities passed over. key: the database's, whose form the file takes
+    // (storage/companion_file.h).
+    static RecordIdentities Read(const std::filesystem::path& file,
+                                 const DatabaseKey* key = nullptr);
 
     // Replaces the file atomically, private to its owner, with the identities of records the
-    // text still holds (of a text read in pieces: of records).
-    Result<void> Write(const std::filesystem::path& file, const DatabaseText& text) const;
-    Result<void> Write(const std::filesystem::path& file,
-                       const RecordsWithIdentities& records) const;
+    // text still holds (of a text read in pieces: of records), encrypted under key when the
+    // database is.
+    Result<void> Write(const std::filesystem::path& file, const DatabaseText& text,
+                       const DatabaseKey* key = nullptr) const;
+    Result<void> Write(const std::filesystem::path& file, const RecordsWithIdentities& records,
+                       const DatabaseKey* key = nullptr) const;
 
     // The UID of the record of kind with number, when it has one.
     std::optional<std::string> UidOf(RecordKind kind, RecordNumber number) const;
@@ -73,10 +78,11 @@ class RecordIdentities {
 // db/<name>.ids beside the user database file db/<name>.tdb.
 std::filesystem::path IdentitiesPath(const std::filesystem::path& databaseFile);
 
-// After a save of text to databaseFile: the identities its change noted, written to the file
-// beside it. Its failure is no failure of the save: the records are saved, only identities
-// may be lost.
-void SaveNotedIdentities(const DatabaseText& text, const std::filesystem::path& databaseFile);
+// After a save of text to databaseFile (encrypted under key when there is one): the
+// identities its change noted, written to the file beside it in the same form. Its failure is
+// no failure of the save: the records are saved, only identities may be lost.
+void SaveNotedIdentities(const DatabaseText& text, const std::filesystem::path& databaseFile,
+                         const DatabaseKey* key = nullptr);
 
 // A random UUID of version 4 (RFC 9562), in lower case.
 std::string NewUuid();

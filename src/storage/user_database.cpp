@@ -32,7 +32,7 @@ struct EncryptedLoad {
 // Each chunk's bytes are split into lines as soon as they are decrypted, as a Base64 file's
 // pieces are split as they are decoded.
 EncryptedLoad OpenEncryptedFile(const std::filesystem::path& file, std::string_view passwordCp1251,
-                             KeyCosts keyFloor) {
+                                KeyCosts keyFloor) {
     std::string plain;
     DatabaseText::Splitter splitter;
     std::error_code unknown;
@@ -181,7 +181,7 @@ Result<void> SaveDatabaseFile(const DatabaseText& text, const std::filesystem::p
         // Which file could not be written, the database, its backup or its temporary, and why.
         return Refusal(failed.message + "\n" + written.Error().message);
     }
-    SaveNotedIdentities(text, file);
+    SaveNotedIdentities(text, file, key);
     return {};
 }
 

@@ -69,7 +69,7 @@ Result<void> SaveDatabase(const DatabaseText& text, std::string_view userNameCp1
                           const DatabaseKey* key = nullptr);
 
 // SaveDatabase to a user database file given by its path (plendra-cli), its backup beside it
-// as <file>.bak, then the identities the change noted.
+// as <file>.bak, then the identities the change noted, in the file's form.
 Result<void> SaveDatabaseFile(const DatabaseText& text, const std::filesystem::path& file,
                               const DatabaseKey* key = nullptr);
 

@@ -1,6 +1,6 @@
 #include "sync/sync_state.h"
 
-#include "storage/atomic_write.h"
+#include "storage/companion_file.h"
 #include "storage/line_file.h"
 
 #include <array>
@@ -244,12 +244,12 @@ Result<SyncState> ParseSyncState(std::string_view text) {
     return state;
 }
 
-LoadedSyncState LoadSyncState(const std::filesystem::path& file) {
+LoadedSyncState LoadSyncState(const std::filesystem::path& file, const DatabaseKey* key) {
     std::error_code error;
     if (!std::filesystem::exists(file, error) && !error) {
         return {};
     }
-    const Result<std::string> bytes = ReadFileBytes(file);
+    const Result<std::string> bytes = ReadCompanionFile(file, key);
     if (!bytes) {
         return {{}, NotUsed(file, "он не читается (" + bytes.Error().message + ")")};
     }
@@ -260,8 +260,9 @@ LoadedSyncState LoadSyncState(const std::filesystem::path& file) {
     return {std::move(*state), std::nullopt};
 }
 
-Result<void> SaveSyncState(const std::filesystem::path& file, const SyncState& state) {
-    return WriteFileAtomically(file, SyncStateText(state), kPrivateFile);
+Result<void> SaveSyncState(const std::filesystem::path& file, const SyncState& state,
+                           const DatabaseKey* key) {
+    return WriteCompanionFile(file, SyncStateText(state), key);
 }
 
 }  // namespace plendra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/encrypted_file.h"
 #include "storage/result.h"
 #include "sync/dav_requests.h"
 #include "sync/server_key.h"
@@ -73,10 +74,12 @@ struct LoadedSyncState {
     std::optional<Error> problem;
 };
 
-// The only two functions that touch the file, so that its encrypted form, when the database
-// has one, goes here alone. A missing file is an empty state without a problem.
-LoadedSyncState LoadSyncState(const std::filesystem::path& file);
-// Replaces the file atomically, private to its owner.
-Result<void> SaveSyncState(const std::filesystem::path& file, const SyncState& state);
+// The only two functions that touch the file, which takes the database's form: key is the
+// database's when it is encrypted (storage/companion_file.h). A missing file is an empty state
+// without a problem.
+LoadedSyncState LoadSyncState(const std::filesystem::path& file, const DatabaseKey* key = nullptr);
+// Replaces the file atomically, private to its owner, encrypted under key when there is one.
+Result<void> SaveSyncState(const std::filesystem::path& file, const SyncState& state,
+                           const DatabaseKey* key = nullptr);
 
 }  // namespace plendra

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/database_text.h"
+#include "storage/encrypted_file.h"
 #include "widgets/services.h"
 
 #include <filesystem>
@@ -22,6 +23,9 @@ class MainContext {
     virtual const DatabaseText& Database() const = 0;
     // The current user's database file, db/<name>.tdb: the files beside it belong to it.
     virtual std::filesystem::path DatabaseFile() const = 0;
+    // The key the file is encrypted with, which the files beside it take too
+    // (storage/companion_file.h); nullptr while it has the Base64 form.
+    virtual const DatabaseKey* DatabaseFileKey() const = 0;
     // The main window, parent of message boxes and disabled while an editor is open.
     virtual QWidget* MainWindow() = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "app/main_form.h"
 #include "app/settings.h"
+#include "storage/companion_file.h"
 #include "storage/database_file.h"
 #include "storage/encrypted_database.h"
 #include "storage/form_conversion.h"
@@ -70,7 +71,8 @@ class EncryptionSwitchTest : public LoggedInTest {
             Program().folder.Read("db/" + User() + ".tdb.damaged").toStdString();
         Settings().show();
         QVERIFY(!EncryptBox().isChecked());
-        QCOMPARE(EncryptBox().text(), QStringLiteral("Шифровать файл базы данных"));
+        QCOMPARE(WithoutMnemonic(EncryptBox().text()),
+                 QStringLiteral("Шифровать файл базы данных"));
 
         Program().services.dialogs.passwords.push_back(Password());
         Messages().AnswerNext(false);  // encrypt the copies, do not remove them
@@ -147,9 +149,17 @@ class EncryptionSwitchTest : public LoggedInTest {
     }
 
     void untickedItWritesTheBase64FormAgain() {
+        // The identities beside the database take its form, back and forth.
+        const QByteArray identities = "7\tcontact\tuid-7\r\n";
+        Program().folder.Write(QStringLiteral("db/%1.ids").arg(User()), identities);
+        const QString identitiesFile =
+            Program().folder.File(QStringLiteral("db/%1.ids").arg(User()));
         Program().services.dialogs.passwords.push_back(Password());
         Apply(true);
         QVERIFY(Encrypted(DatabaseFile()));
+        QVERIFY(Encrypted(identitiesFile));
+        QCOMPARE(*ReadCompanionFile(FileSystemPath(identitiesFile), Main().DatabaseFileKey()),
+                 identities.toStdString());
         Apply(false);
         QVERIFY(!Main().DatabaseEncrypted());
         QCOMPARE(Program().services.dialogs.passwordDialogs.size(), std::size_t(1));
@@ -157,6 +167,7 @@ class EncryptionSwitchTest : public LoggedInTest {
         const DecodedFile decoded = DecodeDatabaseFile(*file);
         QVERIFY(decoded.ok);
         QCOMPARE(SplitLines(decoded.bytes), Main().Database().Lines());
+        QCOMPARE(Program().folder.Read(QStringLiteral("db/%1.ids").arg(User())), identities);
         // The backup is the encrypted generation before; the next save replaces it.
         QVERIFY(Encrypted(DatabaseFile(".bak")));
         QVERIFY(Main().ChangeDatabase(kNoChange));
