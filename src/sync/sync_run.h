@@ -170,8 +170,9 @@ struct AppliedSync {
 // server UIDs. A record whose field hash is no longer the one step 1 saw was edited meanwhile:
 // it is never deleted, and an incoming version of it is a conflict, kept both ways (the local
 // one goes to the server on the next run).
-Result<void> ApplyServerChanges(DatabaseText& text, const LocalChanges& local,
-                                const SyncOutcome& outcome, const SyncOptions& options,
+Result<void> ApplyServerChanges(DatabaseText& text, const RecordIdentities& identities,
+                                const LocalChanges& local, const SyncOutcome& outcome,
+                                const SyncOptions& options,
                                 const std::filesystem::path& counter_base, AppliedSync& applied);
 
 // After the change of step 3 was saved: the state learns the items written (their field
