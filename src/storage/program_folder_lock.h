@@ -10,7 +10,9 @@ namespace plendra {
 // those who may write the folder can make it (a name in the shared temporary folder could be
 // taken first by any local account). It is made exclusively and holds the owner's process
 // number, program name and host name, one a line, and the owner keeps an flock on it, as Qt's
-// QLockFile does. A lock whose program died is taken over; the lock goes with the object.
+// QLockFile does. A lock whose flock nobody holds is taken over when its owner is gone or
+// when it names none (its program was killed before writing it, or the disk was full); the
+// lock goes with the object.
 class ProgramFolderLock {
   public:
     explicit ProgramFolderLock(const std::filesystem::path& programFolder);
