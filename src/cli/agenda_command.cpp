@@ -5,7 +5,6 @@
 #include "storage/cp1251_text.h"
 
 #include <chrono>
-#include <ctime>
 #include <iostream>
 
 namespace plendra::cli {
@@ -42,13 +41,6 @@ std::optional<CalendarDay> ParseDay(std::string_view text) {
         return std::nullopt;
     }
     return CalendarDay{*day, *month, *year};
-}
-
-CalendarDay Today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
 }
 
 }  // namespace

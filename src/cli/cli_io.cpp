@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <functional>
 #include <iostream>
 #include <utility>
@@ -246,6 +247,13 @@ std::optional<ReadDatabase> ReadDatabaseFile(const std::string& file) {
         return std::nullopt;
     }
     return read;
+}
+
+CalendarDay Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
 }
 
 bool PrintRows(const std::vector<Lines>& rows) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/calendar_day.h"
 #include "storage/database_file.h"
 #include "storage/database_text.h"
 #include "storage/encrypted_file.h"
@@ -110,6 +111,9 @@ std::optional<ReadDatabase> ReadDatabaseFile(const std::string& file);
 bool DecodedDatabaseHeld(bool complete, std::size_t lines);
 // The same, after printing the warning of a file decoded in part or the refusal.
 bool DecodedDatabaseUsable(const std::string& file, bool complete, std::size_t lines);
+
+// The day it is now on this computer's clock, in its time zone: the commands' today.
+CalendarDay Today();
 
 // Prints the rows, one a line, their cells (Windows-1251) in UTF-8 separated by tabs.
 bool PrintRows(const std::vector<Lines>& rows);

@@ -8,7 +8,6 @@
 #include "storage/saved_change.h"
 #include "storage/user_database.h"
 
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -99,13 +98,6 @@ int RunImport(const std::vector<std::string>& args, std::string_view usage,
     }
     std::cout << taken->report << "\n";
     return kExitDone;
-}
-
-CalendarDay Today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
 }
 
 }  // namespace
