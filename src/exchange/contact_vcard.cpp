@@ -4,6 +4,7 @@
 #include "exchange/checked_records.h"
 #include "exchange/exchange_text.h"
 #include "exchange/vcard_lines.h"
+#include "exchange/vcard_records.h"
 #include "storage/blocks.h"
 #include "storage/cp1251_text.h"
 #include "storage/field_text.h"
@@ -281,7 +282,8 @@ CardFields FieldsOfCard(const VCard& card) {
     return read;
 }
 
-// The UID of a card, empty without one.
+}  // namespace
+
 std::string UidOfCard(const VCard& card) {
     for (const VCardProperty& property : card) {
         if (property.name == "UID") {
@@ -321,8 +323,6 @@ Result<ContactContent> ContactOfCard(const VCard& card) {
     }
     return contact;
 }
-
-}  // namespace
 
 std::string ExportVCards(const DatabaseText& text, RecordIdentities& identities) {
     std::string file;

@@ -248,9 +248,9 @@ Result<std::string> Field(const std::optional<std::string>& utf8, std::string_vi
     return StorableField(utf8 ? *utf8 : std::string(), name);
 }
 
-// The text of a record: its summary, else its description, else its location, else a title
-// that says it has none, since the program keeps no record without a text.
-std::string TitleOf(icalcomponent* component) {
+}  // namespace
+
+std::string ComponentTitle(icalcomponent* component) {
     for (const icalproperty_kind kind :
          {ICAL_SUMMARY_PROPERTY, ICAL_DESCRIPTION_PROPERTY, ICAL_LOCATION_PROPERTY}) {
         if (std::optional<std::string> value = TextValue(component, kind);
@@ -261,12 +261,10 @@ std::string TitleOf(icalcomponent* component) {
     return "(без названия)";
 }
 
-}  // namespace
-
 Result<ImportedEntry> EntryOfEvent(icalcomponent* event) {
     ImportedEntry imported;
     CalendarEntry& entry = imported.entry;
-    const Result<std::string> text = StorableField(TitleOf(event), "Текст");
+    const Result<std::string> text = StorableField(ComponentTitle(event), "Текст");
     const Result<std::string> place = Field(TextValue(event, ICAL_LOCATION_PROPERTY), "Место");
     // The program's whole category, as long as the first category of the file still begins it.
     std::optional<std::string> categoryText = TextValue(event, ICAL_CATEGORIES_PROPERTY);
@@ -358,7 +356,7 @@ Result<ImportedEntry> EntryOfEvent(icalcomponent* event) {
 Result<ImportedTask> TaskOfTodo(icalcomponent* todo, CalendarDay today) {
     ImportedTask imported;
     TaskContent& task = imported.task;
-    const Result<std::string> comment = StorableField(TitleOf(todo), "Комментарий");
+    const Result<std::string> comment = StorableField(ComponentTitle(todo), "Комментарий");
     if (!comment) {
         return comment.Error();
     }

@@ -26,6 +26,11 @@ struct ImportedEntry {
 // spelling of its numbers and the stored dates the export had to correct.
 Result<ImportedEntry> EntryOfEvent(icalcomponent* event);
 
+// The text of a VEVENT's or VTODO's record (UTF-8): its summary, else its description, else
+// its location, else a title that says it has none, since the program keeps no record without
+// a text.
+std::string ComponentTitle(icalcomponent* component);
+
 // A to-do as a task, and whether it had no due date.
 struct ImportedTask {
     TaskContent task;

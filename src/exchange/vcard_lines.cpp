@@ -145,7 +145,9 @@ std::vector<std::string> SplitPlain(std::string_view text, char separator) {
     }
 }
 
-std::optional<VCardProperty> PropertyOf(std::string_view line) {
+}  // namespace
+
+std::optional<VCardProperty> ParseVCardLine(std::string_view line) {
     const std::size_t colon = ValueColon(line);
     if (colon == std::string_view::npos) {
         return std::nullopt;
@@ -188,8 +190,6 @@ std::optional<VCardProperty> PropertyOf(std::string_view line) {
     }
     return property;
 }
-
-}  // namespace
 
 std::string EscapeVCardText(std::string_view utf8) {
     std::string escaped;
@@ -243,7 +243,7 @@ bool ForEachVCard(std::string_view file, const std::function<bool(const VCard&)>
         if (stopped) {
             return;
         }
-        std::optional<VCardProperty> property = PropertyOf(line);
+        std::optional<VCardProperty> property = ParseVCardLine(line);
         if (!property) {
             return;
         }

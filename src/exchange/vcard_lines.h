@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ struct VCardProperty {
     // the value is then as the file holds it.
     std::string unknownCharset;
 };
+
+// The property of one unfolded content line; none for a line without ":".
+std::optional<VCardProperty> ParseVCardLine(std::string_view line);
 
 // One card: its properties in order.
 using VCard = std::vector<VCardProperty>;
