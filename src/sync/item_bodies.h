@@ -28,12 +28,20 @@ std::string FieldHash(ItemKind kind, const Lines& fields);
 // The field lines of the record of kind with number in text; none when it has no such record.
 std::optional<Lines> RecordFields(const DatabaseText& text, ItemKind kind, RecordNumber number);
 
+// The field lines of the record a server body imports as (today: the due date of a to-do
+// without one): of its first VEVENT, VTODO or vCard, a moved instance of a series on its own
+// being none. The import's message when it would pass the body over, a refusal when the body
+// holds no record of kind.
+Result<Lines> BodyFields(ItemKind kind, std::string_view body, CalendarDay today);
 // The hash of the record a server body would import as (today: the due date of a to-do
 // without one); none when the body holds no record the import takes. What a lost identity is
 // found again by.
 std::optional<std::string> BodyFieldHash(ItemKind kind, std::string_view body, CalendarDay today);
-// The UID of the one VEVENT, VTODO or vCard of body; empty without one.
+// The UID of the one VEVENT, VTODO or vCard of body; empty without one. For a calendar item
+// (Event or Task) of whichever of the two it holds.
 std::string BodyUid(ItemKind kind, std::string_view body);
+// The kind of a calendar collection's item: Task when its first record is a VTODO, else Event.
+ItemKind CalendarItemKind(std::string_view body);
 
 // The body to upload for the record of kind with number under uid: a VCALENDAR holding the
 // one VEVENT or VTODO (with the zone's VTIMEZONE), or a vCard 3.0. With the server's last
