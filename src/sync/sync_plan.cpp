@@ -174,7 +174,7 @@ class Planner {
             return;
         }
         if (!change->field_hash) {
-            PassOver(*change, "запись этого вида не переносится в базу");
+            PassOver(*change, change->why);
             // Its new body is what a later local edit is merged into; an item not in the
             // database stays one that is not.
             if (local_side == LocalSide::Unchanged || local_side == LocalSide::Absent ||
@@ -205,7 +205,7 @@ class Planner {
 
     void PlanNewOnServer(const RemoteChange& change) {
         if (!change.field_hash) {
-            PassOver(change, "запись этого вида не переносится в базу");
+            PassOver(change, change.why);
             plan_.learnt[change.href] =
                 SyncedItem{change.uid, change.kind, change.etag, {}, change.body};
             return;
@@ -289,8 +289,9 @@ class Planner {
                                               local.field_hash, if_match});
     }
 
-    void PassOver(const RemoteChange& change, std::string why) {
-        plan_.passed_over.push_back({change.kind, change.href, change.body, std::move(why)});
+    void PassOver(const RemoteChange& change, const std::string& why) {
+        plan_.passed_over.push_back({change.kind, change.href, change.body,
+                                     why.empty() ? "программа не принимает такую запись" : why});
     }
 
     IncomingItem Incoming(const RemoteChange& change) const {

@@ -22,8 +22,10 @@ struct RemoteChange {
     std::string body;
     ItemKind kind = ItemKind::Event;
     std::string uid;
-    // The hash of the record the body imports as; none when the import passes it over.
+    // The hash of the record the body imports as; none when the import passes it over, for
+    // the reason in why.
     std::optional<std::string> field_hash;
+    std::string why;
 };
 
 struct PlannedUpload {

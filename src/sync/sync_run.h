@@ -129,13 +129,22 @@ struct SyncOutcome {
     // Local records found on the server under another UID (a lost identity matched by field
     // hash): the record takes the server item's UID.
     std::vector<std::pair<LocalItem, std::string>> relinked;
+    // The server items those records now stand for. The state learns them in FinishSync, as it
+    // does the incoming ones, once the records carry their UIDs: learnt earlier, a run cut
+    // before step 3 would take the record for deleted.
+    std::vector<IncomingItem> relinked_on_server;
     int sent = 0;
     int deleted_remote = 0;
     std::vector<SyncConflict> conflicts;
     // The server's items the import passes over stay untouched there: by title and why.
     std::vector<std::string> passed_over;
-    // The tokens to store once the run has fully succeeded, by collection.
+    // The tokens to store once the run has fully succeeded, by collection. A collection that
+    // left something to the next run (a 412, a change made meanwhile) has none, so that the
+    // next listing shows it again.
     std::map<std::string, std::string> sync_tokens;
+    // The run stopped at the progress's word; everything done so far is kept, and the run did
+    // not fully succeed.
+    bool cancelled = false;
 };
 
 // Saves the state (atomically, in the database's form); called as the run goes.
@@ -144,12 +153,16 @@ using SyncStateSaver = std::function<Result<void>(const SyncState&)>;
 // stops the run at the next item, keeping everything done so far.
 using SyncProgress = std::function<bool(std::string_view step, int done, int total)>;
 
-// Step 2. The collections are the state's; a state without them takes the account's first
-// calendar and address book named options.new_collection_name, made when there is none.
+// Step 2. The collections are the state's; a state without them takes the account's
+// (state.account) calendar and address book named options.new_collection_name, or the
+// server address itself when it is one, and makes one when there is none.
 // Uploads go with If-None-Match: * to <collection>/<uid>.ics|.vcf (the UID percent-encoded)
 // or If-Match; deletions with If-Match. A 412 leaves the item to the next run; a UID already
 // on the server under another href links that resource. state gains every upload and
-// deletion as it is done; the items to download and the tokens are taken by FinishSync.
+// deletion as it is done, the conflict copies with an empty field hash (they are not in the
+// database yet), the items found alike on both sides and the ETags a server changed alone;
+// the items to download, the relinked ones, those deleted on the server (by UID) and the
+// tokens are taken by FinishSync.
 Result<SyncOutcome> ExchangeWithServer(HttpClient& http, SyncState& state,
                                        const LocalChanges& local, const SyncOptions& options,
                                        const SyncStateSaver& save_state,
