@@ -14,24 +14,18 @@ bool Succeeded(long status) {
 }
 
 // A server says that a UID is taken by another resource with a no-uid-conflict precondition
-// (CalDAV, CardDAV), or with a multistatus wrapping a 412 for the other resource.
+// (CalDAV, CardDAV): Radicale in a 409, Xandikos in a multistatus wrapping a 412, as it wraps
+// every precondition a body fails.
 bool IsUidConflict(const HttpResponse& response) {
-    if (response.status == 409) {
-        return response.body.find("no-uid-conflict") != std::string::npos;
-    }
-    if (response.status != 207) {
-        return false;
-    }
-    const Result<Multistatus> multistatus = ReadMultistatus(response.body);
-    if (!multistatus) {
-        return false;
-    }
-    for (const DavResponse& item : multistatus->responses) {
-        if (item.status == 412 || item.status == 409) {
-            return true;
-        }
-    }
-    return false;
+    return (response.status == 409 || response.status == 207) &&
+           response.body.find("no-uid-conflict") != std::string::npos;
+}
+
+// Statuses by which a server refuses the one body it was sent, not the account or the
+// request: the item waits, the others go on.
+bool RefusesBody(long status) {
+    return status == 207 || status == 400 || status == 409 || status == 413 || status == 415 ||
+           status == 422;
 }
 
 Error Refused(std::string message) {
@@ -136,7 +130,7 @@ Result<void> DavClient::MakeCollection(const std::string& method, const DavUrl& 
 
 Result<WriteOutcome> DavClient::Put(const DavUrl& item, const std::string& body,
                                     const std::string& content_type,
-                                    const WriteCondition& condition) {
+                                    const WriteCondition& condition, DavStatusError* status_error) {
     HttpRequest request{.method = "PUT", .url = item, .body = body};
     request.headers = {{"Content-Type", content_type}};
     if (condition.etag.empty()) {
@@ -155,7 +149,13 @@ Result<WriteOutcome> DavClient::Put(const DavUrl& item, const std::string& body,
         return WriteOutcome{WriteStatus::UidConflict, {}};
     }
     if (!Succeeded(response->status) || response->status == 207) {
-        return StatusMessage(response->status, "PUT", item);
+        const bool body_refused = RefusesBody(response->status);
+        Error error = body_refused ? Refusal("Сервер не принял запись " + item.Text() + ".")
+                                   : StatusMessage(response->status, "PUT", item);
+        if (status_error != nullptr) {
+            *status_error = DavStatusError{int(response->status), error, body_refused};
+        }
+        return error;
     }
     return WriteOutcome{WriteStatus::Written, std::move(response->etag)};
 }

@@ -21,6 +21,8 @@ struct DavAnswer {
 struct DavStatusError {
     int status = 0;
     Error error;
+    // A write refused for its body alone (a calendar or card the server cannot read).
+    bool body_refused = false;
 };
 
 enum class WriteStatus {
@@ -58,8 +60,11 @@ class DavClient {
                              DavStatusError* status_error = nullptr);
     Result<void> MakeCollection(const std::string& method, const DavUrl& url,
                                 const std::string& body);
+    // A body the server will not take is refused with status_error.body_refused set: the
+    // other items may still go.
     Result<WriteOutcome> Put(const DavUrl& item, const std::string& body,
-                             const std::string& content_type, const WriteCondition& condition);
+                             const std::string& content_type, const WriteCondition& condition,
+                             DavStatusError* status_error = nullptr);
     // Deletes one item of collection, only if it still has etag. Refused, before anything is
     // sent, for an empty href, the collection itself, anything outside it or any collection:
     // one DELETE on a collection's address empties it on some servers.

@@ -369,8 +369,15 @@ class Exchange {
         }
         const char* type = upload.kind == ItemKind::Contact ? "text/vcard; charset=utf-8"
                                                             : "text/calendar; charset=utf-8";
+        DavStatusError refused;
         Result<WriteOutcome> written =
-            dav_.Put(*url, upload.body, type, WriteCondition{upload.if_match});
+            dav_.Put(*url, upload.body, type, WriteCondition{upload.if_match}, &refused);
+        if (!written && refused.body_refused) {
+            outcome_.not_sent.push_back("«" + BodyTitle(upload.kind, upload.body) +
+                                        "»: " + written.Error().message);
+            run.left_over = true;
+            return {};
+        }
         if (!written) {
             return written.Error();
         }

@@ -138,6 +138,8 @@ struct SyncOutcome {
     std::vector<SyncConflict> conflicts;
     // The server's items the import passes over stay untouched there: by title and why.
     std::vector<std::string> passed_over;
+    // Records whose body the server refused, by title and why; sent again by the next run.
+    std::vector<std::string> not_sent;
     // The tokens to store once the run has fully succeeded, by collection. A collection that
     // left something to the next run (a 412, a change made meanwhile) has none, so that the
     // next listing shows it again.

@@ -237,6 +237,13 @@ TEST_P(DavServerTest, WritesOnlyUnderTheirPreconditions) {
         EXPECT_EQ(written->status, c.expected);
     }
     EXPECT_NE(other.Send("GET", item.Text()).body.find("SUMMARY:B"), std::string::npos);
+
+    // Xandikos wraps this precondition in a 207 too: it must not pass for a UID conflict.
+    DavStatusError refused;
+    const Result<WriteOutcome> unreadable =
+        dav.Put(*ResolveReference(calendar.url, "bad.ics"), "not a calendar", type, {}, &refused);
+    ASSERT_FALSE(unreadable);
+    EXPECT_TRUE(refused.body_refused) << refused.status;
 }
 
 TEST_P(DavServerTest, DeletesOnlyItemsInsideTheCollection) {

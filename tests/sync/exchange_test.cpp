@@ -306,7 +306,8 @@ TEST_P(ExchangeTest, AnItemAlreadyOnTheServerIsLinkedNotDuplicated) {
 }
 
 // The 412 of an ETag, and of a UID another href took (Radicale answers 409, Xandikos a 207
-// wrapping a 412), each seen by a run whose listing missed the other device's change.
+// wrapping a 412), each seen by a run whose listing missed the other device's change; and a
+// body the server cannot read, which holds up nothing else.
 TEST_P(ExchangeTest, APreconditionFailedLeavesTheItemToTheNextRun) {
     GiveCollections();
     const LocalItem edited = Record(ItemKind::Event, "both", "Первое");
@@ -329,9 +330,13 @@ TEST_P(ExchangeTest, APreconditionFailedLeavesTheItemToTheNextRun) {
     state.collections[key] = before;
     state.collections[key].sync_token = probe->sync_tokens.at(key);
 
-    const Result<SyncOutcome> refused = Sync({Record(ItemKind::Event, "both", "Моё"), taken});
+    const LocalItem unreadable{.uid = "unreadable", .field_hash = "h", .upload_body = "Ёж"};
+    const Result<SyncOutcome> refused =
+        Sync({Record(ItemKind::Event, "both", "Моё"), taken, unreadable});
     ASSERT_TRUE(refused) << refused.Error().message;
-    EXPECT_EQ(Count(requests, "PUT"), 2);
+    EXPECT_EQ(Count(requests, "PUT"), 3);
+    ASSERT_EQ(refused->not_sent.size(), 1u);
+    EXPECT_NE(refused->not_sent.front().find("не принял"), std::string::npos);
     EXPECT_EQ(Count(requests, "DELETE"), 1);
     EXPECT_EQ(refused->sent + refused->deleted_remote, 0);
     EXPECT_EQ(state.collections[key].items, before.items);
