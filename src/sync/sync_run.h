@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,18 +73,21 @@ struct LocalItem {
 
 struct LocalChanges {
     std::vector<LocalItem> items;
-    // The identities file was missing or older than the database: records without an identity
-    // were matched to the state's items by field hash, and no item missing locally counts as
-    // deleted.
+    // The identities file was missing or unreadable while the state has items: no item missing
+    // locally counts as deleted. (Records without an identity are matched to the state's items
+    // by field hash in every run, before any UID is minted.)
     bool identities_lost = false;
     int relinked = 0;
     // Records whose upload body could not be made (a date line that is no number), by title.
     std::vector<std::string> not_sent;
 };
 
-// Whether the identities file beside database_file is missing or older than it.
+// Whether the identities file beside database_file is missing or cannot be opened. Its age
+// tells nothing: the file is rewritten only by changes that give or move an identity.
 bool IdentitiesLost(const std::filesystem::path& database_file);
 
+// Step 1. identities: as read from the identities file; they gain the UIDs minted and relinked
+// here, for the caller to write before step 2.
 LocalChanges PrepareSync(const DatabaseText& text, RecordIdentities& identities,
                          const SyncState& state, const SyncOptions& options, bool identities_lost);
 
@@ -175,8 +179,13 @@ struct AppliedSync {
     int received = 0;
     int sent = 0;
     int deleted = 0;  // on either side
+    // The outcome's, then those found only in step 3.
     std::vector<SyncConflict> conflicts;
+    // The server's items left out: those of the outcome, then "title: why" of each incoming
+    // item step 3 left out.
     std::vector<std::string> passed_over;
+    // The incoming items left out, by collection and href: on the server, not in the database.
+    std::set<std::pair<std::string, std::string>> passed_over_items;
 };
 
 // Step 3, the body of one change of text: writes the incoming items (replacing the records
@@ -184,16 +193,22 @@ struct AppliedSync {
 // counter_base), deletes the records deleted on the server, and gives relinked records their
 // server UIDs. A record whose field hash is no longer the one step 1 saw was edited meanwhile:
 // it is never deleted, and an incoming version of it is a conflict, kept both ways (the local
-// one goes to the server on the next run).
+// one, marked as a conflict copy, takes a new UID and goes to the server on the next run). An
+// incoming item the import passes over (or a second one with a UID already written) is listed
+// and left out. identities: those the records have now, as read from the identities file when
+// step 3 begins (a record the user edited meanwhile has a new number).
 Result<void> ApplyServerChanges(DatabaseText& text, const RecordIdentities& identities,
                                 const LocalChanges& local, const SyncOutcome& outcome,
                                 const SyncOptions& options,
                                 const std::filesystem::path& counter_base, AppliedSync& applied);
 
 // After the change of step 3 was saved: the state learns the items written (their field
-// hashes as the text now holds them, their bodies and ETags) and, when the run fully
-// succeeded, the new tokens. The result text "Получено N, отправлено M, удалено K,
-// конфликтов C".
+// hashes as the text now holds them, their bodies and ETags; an item passed over with an empty
+// hash), the conflict copies their hashes and the relinked server items their entries, and
+// forgets the items deleted on the server; when the run fully succeeded, the new tokens.
+// identities: as the identities file holds them after the save of step 3 (RecordIdentities::Read:
+// the save writes what the change noted), so that the records written are found by their UIDs. The
+// result text "Получено N, отправлено M, удалено K, конфликтов C".
 std::string FinishSync(SyncState& state, const DatabaseText& text,
                        const RecordIdentities& identities, const SyncOutcome& outcome,
                        const AppliedSync& applied, bool fully_succeeded);
