@@ -362,6 +362,39 @@ TEST_P(ExchangeTest, APreconditionFailedLeavesTheItemToTheNextRun) {
     EXPECT_EQ(Members(other, At(calendar)).size(), 4u);  // both, its copy, doomed, taken
 }
 
+// The listing after the uploads also holds what the other device did meanwhile: its token,
+// stored, would hide that change from every later run.
+TEST_P(ExchangeTest, AChangeMadeDuringTheRunIsListedByTheNextOne) {
+    GiveCollections();
+    const LocalItem kept = Record(ItemKind::Event, "kept", "Прежнее");
+    const Result<SyncOutcome> first = Sync({kept});
+    ASSERT_TRUE(first) << first.Error().message;
+    Finish(*first);
+
+    bool edited = false;
+    const Result<SyncOutcome> during = Sync(
+        {Synced(kept), Record(ItemKind::Event, "new", "Новое")},
+        [&](std::string_view step, int, int) {
+            if (step == "Отправка" && !edited) {
+                edited =
+                    other.Put(At(calendar, "kept.ics"), EventBody("kept", "Чужое")).status < 300;
+            }
+            return true;
+        });
+    ASSERT_TRUE(during) << during.Error().message;
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(during->sent, 1);
+    EXPECT_FALSE(during->sync_tokens.contains(relay.Url() + calendar.substr(1)));
+    Finish(*during);
+
+    const Result<SyncOutcome> next =
+        Sync({Synced(kept), Synced(Record(ItemKind::Event, "new", "Новое"))});
+    ASSERT_TRUE(next) << next.Error().message;
+    ASSERT_EQ(next->incoming.size(), 1u);
+    EXPECT_NE(next->incoming.front().body.find("Чужое"), std::string::npos);
+    EXPECT_EQ(next->sent, 0);
+}
+
 TEST_P(ExchangeTest, RefusesAMassDeletionUnlessAllowed) {
     GiveCollections();
     const std::vector<LocalItem> records = {Record(ItemKind::Contact, "c1", "Один"),
