@@ -56,6 +56,7 @@ class Planner {
         for (const LocalItem& item : local) {
             if (by_uid_.at(item.uid) == &item && !state_uids_.contains(item.uid)) {
                 new_local_.push_back(&item);
+                new_by_fields_[FieldsKey(item.kind, item.field_hash)].push_back(&item);
             }
         }
     }
@@ -240,13 +241,19 @@ class Planner {
     // A record new here with the same fields as the server's new item: the same item, whose
     // identity was lost or which both sides made.
     const LocalItem* UnclaimedTwin(const RemoteChange& change) const {
-        for (const LocalItem* item : new_local_) {
-            if (!consumed_.contains(item) && item->kind == change.kind &&
-                item->field_hash == *change.field_hash) {
-                return item;
+        const auto twins = new_by_fields_.find(FieldsKey(change.kind, *change.field_hash));
+        if (twins != new_by_fields_.end()) {
+            for (const LocalItem* item : twins->second) {
+                if (!consumed_.contains(item)) {
+                    return item;
+                }
             }
         }
         return nullptr;
+    }
+
+    static std::string FieldsKey(ItemKind kind, const std::string& field_hash) {
+        return std::to_string(int(kind)) + field_hash;
     }
 
     void BothChanged(const RemoteChange& change, const LocalItem& local) {
@@ -320,6 +327,8 @@ class Planner {
     // UIDs the server holds under an href already planned.
     std::set<std::string> present_uids_;
     std::vector<const LocalItem*> new_local_;
+    // By kind and field hash: a state lost for many items matches them in one pass.
+    std::unordered_map<std::string, std::vector<const LocalItem*>> new_by_fields_;
     std::set<const LocalItem*> consumed_;
     CollectionPlan plan_;
 };
