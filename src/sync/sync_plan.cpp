@@ -10,18 +10,6 @@ namespace {
 
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
-bool Synced(const SyncKinds& kinds, ItemKind kind) {
-    switch (kind) {
-        case ItemKind::Event:
-            return kinds.events;
-        case ItemKind::Task:
-            return kinds.tasks;
-        case ItemKind::Contact:
-            break;
-    }
-    return kinds.contacts;
-}
-
 enum class LocalSide {
     Unchanged,
     Changed,
@@ -49,7 +37,7 @@ class Planner {
             by_uid_.emplace(item.uid, &item);
         }
         for (const auto& [href, item] : state.items) {
-            if (Synced(options.kinds, item.kind)) {
+            if (options.kinds.Takes(item.kind)) {
                 state_uids_.insert(item.uid);
             }
         }
@@ -74,14 +62,14 @@ class Planner {
         std::unordered_map<std::string, const RemoteChange*> new_by_uid;
         for (const RemoteChange& change : remote) {
             if (!change.removed && !known_keys.contains(HrefKey(change.href)) &&
-                Synced(options_.kinds, change.kind)) {
+                options_.kinds.Takes(change.kind)) {
                 new_on_server.push_back(&change);
                 new_by_uid.emplace(change.uid, &change);
             }
         }
         std::set<const RemoteChange*> moved;
         for (const auto& [href, item] : state_.items) {
-            if (!Synced(options_.kinds, item.kind)) {
+            if (!options_.kinds.Takes(item.kind)) {
                 continue;
             }
             const auto found = by_key.find(HrefKey(href));
