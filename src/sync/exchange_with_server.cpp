@@ -96,7 +96,8 @@ class Exchange {
             TakePlan(run);
         }
         Result<void> carried = CarryOut();
-        const Result<void> saved = Save();
+        // A run that changed nothing leaves the file alone: it holds every item's body.
+        const Result<void> saved = unsaved_changes_ > 0 ? Save() : Result<void>{};
         if (!carried) {
             return carried.Error();
         }
@@ -115,13 +116,11 @@ class Exchange {
     }
 
     Result<void> Save() {
-        writes_since_save_ = 0;
+        unsaved_changes_ = 0;
         return save_state_ ? save_state_(state_) : Result<void>{};
     }
 
-    Result<void> Wrote() {
-        return ++writes_since_save_ >= kWritesPerSave ? Save() : Result<void>{};
-    }
+    Result<void> Wrote() { return ++unsaved_changes_ >= kWritesPerSave ? Save() : Result<void>{}; }
 
     Result<void> EnsureCollections() {
         const SyncKinds& kinds = options_.kinds;
@@ -155,8 +154,10 @@ class Exchange {
                 } else {
                     run.collection = std::move(**chosen);
                     run.key = run.collection.url.Text();
-                    state_.collections[run.key] = SyncedCollection{.kind = kind};
-                    learnt = true;
+                    if (!options_.dry_run) {
+                        state_.collections[run.key] = SyncedCollection{.kind = kind};
+                        learnt = true;
+                    }
                 }
             }
             for (const LocalItem& item : local_.items) {
@@ -209,7 +210,10 @@ class Exchange {
     // Lists the collection's changes, fetches the bodies not known unchanged, and plans.
     Result<void> Survey(CollectionRun& run) {
         static const SyncedCollection kNoItems;
-        const SyncedCollection& known = run.exists ? state_.collections[run.key] : kNoItems;
+        // A dry run remembers no collection it found.
+        const auto remembered = state_.collections.find(run.key);
+        const SyncedCollection& known =
+            remembered == state_.collections.end() ? kNoItems : remembered->second;
         std::vector<RemoteChange> remote;
         if (run.exists) {
             Result<CollectionChanges> listed = ListChanges(dav_, run.collection, known.sync_token);
@@ -317,6 +321,7 @@ class Exchange {
             return;
         }
         SyncedCollection& known = state_.collections[run.key];
+        unsaved_changes_ += int(plan.learnt.size() + plan.forgotten.size());
         for (auto& [href, item] : plan.learnt) {
             known.items[href] = std::move(item);
         }
@@ -466,6 +471,7 @@ class Exchange {
                 const auto found = by_key.find(key);
                 if (found != by_key.end() && found->second->etag.empty()) {
                     found->second->etag = item.etag;
+                    ++unsaved_changes_;
                 } else if ((found == by_key.end() || found->second->etag != item.etag) &&
                            run.seen_etags[key] != item.etag) {
                     run.left_over = true;  // changed there meanwhile
@@ -497,7 +503,7 @@ class Exchange {
     const SyncProgress& progress_;
     std::vector<CollectionRun> runs_;
     SyncOutcome outcome_;
-    int writes_since_save_ = 0;
+    int unsaved_changes_ = 0;
 };
 
 }  // namespace

@@ -198,6 +198,18 @@ TEST_P(ExchangeTest, FirstRunMakesTheCollectionsAndUploadsThenTheNextOnlyLists) 
     }
     Finish(*first);
 
+    // A dry run from a state that lost its collections finds them, and remembers nothing.
+    SyncState forgetful{.account = state.account};
+    std::swap(state, forgetful);
+    const int saves_before = saves;
+    options.dry_run = true;
+    const Result<SyncOutcome> found = Sync(records);
+    ASSERT_TRUE(found) << found.Error().message;
+    EXPECT_EQ(found->plan.server_items, 4);
+    EXPECT_TRUE(state.collections.empty());
+    options.dry_run = false;
+    std::swap(state, forgetful);
+
     std::vector<LocalItem> unchanged;
     std::transform(records.begin(), records.end(), std::back_inserter(unchanged), Synced);
     const Result<SyncOutcome> second = Sync(unchanged);
@@ -205,6 +217,7 @@ TEST_P(ExchangeTest, FirstRunMakesTheCollectionsAndUploadsThenTheNextOnlyLists) 
     EXPECT_EQ(requests.size(), 2u) << ::testing::PrintToString(requests);
     EXPECT_EQ(Count(requests, "REPORT"), 2);
     EXPECT_EQ(second->sent + second->plan.download + second->deleted_remote, 0);
+    EXPECT_EQ(saves, saves_before);
 }
 
 TEST_P(ExchangeTest, ChangesOfTheOtherDeviceComeBackAndLocalDeletionsGoThere) {
