@@ -1,6 +1,6 @@
 // plendra-cli: reads, writes and checks user database files, lists a day's agenda, searches
-// them, exports them to iCalendar and vCard, encrypts and decrypts them and converts units over
-// the program's core.
+// them, exports them to iCalendar and vCard, syncs them with a CalDAV and CardDAV server, encrypts
+// and decrypts them and converts units over the program's core.
 
 #include "cli/command_table.h"
 #include "cli/commands.h"
@@ -10,8 +10,8 @@ namespace {
 
 using plendra::cli::Command;
 
-// The exports, imports and conversions run in the exchange tool beside this one, which loads
-// libical and libcrypto: the other commands start without them.
+// The exports, imports, conversions and the sync run in the exchange tool beside this one, which
+// loads libical, libcrypto and libcurl: the other commands start without them.
 constexpr Command kCommands[] = {
     {"decode", &plendra::cli::RunDecode},
     {"encode", &plendra::cli::RunEncode, false},
@@ -25,6 +25,7 @@ constexpr Command kCommands[] = {
     {"import-vcf", &plendra::cli::RunInExchangeTool<plendra::cli::kImportVcf>},
     {"encrypt", &plendra::cli::RunInExchangeTool<plendra::cli::kEncrypt>},
     {"decrypt", &plendra::cli::RunInExchangeTool<plendra::cli::kDecrypt>},
+    {"sync", &plendra::cli::RunInExchangeTool<plendra::cli::kSync>},
 };
 
 }  // namespace

@@ -24,6 +24,12 @@ int RunExportVcf(const std::vector<std::string>& args);
 // be read whole or written, or its program folder is open in the program.
 int RunImportIcs(const std::vector<std::string>& args);
 int RunImportVcf(const std::vector<std::string>& args);
+// sync: 0 when the run went through (conflicts kept and items left on the server included), 1
+// when its plan deletes more than a run may without --allow-deletions (nothing sent or written;
+// a dry run of such a plan too), 2 also when the program folder is open in the program, the
+// server cannot be reached, refuses the account or answers with an error (what was sent until
+// then is kept in the state, and the next run goes on from there).
+int RunSync(const std::vector<std::string>& args);
 int RunEncrypt(const std::vector<std::string>& args);
 int RunDecrypt(const std::vector<std::string>& args);
 

@@ -51,7 +51,8 @@ void RestoreEchoAndRaise(int signal) {
     ::raise(signal);
 }
 
-// A line typed at the terminal with echo off; std::nullopt when there is no terminal.
+}  // namespace
+
 std::optional<std::string> AskAtTerminal(std::string_view prompt) {
     const int terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (terminal < 0) {
@@ -95,6 +96,8 @@ std::optional<std::string> AskAtTerminal(std::string_view prompt) {
     ::close(terminal);
     return line;
 }
+
+namespace {
 
 // The first line of the password file, without its line end.
 std::optional<std::string> ReadPasswordFile(const std::string& file) {

@@ -24,6 +24,10 @@ std::vector<std::string> PasswordFileArguments();
 // Whether a password can be typed: there is a terminal to ask at.
 bool TerminalAvailable();
 
+// A line typed at the terminal after prompt, with echo off (back on when a signal ends the
+// program meanwhile); std::nullopt when there is no terminal.
+std::optional<std::string> AskAtTerminal(std::string_view prompt);
+
 // The password (Windows-1251) for file: read or asked for once per run and wiped when the run
 // ends; a prompt names file, followed by note. nullptr after printing why there is none (no
 // terminal and no --password-file, a password file that cannot be read).
