@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kUsage =
     "sync ФАЙЛ [--url АДРЕС --user ИМЯ] [--password-command КОМАНДА] [--dry-run] "
-    "[--on-conflict keep-both|local|server] [--allow-deletions]";
+    "[--on-conflict keep-both|local|server] [--allow-deletions] [--accept-key sha256//КЛЮЧ]";
 
 constexpr std::string_view kNotSent = "Не отправлены (дата записи не число):";
 
@@ -35,6 +35,9 @@ struct SyncArguments {
     std::optional<std::string> url;
     std::optional<std::string> user;
     std::optional<std::string> passwordCommand;
+    // The pin of the key of a server the system's certificates do not vouch for, which the
+    // user compared with the server's own.
+    std::optional<std::string> acceptedKey;
     SyncOptions options;
 };
 
@@ -49,6 +52,18 @@ std::optional<ConflictChoice> ConflictChoiceOf(std::string_view word) {
         return ConflictChoice::Server;
     }
     return std::nullopt;
+}
+
+// libcurl's pin of a public key: "sha256//" and the Base64 of 32 bytes.
+bool IsKeyPin(std::string_view pin) {
+    constexpr std::string_view kPrefix = "sha256//";
+    if (!pin.starts_with(kPrefix) || pin.size() != kPrefix.size() + 44 || !pin.ends_with('=')) {
+        return false;
+    }
+    const std::string_view digits = pin.substr(kPrefix.size(), 43);
+    return digits.find_first_not_of(
+               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/") ==
+           std::string_view::npos;
 }
 
 // The arguments, or std::nullopt after printing the usage or what is wrong with them.
@@ -67,8 +82,9 @@ std::optional<SyncArguments> ParseArguments(const std::vector<std::string>& args
                          "пользователи и история команд. Укажите --password-command КОМАНДА "
                          "или введите его по запросу.\n";
             return std::nullopt;
-        } else if (hasValue && (word == "--url" || word == "--user" ||
-                                word == "--password-command" || word == "--on-conflict")) {
+        } else if (hasValue &&
+                   (word == "--url" || word == "--user" || word == "--password-command" ||
+                    word == "--on-conflict" || word == "--accept-key")) {
             const std::string& value = args[++i];
             if (word == "--url") {
                 parsed.url = value;
@@ -76,6 +92,13 @@ std::optional<SyncArguments> ParseArguments(const std::vector<std::string>& args
                 parsed.user = value;
             } else if (word == "--password-command") {
                 parsed.passwordCommand = value;
+            } else if (word == "--accept-key") {
+                if (!IsKeyPin(value)) {
+                    std::cerr << "Ключ " << value << " записан не так, как его показывает "
+                              << "сообщение о сервере: sha256// и 44 знака Base64.\n";
+                    return std::nullopt;
+                }
+                parsed.acceptedKey = value;
             } else if (const std::optional<ConflictChoice> choice = ConflictChoiceOf(value)) {
                 parsed.options.on_conflict = *choice;
             } else {
@@ -221,6 +244,9 @@ int RunSync(const std::vector<std::string>& argv) {
         return kExitUsage;
     }
     const DavUrl server = *ParseServerUrl(state.account.server_url);
+    if (args->acceptedKey) {
+        state.accepted_keys[server.Origin()] = *args->acceptedKey;
+    }
     std::optional<std::string> password =
         ServerPassword(args->passwordCommand, "Пароль пользователя " + state.account.user +
                                                   " на сервере " + server.Origin() + ": ");
@@ -261,6 +287,9 @@ int RunSync(const std::vector<std::string>& argv) {
         ExchangeWithServer(http, state, local, options, saveState);
     if (!exchanged) {
         std::cerr << exchanged.Error().message << "\n";
+        if (!http.RefusedKeyPin().empty()) {
+            std::cerr << "Принять этот ключ: --accept-key " << http.RefusedKeyPin() << "\n";
+        }
         return kExitUsage;
     }
     const SyncOutcome& outcome = *exchanged;

@@ -784,6 +784,35 @@ TEST_P(SyncTableTest, MassDeletionsWaitForTheUsersWord) {
     EXPECT_EQ(LocalTitles(), Titles{});
 }
 
+// A server behind a certificate nobody vouches for is refused until the user accepts its key,
+// which is then remembered, and refused again when its key changes.
+TEST_P(SyncTableTest, AcceptsTheServersKeyOnlyWhenTold) {
+    if (GetParam() != ServerKind::Radicale) {
+        GTEST_SKIP() << "only Radicale serves TLS of its own";
+    }
+    DavServer tls(ServerKind::Radicale, Transport::SelfSignedTls);
+    AddEntry("Тайное");
+    const std::vector<std::string> first = {
+        "sync",     database_.string(),   "--url",          tls.BaseUrl(), "--user",
+        tls.User(), "--password-command", PasswordCommand()};
+    const CliRun refused = Cli(first);
+    EXPECT_EQ(refused.exit, 2) << refused.Text();
+    EXPECT_NE(refused.err.find("--accept-key " + tls.KeyPin()), std::string::npos)
+        << refused.Text();
+
+    std::vector<std::string> accepting = first;
+    accepting.insert(accepting.end(), {"--accept-key", tls.KeyPin()});
+    const CliRun accepted = Cli(accepting);
+    EXPECT_EQ(accepted.exit, 0) << accepted.Text();
+    const CliRun remembered = Sync();
+    EXPECT_EQ(remembered.exit, 0) << remembered.Text();
+
+    tls.ChangeKey();
+    const CliRun changed = Sync();
+    EXPECT_EQ(changed.exit, 2) << changed.Text();
+    EXPECT_NE(changed.err.find("сменился"), std::string::npos) << changed.Text();
+}
+
 // What the tool refuses before it sends a request or writes a file: the account, the
 // password and the folder.
 TEST_P(SyncTableTest, RefusesWithoutTheAccountOrItsPassword) {
@@ -813,6 +842,7 @@ TEST_P(SyncTableTest, RefusesWithoutTheAccountOrItsPassword) {
         {"an unknown conflict choice",
          {"sync", db, "--url", proxy_.BaseUrl(), "--on-conflict", "mine"},
          "Использование"},
+        {"a key that is no pin", {"sync", db, "--accept-key", "AB:CD"}, "sha256//"},
     };
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.what);
