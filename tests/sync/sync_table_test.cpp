@@ -15,7 +15,9 @@
 #include "records/task_records.h"
 #include "storage/cp1251_text.h"
 #include "storage/database_file.h"
+#include "storage/form_conversion.h"
 #include "storage/program_folder_lock.h"
+#include "storage/record_identities.h"
 #include "storage/saved_change.h"
 #include "storage/user_database.h"
 #include "sync/sync_state.h"
@@ -129,7 +131,7 @@ class SyncTableTest : public ::testing::TestWithParam<ServerKind> {
   protected:
     void SetUp() override {
         fs::create_directories(folder_ / "db");
-        fs::copy_file(PLENDRA_TEMPLATE_DATABASE, database_);
+        WriteText(database_, EncodeDatabaseFile(ReadText(PLENDRA_TEMPLATE_DATABASE)));
         WriteText(folder_ / "db" / "counter.tpc", "0\r\n");
         WriteText(folder_ / "server-password", server_.Password() + "\n");
     }
@@ -811,6 +813,37 @@ TEST_P(SyncTableTest, AcceptsTheServersKeyOnlyWhenTold) {
     const CliRun changed = Sync();
     EXPECT_EQ(changed.exit, 2) << changed.Text();
     EXPECT_NE(changed.err.find("сменился"), std::string::npos) << changed.Text();
+}
+
+// An encrypted database syncs with its password, and the files beside it keep its form.
+TEST_P(SyncTableTest, AnEncryptedDatabaseKeepsItsForm) {
+    WriteText(database_, EncodeDatabaseFile(ReadText(PLENDRA_VERIFIER_DATABASE)));
+    AddEntry("Секретная встреча");
+    const Titles records = LocalTitles();
+    const std::string password = "\xEF\xE0\xF0\xEE\xEB\xFC";  // "пароль" in Windows-1251
+    const ConversionCosts cheapest{kVerifierFloor, kKeyCostFloor, kKeyCostFloor};
+    const Result<Conversion> encrypted = EncryptDatabaseFile(database_, password, cheapest);
+    ASSERT_TRUE(encrypted) << encrypted.Error().message;
+    WriteText(folder_ / "database-password", "пароль\n");
+    const std::vector<std::string> key = {"--password-file",
+                                          (folder_ / "database-password").string()};
+    const CliRun first = FirstSync(key);
+    ASSERT_EQ(first.exit, 0) << first.Text();
+    EXPECT_EQ(ServerTitles(), records);
+    PhonePuts(CollectionKind::AddressBook, "card.vcf", CardBody("card-1", "Зайцева"));
+    ExpectSync("Получено 1, отправлено 0, удалено 0, конфликтов 0", key);
+
+    // Neither the state nor the identities show an item's UID or address in the clear.
+    const std::string uid = Property(ServerItems(CollectionKind::AddressBook).at(0).body, "UID");
+    for (const fs::path& file : {SyncStatePath(database_), IdentitiesPath(database_)}) {
+        EXPECT_EQ(ReadText(file).find(uid), std::string::npos) << file;
+        EXPECT_EQ(ReadText(file).find("card.vcf"), std::string::npos) << file;
+    }
+    std::vector<std::string> search = {"search", database_.string(), "Зайцева"};
+    search.insert(search.end(), key.begin(), key.end());
+    const CliRun found = Cli(search);
+    EXPECT_EQ(found.exit, 0) << found.Text();
+    EXPECT_NE(found.out.find("Зайцева"), std::string::npos) << found.Text();
 }
 
 // What the tool refuses before it sends a request or writes a file: the account, the
