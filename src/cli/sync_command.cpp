@@ -310,15 +310,14 @@ int RunSync(const std::vector<std::string>& argv) {
     AppliedSync applied;
     const std::uint64_t unchanged = database->text.Revision();
     bool saveFailed = false;
+    bool written = false;
     const DatabaseSaver save = [&](const DatabaseText& text) -> Result<void> {
         if (text.Revision() == unchanged) {
             return {};
         }
         Result<void> saved = SaveDatabaseFile(text, file, key);
         saveFailed = !saved;
-        if (saved) {
-            identities.TakeNotes(text);
-        }
+        written = saved.Ok();
         return saved;
     };
     const Result<void> changed = ChangeAndSave(database->text, save, [&](DatabaseText& text) {
@@ -329,6 +328,10 @@ int RunSync(const std::vector<std::string>& argv) {
         // The uploads are in the state already; what came from the server comes again.
         std::cerr << changed.Error().message << "\n";
         return saveFailed ? kExitUsage : kExitFailure;
+    }
+    if (written) {
+        // The save wrote the identities the change gave or moved beside the database.
+        identities = RecordIdentities::Read(identitiesFile, key);
     }
     const std::string result =
         FinishSync(state, database->text, identities, outcome, applied, true);
