@@ -15,7 +15,9 @@
 #include "records/task_records.h"
 #include "storage/cp1251_text.h"
 #include "storage/database_file.h"
+#include "storage/encrypted_database.h"
 #include "storage/form_conversion.h"
+#include "storage/password.h"
 #include "storage/program_folder_lock.h"
 #include "storage/record_identities.h"
 #include "storage/saved_change.h"
@@ -64,21 +66,50 @@ int PortOf(const std::string& url) {
     return std::stoi(url.substr(url.rfind(':') + 1));
 }
 
-// The value of the first property name of an item's body, its folded lines joined.
+// The lines of an item's body after its zones, folded lines joined.
+std::string ItemLines(const std::string& body) {
+    const std::size_t zones = body.rfind("END:VTIMEZONE");
+    return std::regex_replace(body.substr(zones == std::string::npos ? 0 : zones),
+                              std::regex("\r\n[ \t]"), "");
+}
+
+// The value of the first property name of an item's body.
 std::string Property(const std::string& body, const std::string& name) {
-    const std::string unfolded = std::regex_replace(body, std::regex("\r\n[ \t]"), "");
-    const std::regex line("(^|\n)" + name + "[;:]([^\r\n]*)");
+    const std::string unfolded = ItemLines(body);
     std::smatch found;
-    if (!std::regex_search(unfolded, found, line)) {
+    if (!std::regex_search(unfolded, found,
+                           std::regex("(^|\n)" + name + "(;[^:\r\n]*)?:([^\r\n]*)"))) {
         return {};
     }
-    const std::string value = found[2];
-    return name == "DTSTART" || name == "EXDATE" ? value : value.substr(value.find(':') + 1);
+    return found[3];
+}
+
+// A text value without its escapes.
+std::string Unescaped(const std::string& value) {
+    std::string text;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            ++i;
+            text += value[i] == 'n' || value[i] == 'N' ? '\n' : value[i];
+        } else {
+            text += value[i];
+        }
+    }
+    return text;
+}
+
+// What LocalTitles names an item by: the entry's or the task's summary, the card's surname.
+std::string TitleOf(const std::string& body) {
+    if (body.find("BEGIN:VCARD") != std::string::npos) {
+        const std::string n = Property(body, "N");
+        return Unescaped(n.substr(0, n.find(';')));
+    }
+    return Unescaped(Property(body, "SUMMARY"));
 }
 
 // A property line of the body's event, whole ("DESCRIPTION:..."), for what must survive as is.
 std::string PropertyLine(const std::string& body, const std::string& name) {
-    const std::string unfolded = std::regex_replace(body, std::regex("\r\n[ \t]"), "");
+    const std::string unfolded = ItemLines(body);
     std::smatch found;
     return std::regex_search(unfolded, found, std::regex("(^|\n)(" + name + "[;:][^\r\n]*)"))
                ? std::string(found[2])
@@ -330,7 +361,7 @@ class SyncTableTest : public ::testing::TestWithParam<ServerKind> {
 
     // The collections of the state, as the other device addresses them.
     std::string CollectionUrl(CollectionKind kind) const {
-        const LoadedSyncState loaded = LoadSyncState(SyncStatePath(database_));
+        const LoadedSyncState loaded = LoadSyncState(SyncStatePath(database_), state_key_.get());
         for (const auto& [address, collection] : loaded.state.collections) {
             if (collection.kind == kind) {
                 const std::size_t path = address.find('/', address.find("//") + 2);
@@ -369,13 +400,11 @@ class SyncTableTest : public ::testing::TestWithParam<ServerKind> {
             for (const ServerItem& item : ServerItems(kind)) {
                 const std::string uid = Property(item.body, "UID");
                 EXPECT_TRUE(uids.insert(uid).second) << "UID twice on the server: " << uid;
-                if (kind == CollectionKind::AddressBook) {
-                    const std::string n = Property(item.body, "N");
-                    titles.insert("contact:" + n.substr(0, n.find(';')));
-                } else {
-                    const bool todo = item.body.find("BEGIN:VTODO") != std::string::npos;
-                    titles.insert((todo ? "task:" : "calendar:") + Property(item.body, "SUMMARY"));
-                }
+                const bool todo = item.body.find("BEGIN:VTODO") != std::string::npos;
+                titles.insert((kind == CollectionKind::AddressBook ? "contact:"
+                               : todo                              ? "task:"
+                                                                   : "calendar:") +
+                              TitleOf(item.body));
             }
         }
         return titles;
@@ -385,8 +414,7 @@ class SyncTableTest : public ::testing::TestWithParam<ServerKind> {
     }
     std::optional<ServerItem> ServerItemTitled(CollectionKind kind, const std::string& title) {
         for (const ServerItem& item : ServerItems(kind)) {
-            const std::string n = Property(item.body, "N");
-            if (Property(item.body, "SUMMARY") == title || n.substr(0, n.find(';')) == title) {
+            if (TitleOf(item.body) == title) {
                 return item;
             }
         }
@@ -431,6 +459,8 @@ class SyncTableTest : public ::testing::TestWithParam<ServerKind> {
     }
 
     static constexpr CalendarDay kToday{5, 1, 2027};
+    // The key of an encrypted database, which its state takes.
+    std::shared_ptr<const DatabaseKey> state_key_;
     DavServer server_{GetParam()};
     LoopbackProxy proxy_{PortOf(server_.BaseUrl())};
     OtherDevice phone_{server_.User(), server_.Password()};
@@ -817,24 +847,30 @@ TEST_P(SyncTableTest, AcceptsTheServersKeyOnlyWhenTold) {
 
 // An encrypted database syncs with its password, and the files beside it keep its form.
 TEST_P(SyncTableTest, AnEncryptedDatabaseKeepsItsForm) {
-    WriteText(database_, EncodeDatabaseFile(ReadText(PLENDRA_VERIFIER_DATABASE)));
-    AddEntry("Секретная встреча");
-    const Titles records = LocalTitles();
     const std::string password = "\xEF\xE0\xF0\xEE\xEB\xFC";  // "пароль" in Windows-1251
+    EditDatabase([&](DatabaseText& text) {
+        text.SetLine(DatabaseText::kHeaderLines - 1,
+                     MakePasswordVerifier(password, kVerifierFloor));
+    });
+    AddEntry("Секретная встреча");
+    AddContact("Орлова");
     const ConversionCosts cheapest{kVerifierFloor, kKeyCostFloor, kKeyCostFloor};
     const Result<Conversion> encrypted = EncryptDatabaseFile(database_, password, cheapest);
     ASSERT_TRUE(encrypted) << encrypted.Error().message;
+    state_key_ = OpenEncryptedHeader(ReadText(database_), password, kKeyCostFloor).key;
+    ASSERT_TRUE(state_key_);
     WriteText(folder_ / "database-password", "пароль\n");
     const std::vector<std::string> key = {"--password-file",
                                           (folder_ / "database-password").string()};
     const CliRun first = FirstSync(key);
     ASSERT_EQ(first.exit, 0) << first.Text();
-    EXPECT_EQ(ServerTitles(), records);
+    EXPECT_EQ(ServerTitles(), (Titles{"calendar:Секретная встреча", "contact:Орлова"}));
     PhonePuts(CollectionKind::AddressBook, "card.vcf", CardBody("card-1", "Зайцева"));
     ExpectSync("Получено 1, отправлено 0, удалено 0, конфликтов 0", key);
 
     // Neither the state nor the identities show an item's UID or address in the clear.
-    const std::string uid = Property(ServerItems(CollectionKind::AddressBook).at(0).body, "UID");
+    const std::string uid =
+        Property(ServerItemTitled(CollectionKind::AddressBook, "Зайцева")->body, "UID");
     for (const fs::path& file : {SyncStatePath(database_), IdentitiesPath(database_)}) {
         EXPECT_EQ(ReadText(file).find(uid), std::string::npos) << file;
         EXPECT_EQ(ReadText(file).find("card.vcf"), std::string::npos) << file;
@@ -864,7 +900,7 @@ TEST_P(SyncTableTest, RefusesWithoutTheAccountOrItsPassword) {
          "--password-command"},
         {"a failing password command",
          {"sync", db, "--url", proxy_.BaseUrl(), "--user", "anna", "--password-command", "exit 3"},
-         "код 3"},
+         "кодом 3"},
         {"no terminal to ask at",
          {"sync", db, "--url", proxy_.BaseUrl(), "--user", "anna"},
          "терминал"},
