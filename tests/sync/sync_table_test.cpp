@@ -38,7 +38,6 @@
 #include <functional>
 #include <map>
 #include <random>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -66,22 +65,45 @@ int PortOf(const std::string& url) {
     return std::stoi(url.substr(url.rfind(':') + 1));
 }
 
-// The lines of an item's body after its zones, folded lines joined.
-std::string ItemLines(const std::string& body) {
+// A property line of an item's body, whole ("DESCRIPTION:..."), folded lines joined; the
+// lines of its zones are passed over.
+std::string PropertyLine(const std::string& body, const std::string& name) {
     const std::size_t zones = body.rfind("END:VTIMEZONE");
-    return std::regex_replace(body.substr(zones == std::string::npos ? 0 : zones),
-                              std::regex("\r\n[ \t]"), "");
+    std::string_view rest = body;
+    rest.remove_prefix(zones == std::string::npos ? 0 : zones);
+    std::string line;
+    bool taking = false;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find("\r\n"), rest.size());
+        const std::string_view next = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 2, rest.size()));
+        if (taking && (next.starts_with(' ') || next.starts_with('\t'))) {
+            line.append(next.substr(1));
+        } else if (taking) {
+            break;
+        } else if (next.starts_with(name) && next.size() > name.size() &&
+                   (next[name.size()] == ':' || next[name.size()] == ';')) {
+            line = next;
+            taking = true;
+        }
+    }
+    return line;
 }
 
 // The value of the first property name of an item's body.
 std::string Property(const std::string& body, const std::string& name) {
-    const std::string unfolded = ItemLines(body);
-    std::smatch found;
-    if (!std::regex_search(unfolded, found,
-                           std::regex("(^|\n)" + name + "(;[^:\r\n]*)?:([^\r\n]*)"))) {
-        return {};
+    const std::string line = PropertyLine(body, name);
+    const std::size_t colon = line.find(':');
+    return colon == std::string::npos ? std::string() : line.substr(colon + 1);
+}
+
+// body with the line that begins with start made line.
+std::string WithLine(std::string body, const std::string& start, const std::string& line) {
+    const std::size_t at = body.find("\n" + start);
+    if (at != std::string::npos) {
+        body.replace(at + 1, body.find('\r', at) - at - 1, line);
     }
-    return found[3];
+    return body;
 }
 
 // A text value without its escapes.
@@ -105,15 +127,6 @@ std::string TitleOf(const std::string& body) {
         return Unescaped(n.substr(0, n.find(';')));
     }
     return Unescaped(Property(body, "SUMMARY"));
-}
-
-// A property line of the body's event, whole ("DESCRIPTION:..."), for what must survive as is.
-std::string PropertyLine(const std::string& body, const std::string& name) {
-    const std::string unfolded = ItemLines(body);
-    std::smatch found;
-    return std::regex_search(unfolded, found, std::regex("(^|\n)(" + name + "[;:][^\r\n]*)"))
-               ? std::string(found[2])
-               : std::string();
 }
 
 std::string TodoBody(const std::string& uid, const std::string& summary) {
@@ -380,15 +393,15 @@ class SyncTableTest : public ::testing::TestWithParam<ServerKind> {
                         {{"Depth", "1"}, {"Content-Type", "application/xml"}});
         EXPECT_EQ(listing.status, 207) << listing.body;
         std::vector<ServerItem> items;
-        const std::regex href("<[A-Za-z0-9]*:?href>([^<]+)</");
         const std::string origin = server_.BaseUrl().substr(0, server_.BaseUrl().size() - 1);
-        for (auto it = std::sregex_iterator(listing.body.begin(), listing.body.end(), href);
-             it != std::sregex_iterator(); ++it) {
-            const std::string path = (*it)[1];
-            if (path.ends_with("/")) {
-                continue;  // the collection itself
+        const std::string& xml = listing.body;
+        for (std::size_t at = xml.find("href>"); at != std::string::npos;
+             at = xml.find("href>", at + 5)) {
+            const std::string path = xml.substr(at + 5, xml.find('<', at) - at - 5);
+            // Closing tags, and the collection itself.
+            if (path.starts_with("/") && !path.ends_with("/")) {
+                items.push_back({path, phone_.Send("GET", origin + path).body});
             }
-            items.push_back({path, phone_.Send("GET", origin + path).body});
         }
         return items;
     }
@@ -436,11 +449,11 @@ class SyncTableTest : public ::testing::TestWithParam<ServerKind> {
         ASSERT_TRUE(item) << title;
         std::string body = item->body;
         if (kind == CollectionKind::AddressBook) {
-            body = std::regex_replace(body, std::regex("\nN:" + title), "\nN:" + changed);
-            body = std::regex_replace(body, std::regex("\nFN:[^\r]*"), "\nFN:" + changed);
+            const std::string n = Property(body, "N");
+            body = WithLine(body, "N:", "N:" + changed + n.substr(std::min(n.find(';'), n.size())));
+            body = WithLine(body, "FN:", "FN:" + changed);
         } else {
-            body =
-                std::regex_replace(body, std::regex("\nSUMMARY:" + title), "\nSUMMARY:" + changed);
+            body = WithLine(body, "SUMMARY:", "SUMMARY:" + changed);
         }
         const RawAnswer put = phone_.Put(ServerUrlOf(*item), body);
         ASSERT_LT(put.status, 300) << put.body;
