@@ -333,11 +333,15 @@ int RunSync(const std::vector<std::string>& argv) {
         // The save wrote the identities the change gave or moved beside the database.
         identities = RecordIdentities::Read(identitiesFile, key);
     }
+    // A run that changed nothing leaves the state file, which holds every item's body, alone.
+    const SyncState before = state;
     const std::string result =
         FinishSync(state, database->text, identities, outcome, applied, true);
-    if (const Result<void> saved = SaveSyncState(stateFile, state, key); !saved) {
-        std::cerr << saved.Error().message << "\n";
-        return kExitUsage;
+    if (state != before) {
+        if (const Result<void> saved = SaveSyncState(stateFile, state, key); !saved) {
+            std::cerr << saved.Error().message << "\n";
+            return kExitUsage;
+        }
     }
     std::cout << result << "\n";
     PrintConflicts(applied.conflicts);

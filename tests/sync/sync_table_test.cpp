@@ -559,12 +559,14 @@ TEST_P(SyncTableTest, CreatesEditsAndDeletesOnEitherSide) {
               (Titles{"calendar:Встреча в 10", "contact:Сидорова", "calendar:Звонок маме"}));
 
     // Nothing changed: one listing request a collection, nothing written anywhere.
-    const std::string before = ReadText(database_);
+    const fs::path state = SyncStatePath(database_);
+    const auto written = [&] { return std::pair(ReadText(database_), fs::last_write_time(state)); };
+    const auto before = written();
     proxy_.ClearRequests();
     ExpectSync("Получено 0, отправлено 0, удалено 0, конфликтов 0");
     EXPECT_EQ(proxy_.Requests().size(), 2u) << ::testing::PrintToString(proxy_.Requests());
     EXPECT_TRUE(Writes().empty());
-    EXPECT_EQ(ReadText(database_), before);
+    EXPECT_EQ(written(), before);
 }
 
 TEST_P(SyncTableTest, KeepsWhatThePhoneWroteThroughAnEditHere) {
