@@ -188,12 +188,15 @@ void PrintList(std::string_view heading, const std::vector<std::string>& items) 
     }
 }
 
-void PrintConflicts(const std::vector<SyncConflict>& conflicts) {
+void PrintConflicts(const std::vector<SyncConflict>& conflicts, ConflictChoice choice) {
     std::vector<std::string> lines;
     for (const SyncConflict& conflict : conflicts) {
         lines.push_back(std::string(KindText(conflict.kind)) + ": " + conflict.title);
     }
-    PrintList("Конфликты (сохранены обе версии):", lines);
+    PrintList(choice == ConflictChoice::KeepBoth ? "Конфликты (сохранены обе версии):"
+              : choice == ConflictChoice::Local ? "Конфликты (на сервер отправлена эта версия):"
+                                                : "Конфликты (взята версия сервера):",
+              lines);
 }
 
 }  // namespace
@@ -344,7 +347,7 @@ int RunSync(const std::vector<std::string>& argv) {
         }
     }
     std::cout << result << "\n";
-    PrintConflicts(applied.conflicts);
+    PrintConflicts(applied.conflicts, options.on_conflict);
     PrintList(kNotSent, local.not_sent);
     PrintList("Оставлены на сервере (не переносятся в программу):", applied.passed_over);
     return kExitDone;

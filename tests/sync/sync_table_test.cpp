@@ -505,6 +505,7 @@ TEST_P(SyncTableTest, CreatesEditsAndDeletesOnEitherSide) {
     EXPECT_NE(dry.out.find("Отправить новых: 3"), std::string::npos) << dry.Text();
     EXPECT_TRUE(Writes().empty()) << ::testing::PrintToString(Writes());
     EXPECT_FALSE(fs::exists(SyncStatePath(database_)));
+    EXPECT_FALSE(fs::exists(IdentitiesPath(database_)));
 
     const CliRun first = FirstSync();
     ASSERT_EQ(first.exit, 0) << first.Text();
@@ -522,7 +523,14 @@ TEST_P(SyncTableTest, CreatesEditsAndDeletesOnEitherSide) {
     PhonePuts(CollectionKind::Calendar, "phone-1.ics", EventBody("phone-1", "Звонок"));
     PhonePuts(CollectionKind::AddressBook, "phone-2.vcf", CardBody("phone-2", "Петрова"));
     PhonePuts(CollectionKind::Calendar, "phone-3.ics", TodoBody("phone-3", "Позвонить"));
-    ExpectSync("Получено 3, отправлено 0, удалено 0, конфликтов 0");
+    // An event whose text Windows-1251 cannot hold: the import passes it over, and it stays on
+    // the server untouched.
+    PhonePuts(CollectionKind::Calendar, "phone-4.ics", EventBody("phone-4", "Чай 茶"));
+    const CliRun taken = Sync();
+    ASSERT_EQ(taken.exit, 0) << taken.Text();
+    EXPECT_TRUE(taken.out.starts_with("Получено 3, отправлено 0, удалено 0, конфликтов 0\n"))
+        << taken.Text();
+    EXPECT_NE(taken.out.find("«Чай 茶» (phone-4.ics)"), std::string::npos) << taken.Text();
     EXPECT_EQ(LocalTitles(), (Titles{"calendar:Встреча", "task:Купить хлеб", "contact:Иванова",
                                      "calendar:Звонок", "contact:Петрова", "task:Позвонить"}));
 
@@ -541,7 +549,8 @@ TEST_P(SyncTableTest, CreatesEditsAndDeletesOnEitherSide) {
         EXPECT_TRUE(edited_hrefs.contains(href)) << href << " is gone";
     }
     const Titles both{"calendar:Встреча в 10", "task:Купить молоко", "contact:Сидорова",
-                      "calendar:Звонок",       "contact:Петрова",    "task:Позвонить"};
+                      "calendar:Звонок",       "contact:Петрова",    "task:Позвонить",
+                      "calendar:Чай 茶"};
     EXPECT_EQ(ServerTitles(), both);
 
     // Edited and deleted on the phone.
@@ -555,8 +564,8 @@ TEST_P(SyncTableTest, CreatesEditsAndDeletesOnEitherSide) {
     // Deleted here.
     Delete("Купить молоко");
     ExpectSync("Получено 0, отправлено 0, удалено 1, конфликтов 0");
-    EXPECT_EQ(ServerTitles(),
-              (Titles{"calendar:Встреча в 10", "contact:Сидорова", "calendar:Звонок маме"}));
+    EXPECT_EQ(ServerTitles(), (Titles{"calendar:Встреча в 10", "contact:Сидорова",
+                                      "calendar:Звонок маме", "calendar:Чай 茶"}));
 
     // Nothing changed: one listing request a collection, nothing written anywhere.
     const fs::path state = SyncStatePath(database_);
@@ -640,7 +649,10 @@ TEST_P(SyncTableTest, BothSidesEditedKeepsTheChosenVersions) {
     // The local version wins, or the server's.
     Retitle("Ужин", "Ужин здесь");
     PhoneRetitles(CollectionKind::Calendar, "Ужин", "Ужин там");
-    ExpectSync("Получено 0, отправлено 1, удалено 0, конфликтов 1", {"--on-conflict", "local"});
+    const CliRun mine = Sync({"--on-conflict", "local"});
+    EXPECT_TRUE(mine.out.starts_with("Получено 0, отправлено 1, удалено 0, конфликтов 1\n"))
+        << mine.Text();
+    EXPECT_NE(mine.out.find("на сервер отправлена эта версия"), std::string::npos) << mine.Text();
     Retitle("Завтрак", "Завтрак здесь");
     PhoneRetitles(CollectionKind::Calendar, "Завтрак", "Завтрак там");
     ExpectSync("Получено 1, отправлено 0, удалено 0, конфликтов 1", {"--on-conflict", "server"});
@@ -667,6 +679,27 @@ TEST_P(SyncTableTest, AnEditBeatsADeletionEitherWay) {
     EXPECT_EQ(LocalTitles(), both);
     EXPECT_EQ(ServerTitles(), both);
     ExpectSync("Получено 0, отправлено 0, удалено 0, конфликтов 0");
+}
+
+// The identities file lost (deleted, or left behind by a restored backup): the records are
+// found again on the server by their fields, and nothing is sent, duplicated or deleted.
+TEST_P(SyncTableTest, LostIdentitiesDuplicateNothing) {
+    AddEntry("Вебинар");
+    AddTask("Прочитать");
+    AddContact("Лебедева");
+    ASSERT_EQ(FirstSync().exit, 0);
+    const Titles all{"calendar:Вебинар", "task:Прочитать", "contact:Лебедева"};
+    fs::remove(IdentitiesPath(database_));
+    proxy_.ClearRequests();
+    ExpectSync("Получено 0, отправлено 0, удалено 0, конфликтов 0");
+    EXPECT_TRUE(Writes().empty()) << ::testing::PrintToString(proxy_.Requests());
+    EXPECT_EQ(LocalTitles(), all);
+    EXPECT_EQ(ServerTitles(), all);
+    // Found again: an edit goes to the same item.
+    Retitle("Вебинар", "Вебинар отменён");
+    ExpectSync("Получено 0, отправлено 1, удалено 0, конфликтов 0");
+    EXPECT_EQ(ServerTitles(),
+              (Titles{"calendar:Вебинар отменён", "task:Прочитать", "contact:Лебедева"}));
 }
 
 // Local and phone changes of every sort, for a run to be cut in.
