@@ -12,6 +12,8 @@
 #include "sync/sync_run.h"
 #include "sync/sync_state.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -29,6 +31,7 @@ constexpr std::string_view kUsage =
     "[--on-conflict keep-both|local|server] [--allow-deletions] [--accept-key sha256//КЛЮЧ]";
 
 constexpr std::string_view kNotSent = "Не отправлены (дата записи не число):";
+constexpr std::string_view kRefused = "Не приняты сервером (будут отправлены снова):";
 
 struct SyncArguments {
     std::string file;
@@ -199,6 +202,30 @@ void PrintConflicts(const std::vector<SyncConflict>& conflicts, ConflictChoice c
               lines);
 }
 
+// The step of a long run and how far it is, on one line of the terminal that is rewritten as the
+// run goes; nothing when standard error is no terminal, so a script's log stays clean.
+class TerminalProgress {
+  public:
+    SyncProgress Callback() {
+        if (!::isatty(STDERR_FILENO)) {
+            return {};
+        }
+        return [this](std::string_view step, int done, int total) {
+            std::cerr << "\r\033[K" << step << ": " << done << " из " << total << std::flush;
+            shown_ = true;
+            return true;
+        };
+    }
+    void End() {
+        if (shown_) {
+            std::cerr << "\r\033[K" << std::flush;
+        }
+    }
+
+  private:
+    bool shown_ = false;
+};
+
 }  // namespace
 
 // "FILE [...]": the three steps of a sync run one after another, under the program folder's
@@ -286,8 +313,10 @@ int RunSync(const std::vector<std::string>& argv) {
         }
         return SaveSyncState(stateFile, now, key);
     };
+    TerminalProgress progress;
     const Result<SyncOutcome> exchanged =
-        ExchangeWithServer(http, state, local, options, saveState);
+        ExchangeWithServer(http, state, local, options, saveState, progress.Callback());
+    progress.End();
     if (!exchanged) {
         std::cerr << exchanged.Error().message << "\n";
         if (!http.RefusedKeyPin().empty()) {
@@ -339,7 +368,7 @@ int RunSync(const std::vector<std::string>& argv) {
     // A run that changed nothing leaves the state file, which holds every item's body, alone.
     const SyncState before = state;
     const std::string result =
-        FinishSync(state, database->text, identities, outcome, applied, true);
+        FinishSync(state, database->text, identities, outcome, applied, !outcome.cancelled);
     if (state != before) {
         if (const Result<void> saved = SaveSyncState(stateFile, state, key); !saved) {
             std::cerr << saved.Error().message << "\n";
@@ -349,6 +378,7 @@ int RunSync(const std::vector<std::string>& argv) {
     std::cout << result << "\n";
     PrintConflicts(applied.conflicts, options.on_conflict);
     PrintList(kNotSent, local.not_sent);
+    PrintList(kRefused, outcome.not_sent);
     PrintList("Оставлены на сервере (не переносятся в программу):", applied.passed_over);
     return kExitDone;
 }
