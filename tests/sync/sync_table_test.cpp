@@ -512,6 +512,11 @@ TEST_P(SyncTableTest, CreatesEditsAndDeletesOnEitherSide) {
     EXPECT_EQ(first.out.substr(0, first.out.find('\n')),
               "Получено 0, отправлено 3, удалено 0, конфликтов 0");
     EXPECT_EQ(ServerTitles(), (Titles{"calendar:Встреча", "task:Купить хлеб", "contact:Иванова"}));
+    // The times as the user gave them, in the user's zone; the task's due day as a date.
+    EXPECT_EQ(PropertyLine(ServerItemTitled(CollectionKind::Calendar, "Встреча")->body, "DTSTART"),
+              "DTSTART;TZID=Europe/Moscow:20270615T103000");
+    EXPECT_EQ(PropertyLine(ServerItemTitled(CollectionKind::Calendar, "Купить хлеб")->body, "DUE"),
+              "DUE;VALUE=DATE:20270620");
     std::set<std::string> hrefs;
     for (const CollectionKind kind : {CollectionKind::Calendar, CollectionKind::AddressBook}) {
         for (const ServerItem& item : ServerItems(kind)) {
@@ -531,6 +536,14 @@ TEST_P(SyncTableTest, CreatesEditsAndDeletesOnEitherSide) {
     EXPECT_TRUE(taken.out.starts_with("Получено 3, отправлено 0, удалено 0, конфликтов 0\n"))
         << taken.Text();
     EXPECT_NE(taken.out.find("«Чай 茶» (phone-4.ics)"), std::string::npos) << taken.Text();
+    // Numbered from the program folder's counter, as the editors number them.
+    const long long counter = std::stoll(ReadText(folder_ / "db" / "counter.tpc"));
+    std::set<RecordNumber> numbers;
+    for (const LocalRecord& record : LocalRecords()) {
+        EXPECT_LE(record.number, counter) << record.title;
+        numbers.insert(record.number);
+    }
+    EXPECT_EQ(numbers.size(), 6u);
     EXPECT_EQ(LocalTitles(), (Titles{"calendar:Встреча", "task:Купить хлеб", "contact:Иванова",
                                      "calendar:Звонок", "contact:Петрова", "task:Позвонить"}));
 
