@@ -29,14 +29,6 @@ namespace plendra {
 //      the program ChangeDatabase), then FinishSync and a save of the state.
 // The CLI runs them one after another.
 
-struct SyncKinds {
-    bool events = true;
-    bool tasks = true;
-    bool contacts = true;
-
-    bool Takes(ItemKind kind) const;
-};
-
 enum class ConflictChoice {
     KeepBoth,  // the server's version replaces the record; the local one becomes a new record
     Local,     // the local version goes to the server

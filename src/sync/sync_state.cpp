@@ -5,6 +5,8 @@
 
 #include <array>
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -133,6 +135,42 @@ std::optional<std::vector<std::string>> Values(std::string_view line, std::strin
     return values;
 }
 
+const char* Flag(bool on) {
+    return on ? "1" : "0";
+}
+
+std::optional<bool> FlagNamed(std::string_view text) {
+    if (text == "1" || text == "0") {
+        return text == "1";
+    }
+    return std::nullopt;
+}
+
+// The settings of a "settings" line; nullopt when it is not one as the writer writes it.
+std::optional<SyncSettings> SettingsOf(std::string_view line) {
+    const auto values = Values(line, "settings", 5);
+    if (!values) {
+        return std::nullopt;
+    }
+    std::optional<bool> flags[4];
+    for (std::size_t at = 0; at < 4; ++at) {
+        flags[at] = FlagNamed((*values)[at]);
+        if (!flags[at]) {
+            return std::nullopt;
+        }
+    }
+    const std::string& interval = (*values)[4];
+    if (interval.empty() || interval.size() > 4 ||
+        interval.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const int minutes = std::stoi(interval);
+    if (minutes < kMinSyncInterval || minutes > kMaxSyncInterval) {
+        return std::nullopt;
+    }
+    return SyncSettings{{*flags[0], *flags[1], *flags[2]}, *flags[3], minutes};
+}
+
 std::string_view TagOf(std::string_view line) {
     return line.substr(0, line.find(' '));
 }
@@ -146,8 +184,18 @@ bool ReadBody(const Lines& lines, std::size_t& at, SyncState& state) {
         return false;
     }
     state.account = {(*account)[0], (*account)[1]};
+    ++at;
+    // A file written before the settings had their line holds them at their defaults.
+    if (at < lines.size() && TagOf(lines[at]) == "settings") {
+        const std::optional<SyncSettings> settings = SettingsOf(lines[at]);
+        if (!settings) {
+            return false;
+        }
+        state.settings = *settings;
+        ++at;
+    }
     SyncedCollection* collection = nullptr;
-    for (++at; at < lines.size(); ++at) {
+    for (; at < lines.size(); ++at) {
         const std::string_view line = lines[at];
         const std::string_view tag = TagOf(line);
         if (tag == "end") {
@@ -207,6 +255,11 @@ std::string SyncStateText(const SyncState& state) {
     std::string text;
     AppendLine(text, kSignature, {kVersion});
     AppendLine(text, "account", {state.account.server_url, state.account.user});
+    const SyncSettings& settings = state.settings;
+    AppendLine(
+        text, "settings",
+        {Flag(settings.kinds.events), Flag(settings.kinds.tasks), Flag(settings.kinds.contacts),
+         Flag(settings.automatic), std::to_string(settings.interval_minutes)});
     for (const auto& [origin, pin] : state.accepted_keys) {
         AppendLine(text, "key", {origin, pin});
     }

@@ -46,9 +46,34 @@ struct SyncAccount {
     friend bool operator==(const SyncAccount&, const SyncAccount&) = default;
 };
 
+// The kinds of records a sync takes.
+struct SyncKinds {
+    bool events = true;
+    bool tasks = true;
+    bool contacts = true;
+
+    bool Takes(ItemKind kind) const;
+
+    friend bool operator==(const SyncKinds&, const SyncKinds&) = default;
+};
+
+// How the account is synced: the kinds, and whether the program syncs by itself after the
+// login and every interval_minutes.
+struct SyncSettings {
+    SyncKinds kinds;
+    bool automatic = false;
+    int interval_minutes = 30;
+
+    friend bool operator==(const SyncSettings&, const SyncSettings&) = default;
+};
+
+inline constexpr int kMinSyncInterval = 1;
+inline constexpr int kMaxSyncInterval = 1440;
+
 // Everything a sync keeps between runs, beside the database in db/<name>.sync.
 struct SyncState {
     SyncAccount account;
+    SyncSettings settings;
     AcceptedKeys accepted_keys;
     std::map<std::string, SyncedCollection> collections;  // by address
 
@@ -58,8 +83,9 @@ struct SyncState {
 // db/<name>.sync beside db/<name>.tdb.
 std::filesystem::path SyncStatePath(const std::filesystem::path& database_file);
 
-// The file's text: a version line, then one line for the account, each accepted key, each
-// collection followed by its items, and a closing line. Every value is percent-escaped
+// The file's text: a version line, then one line for the account, one for its settings (which
+// a file without it has at their defaults), each accepted key, each collection followed by its
+// items, and a closing line. Every value is percent-escaped
 // wherever a byte could end a value or a line, so no byte a server sends can break a line.
 std::string SyncStateText(const SyncState& state);
 // The state of text; an error naming the line that is not as SyncStateText writes it, or the

@@ -22,6 +22,7 @@ std::string EveryByte() {
 SyncState SampleState() {
     SyncState state;
     state.account = {"https://dav.example.org:8443/", "анна ivanova"};
+    state.settings = {{.events = true, .tasks = false, .contacts = true}, true, 15};
     state.accepted_keys = {{"https://dav.example.org:8443", "sha256//q1w2e3+/=="}};
     SyncedCollection calendar{CollectionKind::Calendar, "http://x/sync/7 %41", "", {}};
     calendar.items["/cal/a%20b.ics"] = {"uid 1", ItemKind::Event, "W/\"a b;\\\"c\"", "f00d",
@@ -39,13 +40,13 @@ SyncState SampleState() {
 TEST(SyncState, KeepsEveryByteOfEveryValueOnItsOwnLine) {
     const SyncState state = SampleState();
     const std::string text = SyncStateText(state);
-    // Version, account, one key, two collections, four items, the closing line.
+    // Version, account, settings, one key, two collections, four items, the closing line.
     std::size_t lines = 0;
     for (std::size_t at = text.find("\r\n"); at != std::string::npos;
          at = text.find("\r\n", at + 2)) {
         ++lines;
     }
-    EXPECT_EQ(lines, 10u) << text;
+    EXPECT_EQ(lines, 11u) << text;
     EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
     const Result<SyncState> read = ParseSyncState(text);
     ASSERT_TRUE(read) << read.Error().message;
@@ -59,6 +60,7 @@ TEST(SyncState, RefusesAnyFileItDidNotWrite) {
         "collection https://h/c/ calendar t%20 \r\nitem u event /c/1.ics \"e\" h B\r\n"
         "collection https://h/b/ addressbook  c\r\nitem u contact /b/1.vcf \"e\" h B\r\nend\r\n";
     ASSERT_TRUE(ParseSyncState(good)) << ParseSyncState(good).Error().message;
+    EXPECT_EQ(ParseSyncState(good)->settings, SyncSettings{}) << "a file without settings";
     EXPECT_TRUE(ParseSyncState("plendra-sync 1\naccount  \nend")) << "LF and no final line end";
 
     const auto replaced = [&](const std::string& what, const std::string& with) {
@@ -96,12 +98,23 @@ TEST(SyncState, RefusesAnyFileItDidNotWrite) {
                   "\r\nitem v task /c/1.ics e h B\r\ncollection https://h/b/"),
          "строке 6"},
         {"a collection twice", replaced("https://h/b/", "https://h/c/"), "строке 6"},
+        {"settings after a key",
+         replaced("\r\ncollection", "\r\nsettings 1 1 1 0 30\r\ncollection"), "строке 4"},
     };
     for (const auto& bad : cases) {
         const Result<SyncState> read = ParseSyncState(bad.text);
         ASSERT_FALSE(read) << bad.what;
         EXPECT_NE(read.Error().message.find(bad.message), std::string::npos)
             << bad.what << ": " << read.Error().message;
+    }
+    // Settings no writer writes: a flag that is no flag, an interval outside 1 to 1440 minutes.
+    for (const char* settings :
+         {"settings 1 1 1 0", "settings 1 2 1 0 30", "settings 1 1 1 0 0", "settings 1 1 1 1 1441",
+          "settings 1 1 1 1 -5", "settings 1 1 1 1 99999"}) {
+        const Result<SyncState> read =
+            ParseSyncState(replaced("anna\r\n", "anna\r\n" + std::string(settings) + "\r\n"));
+        ASSERT_FALSE(read) << settings;
+        EXPECT_NE(read.Error().message.find("строке 3"), std::string::npos) << settings;
     }
 }
 
