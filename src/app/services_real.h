@@ -81,6 +81,14 @@ class ExecutablePaths : public Paths {
     QString CurrentDirectory() const override;
 };
 
+// The desktop's secret store (the Secret Service of GNOME or KDE, through QtKeychain); a secret
+// is never written anywhere else, even where no store runs.
+class DesktopSecretStore : public SecretStore {
+  public:
+    void Read(QObject* context, const QString& key, Done done) override;
+    void Write(QObject* context, const QString& key, const QString& secret, Done done) override;
+};
+
 // The services of a real run; made after the QApplication.
 struct RealServices {
     QtClock clock;
@@ -90,8 +98,9 @@ struct RealServices {
     QtDialogs dialogs;
     ExecutablePaths paths;
     DialogProgress progress;
+    DesktopSecretStore secrets;
     BoxesAfterProgress boxes{messages};
-    Services services{clock, boxes, sound, shell, dialogs, paths, progress};
+    Services services{clock, boxes, sound, shell, dialogs, paths, progress, secrets};
 };
 
 }  // namespace plendra

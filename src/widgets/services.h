@@ -4,9 +4,11 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 namespace plendra {
@@ -94,6 +96,31 @@ class Progress {
     virtual std::unique_ptr<ProgressBox> Open(QWidget* parent, const QString& label, int total) = 0;
 };
 
+// The desktop's secret store, where the password of the sync's server is kept (never in a file
+// of the program). Its work is asynchronous: done is called once, later, on the thread of the
+// windows, unless context is gone by then.
+class SecretStore {
+  public:
+    enum class Outcome {
+        Found,        // secret holds it
+        Missing,      // the store runs but holds nothing under the key
+        Unavailable,  // no store runs on this desktop
+        Failed,       // the store refused (the user denied access, say): error says why
+    };
+    struct Answer {
+        Outcome outcome = Outcome::Unavailable;
+        QString secret;
+        QString error;
+    };
+    using Done = std::function<void(Answer& answer)>;
+
+    virtual ~SecretStore() = default;
+    // The caller wipes the secret of the answer once it has used it.
+    virtual void Read(QObject* context, const QString& key, Done done) = 0;
+    // The answer's outcome is Found when the secret was stored.
+    virtual void Write(QObject* context, const QString& key, const QString& secret, Done done) = 0;
+};
+
 // The two bases of the program's relative paths.
 class Paths {
   public:
@@ -112,6 +139,7 @@ struct Services {
     Dialogs& dialogs;
     Paths& paths;
     Progress& progress;
+    SecretStore& secrets;
 };
 
 }  // namespace plendra

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace plendra::test {
 
@@ -96,9 +97,32 @@ std::optional<QString> ScriptedDialogs::AskPassword(QWidget*, const QString& cap
     return TakeNext(passwords);
 }
 
+void MemorySecretStore::Read(QObject* context, const QString& key, Done done) {
+    ++reads;
+    Answer answer;
+    if (!running) {
+        answer.outcome = Outcome::Unavailable;
+    } else if (const auto found = secrets.find(key); found != secrets.end()) {
+        answer = {Outcome::Found, found->second, {}};
+    } else {
+        answer.outcome = Outcome::Missing;
+    }
+    QTimer::singleShot(0, context, [done = std::move(done), answer]() mutable { done(answer); });
+}
+
+void MemorySecretStore::Write(QObject* context, const QString& key, const QString& secret,
+                              Done done) {
+    Answer answer;
+    if (running) {
+        secrets[key] = secret;
+        answer.outcome = Outcome::Found;
+    }
+    QTimer::singleShot(0, context, [done = std::move(done), answer]() mutable { done(answer); });
+}
+
 TestServices::TestServices(const QString& folder, QDateTime now)
-    : clock(std::move(now)), paths(folder, folder), services{clock,   boxes, sound,   shell,
-                                                             dialogs, paths, progress} {
+    : clock(std::move(now)), paths(folder, folder), services{clock,   boxes, sound,    shell,
+                                                             dialogs, paths, progress, secrets} {
     messages.progressOpen = [this] { return progress.open > 0; };
 }
 

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -144,6 +145,18 @@ class ScriptedProgress : public Progress {
     std::function<void()> whileOpen;
 };
 
+// A secret store in memory: it answers on the next turn of the event loop, as the desktop's
+// does, or says that no store runs.
+class MemorySecretStore : public SecretStore {
+  public:
+    void Read(QObject* context, const QString& key, Done done) override;
+    void Write(QObject* context, const QString& key, const QString& secret, Done done) override;
+
+    bool running = true;
+    std::map<QString, QString> secrets;
+    int reads = 0;
+};
+
 // All test services at once, with the clock at the given moment and both path bases on one
 // folder.
 struct TestServices {
@@ -156,6 +169,7 @@ struct TestServices {
     ScriptedDialogs dialogs;
     FixedPaths paths;
     ScriptedProgress progress;
+    MemorySecretStore secrets;
     // The boxes go through the program's own rule: a progress box closes before them.
     BoxesAfterProgress boxes{messages};
     Services services;
