@@ -202,6 +202,7 @@ void TForm22::FadeStep() {
         hide();
         // A box shown now belongs to the main window, not to the one fading out.
         windows_.Main().ReportOverdueTasks();
+        emit LoggedIn();
         return;
     }
     setWindowOpacity(double(fallingLevel_) / kOpaque);

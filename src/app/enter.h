@@ -24,6 +24,10 @@ class TForm22 : public QDialog {
     // chosen; a name chosen before stays chosen while it is still listed.
     void ReloadUsers();
 
+  signals:
+    // The user's database is loaded and the main window shows it.
+    void LoggedIn();
+
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -81,6 +81,7 @@ class TForm1 : public QMainWindow,
     // TickControl
     void StopTick() override;
     void StartTick() override;
+    bool TickPaused() const override { return tickPauses_ > 0; }
 
     QString UserName() const { return username_; }
     // FillContactsList, FillNotesList, FillCalendarList, FillLinksList, FillTasksList: after a
@@ -135,6 +136,10 @@ class TForm1 : public QMainWindow,
     void ReportOverdueTasks();
     // Moves the next-signal dates of repeating calendar entries out of the past (at login).
     void AdvanceAllNextSignalDates();
+
+    // A notice that needs no answer, from a command that ran by itself: a message of the tray
+    // icon, or the status bar's without a tray.
+    void ShowQuietNotice(const QString& text);
 
     void MinimizeToTray();
     void RestoreFromTray();
@@ -197,6 +202,7 @@ class TForm1 : public QMainWindow,
     void AddTrayAlarmItems(QMenu* tray);
     void OpenToday();
     void OpenComplexSearch();
+    void OpenSync();
     QMenu* AddNewRecordMenu(QMenu* parent);
 
     const plendra::Services& services_;

@@ -17,6 +17,7 @@
 #include "overviews/today2.h"
 #include "overviews/view31.h"
 #include "search/complexsearch.h"
+#include "sync/sync_form.h"
 #include "widgets/icons.h"
 #include "widgets/page_toolbar.h"
 
@@ -249,6 +250,10 @@ void TForm1::CreateMainMenu() {
     connect(WithIcon(AddItem(service, "ImportVCard", QStringLiteral("Импорт из vCard (*.vcf)")),
                      "import"),
             &QAction::triggered, this, [this] { ImportFromVCard(*this, *this, *this); });
+    // Calendar and contacts kept in step with a server, as the phone keeps them.
+    service->addSeparator();
+    connect(WithIcon(AddItem(service, "Synchronize", QStringLiteral("Синхронизация…")), "sync"),
+            &QAction::triggered, this, &TForm1::OpenSync);
 
     // The menu title itself is the command.
     QAction* settings = bar->addAction(QStringLiteral("Настройки"));
@@ -352,6 +357,10 @@ void TForm1::OpenToday() {
 
 void TForm1::OpenComplexSearch() {
     windows_.ComplexSearch().OpenWindow();
+}
+
+void TForm1::OpenSync() {
+    windows_.Sync().OpenWindow();
 }
 
 void TForm1::OpenConverter() {

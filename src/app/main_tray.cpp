@@ -1,11 +1,13 @@
 // The tray icon and how the main window minimizes, restores and closes.
 #include "app/main_form.h"
 
+#include "app/program_identity.h"
 #include "widgets/icons.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
@@ -50,6 +52,14 @@ void TForm1::CreateTray() {
 void TForm1::ShowTrayIconWhenAvailable() {
     if (!ending_ && !TrayIcon1->isVisible() && trayAvailable_()) {
         TrayIcon1->show();
+    }
+}
+
+void TForm1::ShowQuietNotice(const QString& text) {
+    if (TrayIcon1->isVisible()) {
+        TrayIcon1->showMessage(QString::fromUtf8(kProgramTitle), text, QSystemTrayIcon::Warning);
+    } else {
+        statusBar()->showMessage(text);
     }
 }
 

@@ -29,6 +29,8 @@
 #include "records/newtodo.h"
 #include "search/complexsearch.h"
 #include "storage/reg_form.h"
+#include "sync/sync_form.h"
+#include "sync/sync_service.h"
 #include "widgets/mnemonics.h"
 
 #include <QTimer>
@@ -64,7 +66,9 @@ ProgramWindows::ProgramWindows(const Services& services)
       groupsEditor_(std::make_unique<TForm23>(*main_, *main_)),
       mail_(std::make_unique<TMailForm>()),
       complexSearch_(std::make_unique<TSearchForm>(*main_, *main_)),
-      newUser_(std::make_unique<TRegForm>(services)) {
+      newUser_(std::make_unique<TRegForm>(services)),
+      syncEngine_(std::make_unique<EngineSyncService>()),
+      sync_(std::make_unique<TSyncForm>(*main_, *main_, *main_, *syncEngine_)) {
     QObject::connect(newUser_.get(), &TRegForm::UserCreated, login_.get(), &TForm22::ReloadUsers);
     ContactsPage& contacts = main_->ContactsPage();
     QObject::connect(&contacts, &ContactsPage::GroupsEditorAsked, groupsEditor_.get(),
@@ -93,6 +97,8 @@ ProgramWindows::ProgramWindows(const Services& services)
                      &TForm5::OpenNewCalendarEntry);
     QObject::connect(csvImport_.get(), &TForm11::ContactRowsRead, main_.get(),
                      &TForm1::ShowContactRows);
+    QObject::connect(login_.get(), &TForm22::LoggedIn, sync_.get(), &TSyncForm::StartAfterLogin);
+    QObject::connect(sync_.get(), &TSyncForm::QuietNotice, main_.get(), &TForm1::ShowQuietNotice);
     // Every window reached by the keyboard alone: Alt and a letter for each button and item.
     for (QWidget* window : std::initializer_list<QWidget*>{main_.get(),
                                                            settings_.get(),
@@ -120,7 +126,8 @@ ProgramWindows::ProgramWindows(const Services& services)
                                                            groupsEditor_.get(),
                                                            mail_.get(),
                                                            complexSearch_.get(),
-                                                           newUser_.get()}) {
+                                                           newUser_.get(),
+                                                           sync_.get()}) {
         GiveMnemonics(*window);
     }
 }

@@ -33,6 +33,8 @@ class TForm23;
 class TMailForm;
 class TRegForm;
 class TSearchForm;
+class TSyncForm;
+class SyncService;
 
 // Every window of the program, created once at start and alive until the program ends; opening
 // a window shows it, closing it hides it. The members are declared in the order of creation,
@@ -73,6 +75,7 @@ class ProgramWindows {
     TMailForm& Mail() const { return *mail_; }
     TSearchForm& ComplexSearch() const { return *complexSearch_; }
     TRegForm& NewUser() const { return *newUser_; }
+    TSyncForm& Sync() const { return *sync_; }
 
   private:
     // Declared in the order of creation; destroyed in reverse, the main window last.
@@ -103,6 +106,9 @@ class ProgramWindows {
     std::unique_ptr<TMailForm> mail_;
     std::unique_ptr<TSearchForm> complexSearch_;
     std::unique_ptr<TRegForm> newUser_;
+    // The sync window's engine, made before the window and destroyed after it.
+    std::unique_ptr<SyncService> syncEngine_;
+    std::unique_ptr<TSyncForm> sync_;
 };
 
 }  // namespace plendra

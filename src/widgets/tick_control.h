@@ -11,6 +11,8 @@ class TickControl {
     // Pauses nest: the tick runs again when the last StopTick is matched by a StartTick.
     virtual void StopTick() = 0;
     virtual void StartTick() = 0;
+    // Whether a StopTick is not matched yet: a long command or a file dialog is under way.
+    virtual bool TickPaused() const = 0;
 };
 
 // Keeps the one-second tick stopped while it lives: however the command ends, the tick runs
