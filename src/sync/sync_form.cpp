@@ -126,13 +126,14 @@ TSyncForm::TSyncForm(MainContext& main, DatabaseChanges& changes, TickControl& t
     automatic->addWidget(AutoInterval);
     automatic->addStretch();
 
+    // The bar takes the row's room while a run goes; otherwise the buttons keep their size.
     auto* run = new QHBoxLayout;
     run->addWidget(SyncButton);
     run->addWidget(StopButton);
     run->addWidget(SyncBar, 1);
+    run->addStretch(0);
     auto* result = new QGroupBox(QStringLiteral("Последний результат"), this);
     auto* resultLayout = new QVBoxLayout(result);
-    resultLayout->addWidget(SyncStep);
     resultLayout->addWidget(ResultText);
     resultLayout->addWidget(ResultDetails);
 
@@ -145,6 +146,7 @@ TSyncForm::TSyncForm(MainContext& main, DatabaseChanges& changes, TickControl& t
     layout->addWidget(kinds);
     layout->addLayout(automatic);
     layout->addLayout(run);
+    layout->addWidget(SyncStep);
     layout->addWidget(result, 1);
     layout->addLayout(buttons);
     resize(560, 520);

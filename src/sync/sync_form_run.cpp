@@ -361,7 +361,7 @@ void TSyncForm::ApplyServerChanges() {
         changes_.RefreshLists({RecordKind::Calendar, RecordKind::Task, RecordKind::Contact});
     }
     const RecordIdentities identities = RecordIdentities::Read(idsFile, key);
-    const bool stopped = exchange_.Stopped();
+    const bool stopped = outcome.cancelled;
     QString result = QString::fromStdString(
         engine_->Finish(run.state, main_.Database(), identities, outcome, applied, !stopped));
     SaveRunState();
@@ -448,6 +448,7 @@ void TSyncForm::SetRunning(bool running) {
     AutoInterval->setEnabled(!running && AutoSync->isChecked());
     StopButton->setEnabled(running && run_ != nullptr);
     SyncBar->setVisible(running);
+    SyncStep->setVisible(running);
     if (!running) {
         SyncStep->clear();
     }

@@ -88,7 +88,12 @@ class FakeEngine : public SyncService {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return answer ? answer(refusedKeyPin) : Result<SyncOutcome>(SyncOutcome{});
+        Result<SyncOutcome> outcome =
+            answer ? answer(refusedKeyPin) : Result<SyncOutcome>(SyncOutcome{});
+        if (outcome && stopped) {
+            outcome.Value().cancelled = true;
+        }
+        return outcome;
     }
 
     Result<void> Apply(DatabaseText& text, const RecordIdentities&, const LocalChanges&,
