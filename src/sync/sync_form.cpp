@@ -226,9 +226,6 @@ void TSyncForm::ShowSettings(const SyncState& state) {
 }
 
 void TSyncForm::SaveSettings() {
-    if (main_.DatabaseFile().empty()) {
-        return;
-    }
     LoadedSyncState loaded = LoadSyncState(StatePath(), main_.DatabaseFileKey());
     SyncState state = std::move(loaded.state);
     const SyncAccount account = AccountOfControls();

@@ -116,7 +116,8 @@ class TSyncForm : public QWidget {
     void ApplyWhenFree();
     void ApplyServerChanges();
     void EndRun(const QString& result, const QStringList& details = {});
-    void FailRun(const Error& error);
+    // Takes its error by value: it may be the run's own, which ends here.
+    void FailRun(Error error);
     // An automatic sync's failure, told once until a sync succeeds.
     void TellQuietly(const QString& text);
     void SaveRunState();

@@ -141,7 +141,7 @@ void TSyncForm::SyncNow() {
 }
 
 void TSyncForm::SyncAutomatically() {
-    if (SyncRunning() || main_.DatabaseFile().empty()) {
+    if (SyncRunning()) {
         return;
     }
     const SyncState state = LoadSyncState(StatePath(), main_.DatabaseFileKey()).state;
@@ -390,14 +390,16 @@ void TSyncForm::ApplyServerChanges() {
     EndRun(result, details);
 }
 
-void TSyncForm::FailRun(const Error& error) {
+void TSyncForm::FailRun(Error error) {
     const QString message = QString::fromStdString(error.message);
-    if (run_ && run_->automatic) {
+    const bool automatic = run_ && run_->automatic;
+    // The window shows the run over before the box tells why.
+    EndRun(QStringLiteral("Синхронизация не выполнена. ") + message);
+    if (automatic) {
         TellQuietly(message);
     } else {
         ShowError(main_.Services().messages, this, error);
     }
-    EndRun(QStringLiteral("Синхронизация не выполнена. ") + message);
 }
 
 void TSyncForm::TellQuietly(const QString& text) {
