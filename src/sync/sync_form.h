@@ -88,6 +88,8 @@ class TSyncForm : public QWidget {
         // The state file could not be used: the run started from an empty state.
         std::optional<Error> stateProblem;
         std::optional<Error> stateSaveError;
+        // The state as its file holds it: a run that changed nothing leaves the file alone.
+        SyncState written;
     };
     enum class Store { Unknown, Available, Unavailable };
 

@@ -195,6 +195,7 @@ void TSyncForm::PrepareAndExchange() {
     const DatabaseKey* key = main_.DatabaseFileKey();
     LoadedSyncState loaded = LoadSyncState(StatePath(), key);
     run.state = std::move(loaded.state);
+    run.written = loaded.problem ? SyncState{} : run.state;
     run.stateProblem = std::move(loaded.problem);
     if (run.state.account != run.account) {
         // The collections the state knew belong to another account.
@@ -424,8 +425,16 @@ void TSyncForm::SaveRunState() {
 }
 
 void TSyncForm::WriteState(const SyncState& state) {
+    if (run_ && !run_->stateProblem && state == run_->written) {
+        return;
+    }
     const Result<void> saved = SaveSyncState(StatePath(), state, main_.DatabaseFileKey());
-    if (!saved && run_) {
+    if (!run_) {
+        return;
+    }
+    if (saved) {
+        run_->written = state;
+    } else {
         run_->stateSaveError = saved.Error();
     }
 }

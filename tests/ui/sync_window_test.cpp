@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -312,9 +313,18 @@ class SyncWindowTest : public LoggedInTest {
         QTRY_COMPARE(Program().services.secrets.secrets[kSecretKey], kServerPassword);
         QVERIFY(FilesHolding(Program().folder.Path(), kServerPassword).isEmpty());
 
-        // The next run takes it from the store and asks nothing.
+        // The next run takes it from the store and asks nothing; as it changes nothing, the
+        // state file is left as it was.
+        const QString stateFile = QString::fromStdString(StateFile().string());
+        const QDateTime long_ago(QDate(2020, 1, 1), QTime(0, 0));
+        {
+            QFile file(stateFile);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(long_ago, QFileDevice::FileModificationTime));
+        }
         Engine().answers = {Outcome({})};
         SyncAndWait();
+        QCOMPARE(QFileInfo(stateFile).lastModified(), long_ago);
         QCOMPARE(Engine().exchanged.size(), std::size_t(2));
         QCOMPARE(Engine().exchanged[1].password, kServerPassword.toStdString());
         QVERIFY(Program().services.dialogs.passwordDialogs.empty());
