@@ -95,7 +95,18 @@ std::vector<BodyComponent> BodyComponents(const std::vector<BodyLine>& lines) {
     std::vector<std::size_t> open;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const BodyLine& line = lines[i];
-        if (line.name == "BEGIN") {
+        // As the card reader reads a card: every line up to its END or the next card's BEGIN
+        // is one of its properties.
+        const bool inCard = !open.empty() && components[open.back()].name == "VCARD";
+        const bool card =
+            (line.name == "BEGIN" || line.name == "END") && Upper(line.Value()) == "VCARD";
+        if (inCard && line.name == "BEGIN" && card) {
+            components[open.back()].end = i - 1;
+            open.pop_back();
+        }
+        if (inCard && !card) {
+            components[open.back()].properties.push_back(i);
+        } else if (line.name == "BEGIN") {
             BodyComponent component;
             component.name = Upper(line.Value());
             component.begin = i;

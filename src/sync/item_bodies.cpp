@@ -370,7 +370,9 @@ Result<std::string> UploadBody(const DatabaseText& text, ItemKind kind, RecordNu
         merge.trust_base = false;
         merged = MergedBody(merge);
     }
-    return merged;
+    // A last body that cannot carry the record under its UID (another item's, put under the
+    // href by another device, or one read as another record) is left aside.
+    return importsAsRecord(merged) && BodyUid(kind, merged) == uid ? merged : now;
 }
 
 std::string ConflictCopyBody(ItemKind kind, std::string_view body, const std::string& uid,
@@ -393,15 +395,25 @@ std::string ConflictCopyBody(ItemKind kind, std::string_view body, const std::st
             break;
         }
     }
-    // The moved instances of a series go with the copy of their series.
-    for (const BodyComponent& component : components) {
+    // The moved instances of a series go with the copy of their series; another item of the
+    // body stays out of it, or the server would hold that item twice.
+    std::vector<bool> dropped(lines.size(), false);
+    for (std::size_t index = 0; index < components.size(); ++index) {
+        const BodyComponent& component = components[index];
         if (std::find(names.begin(), names.end(), component.name) == names.end()) {
             continue;
         }
+        bool ours = index == *item;
         for (const std::size_t line : component.properties) {
-            if (lines[line].name == "UID" && lines[line].Value() == oldUid) {
+            if (lines[line].name == "UID" && oldUid && lines[line].Value() == *oldUid) {
                 lines[line].raw = FoldedLine("UID", uid);
+                ours = ours || kind != ItemKind::Contact;
             }
+        }
+        const bool inItem = component.begin > copied.begin && component.end < copied.end;
+        if (!ours && !inItem) {
+            std::fill(dropped.begin() + std::ptrdiff_t(component.begin),
+                      dropped.begin() + std::ptrdiff_t(component.end) + 1, true);
         }
     }
     std::vector<std::pair<std::size_t, std::string>> added;
@@ -431,8 +443,15 @@ std::string ConflictCopyBody(ItemKind kind, std::string_view body, const std::st
     }
     for (auto at = added.rbegin(); at != added.rend(); ++at) {
         lines.insert(lines.begin() + std::ptrdiff_t(at->first), BodyLine{at->second, {}, {}});
+        dropped.insert(dropped.begin() + std::ptrdiff_t(at->first), false);
     }
-    return JoinedLines(lines);
+    std::vector<BodyLine> kept;
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        if (!dropped[line]) {
+            kept.push_back(std::move(lines[line]));
+        }
+    }
+    return JoinedLines(kept);
 }
 
 std::string BodyTitle(ItemKind kind, std::string_view body) {

@@ -238,6 +238,30 @@ TEST(SyncItems, AMergeThatWouldImportAsAnotherRecordTakesTheRecordsProperties) {
     EXPECT_TRUE(Has(*body, "UID:phone-1@example.org"));
 }
 
+// Whatever the last body the state holds (another device may have put another item under the
+// href), what goes out is the record under its own UID.
+TEST(SyncItems, AnUploadIsTheRecordUnderItsUidWhateverTheLastBody) {
+    const DatabaseText text = SyncDatabase();
+    const std::string event =
+        "BEGIN:VEVENT\r\nUID:mine\r\nDTSTART;VALUE=DATE:20260305\r\n"
+        "SUMMARY:Old\r\nDESCRIPTION:Kept\r\nEND:VEVENT\r\n";
+    const std::string todo = "BEGIN:VTODO\r\nUID:other\r\nSUMMARY:Todo\r\nEND:VTODO\r\n";
+    const std::vector<std::string> lastBodies = {
+        "BEGIN:VCALENDAR\r\n" + event + "END:VCALENDAR\r\n",
+        "BEGIN:VCALENDAR\r\n" + todo + event + "END:VCALENDAR\r\n",
+        std::string(kPhoneEvent),
+        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:mine\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+    };
+    const std::string hash = RecordHash(text, ItemKind::Event, kEntryNumber);
+    for (const std::string& last : lastBodies) {
+        const Result<std::string> body =
+            UploadBody(text, ItemKind::Event, kEntryNumber, "mine", last, kSyncZone);
+        ASSERT_TRUE(body) << body.Error().message;
+        EXPECT_EQ(BodyUid(ItemKind::Event, *body), "mine") << *body;
+        EXPECT_EQ(BodyFieldHash(ItemKind::Event, *body, kSyncToday), hash) << *body;
+    }
+}
+
 TEST(SyncItems, AConflictCopyIsMarkedAfterItsTextAndHasAUidOfItsOwn) {
     struct CopyCase {
         ItemKind kind;
@@ -254,6 +278,15 @@ TEST(SyncItems, AConflictCopyIsMarkedAfterItsTextAndHasAUidOfItsOwn) {
         "DESCRIPTION:Only this\r\nEND:VEVENT\r\n"
         "BEGIN:VEVENT\r\nUID:old\r\nRECURRENCE-ID;VALUE=DATE:20260308\r\n"
         "DTSTART;VALUE=DATE:20260309\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    // Another item in the same body (one server takes such bodies) is no part of the copy: it
+    // would be on the server twice.
+    const std::string twoEvents =
+        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:old\r\nDTSTART;VALUE=DATE:20260301\r\n"
+        "SUMMARY:First\r\nEND:VEVENT\r\nBEGIN:VTODO\r\nUID:other\r\nSUMMARY:Todo\r\n"
+        "END:VTODO\r\nEND:VCALENDAR\r\n";
+    const std::string twoCards =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:old\r\nN:Smith;Anna;;;\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:other\r\nN:Jones;Bob;;;\r\nEND:VCARD\r\n";
     const std::vector<CopyCase> cases = {
         {ItemKind::Event, upload(ItemKind::Event, kEntryNumber), calendar_line::kText,
          "Совещание; отдел (конфликт 05.01.2027)"},
@@ -262,12 +295,15 @@ TEST(SyncItems, AConflictCopyIsMarkedAfterItsTextAndHasAUidOfItsOwn) {
         {ItemKind::Contact, upload(ItemKind::Contact, kContactNumber), contact::kSurname,
          "Иванов (конфликт 05.01.2027)"},
         {ItemKind::Event, descriptionOnly, calendar_line::kText, "Only this (конфликт 05.01.2027)"},
+        {ItemKind::Event, twoEvents, calendar_line::kText, "First (конфликт 05.01.2027)"},
+        {ItemKind::Contact, twoCards, contact::kSurname, "Smith (конфликт 05.01.2027)"},
     };
     for (const CopyCase& c : cases) {
         const std::string copy = ConflictCopyBody(c.kind, c.body, "new-uid", kSyncToday);
         SCOPED_TRACE(copy);
         EXPECT_EQ(BodyUid(c.kind, copy), "new-uid");
         EXPECT_EQ(copy.find("UID:old"), std::string::npos);
+        EXPECT_EQ(copy.find("UID:other"), std::string::npos);
         const Result<Lines> fields = BodyFields(c.kind, copy, kSyncToday);
         ASSERT_TRUE(fields) << fields.Error().message;
         EXPECT_EQ(fields->at(c.offset - 2), W(c.marked));
