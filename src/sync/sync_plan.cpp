@@ -2,6 +2,9 @@
 
 #include "sync/dav_url.h"
 
+#include <sodium.h>
+
+#include <algorithm>
 #include <set>
 #include <unordered_map>
 
@@ -9,6 +12,9 @@ namespace plendra {
 namespace {
 
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+// The longest UID an item's file is named after, in bytes: what the file's name adds to it
+// stays within the 255 bytes of a file name.
+constexpr std::size_t kLongestNamedUid = 200;
 
 enum class LocalSide {
     Unchanged,
@@ -350,12 +356,36 @@ void AddCounts(SyncPlan& total, const SyncPlan& counts) {
     total.local_items += counts.local_items;
 }
 
+namespace {
+
+// Whether uid can name the item's file: servers take a '/', even percent-encoded, for a
+// folder, lose a '?' or ':' or cannot fetch an item by a name with a '#', keep their items as
+// files of at most 255 bytes, and refuse control characters.
+bool NamesAFile(std::string_view uid) {
+    return uid.size() <= kLongestNamedUid && std::none_of(uid.begin(), uid.end(), [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return c == '/' || c == '?' || c == '#' || c == ':' || byte < 0x20 || byte == 0x7F;
+           });
+}
+
+// The lower-case hex SHA-256 of uid: the same name for the same UID in every run.
+std::string UidDigest(std::string_view uid) {
+    unsigned char hash[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(hash, reinterpret_cast<const unsigned char*>(uid.data()), uid.size());
+    char hex[2 * crypto_hash_sha256_BYTES + 1];
+    sodium_bin2hex(hex, sizeof hex, hash, sizeof hash);
+    return hex;
+}
+
+}  // namespace
+
 std::string NewItemHref(const std::string& path, const std::string& uid, ItemKind kind) {
     std::string href = path;
     if (href.empty() || href.back() != '/') {
         href += '/';
     }
-    for (const char c : uid) {
+    const std::string name = NamesAFile(uid) ? uid : UidDigest(uid);
+    for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);
         const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
                                 (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||

@@ -87,7 +87,9 @@ bool DeletesTooMuch(const SyncPlan& counts);
 void AddCounts(SyncPlan& total, const SyncPlan& counts);
 
 // Where a new item of kind with uid goes in the collection at path: the UID percent-encoded,
-// so that no UID makes a path of its own.
+// so that no UID makes a path of its own; the hex SHA-256 of a UID that names no file on every
+// server (one with a '/', '?', '#', ':' or a control character, or longer than 200 bytes). The
+// same for a UID in every run.
 std::string NewItemHref(const std::string& path, const std::string& uid, ItemKind kind);
 
 // An href as a comparable path: the server may spell the href of an item we named otherwise.

@@ -164,13 +164,14 @@ INSTANTIATE_TEST_SUITE_P(Servers, ExchangeTest,
 TEST_P(ExchangeTest, FirstRunMakesTheCollectionsAndUploadsThenTheNextOnlyLists) {
     options.new_collection_name = Unique("Plendra");
     const std::vector<LocalItem> records = {
-        Record(ItemKind::Event, "ev@1", "Встреча"), Record(ItemKind::Event, "ev 2", "Обед"),
-        Record(ItemKind::Task, "task-1", "Отчёт"), Record(ItemKind::Contact, "card-1", "Иванов")};
+        Record(ItemKind::Event, "ev@1", "Встреча"), Record(ItemKind::Event, "ev 2%+Ёж", "Обед"),
+        Record(ItemKind::Event, "ev/3?#:", "Ужин"), Record(ItemKind::Task, "task-1", "Отчёт"),
+        Record(ItemKind::Contact, "card-1", "Иванов")};
 
     options.dry_run = true;
     const Result<SyncOutcome> planned = Sync(records);
     ASSERT_TRUE(planned) << planned.Error().message;
-    EXPECT_EQ(planned->plan.upload_new, 4);
+    EXPECT_EQ(planned->plan.upload_new, 5);
     EXPECT_EQ(planned->sent, 0);
     EXPECT_EQ(Count(requests, "PUT") + Count(requests, "MKCALENDAR") + Count(requests, "MKCOL"), 0);
     EXPECT_TRUE(state.collections.empty());
@@ -179,8 +180,8 @@ TEST_P(ExchangeTest, FirstRunMakesTheCollectionsAndUploadsThenTheNextOnlyLists) 
     options.dry_run = false;
     const Result<SyncOutcome> first = Sync(records);
     ASSERT_TRUE(first) << first.Error().message;
-    EXPECT_EQ(first->sent, 4);
-    EXPECT_EQ(Count(requests, "PUT"), 4);
+    EXPECT_EQ(first->sent, 5);
+    EXPECT_EQ(Count(requests, "PUT"), 5);
     ASSERT_EQ(state.collections.size(), 2u);
     EXPECT_EQ(saved, state);
     for (const auto& [key, collection] : state.collections) {
@@ -188,7 +189,9 @@ TEST_P(ExchangeTest, FirstRunMakesTheCollectionsAndUploadsThenTheNextOnlyLists) 
         const bool calendar = collection.kind == CollectionKind::Calendar;
         const std::set<std::string> expected =
             calendar
-                ? std::set<std::string>{path + "ev@1.ics", path + "ev 2.ics", path + "task-1.ics"}
+                ? std::set<std::string>{path + "ev@1.ics", path + "ev 2%+Ёж.ics",
+                                        DecodedPath(NewItemHref(path, "ev/3?#:", ItemKind::Event)),
+                                        path + "task-1.ics"}
                 : std::set<std::string>{path + "card-1.vcf"};
         EXPECT_EQ(Members(other, At(path)), expected);
         for (const auto& [href, item] : collection.items) {
@@ -205,7 +208,7 @@ TEST_P(ExchangeTest, FirstRunMakesTheCollectionsAndUploadsThenTheNextOnlyLists) 
     options.dry_run = true;
     const Result<SyncOutcome> found = Sync(records);
     ASSERT_TRUE(found) << found.Error().message;
-    EXPECT_EQ(found->plan.server_items, 4);
+    EXPECT_EQ(found->plan.server_items, 5);
     EXPECT_TRUE(state.collections.empty());
     options.dry_run = false;
     std::swap(state, forgetful);

@@ -205,9 +205,23 @@ TEST(SyncPlan, MatchesItemsNewOnEitherSide) {
     const std::vector<NewCase> cases = {
         {"new there", {}, {Fetched("/c/x.ics", "x", "X", "hx")}, "in /c/x.ics x"},
         {"new here, its UID percent-encoded",
-         {Edited("a b/c@d", "ha")},
+         {Edited("a b%c@dЁ", "ha")},
          {},
-         "put /c/a%20b%2Fc%40d.ics new a b/c@d ha"},
+         "put /c/a%20b%25c%40d%D0%81.ics new a b%c@dЁ ha"},
+        // A '/', even percent-encoded, is a folder to both servers, one loses a '?' or ':' or
+        // cannot fetch a '#', and a file's name has at most 255 bytes.
+        {"new here, its UID no name for a file",
+         {Edited("a/b", "h1"), Edited("a?b", "h2"), Edited("a:b", "h3"), Edited("a#b", "h6"),
+          Edited("a\001b", "h4"), Edited(std::string(201, 'x'), "h5")},
+         {},
+         "put /c/6783a31eabf68ccc0660f935c0826282bdd2241f3a80a9f2d10d59aea9ebb5d8.ics new a:b h3; "
+         "put /c/8187fc8f7f007036dffc199544b33167632c7739733785bbdec0fbb9a2c43ca1.ics new a#b h6; "
+         "put /c/82d34c7d68cf28219ce4ab8dd592d88dec35d1ef51625beef76220c2df266bd3.ics new a\001b "
+         "h4; put /c/84a0678c90937f5dcf9994d5866668da6b995109c8ad845410559b48a4ecafed.ics new " +
+             std::string(201, 'x') +
+             " h5; put /c/c14cddc033f64b9dea80ea675cf280a015e672516090a5626781153dc68fea11.ics new "
+             "a/b h1; put /c/c2a7b64a2d2520047bfc9248fdda834c9cc2c0c9e89826355c7a6ae16fe11179.ics "
+             "new a?b h2"},
         {"new on both sides under one UID, alike",
          {Edited("x", "hx")},
          {Fetched("/c/other.ics", "x", "X", "hx")},
