@@ -7,6 +7,8 @@
 #include "sync/item_bodies.h"
 #include "sync/sync_run.h"
 
+#include <sodium.h>
+
 #include <fstream>
 #include <map>
 #include <set>
@@ -68,6 +70,27 @@ std::string RecordTitle(const LocalRecord& record) {
 }
 
 using ItemKey = std::pair<ItemKind, std::string>;
+
+// The UID of the conflict copy of a record's version: one UUID for one UID and field hash, so
+// that a run cut after it sent the copy, before the copy was written here, sends it again under
+// the same UID and not as a second copy.
+std::string ConflictUid(const std::string& uid, const std::string& field_hash) {
+    const std::string name = uid + '\n' + field_hash;
+    unsigned char hash[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(hash, reinterpret_cast<const unsigned char*>(name.data()), name.size());
+    hash[6] = (hash[6] & 0x0F) | 0x80;  // version 8, of RFC 9562
+    hash[8] = (hash[8] & 0x3F) | 0x80;  // its variant
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string uuid;
+    for (std::size_t i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) {
+            uuid += '-';
+        }
+        uuid += kDigits[hash[i] >> 4];
+        uuid += kDigits[hash[i] & 15];
+    }
+    return uuid;
+}
 
 }  // namespace
 
@@ -145,7 +168,7 @@ LocalChanges PrepareSync(const DatabaseText& text, RecordIdentities& identities,
                 last == known.end() ? std::string_view() : last->second->body, options.zone);
             if (body) {
                 item.upload_body = *body;
-                item.conflict_uid = NewUuid();
+                item.conflict_uid = ConflictUid(item.uid, item.field_hash);
                 item.conflict_body =
                     ConflictCopyBody(item.kind, item.upload_body, item.conflict_uid, options.today);
             } else {

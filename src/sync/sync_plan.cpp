@@ -262,6 +262,10 @@ class Planner {
                 incoming.conflict_copy_uid = local.conflict_uid;
                 incoming.conflict_copy_body = local.conflict_body;
                 plan_.incoming.push_back(std::move(incoming));
+                // A run cut before step 3 sent this very copy already.
+                if (state_uids_.contains(local.conflict_uid)) {
+                    return;
+                }
                 plan_.uploads.push_back(
                     PlannedUpload{NewItemHref(path_, local.conflict_uid, local.kind),
                                   local.conflict_uid,

@@ -143,6 +143,9 @@ TEST(SyncLocalChanges, RecordsSavedByTheEditorsKeepTheirUidsAndOnlyRealEditsAreS
     const LocalItem& edited = ItemOf(second, ItemKind::Task);
     EXPECT_NE(edited.upload_body.find("SUMMARY:Купить кефир\r\n"), std::string::npos);
     EXPECT_EQ(BodyUid(ItemKind::Task, edited.upload_body), edited.uid);
+    // A run cut after it sent the conflict copy of this edit, before the copy was written here,
+    // sends the same copy again and not a second one.
+    EXPECT_EQ(ItemOf(run.Prepare(state), ItemKind::Task).conflict_uid, edited.conflict_uid);
 }
 
 TEST(SyncLocalChanges, LostIdentitiesAreFoundAgainByTheRecordsFields) {

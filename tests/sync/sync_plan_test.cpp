@@ -78,6 +78,9 @@ struct KnownCase {
     // The state's item is on the server only: the import passed it over, or it is a conflict
     // copy not yet written locally.
     bool not_in_database = false;
+    // The conflict copy of the local edit is on the server already: a run cut before step 3
+    // sent it.
+    bool copy_sent = false;
 };
 
 LocalItem Edited(const std::string& uid, const std::string& hash) {
@@ -133,6 +136,14 @@ TEST(SyncPlan, FollowsTheMatrixForItemsTheStateKnows) {
          true},
         {"edited on both sides, kept both", Local::Edited, Server::Edited,
          "conflict /c/a.ics; in /c/a.ics a copy a-copy; put /c/a-copy.ics new a-copy -"},
+        {"edited on both sides, the copy sent by a run cut before writing it here",
+         Local::Edited,
+         Server::Edited,
+         "conflict /c/a.ics; in /c/a.ics a copy a-copy",
+         {},
+         false,
+         false,
+         true},
         {"edited on both sides, local wins", Local::Edited, Server::Edited,
          "conflict /c/a.ics; put /c/a.ics if e2 a h2", ConflictChoice::Local},
         {"edited on both sides, server wins", Local::Edited, Server::Edited,
@@ -151,6 +162,9 @@ TEST(SyncPlan, FollowsTheMatrixForItemsTheStateKnows) {
         SyncedCollection state;
         state.items["/c/a.ics"] =
             SyncedItem{"a", ItemKind::Event, "e1", c.not_in_database ? "" : "h1", "B1"};
+        if (c.copy_sent) {
+            state.items["/c/a-copy.ics"] = SyncedItem{"a-copy", ItemKind::Event, "e1", "", "C-a"};
+        }
         std::vector<LocalItem> local;
         if (c.local == Local::Same) {
             local.push_back(LocalItem{.uid = "a", .field_hash = "h1"});
