@@ -382,7 +382,11 @@ std::string ConflictCopyBody(ItemKind kind, std::string_view body, const std::st
     const std::vector<std::string_view> names =
         kind == ItemKind::Contact ? std::vector<std::string_view>{"VCARD"}
                                   : std::vector<std::string_view>{"VEVENT", "VTODO"};
-    const std::optional<std::size_t> item = ItemComponent(lines, components, names);
+    // The item is the record the import reads of the kind, as BodyFields finds it.
+    const std::optional<std::size_t> item = ItemComponent(lines, components,
+                                                          {kind == ItemKind::Contact ? "VCARD"
+                                                           : kind == ItemKind::Task  ? "VTODO"
+                                                                                     : "VEVENT"});
     if (!item) {
         return std::string(body);
     }
