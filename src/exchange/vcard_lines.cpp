@@ -221,6 +221,10 @@ std::string FoldedVCardLine(std::string_view nameAndParameters, std::string_view
         while (cut > from && IsContinuationByte(line[cut])) {
             --cut;
         }
+        // Bytes of no UTF-8 character (a server's text need not be UTF-8) are cut anywhere.
+        if (cut == from) {
+            cut = from + room;
+        }
         folded.append(line, from, cut - from);
         folded += "\r\n ";
         from = cut;

@@ -314,6 +314,20 @@ TEST(SyncItems, AConflictCopyIsMarkedAfterItsTextAndHasAUidOfItsOwn) {
     }
 }
 
+// A server's text may be no UTF-8 at all: its lines are folded all the same.
+TEST(SyncItems, AConflictCopyOfATextOfNoUtf8IsFolded) {
+    const std::string body =
+        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:old\r\nSUMMARY:" + std::string(100, '\x80') +
+        "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const std::string copy = ConflictCopyBody(ItemKind::Event, body, "new-uid", kSyncToday);
+    EXPECT_TRUE(Has(copy, "UID:new-uid"));
+    for (std::size_t at = 0, end; at < copy.size(); at = end + 2) {
+        end = copy.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(end - at, 75u);
+    }
+}
+
 TEST(SyncItems, BodiesWithoutARecordOfTheKind) {
     const DatabaseText text = SyncDatabase();
     const Result<std::string> missing = UploadBody(text, ItemKind::Task, 99, "u", "", kSyncZone);
