@@ -62,7 +62,8 @@ struct BatchItem {
 BatchItem Cut(const IncomingItem& item, std::string_view body, bool copy) {
     BatchItem cut{&item, {}, copy};
     std::vector<BodyLine> lines = SplitBodyLines(body);
-    const std::vector<BodyComponent> components = BodyComponents(lines);
+    const std::vector<BodyComponent> components =
+        BodyComponents(lines, item.kind == ItemKind::Contact);
     if (item.kind == ItemKind::Contact) {
         const std::optional<std::size_t> card = ItemComponent(lines, components, {"VCARD"});
         if (!card) {

@@ -90,14 +90,12 @@ std::vector<BodyLine> SplitBodyLines(std::string_view body) {
     return lines;
 }
 
-std::vector<BodyComponent> BodyComponents(const std::vector<BodyLine>& lines) {
+std::vector<BodyComponent> BodyComponents(const std::vector<BodyLine>& lines, bool cards) {
     std::vector<BodyComponent> components;
     std::vector<std::size_t> open;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const BodyLine& line = lines[i];
-        // As the card reader reads a card: every line up to its END or the next card's BEGIN
-        // is one of its properties.
-        const bool inCard = !open.empty() && components[open.back()].name == "VCARD";
+        const bool inCard = cards && !open.empty() && components[open.back()].name == "VCARD";
         const bool card =
             (line.name == "BEGIN" || line.name == "END") && Upper(line.Value()) == "VCARD";
         if (inCard && line.name == "BEGIN" && card) {

@@ -41,8 +41,9 @@ struct BodyComponent {
 };
 
 // Every component of lines, in the order of their BEGIN lines; an END closes the component
-// opened last.
-std::vector<BodyComponent> BodyComponents(const std::vector<BodyLine>& lines);
+// opened last. Of a card's lines (cards), as the card reader reads them: every line of a
+// VCARD up to its END or the next card's BEGIN is one of its properties.
+std::vector<BodyComponent> BodyComponents(const std::vector<BodyLine>& lines, bool cards);
 
 // The component a sync item is about: the first named one of names that lies in no other of
 // them and has no RECURRENCE-ID line (a moved instance goes with its series); else the first

@@ -114,7 +114,8 @@ struct Side {
     std::optional<std::size_t> item;
 
     Side(ItemKind kind, std::string_view body)
-        : lines(SplitBodyLines(body)), components(BodyComponents(lines)) {
+        : lines(SplitBodyLines(body)),
+          components(BodyComponents(lines, kind == ItemKind::Contact)) {
         const std::vector<std::string_view> names =
             kind == ItemKind::Contact ? std::vector<std::string_view>{"VCARD"}
             : kind == ItemKind::Task  ? std::vector<std::string_view>{"VTODO"}

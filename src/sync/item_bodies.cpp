@@ -378,7 +378,7 @@ Result<std::string> UploadBody(const DatabaseText& text, ItemKind kind, RecordNu
 std::string ConflictCopyBody(ItemKind kind, std::string_view body, const std::string& uid,
                              CalendarDay today) {
     std::vector<BodyLine> lines = SplitBodyLines(body);
-    const std::vector<BodyComponent> components = BodyComponents(lines);
+    const std::vector<BodyComponent> components = BodyComponents(lines, kind == ItemKind::Contact);
     const std::vector<std::string_view> names =
         kind == ItemKind::Contact ? std::vector<std::string_view>{"VCARD"}
                                   : std::vector<std::string_view>{"VEVENT", "VTODO"};
