@@ -322,11 +322,12 @@ class Exchange {
         }
         SyncedCollection& known = state_.collections[run.key];
         unsaved_changes_ += int(plan.learnt.size() + plan.forgotten.size());
-        for (auto& [href, item] : plan.learnt) {
-            known.items[href] = std::move(item);
-        }
+        // An href forgotten for one item may be learnt for another that took its place.
         for (const std::string& href : plan.forgotten) {
             known.items.erase(href);
+        }
+        for (auto& [href, item] : plan.learnt) {
+            known.items[href] = std::move(item);
         }
     }
 

@@ -74,6 +74,7 @@ class Planner {
             }
         }
         std::set<const RemoteChange*> moved;
+        std::vector<const RemoteChange*> replaced;
         for (const auto& [href, item] : state_.items) {
             if (!options_.kinds.Takes(item.kind)) {
                 continue;
@@ -81,8 +82,12 @@ class Planner {
             const auto found = by_key.find(HrefKey(href));
             const RemoteChange* change = found == by_key.end() ? nullptr : found->second;
             const auto moved_to = new_by_uid.find(item.uid);
-            if (change != nullptr && change->removed && moved_to != new_by_uid.end() &&
-                moved_to->second->field_hash) {
+            if (change != nullptr && !change->removed && !change->uid.empty() &&
+                change->uid != item.uid) {
+                PlanReplaced(href, item);
+                replaced.push_back(change);
+            } else if (change != nullptr && change->removed && moved_to != new_by_uid.end() &&
+                       moved_to->second->field_hash) {
                 // The other device moved the item: it is the same item under its new href.
                 plan_.forgotten.push_back(href);
                 moved.insert(moved_to->second);
@@ -91,6 +96,7 @@ class Planner {
                 PlanKnown(href, item, change);
             }
         }
+        new_on_server.insert(new_on_server.end(), replaced.begin(), replaced.end());
         for (const RemoteChange* change : new_on_server) {
             if (!moved.contains(change)) {
                 ++plan_.counts.server_items;
@@ -194,6 +200,31 @@ class Planner {
                 return;
             case LocalSide::Changed:
                 BothChanged(*change, *local);
+                return;
+        }
+    }
+
+    // Another device put an item of another UID under the href of known: known is gone there,
+    // the other item new there.
+    void PlanReplaced(const std::string& href, const SyncedItem& known) {
+        const LocalItem* local = LocalWithUid(known.uid);
+        switch (LocalSideOf(known, local)) {
+            case LocalSide::Unchanged:
+                plan_.deleted_on_server.push_back(*local);
+                return;
+            case LocalSide::Changed: {
+                // An edit beats a delete: the item goes back, beside the other one.
+                std::string free = NewItemHref(path_, local->uid, local->kind);
+                if (HrefKey(free) == HrefKey(href)) {
+                    free = NewItemHref(path_, local->conflict_uid, local->kind);
+                }
+                Upload(free, *local, {});
+                return;
+            }
+            case LocalSide::Unsendable:
+            case LocalSide::Deleted:
+            case LocalSide::Absent:
+                plan_.forgotten.push_back(href);
                 return;
         }
     }

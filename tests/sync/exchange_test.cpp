@@ -280,6 +280,37 @@ TEST_P(ExchangeTest, ChangesOfTheOtherDeviceComeBackAndLocalDeletionsGoThere) {
     EXPECT_EQ(third->plan.delete_remote + third->plan.download, 0);
 }
 
+// The other device deleted an item and made another under its name: the one is deleted here,
+// the other comes here, and the next run finds nothing left to do.
+TEST_P(ExchangeTest, AnItemReplacedUnderItsNameIsDeletedAndTheOtherComes) {
+    GiveCollections();
+    const LocalItem old = Record(ItemKind::Event, "old", "Старое");
+    const LocalItem kept = Record(ItemKind::Event, "kept", "Прежнее");
+    const Result<SyncOutcome> first = Sync({old, kept});
+    ASSERT_TRUE(first) << first.Error().message;
+    Finish(*first);
+
+    ASSERT_LT(other.Delete(At(calendar, "old.ics")).status, 300);
+    ASSERT_EQ(other.Put(At(calendar, "old.ics"), EventBody("new", "Новое")).status, 201);
+    const Result<SyncOutcome> second = Sync({Synced(old), Synced(kept)});
+    ASSERT_TRUE(second) << second.Error().message;
+    ASSERT_EQ(second->deleted_on_server.size(), 1u);
+    EXPECT_EQ(second->deleted_on_server.front().uid, "old");
+    ASSERT_EQ(second->incoming.size(), 1u);
+    EXPECT_EQ(second->incoming.front().uid, "new");
+    EXPECT_EQ(Count(requests, "PUT"), 0);
+    Finish(*second);
+
+    const Result<SyncOutcome> third =
+        Sync({Record(ItemKind::Event, "new", "Новое", /*edited=*/false), Synced(kept)});
+    ASSERT_TRUE(third) << third.Error().message;
+    EXPECT_EQ(Count(requests, "REPORT"), long(requests.size()))
+        << ::testing::PrintToString(requests);
+    EXPECT_EQ(third->sent + third->plan.download + third->plan.delete_local, 0);
+    EXPECT_EQ(Members(other, At(calendar)),
+              (std::set<std::string>{calendar + "old.ics", calendar + "kept.ics"}));
+}
+
 TEST_P(ExchangeTest, AnItemAlreadyOnTheServerIsLinkedNotDuplicated) {
     GiveCollections();
     // Put there by the other device under a name of its own, and by a run of ours that was

@@ -65,7 +65,9 @@ enum class Server {
     Edited,
     EditedAlike,
     Removed,
-    Unimportable
+    Unimportable,
+    // Another device put an item of another UID under the href.
+    Replaced
 };
 
 struct KnownCase {
@@ -152,6 +154,11 @@ TEST(SyncPlan, FollowsTheMatrixForItemsTheStateKnows) {
          "learn /c/a.ics a e2 h2"},
         {"edited here without a body to send, edited there", Local::Unsendable, Server::Edited, ""},
         {"edited here without a body to send", Local::Unsendable, Server::Same, ""},
+        {"replaced there by another item", Local::Same, Server::Replaced, "gone a; in /c/a.ics b"},
+        {"deleted here, replaced there by another item", Local::None, Server::Replaced,
+         "forget /c/a.ics; in /c/a.ics b"},
+        {"edited here, replaced there by another item: it goes back beside it", Local::Edited,
+         Server::Replaced, "in /c/a.ics b; put /c/a-copy.ics new a h2"},
         {"edited there into what the import passes over", Local::Same, Server::Unimportable,
          "learn /c/a.ics a e2 h1; pass /c/a.ics"},
         {"deleted here, edited there into what the import passes over", Local::None,
@@ -191,6 +198,9 @@ TEST(SyncPlan, FollowsTheMatrixForItemsTheStateKnows) {
                 break;
             case Server::Removed:
                 remote.push_back(RemoteChange{.href = "/c/a.ics", .removed = true});
+                break;
+            case Server::Replaced:
+                remote.push_back(Fetched("/c/a.ics", "b", "B3", "h3"));
                 break;
             case Server::Unimportable:
                 remote.push_back(Fetched("/c/a.ics", "a", "B3", std::nullopt));
