@@ -147,9 +147,11 @@ std::optional<std::size_t> ItemComponent(const std::vector<BodyLine>& lines,
             continue;
         }
         const std::vector<std::size_t>& properties = components[i].properties;
-        const bool moved = std::any_of(properties.begin(), properties.end(), [&](std::size_t p) {
-            return lines[p].name == "RECURRENCE-ID";
-        });
+        // A card knows no moved instances, whatever lines it holds.
+        const bool moved = components[i].name != "VCARD" &&
+                           std::any_of(properties.begin(), properties.end(), [&](std::size_t p) {
+                               return lines[p].name == "RECURRENCE-ID";
+                           });
         if (!moved) {
             return i;
         }
