@@ -515,8 +515,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--rounds", type=int, default=5,
                         help="timed no-change runs of each client (5)")
-    parser.add_argument("--first-rounds", type=int, default=1,
-                        help="first syncs of each client, each into new collections (1)")
+    parser.add_argument("--first-rounds", type=int, default=3,
+                        help="first syncs of each client, each into new collections (3)")
     parser.add_argument("--first-items", type=int, default=1000)
     parser.add_argument("--same-items", type=int, default=10000)
     parser.add_argument("--cpus", help="the cores the server and clients run on (taskset -c)")
