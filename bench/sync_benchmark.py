@@ -217,14 +217,15 @@ class Radicale:
         return os.path.getsize(self.log_path)
 
     def requests(self, since):
-        """The methods of the requests logged after the log's size was since, and the seconds
-        the server took to answer them."""
+        """The methods of the requests logged after the log's size was since, and the answers:
+        method, path and the seconds the server took."""
         with open(self.log_path, encoding="utf-8", errors="replace") as f:
             f.seek(since)
             log = f.read()
-        answered = re.findall(r"\[INFO\] \w+ response status for .* in ([0-9.]+) seconds", log)
+        answered = re.findall(r"\[INFO\] (\w+) response status for '([^']*)'.* in ([0-9.]+) "
+                              "seconds", log)
         return (re.findall(r"\[INFO\] (\w+) request for ", log),
-                sum(float(seconds) for seconds in answered))
+                [(method, path, float(seconds)) for method, path, seconds in answered])
 
     def seed(self, user, items):
         """Writes user's calendar and address book, both named Plendra, holding items, straight
@@ -379,7 +380,8 @@ class Measurement:
     def __init__(self, server, sync, pin):
         since = server.log_size()
         self.seconds, self.output = sync(pin)
-        self.methods, self.server_seconds = server.requests(since)
+        self.methods, self.answers = server.requests(since)
+        self.server_seconds = sum(seconds for _, _, seconds in self.answers)
 
     def requests_text(self):
         counts = {}
@@ -390,8 +392,10 @@ class Measurement:
 
     def note(self, what):
         said = f"; it said: {' '.join(self.output.split())}" if what.startswith("plendra") else ""
+        method, path, longest = max(self.answers, key=lambda answer: answer[2])
         return (f"{what}: {seconds_text(self.seconds)}, requests {self.requests_text()}, "
-                f"the server's answers {seconds_text(self.server_seconds)}{said}")
+                f"the server's answers {seconds_text(self.server_seconds)} (the longest "
+                f"{method} {path} {seconds_text(longest)}){said}")
 
 
 def seconds_text(value):
