@@ -432,14 +432,17 @@ def first_sync(server, work, password_file, items, rounds, pin, notes):
         vdirsyncer = Vdirsyncer(os.path.join(work, f"vdirsyncer-first-{r}"), users["vdirsyncer"],
                                 items, server, password_file)
         vdirsyncer.discover(pin)
+        runs = {
+            "plendra": plendra.sync,
+            "vdirsyncer": vdirsyncer.sync,
+            "puts": lambda _: (plain_puts(server, users["puts"], items), ""),
+        }
         order = list(times)
         for name in order[r % 3:] + order[:r % 3]:
-            if name == "puts":
-                times[name].append(plain_puts(server, users[name], items))
-                continue
-            run = Measurement(server, (plendra if name == "plendra" else vdirsyncer).sync, pin)
+            run = Measurement(server, runs[name], pin)
             times[name].append(run.seconds)
-            notes.append(run.note(f"{name}'s first sync of {len(items):,}, round {r + 1}"))
+            what = "the plain PUTs" if name == "puts" else f"{name}'s first sync"
+            notes.append(run.note(f"{what} of {len(items):,}, round {r + 1}"))
         for name, user in users.items():
             check_listed(server, user, items, f"after {name}'s first sync")
     return {name: statistics.median(values) for name, values in times.items()}
