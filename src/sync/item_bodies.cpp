@@ -10,6 +10,7 @@
 #include "exchange/vcard_lines.h"
 #include "exchange/vcard_records.h"
 #include "records/task_records.h"
+#include "storage/cp1251_text.h"
 #include "storage/integer_text.h"
 #include "sync/body_lines.h"
 #include "sync/body_merge.h"
@@ -438,12 +439,17 @@ std::string ConflictCopyBody(ItemKind kind, std::string_view body, const std::st
             marked = true;
         }
     }
-    // An entry whose text came from its description or location gets a summary with the mark.
+    // An entry whose text came from its description or location, or a task without a summary,
+    // gets a summary with the mark after the text or comment the import reads.
     if (!marked && kind != ItemKind::Contact) {
         const std::size_t at =
             copied.inner.empty() ? copied.end : components[copied.inner.front()].begin;
-        added.emplace_back(at,
-                           FoldedLine("SUMMARY", EscapeVCardText(BodyTitle(kind, body)) + suffix));
+        const Result<Lines> fields = BodyFields(kind, body, today);
+        const std::size_t text =
+            kind == ItemKind::Task ? task_line::kComment : calendar_line::kText;
+        const std::string title =
+            fields ? Cp1251ToUtf8(fields->at(text - 2)) : BodyTitle(kind, body);
+        added.emplace_back(at, FoldedLine("SUMMARY", EscapeVCardText(title) + suffix));
     }
     for (auto at = added.rbegin(); at != added.rend(); ++at) {
         lines.insert(lines.begin() + std::ptrdiff_t(at->first), BodyLine{at->second, {}, {}});

@@ -297,6 +297,10 @@ TEST(SyncItems, AConflictCopyIsMarkedAfterItsTextAndHasAUidOfItsOwn) {
         {ItemKind::Event, descriptionOnly, calendar_line::kText, "Only this (конфликт 05.01.2027)"},
         {ItemKind::Event, twoEvents, calendar_line::kText, "First (конфликт 05.01.2027)"},
         {ItemKind::Contact, twoCards, contact::kSurname, "Smith (конфликт 05.01.2027)"},
+        {ItemKind::Task,
+         "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:old\r\nDESCRIPTION:Notes\r\n"
+         "DUE;VALUE=DATE:20260401\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
+         task_line::kComment, "Notes (конфликт 05.01.2027)"},
     };
     for (const CopyCase& c : cases) {
         const std::string copy = ConflictCopyBody(c.kind, c.body, "new-uid", kSyncToday);
