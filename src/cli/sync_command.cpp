@@ -297,7 +297,7 @@ int RunSync(const std::vector<std::string>& argv) {
     RecordIdentities identities = RecordIdentities::Read(identitiesFile, key);
     const LocalChanges local =
         PrepareSync(database->text, identities, state, options, identitiesLost);
-    if (!dryRun) {
+    if (!dryRun && local.minted + local.relinked > 0) {
         if (const Result<void> written = identities.Write(identitiesFile, database->text, key);
             !written) {
             std::cerr << written.Error().message << "\n";

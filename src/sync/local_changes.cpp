@@ -159,6 +159,9 @@ LocalChanges PrepareSync(const DatabaseText& text, RecordIdentities& identities,
         LocalItem item;
         item.kind = record.kind;
         item.number = record.number;
+        if (!identities.UidOf(RecordKindOf(record.kind), record.number)) {
+            ++changes.minted;
+        }
         item.uid = identities.UidOrNew(RecordKindOf(record.kind), record.number);
         item.field_hash = hashes[i];
         const auto last = known.find({item.kind, item.uid});

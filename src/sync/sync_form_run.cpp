@@ -214,9 +214,12 @@ void TSyncForm::PrepareAndExchange() {
                                  main_.DatabaseFile());
     // The UIDs minted now are on disk before anything is sent, so that a run cut after an
     // upload finds them again instead of sending the records once more.
-    if (const Result<void> written = identities.Write(idsFile, main_.Database(), key); !written) {
-        FailRun(written.Error());
-        return;
+    if (run.local.minted + run.local.relinked > 0) {
+        if (const Result<void> written = identities.Write(idsFile, main_.Database(), key);
+            !written) {
+            FailRun(written.Error());
+            return;
+        }
     }
     ShowProgress(QStringLiteral("Связь с сервером…"), 0, 0);
     SyncService* engine = engine_;

@@ -70,6 +70,8 @@ struct LocalChanges {
     // by field hash in every run, before any UID is minted.)
     bool identities_lost = false;
     int relinked = 0;
+    // Records that had no identity and were given a new UID now.
+    int minted = 0;
     // Records whose upload body could not be made (a date line that is no number), by title.
     std::vector<std::string> not_sent;
 };
@@ -79,7 +81,8 @@ struct LocalChanges {
 bool IdentitiesLost(const std::filesystem::path& database_file);
 
 // Step 1. identities: as read from the identities file; they gain the UIDs minted and relinked
-// here, for the caller to write before step 2.
+// here, for the caller to write before step 2 when any were (a run that finds every record
+// with its identity leaves the file alone).
 LocalChanges PrepareSync(const DatabaseText& text, RecordIdentities& identities,
                          const SyncState& state, const SyncOptions& options, bool identities_lost);
 

@@ -109,6 +109,7 @@ TEST(SyncLocalChanges, RecordsSavedByTheEditorsKeepTheirUidsAndOnlyRealEditsAreS
     SyncRun run;
     const LocalChanges first = run.Prepare({});
     ASSERT_EQ(first.items.size(), 3u);
+    EXPECT_EQ(first.minted, 3);
     for (const LocalItem& item : first.items) {
         EXPECT_FALSE(item.upload_body.empty());
         EXPECT_EQ(BodyUid(item.kind, item.conflict_body), item.conflict_uid);
@@ -132,6 +133,8 @@ TEST(SyncLocalChanges, RecordsSavedByTheEditorsKeepTheirUidsAndOnlyRealEditsAreS
     const LocalChanges second = run.Prepare(state);
     ASSERT_EQ(second.items.size(), 3u);
     EXPECT_EQ(second.relinked, 0);
+    // Every record kept its identity: the caller has no identities to write.
+    EXPECT_EQ(second.minted, 0);
     for (const LocalItem& item : second.items) {
         SCOPED_TRACE(int(item.kind));
         const LocalItem& before = ItemOf(first, item.kind);
@@ -162,6 +165,7 @@ TEST(SyncLocalChanges, LostIdentitiesAreFoundAgainByTheRecordsFields) {
     const LocalChanges second = run.Prepare(state);
     EXPECT_TRUE(second.identities_lost);
     EXPECT_EQ(second.relinked, 2);
+    EXPECT_EQ(second.minted, 1);
     for (const LocalItem& item : second.items) {
         SCOPED_TRACE(int(item.kind));
         const bool relinked = item.kind != ItemKind::Contact;
