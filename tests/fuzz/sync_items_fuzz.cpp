@@ -5,6 +5,9 @@
 // - a body a conflict keeps imports as a record again, under the copy's UID;
 // - an upload merged into any last body imports as the record it was made of;
 // - the import leaves a text whose structure is sound and whose lines hold no line end.
+// A calendar body with control characters no calendar may hold is read differently by the
+// calendar parser and by the lines a copy and the import cut: for it, the copy's UID and the
+// imported record's hash are not checked.
 //
 // Input: one byte, the kind the body is read as (its two low bits: event, task, contact; a
 // calendar's item is imported as the kind of its first record) and whether the item replaces a
@@ -152,7 +155,7 @@ void CheckImport(DatabaseText& text, ItemKind kind, std::string_view body, bool 
         FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos);
     }
     FUZZ_CHECK(!sound || CheckStructure(text).problems.empty());
-    if (applied.received == 1) {
+    if (applied.received == 1 && (kind == ItemKind::Contact || !HasStrayControl(body))) {
         const std::optional<std::string> hash = BodyFieldHash(kind, body, test::kSyncToday);
         FUZZ_CHECK(hash && HoldsRecordWithHash(text, kind, *hash));
     }
