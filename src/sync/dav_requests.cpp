@@ -39,9 +39,11 @@ std::string XmlEscaped(std::string_view text) {
     return escaped;
 }
 
+// No getctag or sync-token: a server works them out from every item of every collection it
+// lists (seconds for a home of thousands), and the run lists each collection by its own
+// token anyway.
 constexpr std::string_view kCollectionProperties =
-    "<D:resourcetype/><D:displayname/><C:supported-calendar-component-set/>"
-    "<CS:getctag/><D:sync-token/>";
+    "<D:resourcetype/><D:displayname/><C:supported-calendar-component-set/>";
 
 std::string CollectionsPropfind() {
     return Propfind(kCollectionProperties);

@@ -46,8 +46,6 @@ std::optional<DavCollection> ReadCollection(const DavResponse& response, const D
     }
     DavCollection collection{.url = AsCollection(*url), .kind = kind};
     collection.display_name = response.FoundText(kDavNs, "displayname");
-    collection.ctag = response.FoundText(kCalendarServerNs, "getctag");
-    collection.sync_token = response.FoundText(kDavNs, "sync-token");
     const XmlElement* components = response.Found(kCalDavNs, "supported-calendar-component-set");
     if (calendar && components != nullptr && !components->children.empty()) {
         for (const XmlElement& component : components->children) {

@@ -19,8 +19,6 @@ struct DavCollection {
     // The components a calendar takes; both when the server does not say.
     bool events = false;
     bool tasks = false;
-    std::string ctag;
-    std::string sync_token;
 };
 
 // The collections of kind reachable from address: the address itself when it is one, else

@@ -119,7 +119,6 @@ TEST_P(DavServerTest, DiscoversAndCreatesCollectionsFromTheServerAddress) {
         EXPECT_EQ(listed->kind, kind);
         EXPECT_EQ(listed->events, kind == CollectionKind::Calendar);
         EXPECT_EQ(listed->tasks, kind == CollectionKind::Calendar);
-        EXPECT_FALSE(listed->sync_token.empty() && listed->ctag.empty());
         for (const DavCollection& collection : *found) {
             EXPECT_EQ(collection.kind, kind);
         }
