@@ -67,6 +67,29 @@ bool ReadInputInPieces(const OpenedFile& file, std::size_t pieceSize,
     return true;
 }
 
+std::unique_ptr<ProgramFolderLock> HoldProgramFolderOf(const std::filesystem::path& file,
+                                                       const std::string& shown,
+                                                       std::string_view possibleWhenClosed) {
+    if (file.parent_path().filename() != "db") {
+        std::cerr << "Файл " << shown
+                  << " не лежит в папке db программы: номера записей брать неоткуда.\n";
+        return nullptr;
+    }
+    const std::filesystem::path programFolder = file.parent_path().parent_path();
+    auto lock = std::make_unique<ProgramFolderLock>(programFolder);
+    if (lock->Status() == ProgramFolderLock::State::AlreadyRunning) {
+        std::cerr << "Папку " << programFolder.string()
+                  << " открыла программа: " << possibleWhenClosed << ", когда она закрыта.\n";
+        return nullptr;
+    }
+    if (!lock->IsFirst()) {
+        std::cerr << "Не удалось записать файл "
+                  << ProgramFolderLock::LockFilePath(programFolder).string() << ".\n";
+        return nullptr;
+    }
+    return lock;
+}
+
 int PrintUsage(std::string_view usage) {
     std::cerr << "Использование: plendra-cli " << usage << "\n";
     return 2;

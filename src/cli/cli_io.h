@@ -5,7 +5,9 @@
 #include "storage/database_text.h"
 #include "storage/encrypted_file.h"
 #include "storage/line_file.h"
+#include "storage/program_folder_lock.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +40,15 @@ bool ReadInputInPieces(const OpenedFile& file, std::size_t pieceSize,
 // Parses "FILE [-o OUT]" and reads FILE; std::nullopt after printing the usage line or a
 // message naming the file (both exit with kExitUsage).
 std::optional<FileJob> StartFileJob(const std::vector<std::string>& args, std::string_view usage);
+
+// The program folder of the user database file (the parent of the db/ that holds it, whose
+// counter numbers new records), held for a command that writes the file while no program has
+// the folder open; nullptr after printing why not: the file (shown as the user gave it) lies
+// in no db/ folder, the program has the folder open ("Папку ... открыла программа:
+// <possibleWhenClosed>, когда она закрыта."), or its lock file cannot be written.
+std::unique_ptr<ProgramFolderLock> HoldProgramFolderOf(const std::filesystem::path& file,
+                                                       const std::string& shown,
+                                                       std::string_view possibleWhenClosed);
 
 // Prints "Использование: plendra-cli <usage>" to standard error and returns the usage exit code.
 int PrintUsage(std::string_view usage);

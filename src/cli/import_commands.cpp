@@ -36,23 +36,12 @@ int RunImport(const std::vector<std::string>& args, std::string_view usage,
         return PrintUsage(usage);
     }
     const fs::path file = fs::absolute(args[0]);
-    if (file.parent_path().filename() != "db") {
-        std::cerr << "Файл " << args[0]
-                  << " не лежит в папке db программы: номера записей брать неоткуда.\n";
+    const std::unique_ptr<ProgramFolderLock> lock =
+        HoldProgramFolderOf(file, args[0], "импорт возможен");
+    if (!lock) {
         return kExitUsage;
     }
     const fs::path programFolder = file.parent_path().parent_path();
-    const ProgramFolderLock lock(programFolder);
-    if (lock.Status() == ProgramFolderLock::State::AlreadyRunning) {
-        std::cerr << "Папку " << programFolder.string()
-                  << " открыла программа: импорт возможен, когда она закрыта.\n";
-        return kExitUsage;
-    }
-    if (!lock.IsFirst()) {
-        std::cerr << "Не удалось записать файл "
-                  << ProgramFolderLock::LockFilePath(programFolder).string() << ".\n";
-        return kExitUsage;
-    }
     std::optional<ReadDatabase> database = ReadDatabaseFile(args[0]);
     if (!database) {
         return kExitUsage;

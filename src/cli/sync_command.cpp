@@ -236,23 +236,12 @@ int RunSync(const std::vector<std::string>& argv) {
         return kExitUsage;
     }
     const fs::path file = fs::absolute(args->file);
-    if (file.parent_path().filename() != "db") {
-        std::cerr << "Файл " << args->file
-                  << " не лежит в папке db программы: номера записей брать неоткуда.\n";
+    const std::unique_ptr<ProgramFolderLock> lock =
+        HoldProgramFolderOf(file, args->file, "синхронизация возможна");
+    if (!lock) {
         return kExitUsage;
     }
     const fs::path programFolder = file.parent_path().parent_path();
-    const ProgramFolderLock lock(programFolder);
-    if (lock.Status() == ProgramFolderLock::State::AlreadyRunning) {
-        std::cerr << "Папку " << programFolder.string()
-                  << " открыла программа: синхронизация возможна, когда она закрыта.\n";
-        return kExitUsage;
-    }
-    if (!lock.IsFirst()) {
-        std::cerr << "Не удалось записать файл "
-                  << ProgramFolderLock::LockFilePath(programFolder).string() << ".\n";
-        return kExitUsage;
-    }
     std::optional<ReadDatabase> database = ReadDatabaseFile(args->file);
     if (!database) {
         return kExitUsage;

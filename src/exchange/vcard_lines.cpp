@@ -119,19 +119,6 @@ std::string QuotedPrintableDecoded(std::string_view value) {
     return decoded;
 }
 
-// The index of the colon that ends the name and parameters: the first one outside quotes.
-std::size_t ValueColon(std::string_view line) {
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '"') {
-            quoted = !quoted;
-        } else if (line[i] == ':' && !quoted) {
-            return i;
-        }
-    }
-    return std::string_view::npos;
-}
-
 std::vector<std::string> SplitPlain(std::string_view text, char separator) {
     std::vector<std::string> parts;
     std::size_t from = 0;
@@ -146,6 +133,18 @@ std::vector<std::string> SplitPlain(std::string_view text, char separator) {
 }
 
 }  // namespace
+
+std::size_t ValueColon(std::string_view line) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') {
+            quoted = !quoted;
+        } else if (line[i] == ':' && !quoted) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
 
 std::optional<VCardProperty> ParseVCardLine(std::string_view line) {
     const std::size_t colon = ValueColon(line);

@@ -32,6 +32,10 @@ struct VCardProperty {
     std::string unknownCharset;
 };
 
+// The index of the colon that ends the name and parameters of an unfolded content line (of
+// vCard or iCalendar): the first one outside quotes; npos without one.
+std::size_t ValueColon(std::string_view line);
+
 // The property of one unfolded content line; none for a line without ":".
 std::optional<VCardProperty> ParseVCardLine(std::string_view line);
 

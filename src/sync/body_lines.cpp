@@ -15,18 +15,6 @@ std::string Upper(std::string_view text) {
     return upper;
 }
 
-std::size_t ValueColon(std::string_view line) {
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '"') {
-            quoted = !quoted;
-        } else if (line[i] == ':' && !quoted) {
-            return i;
-        }
-    }
-    return std::string_view::npos;
-}
-
 // Whether a logical line so far ends in the soft line break of a quoted-printable value, which
 // the next physical line goes on from.
 bool EndsInSoftBreak(std::string_view line) {
