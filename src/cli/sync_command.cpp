@@ -275,6 +275,8 @@ int RunSync(const std::vector<std::string>& argv) {
     const Credentials credentials(state.account.user, std::move(*password));
 
     SyncOptions& options = args->options;
+    // The kinds chosen in the program's sync window, so that both sync the same records.
+    options.kinds = state.settings.kinds;
     options.today = Today();
     options.zone = LocalZoneName();
     const bool dryRun = options.dry_run;

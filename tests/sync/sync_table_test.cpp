@@ -694,6 +694,23 @@ TEST_P(SyncTableTest, AnEditBeatsADeletionEitherWay) {
     ExpectSync("Получено 0, отправлено 0, удалено 0, конфликтов 0");
 }
 
+// The kinds the sync window leaves out stay apart on both sides, and nothing of them is deleted.
+TEST_P(SyncTableTest, SyncsOnlyTheKindsChosenInTheWindow) {
+    AddEntry("Встреча");
+    AddContact("Иванова");
+    ASSERT_EQ(FirstSync().exit, 0);
+    LoadedSyncState loaded = LoadSyncState(SyncStatePath(database_), state_key_.get());
+    loaded.state.settings.kinds.contacts = false;
+    ASSERT_TRUE(SaveSyncState(SyncStatePath(database_), loaded.state, state_key_.get()));
+
+    AddContact("Петрова");
+    Delete("Иванова");
+    PhonePuts(CollectionKind::AddressBook, "phone-9.vcf", CardBody("phone-9", "Сидорова"));
+    ExpectSync("Получено 0, отправлено 0, удалено 0, конфликтов 0");
+    EXPECT_EQ(LocalTitles(), (Titles{"calendar:Встреча", "contact:Петрова"}));
+    EXPECT_EQ(ServerTitles(), (Titles{"calendar:Встреча", "contact:Иванова", "contact:Сидорова"}));
+}
+
 // The identities file lost (deleted, or left behind by a restored backup): the records are
 // found again on the server by their fields, and nothing is sent, duplicated or deleted.
 TEST_P(SyncTableTest, LostIdentitiesDuplicateNothing) {
