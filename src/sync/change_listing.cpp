@@ -4,6 +4,7 @@
 #include "sync/dav_requests.h"
 
 #include <algorithm>
+#include <set>
 
 namespace plendra {
 namespace {
@@ -114,15 +115,37 @@ Result<FetchedItems> FetchItems(DavClient& dav, const DavCollection& collection,
         if (!answer) {
             return answer.Error();
         }
+        std::set<std::string> answered;
         for (const DavResponse& response : answer->multistatus.responses) {
             const XmlElement* data = response.Found(calendar ? kCalDavNs : kCardDavNs,
                                                     calendar ? "calendar-data" : "address-data");
-            if (data == nullptr) {
-                fetched.missing.push_back(response.href);
+            if (data != nullptr) {
+                answered.insert(HrefKey(response.href));
+                fetched.items.push_back(
+                    FetchedItem{response.href, response.FoundText(kDavNs, "getetag"), data->text});
+            }
+        }
+        // An href the report did not give a body for is asked for alone before it counts as
+        // gone: Xandikos answers a multiget of a name holding "%23" for the name cut at the
+        // '#', as missing.
+        for (const std::string& href : batch) {
+            if (answered.contains(HrefKey(href))) {
+                continue;
+            }
+            const Result<DavUrl> url = ResolveReference(collection.url, href);
+            if (!url) {
+                return url.Error();
+            }
+            Result<std::optional<HttpResponse>> got = dav.Get(*url);
+            if (!got) {
+                return got.Error();
+            }
+            if (!*got) {
+                fetched.missing.push_back(href);
                 continue;
             }
             fetched.items.push_back(
-                FetchedItem{response.href, response.FoundText(kDavNs, "getetag"), data->text});
+                FetchedItem{href, std::move((*got)->etag), std::move((*got)->body)});
         }
     }
     return fetched;

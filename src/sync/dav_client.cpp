@@ -160,6 +160,20 @@ Result<WriteOutcome> DavClient::Put(const DavUrl& item, const std::string& body,
     return WriteOutcome{WriteStatus::Written, std::move(response->etag)};
 }
 
+Result<std::optional<HttpResponse>> DavClient::Get(const DavUrl& item) {
+    Result<HttpResponse> response = http_.Send(HttpRequest{.method = "GET", .url = item});
+    if (!response) {
+        return response.Error();
+    }
+    if (response->status == 404 || response->status == 410) {
+        return std::optional<HttpResponse>();
+    }
+    if (!Succeeded(response->status) || response->status == 207) {
+        return StatusMessage(response->status, "GET", item);
+    }
+    return std::optional<HttpResponse>(std::move(*response));
+}
+
 Result<WriteStatus> DavClient::DeleteItem(const DavUrl& collection, std::string_view item_href,
                                           const std::string& etag) {
     if (item_href.find_first_not_of(" \t\r\n") == std::string_view::npos) {

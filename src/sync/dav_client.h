@@ -5,6 +5,7 @@
 #include "sync/http_client.h"
 #include "sync/multistatus.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,8 @@ class DavClient {
     Result<WriteOutcome> Put(const DavUrl& item, const std::string& body,
                              const std::string& content_type, const WriteCondition& condition,
                              DavStatusError* status_error = nullptr);
+    // An item's body and ETag by GET; none when the server no longer has it (404 or 410).
+    Result<std::optional<HttpResponse>> Get(const DavUrl& item);
     // Deletes one item of collection, only if it still has etag. Refused, before anything is
     // sent, for an empty href, the collection itself, anything outside it or any collection:
     // one DELETE on a collection's address empties it on some servers.

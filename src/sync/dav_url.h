@@ -35,4 +35,8 @@ bool IsLoopbackHost(std::string_view host);
 // path with every percent escape decoded, so that two spellings of one href compare equal.
 std::string DecodedPath(std::string_view path);
 
+// An href as a comparable path: the server may spell the href of an item we named otherwise
+// (as an absolute URL, or with other escapes).
+std::string HrefKey(std::string_view href);
+
 }  // namespace plendra

@@ -436,13 +436,4 @@ std::string NewItemHref(const std::string& path, const std::string& uid, ItemKin
     return href + (kind == ItemKind::Contact ? ".vcf" : ".ics");
 }
 
-std::string HrefKey(std::string_view href) {
-    const std::size_t scheme = href.find("://");
-    if (scheme != std::string_view::npos) {
-        const std::size_t path = href.find('/', scheme + 3);
-        href = path == std::string_view::npos ? std::string_view("/") : href.substr(path);
-    }
-    return DecodedPath(href);
-}
-
 }  // namespace plendra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sync/dav_url.h"
 #include "sync/sync_run.h"
 #include "sync/sync_state.h"
 
@@ -91,8 +92,5 @@ void AddCounts(SyncPlan& total, const SyncPlan& counts);
 // server (one with a '/', '?', '#', ':' or a control character, or longer than 200 bytes). The
 // same for a UID in every run.
 std::string NewItemHref(const std::string& path, const std::string& uid, ItemKind kind);
-
-// An href as a comparable path: the server may spell the href of an item we named otherwise.
-std::string HrefKey(std::string_view href);
 
 }  // namespace plendra

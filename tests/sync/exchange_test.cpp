@@ -239,6 +239,9 @@ TEST_P(ExchangeTest, ChangesOfTheOtherDeviceComeBackAndLocalDeletionsGoThere) {
         300);
     ASSERT_LT(other.Delete(At(address_book, "deleted-there.vcf")).status, 300);
     ASSERT_EQ(other.Put(At(calendar, "phone.ics"), EventBody("phone", "С телефона")).status, 201);
+    // A name with an escaped '#', which a multiget of Xandikos does not find.
+    ASSERT_EQ(other.Put(At(calendar, "phone%23two.ics"), EventBody("phone-hash", "Решётка")).status,
+              201);
     // A journal entry, which the program has no record for: it stays there, listed.
     const std::string journal =
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other device//EN\r\nBEGIN:VJOURNAL\r\n"
@@ -254,9 +257,10 @@ TEST_P(ExchangeTest, ChangesOfTheOtherDeviceComeBackAndLocalDeletionsGoThere) {
         incoming[item.uid] = item.body;
         EXPECT_EQ(item.etag, other.Send("GET", At(item.href)).etag);
     }
-    ASSERT_EQ(incoming.size(), 2u);
+    ASSERT_EQ(incoming.size(), 3u);
     EXPECT_NE(incoming["edited-there"].find("SUMMARY:Новое"), std::string::npos);
     EXPECT_NE(incoming["phone"].find("SUMMARY:С телефона"), std::string::npos);
+    EXPECT_NE(incoming["phone-hash"].find("SUMMARY:Решётка"), std::string::npos);
     ASSERT_EQ(second->deleted_on_server.size(), 1u);
     EXPECT_EQ(second->deleted_on_server.front().uid, "deleted-there");
 
@@ -269,12 +273,13 @@ TEST_P(ExchangeTest, ChangesOfTheOtherDeviceComeBackAndLocalDeletionsGoThere) {
     ASSERT_EQ(second->passed_over.size(), 1u) << ::testing::PrintToString(second->passed_over);
     EXPECT_NE(second->passed_over.front().find("(journal.ics): "), std::string::npos)
         << second->passed_over.front();
-    EXPECT_EQ(Members(other, At(calendar)).size(), 3u);
+    EXPECT_EQ(Members(other, At(calendar)).size(), 4u);
 
     Finish(*second);
     const Result<SyncOutcome> third =
         Sync({Synced(records[0]), Synced(records[2]), Synced(records[3]),
-              Record(ItemKind::Event, "phone", "С телефона", false)});
+              Record(ItemKind::Event, "phone", "С телефона", false),
+              Record(ItemKind::Event, "phone-hash", "Решётка", false)});
     ASSERT_TRUE(third) << third.Error().message;
     EXPECT_EQ(requests.size(), 2u) << ::testing::PrintToString(requests);
     EXPECT_EQ(third->plan.delete_remote + third->plan.download, 0);
